@@ -1,0 +1,20 @@
+// The test main: no dialogs, assertions that throw, user data in a private temporary folder.
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/test_support.h"
+
+int main(int argc, char** argv) {
+    setenv("QX_NO_DIALOGS", "1", 1);
+    std::string data = (std::filesystem::temp_directory_path() / "qxtest-data-XXXXXX").string();
+    if (mkdtemp(data.data())) setenv("XDG_DATA_HOME", data.c_str(), 1);
+    QXTest::installThrowingAssertHandler();
+    ::testing::InitGoogleTest(&argc, argv);
+    const int result = RUN_ALL_TESTS();
+    std::error_code ec;
+    std::filesystem::remove_all(data, ec);
+    return result;
+}
