@@ -1,0 +1,29 @@
+// The open-file interface every loader reads through, and the reader interface of the file system.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace QX {
+
+class File {
+public:
+    virtual ~File() = default;
+    // Bytes read into the destination; negative on an error.
+    virtual int32_t read(void* destination, int32_t count) = 0;
+    virtual int close() = 0;
+    virtual uint32_t size() = 0;
+    virtual int32_t tell() = 0;
+    virtual bool open(const std::string& fileName) = 0;
+    // Absolute position; files that cannot seek return -1.
+    virtual int seek(int32_t position) { (void)position; return -1; }
+};
+
+class FileReader {
+public:
+    virtual ~FileReader() = default;
+    // A new open file owned by the caller, or null when this reader does not have it.
+    virtual File* open(const std::string& fileName) = 0;
+};
+
+}  // namespace QX
