@@ -1,5 +1,6 @@
 // Opening and reading every entry of a pack of 2,000 small files through the file system, against
 // pread of the same byte ranges from one open file.
+#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -8,8 +9,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <benchmark/benchmark.h>
 
 #include "file_system.h"
 #include "qxp_reader.h"

@@ -1,11 +1,11 @@
 // An archive image of any bytes: every entry the archive lists opens and reads without harm.
+#include <minizip/unzip.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <minizip/unzip.h>
 
 #include "fuzz_file.h"
 #include "zip_reader.h"

@@ -1,13 +1,13 @@
 // Pack, zip and loose files read from two threads at once through one file system, as the view
 // streamer and the main thread do: every file must give its own bytes.
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "file_system.h"
 #include "qxp_writer.h"
@@ -25,7 +25,7 @@ std::string pattern(size_t size, int seed) {
 }
 
 struct Content {
-    std::vector<std::string> names;     // logical names
+    std::vector<std::string> names;  // logical names
     std::vector<std::string> fileNames;
     std::vector<std::string> expected;  // their bytes
 };
@@ -106,7 +106,8 @@ TEST(FileReadersThreads, TwoThreadsReadPackZipAndLooseFilesAtOnce) {
 TEST(FileReadersThreads, TwoThreadsReadOneZipArchiveAtOnce) {
     QXTest::TempDir dir;
     std::vector<QXTest::ZipEntry> entries;
-    for (int i = 0; i < 6; ++i) entries.push_back({"movie" + std::to_string(i) + ".ogv", pattern(60000, i), i % 2 == 0});
+    for (int i = 0; i < 6; ++i)
+        entries.push_back({"movie" + std::to_string(i) + ".ogv", pattern(60000, i), i % 2 == 0});
     ASSERT_TRUE(QXTest::writeZip(dir.file("data.zip"), entries));
     QX::ZipReader reader(dir.file("data.zip"));
 

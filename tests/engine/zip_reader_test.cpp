@@ -1,18 +1,19 @@
 // The zip reader: case-insensitive names without the leading "/", stored and deflated entries,
 // the archive retried until it opens, files open side by side, and damaged data.
+#include "zip_reader.h"
+
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
 
-#include <gtest/gtest.h>
-
 #include "file_system.h"
 #include "support/memory_file_reader.h"
 #include "support/test_support.h"
 #include "support/zip_fixture.h"
-#include "zip_reader.h"
 
 namespace {
 
@@ -39,8 +40,11 @@ protected:
 
 TEST_F(ZipReaderTest, FindsNamesWithoutTheLeadingSlashAndRegardlessOfCase) {
     QX::ZipReader reader(path);
-    struct { const char* asked; const char* expected; } cases[] = {
-        {"/Foo.TXT", "foo bytes"}, {"foo.txt", "foo bytes"}, {"/FOO.txt", "foo bytes"},
+    struct {
+        const char* asked;
+        const char* expected;
+    } cases[] = {
+        {"/Foo.TXT", "foo bytes"},      {"foo.txt", "foo bytes"},       {"/FOO.txt", "foo bytes"},
         {"/sounds/music.ogg", nullptr}, {"/SOUNDS/MUSIC.ogg", nullptr},
     };
     for (const auto& c : cases) {
