@@ -1,0 +1,17 @@
+// The program's two base folders: the content folder (program folder + "/media/") that the file
+// system and its readers build on, and the program folder + "/".
+#pragma once
+
+#include <string>
+
+namespace QX {
+
+const std::string& contentFolder();
+const std::string& programFolder();
+
+// Fills both from the program's own file name; a name that cannot be read fails an assertion.
+void initPaths();
+// Sets both from a folder given directly (tests, tools).
+void setBasePaths(const std::string& folder);
+
+}  // namespace QX
