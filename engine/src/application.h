@@ -30,7 +30,7 @@ struct WindowInfo {
 
     int32_t width = 0;
     int32_t height = 0;
-    int32_t hideSystemCursor = 0;  // while set, the system arrow is hidden over the client area
+    int32_t hideSystemCursor = 0;            // while set, the system arrow is hidden over the client area
     QX::Platform::Window* window = nullptr;  // not owned: made and destroyed by the entry
     void* glContext = nullptr;               // the render device's context
     uint32_t style = 0;

@@ -29,8 +29,7 @@ public:
     static constexpr Vector2i kMinimumSize{640, 480};
 
     // The window exists already; `instance` (optional) is polled for raise requests each pass.
-    MainWindow(Application& application, Platform::WindowSystem& system,
-               Platform::SingleInstance* instance = nullptr);
+    MainWindow(Application& application, Platform::WindowSystem& system, Platform::SingleInstance* instance = nullptr);
 
     // The window's first placement: the configured resolution as the client size, then resetWindow
     // and the desktop resolution recorded.

@@ -11,8 +11,8 @@ namespace QX {
 
 struct PlacementInput {
     bool fullscreen = false;
-    Vector2i resolution;            // the platform's virtual screen
-    uint32_t fitType = 0;           // 1: shrink towards an aspect between minimalAspect and the configured one
+    Vector2i resolution;   // the platform's virtual screen
+    uint32_t fitType = 0;  // 1: shrink towards an aspect between minimalAspect and the configured one
     float minimalAspect = 1.33f;
     int frame = 0;                  // frame width on each side
     int caption = 0;                // caption height

@@ -1,9 +1,10 @@
 // The application frame: the managers' start and end orders, and the tick and frame gating.
+#include "application.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "application.h"
 #include "config_manager.h"
 #include "input_manager_win_mac.h"
 #include "job_manager.h"
@@ -42,7 +43,8 @@ struct Journal {
 
 std::vector<std::string> initLines(const std::vector<std::string>& lines) {
     std::vector<std::string> out;
-    std::copy_if(lines.begin(), lines.end(), std::back_inserter(out), [](const std::string& l) { return l.rfind("Init ", 0) == 0; });
+    std::copy_if(lines.begin(), lines.end(), std::back_inserter(out),
+                 [](const std::string& l) { return l.rfind("Init ", 0) == 0; });
     return out;
 }
 
@@ -55,10 +57,10 @@ TEST(ApplicationTest, ManagersStartAndEndInTheirOrders) {
     QXTest::LogCapture log;
     {
         CountingApp app;
-        EXPECT_EQ(initLines(log.lines()),
-                  (std::vector<std::string>{"Init LexBindedFunctionManager...", "Init JobManager...",
-                                            "Init TimerManager...", "Init ConfigManager...",
-                                            "Init InputManager...", "Init UIManager..."}));
+        EXPECT_EQ(
+            initLines(log.lines()),
+            (std::vector<std::string>{"Init LexBindedFunctionManager...", "Init JobManager...", "Init TimerManager...",
+                                      "Init ConfigManager...", "Init InputManager...", "Init UIManager..."}));
         EXPECT_TRUE(app.running);
         EXPECT_TRUE(app.active);
         EXPECT_FALSE(app.quitRequested);
@@ -82,8 +84,7 @@ TEST(ApplicationTest, ManagersStartAndEndInTheirOrders) {
               (std::vector<std::string>{"+Benchmarker", "+LexBindedFunctionManager", "+JobManager", "+TimerManager",
                                         "+ConfigManager", "+ResourceGroupManager", "+InputManager", "+UIManager",
                                         "-UIManager", "-ResourceGroupManager", "-InputManager", "-ConfigManager",
-                                        "-TimerManager", "-JobManager", "-LexBindedFunctionManager",
-                                        "-Benchmarker"}));
+                                        "-TimerManager", "-JobManager", "-LexBindedFunctionManager", "-Benchmarker"}));
     EXPECT_EQ(gApplication, nullptr);
 }
 

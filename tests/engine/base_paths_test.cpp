@@ -1,9 +1,10 @@
 // The base folders come from the running program's own location.
+#include "base_paths.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "base_paths.h"
 #include "platform/paths.h"
 
 TEST(BasePathsTest, ContentFolderIsBesideTheProgram) {

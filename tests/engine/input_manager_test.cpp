@@ -59,8 +59,13 @@ public:
 TEST(MouseDeviceTest, ButtonsPressPositionAndWheel) {
     ScriptedMouse source;
     QX::MouseDevice mouse(nullptr, &source);
-    source.frames = {at(5, 6), at(10, 20, true, true), at(30, 40, true, true), at(50, 60, false, true),
-                     at(70, 80, false, false, 120), at(0, 0, false, false, -240), at(1, 1)};
+    source.frames = {at(5, 6),
+                     at(10, 20, true, true),
+                     at(30, 40, true, true),
+                     at(50, 60, false, true),
+                     at(70, 80, false, false, 120),
+                     at(0, 0, false, false, -240),
+                     at(1, 1)};
 
     mouse.poll();
     EXPECT_EQ(mouse.x, 5);

@@ -1,10 +1,11 @@
 // The window procedure and the pump, fed with the messages the platform makes of SDL's events.
+#include "main_window.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "application.h"
 #include "config_manager.h"
-#include "main_window.h"
 #include "platform/window.h"
 #include "support/fake_window_system.h"
 #include "support/test_support.h"

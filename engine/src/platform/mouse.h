@@ -16,7 +16,7 @@ struct MouseState {
     int y = 0;
     int dx = 0;  // motion since the last read
     int dy = 0;
-    int wheel = 0;  // since the last read; positive when turned away from the user
+    int wheel = 0;                      // since the last read; positive when turned away from the user
     uint8_t buttons[4] = {0, 0, 0, 0};  // 0x80 while down: left, right, middle, fourth
 };
 

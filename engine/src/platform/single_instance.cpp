@@ -1,15 +1,16 @@
 // flock on the lock file and an abstract Unix socket for the raise request.
 #include "platform/single_instance.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 #include "log_system.h"
 #include "platform/clock.h"
@@ -67,7 +68,7 @@ std::unique_ptr<SingleInstance> SingleInstance::acquire(const std::string& lockP
     // No symlinks followed, and only a file of our own counts: in a shared temporary folder another
     // user could otherwise point the name elsewhere or hold the lock to keep the game from starting.
     const int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    struct stat info{};
+    struct stat info {};
     if (fd < 0) {
         QX::log("WARNING: cannot open the instance lock %s: %s", lockPath.c_str(), std::strerror(errno));
     } else if (fstat(fd, &info) != 0 || info.st_uid != getuid() || !S_ISREG(info.st_mode)) {

@@ -11,6 +11,8 @@
 
 namespace QX::Platform {
 
+// SDL also turns SIGINT and SIGTERM into its quit event, so a termination request closes the window
+// the way the user's close does.
 bool initVideo() {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         QX::log("ERROR: cannot start the video system: %s", SDL_GetError());
@@ -125,8 +127,8 @@ bool takeEvent(std::vector<WindowMessage>& messages, SDL_Window* window) {
 std::unique_ptr<Window> Window::create(const std::string& titleUtf8, Vector2i clientSize) {
     setGlAttributes();
     const int w = std::max(1, clientSize.x), h = std::max(1, clientSize.y);
-    SDL_Window* window = SDL_CreateWindow(titleUtf8.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                          SDL_WINDOW_OPENGL);
+    SDL_Window* window =
+        SDL_CreateWindow(titleUtf8.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_OPENGL);
     if (!window) {
         QX::log("ERROR: cannot create the window: %s", SDL_GetError());
         return nullptr;

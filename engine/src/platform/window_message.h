@@ -27,8 +27,8 @@ inline constexpr int kKeyMenuEnter = 13;
 
 struct WindowMessage {
     MessageKind kind = MessageKind::Paint;
-    int value = 0;                           // activation state, power query, or the key of KeyMenu
-    int width = 0;                           // Size: drawable pixels
+    int value = 0;  // activation state, power query, or the key of KeyMenu
+    int width = 0;  // Size: drawable pixels
     int height = 0;
     SizeKind sizeKind = SizeKind::Restored;  // Size
     SysCommand command = SysCommand::Other;  // SysCommand

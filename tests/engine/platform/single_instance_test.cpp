@@ -1,22 +1,20 @@
 // One copy per user: the lock, the raise request and the cases that must not keep the game from starting.
-#include <gtest/gtest.h>
+#include "platform/single_instance.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
 
 #include "platform/clock.h"
-#include "platform/single_instance.h"
 #include "support/test_support.h"
 
 using QX::Platform::SingleInstance;
 
 namespace {
 
-std::string uniqueSocket(const char* what) {
-    return std::string("qxtest-") + what + "-" + std::to_string(getpid());
-}
+std::string uniqueSocket(const char* what) { return std::string("qxtest-") + what + "-" + std::to_string(getpid()); }
 
 bool waitForRaise(SingleInstance& instance) {
     for (int i = 0; i < 200; ++i) {

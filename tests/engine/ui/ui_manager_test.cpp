@@ -1,11 +1,12 @@
 // The UI manager's frame services: its named actions, the mouse's virtual position and the step.
+#include "ui/ui_manager.h"
+
 #include <gtest/gtest.h>
 
 #include "input_manager_win_mac.h"
 #include "lex_binder.h"
 #include "platform/mouse.h"
 #include "timer_manager.h"
-#include "ui/ui_manager.h"
 
 namespace {
 

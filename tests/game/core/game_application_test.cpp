@@ -1,8 +1,9 @@
 // The game's application object as the entry drives it: title, step, closing hook and quitting.
+#include "game/core/game_application.h"
+
 #include <gtest/gtest.h>
 
 #include "config_manager.h"
-#include "game/core/game_application.h"
 #include "input_manager_win_mac.h"
 #include "main_window.h"
 #include "platform/keyboard.h"

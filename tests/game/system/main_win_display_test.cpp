@@ -1,7 +1,6 @@
 // The real program under a display: it opens its window and keeps running, a second copy ends with 1
 // while the first goes on, and the first ends with 0 when it is told to close.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -27,7 +26,8 @@ pid_t start(const QXTest::TempDir& dir) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string v = *e;
-        if (v.rfind("XDG_RUNTIME_DIR=", 0) == 0 || v.rfind("QX_LOG=", 0) == 0 || v.rfind("ASAN_OPTIONS=", 0) == 0) continue;
+        if (v.rfind("XDG_RUNTIME_DIR=", 0) == 0 || v.rfind("QX_LOG=", 0) == 0 || v.rfind("ASAN_OPTIONS=", 0) == 0)
+            continue;
         env.push_back(v);
     }
     env.push_back("XDG_RUNTIME_DIR=" + dir.path());

@@ -21,9 +21,9 @@ std::unique_ptr<QX::Platform::SingleInstance> gInstance;
 // True when another copy runs; that copy has been asked to come forward.
 bool checkSingleInstance() {
     bool otherRuns = false;
-    gInstance = QX::Platform::SingleInstance::acquire(QX::Platform::SingleInstance::defaultLockPath(kMutexName),
-                                                      QX::Platform::SingleInstance::defaultSocketName(kWindowClass),
-                                                      otherRuns);
+    gInstance =
+        QX::Platform::SingleInstance::acquire(QX::Platform::SingleInstance::defaultLockPath(kMutexName),
+                                              QX::Platform::SingleInstance::defaultSocketName(kWindowClass), otherRuns);
     return otherRuns;
 }
 
