@@ -7,6 +7,9 @@
 
 #include "support/test_support.h"
 
+// The system message bus library keeps a buffer SDL's video start makes it allocate; it is not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 int main(int argc, char** argv) {
     setenv("QX_NO_DIALOGS", "1", 1);
     std::string data = (std::filesystem::temp_directory_path() / "qxtest-data-XXXXXX").string();
