@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "config_manager.h"
+#include "file_system.h"
 #include "input_manager_win_mac.h"
 #include "job_manager.h"
 #include "lex_binder.h"
@@ -63,7 +64,8 @@ Application::Application() {
     // 4. The managers.
     initEngine();
 
-    // 5. The file system loads the package map from the file lists a second time here.
+    // 5. The package map is loaded a second time: the same scripts refill the same entries.
+    fileSystem->loadFileLists();
     // 6. The text manager loads the localised strings here.
     // 7. The vertex format of the sprite batch.
     configManager->vertexFormat = 21;
@@ -103,7 +105,10 @@ void Application::initEngine() {
     timerManager = new QX::TimerManager();
     note("+", "TimerManager");
 
-    // "Init FileSystem...": FileSystem
+    QX::log("Init FileSystem...");
+    fileSystem = new QX::FileSystem();
+    note("+", "FileSystem");
+
     // "Init TextManager...": TextManager
 
     QX::log("Init ConfigManager...");
@@ -132,7 +137,7 @@ void Application::initEngine() {
     // "Init VideoSurfaceStreame...": VideoSurfaceStreamer (starts the movie decoding thread)
     // "Init VideoPlayer...": VideoPlayer
     // XmlCachedFilesManager, without a line
-    // The file system loads the package map from the file lists.
+    fileSystem->loadFileLists();
 
     running = true;
     activate();
@@ -156,7 +161,8 @@ void Application::deleteManagers() {
     destroy(resourceGroupManager, "ResourceGroupManager");
     destroy(inputManager, "InputManager");
     destroy(configManager, "ConfigManager");
-    // FileSystem, TextManager (through its singleton)
+    destroy(fileSystem, "FileSystem");
+    // TextManager (through its singleton)
     destroy(timerManager, "TimerManager");
     destroy(jobManager, "JobManager");
     // ObjectFactory

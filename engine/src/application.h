@@ -12,6 +12,7 @@
 namespace QX {
 class Benchmarker;
 class ConfigManager;
+class FileSystem;
 class InputManager;
 class JobManager;
 class LexBindedFunctionManager;
@@ -85,6 +86,7 @@ public:
     // RenderSystem, SpriteManager<Sprite>, SpriteManager<FastSprite>, FileSystem, TextureManager,
     // ParticleSystem, ObjectFactory, SoundManager, XmlCachedFilesManager, VideoSurfaceStreamer,
     // VideoPlayer, EngineAllocators, and the system font.
+    QX::FileSystem* fileSystem = nullptr;
     QX::ConfigManager* configManager = nullptr;
     QX::LogSystem* logSystem = nullptr;  // null when a log system made before the application is used
     QX::TimerManager* timerManager = nullptr;
