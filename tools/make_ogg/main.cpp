@@ -71,7 +71,8 @@ bool writeFixtures(const std::string& folder) {
         {"mono_22050_8192.ogg", 1, 22050, 8192, 441.0, -1},
         {"stereo_22050_16385.ogg", 2, 22050, 16385, 441.0, -1},
         {"silence_8192.ogg", 1, 44100, 8192, 0.0, -1},
-        {"six_channels.ogg", 6, 44100, 1000, 441.0, -1},
+        {"three_channels.ogg", 3, 44100, 1000, 441.0, -1},
+        {"six_channels.ogg", 6, 22050, 1000, 441.0, -1},
         {"truncated.ogg", 2, 44100, 16384, 441.0, 3000},
     };
     bool ok = true;
