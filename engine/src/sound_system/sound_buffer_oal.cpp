@@ -162,15 +162,15 @@ bool SoundBuffer::loadChunk(SoundChunk& chunk) {
     std::array<char, kDecodeBytes> pcm;
     chunk.byteSize = decodeChunk(chunk, pcm.data(), uint32_t(pcm.size()));
     alGenBuffers(1, &chunk.alBuffer);
-    if (alCheckError()) {
+    if (QX_AL_CHECK()) {
         chunk.alBuffer = 0;
         return false;
     }
     const ALenum format = stream.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
     alBufferData(chunk.alBuffer, format, pcm.data(), ALsizei(chunk.byteSize), ALsizei(std::max(stream.rate, 1L)));
-    if (alCheckError()) {
+    if (QX_AL_CHECK()) {
         alDeleteBuffers(1, &chunk.alBuffer);
-        alCheckError();
+        QX_AL_CHECK();
         chunk.alBuffer = 0;
         return false;
     }
@@ -182,7 +182,7 @@ void SoundBuffer::releaseChunk(SoundChunk& chunk) {
     if (chunk.useCount > 0) --chunk.useCount;
     if (chunk.useCount > 0 || !chunk.loaded) return;
     alDeleteBuffers(1, &chunk.alBuffer);
-    alCheckError();
+    QX_AL_CHECK();
     chunk.alBuffer = 0;
     chunk.loaded = false;
 }
@@ -192,7 +192,7 @@ void SoundBuffer::freeData() {
     for (SoundChunk& chunk : chunks) {
         if (!chunk.loaded) continue;
         alDeleteBuffers(1, &chunk.alBuffer);
-        alCheckError();
+        QX_AL_CHECK();
     }
     chunks.clear();
 }

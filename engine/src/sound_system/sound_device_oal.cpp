@@ -25,11 +25,11 @@ const char* sourceName(const char* path) {
 
 }  // namespace
 
-bool alCheckError(std::source_location where) {
+bool alCheckError(const char* file, int line) {
     const ALenum error = alGetError();
     if (error == AL_NO_ERROR) return false;
     const ALchar* text = alGetString(error);
-    log("OpenAL Error: %s at %s:%i", text ? text : "unknown", sourceName(where.file_name()), int(where.line()));
+    log("OpenAL Error: %s at %s:%i", text ? text : "unknown", sourceName(file), line);
     return true;
 }
 
@@ -81,14 +81,14 @@ int SoundDevice::open(bool applicationActive) {
     }
 
     alListenerf(AL_GAIN, 1.0f);
-    alCheckError();
+    QX_AL_CHECK();
     alListener3f(AL_POSITION, 0.0f, 0.0f, 0.0f);
-    alCheckError();
+    QX_AL_CHECK();
     alListener3f(AL_VELOCITY, 0.0f, 0.0f, 0.0f);
-    alCheckError();
+    QX_AL_CHECK();
     const ALfloat orientation[] = {0.0f, 0.0f, -1.0f, 0.0f, 1.0f, 0.0f};
     alListenerfv(AL_ORIENTATION, orientation);
-    alCheckError();
+    QX_AL_CHECK();
     applyListenerGain(applicationActive);
     return 0;
 }
@@ -110,7 +110,7 @@ void SoundDevice::close() {
 void SoundDevice::applyListenerGain(bool active) {
     if (!mContext) return;
     alListenerf(AL_GAIN, active ? 1.0f : 0.0f);
-    alCheckError();
+    QX_AL_CHECK();
 }
 
 bool SoundDevice::render(float* interleaved, int frames) {

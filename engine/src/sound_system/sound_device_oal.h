@@ -1,14 +1,13 @@
 // The OpenAL device, its context and the listener, and the error check every OpenAL call goes through.
 #pragma once
 
-#include <source_location>
-
 #include <AL/alc.h>
 
 namespace QX {
 
-// Logs "OpenAL Error: %s at %s:%i" when OpenAL has an error pending; true when it had one.
-bool alCheckError(std::source_location where = std::source_location::current());
+// Logs "OpenAL Error: %s at %s:%i" when OpenAL has an error pending, with the site of the check; true
+// when it had one.
+bool alCheckError(const char* file, int line);
 
 class SoundDevice {
 public:
@@ -46,3 +45,6 @@ private:
 };
 
 }  // namespace QX
+
+// Checks the OpenAL calls just made; logs their error with this site.
+#define QX_AL_CHECK() ::QX::alCheckError(__FILE__, __LINE__)

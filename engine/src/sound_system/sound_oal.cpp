@@ -16,16 +16,16 @@ void Sound::createSource(float mix) {
     mQueuedFirst = 0;
     mQueuedCount = 0;
     alGenSources(1, &source);
-    if (alCheckError()) return;
+    if (QX_AL_CHECK()) return;
     hasSource = true;
     alSourcef(source, AL_PITCH, 1.0f);
-    if (alCheckError()) return;
+    if (QX_AL_CHECK()) return;
     alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
-    if (alCheckError()) return;
+    if (QX_AL_CHECK()) return;
     alSource3f(source, AL_VELOCITY, 0.0f, 0.0f, 0.0f);
-    if (alCheckError()) return;
+    if (QX_AL_CHECK()) return;
     alSourcei(source, AL_LOOPING, AL_FALSE);
-    if (alCheckError()) return;
+    if (QX_AL_CHECK()) return;
     applyGain(1.0f, mix);
 }
 
@@ -35,7 +35,7 @@ bool Sound::queueChunk(int32_t index) {
     ++chunk.useCount;
     if (!chunk.loaded) buffer->loadChunk(chunk);
     alSourceQueueBuffers(source, 1, &chunk.alBuffer);
-    if (alCheckError()) {
+    if (QX_AL_CHECK()) {
         buffer->releaseChunk(chunk);
         return false;
     }
@@ -65,7 +65,7 @@ void Sound::startSource(float mix) {
         ++nextChunk;
     }
     alSourcePlay(source);
-    if (alCheckError()) return;
+    if (QX_AL_CHECK()) return;
     applyGain(volume, mix);
 }
 
@@ -73,17 +73,17 @@ void Sound::refill() {
     if (!hasSource || stopped || !buffer || buffer->chunks.empty()) return;
     ALint processed = 0;
     alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
-    if (alCheckError()) return;
+    if (QX_AL_CHECK()) return;
     for (ALint i = 0; i < processed && mQueuedCount > 0; ++i) {
         ALuint done = 0;
         alSourceUnqueueBuffers(source, 1, &done);
-        if (alCheckError()) return;
+        if (QX_AL_CHECK()) return;
         releaseFront();
     }
 
     ALint queued = 0;
     alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
-    if (alCheckError()) return;
+    if (QX_AL_CHECK()) return;
     const int32_t count = buffer->chunkCount();
     while (queued < kQueueDepth) {
         int32_t next = nextChunk + 1;
@@ -99,12 +99,12 @@ void Sound::refill() {
 
     ALint state = 0;
     alGetSourcei(source, AL_SOURCE_STATE, &state);
-    if (alCheckError()) return;
+    if (QX_AL_CHECK()) return;
     alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
-    if (alCheckError()) return;
+    if (QX_AL_CHECK()) return;
     if (state != AL_PLAYING && queued > 0) {
         alSourcePlay(source);
-        alCheckError();
+        QX_AL_CHECK();
     }
 }
 
@@ -112,24 +112,24 @@ void Sound::stopSource() {
     if (!hasSource) return;
     ALint state = 0;
     alGetSourcei(source, AL_SOURCE_STATE, &state);
-    if (alCheckError()) return;
+    if (QX_AL_CHECK()) return;
     if (state == AL_PLAYING || state == AL_PAUSED) {
         alSourceStop(source);
-        if (alCheckError()) return;
+        if (QX_AL_CHECK()) return;
     }
     ALint processed = 0;
     alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
-    if (alCheckError()) return;
+    if (QX_AL_CHECK()) return;
     for (ALint i = 0; i < processed && mQueuedCount > 0; ++i) {
         ALuint done = 0;
         alSourceUnqueueBuffers(source, 1, &done);
-        if (alCheckError()) return;
+        if (QX_AL_CHECK()) return;
         releaseFront();
     }
     if (mQueuedCount > 0) {
         // A source that never started keeps its queue unprocessed; detaching drops it whole.
         alSourcei(source, AL_BUFFER, 0);
-        if (alCheckError()) return;
+        if (QX_AL_CHECK()) return;
         releaseAllQueued();
     }
     nextChunk = -1;
@@ -141,9 +141,9 @@ bool Sound::isPlaying() const {
     ALint state = 0;
     ALint queued = 0;
     alGetSourcei(source, AL_SOURCE_STATE, &state);
-    if (alCheckError()) return false;
+    if (QX_AL_CHECK()) return false;
     alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
-    if (alCheckError()) return false;
+    if (QX_AL_CHECK()) return false;
     return state == AL_PLAYING || queued > 0;
 }
 
@@ -155,7 +155,7 @@ void Sound::applyGain(float factor, float mix) {
     if (!(gain > 0.0f)) gain = 0.0f;
     if (gain > 1.0f) gain = 1.0f;
     alSourcef(source, AL_GAIN, gain);
-    alCheckError();
+    QX_AL_CHECK();
 }
 
 void Sound::deleteSource() {
@@ -163,7 +163,7 @@ void Sound::deleteSource() {
     stopped = true;
     if (!hasSource) return;
     alDeleteSources(1, &source);
-    alCheckError();
+    QX_AL_CHECK();
     source = 0;
     hasSource = false;
 }
