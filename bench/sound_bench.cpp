@@ -1,11 +1,11 @@
 // Decoding a 60-second stereo sound through the engine's chunked Vorbis buffers (each chunk decoded
 // into an OpenAL buffer, as playback does), against bare vorbisfile ov_read of the same file.
+#include <benchmark/benchmark.h>
+#include <vorbis/vorbisfile.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include <benchmark/benchmark.h>
-#include <vorbis/vorbisfile.h>
 
 #include "file.h"
 #include "ogg_encoder.h"
@@ -87,7 +87,9 @@ void Base_VorbisDecode(benchmark::State& state) {
     };
     callbacks.seek_func = [](void* s, ogg_int64_t offset, int whence) -> int {
         auto* src = static_cast<Source*>(s);
-        const int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? int64_t(src->position) : int64_t(src->bytes->size());
+        const int64_t base = whence == SEEK_SET   ? 0
+                             : whence == SEEK_CUR ? int64_t(src->position)
+                                                  : int64_t(src->bytes->size());
         if (base + offset < 0 || base + offset > int64_t(src->bytes->size())) return -1;
         src->position = size_t(base + offset);
         return 0;

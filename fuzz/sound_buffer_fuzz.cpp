@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (i >= 8 && i + 8 < count) i = count - 8;
         const QX::SoundChunk& chunk = buffer.chunks[i];
         const uint32_t bytes = buffer.decodeChunk(chunk, pcm.data(), uint32_t(pcm.size()));
-        if (bytes > pcm.size() || bytes > uint64_t(chunk.frameCount) * uint32_t(buffer.stream.channels) * 2) std::abort();
+        if (bytes > pcm.size() || bytes > uint64_t(chunk.frameCount) * uint32_t(buffer.stream.channels) * 2)
+            std::abort();
     }
     return 0;
 }

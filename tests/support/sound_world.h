@@ -31,8 +31,8 @@ public:
 
     void addFile(const std::string& name, const std::string& bytes) { mFiles.addFile(name, bytes); }
     // Registers a tone and loads it; the id.
-    unsigned int load(const std::string& name, int64_t frames, int group = 0, float volume = 1.0f,
-                      bool looped = false, uint32_t priority = 0, int channels = 1);
+    unsigned int load(const std::string& name, int64_t frames, int group = 0, float volume = 1.0f, bool looped = false,
+                      uint32_t priority = 0, int channels = 1);
 
     // Mixes the next frames and returns their RMS over both channels.
     double render(int frames = kBlock);

@@ -1,12 +1,12 @@
 // Encodes tones with libvorbisenc and measures files with vorbisfile, all in memory.
 #include "ogg_encoder.h"
 
+#include <vorbis/vorbisenc.h>
+#include <vorbis/vorbisfile.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-
-#include <vorbis/vorbisenc.h>
-#include <vorbis/vorbisfile.h>
 
 namespace OggTool {
 
@@ -81,7 +81,8 @@ std::vector<unsigned char> encodeTone(const ToneSpec& spec) {
         if (count > 0) {
             float** buffer = vorbis_analysis_buffer(&dsp, int(count));
             for (int64_t i = 0; i < count; ++i) {
-                const float value = spec.frequency > 0.0 ? float(spec.amplitude * std::sin(step * double(written + i))) : 0.0f;
+                const float value =
+                    spec.frequency > 0.0 ? float(spec.amplitude * std::sin(step * double(written + i))) : 0.0f;
                 for (int c = 0; c < spec.channels; ++c) buffer[c][i] = value;
             }
             vorbis_analysis_wrote(&dsp, int(count));

@@ -1,12 +1,12 @@
 // Vorbis streams in memory and the sound chunks decoded from them on demand.
 #include "sound_system/sound_buffer_oal.h"
 
+#include <vorbis/vorbisfile.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <limits>
-
-#include <vorbis/vorbisfile.h>
 
 #include "file.h"
 #include "file_system.h"
@@ -77,10 +77,17 @@ size_t VorbisStream::read(void* destination, size_t elementSize, size_t count) {
 int VorbisStream::seek(int64_t offset, int whence) {
     int64_t base;
     switch (whence) {
-        case SEEK_SET: base = 0; break;
-        case SEEK_CUR: base = int64_t(position); break;
-        case SEEK_END: base = int64_t(size); break;
-        default: return -1;
+        case SEEK_SET:
+            base = 0;
+            break;
+        case SEEK_CUR:
+            base = int64_t(position);
+            break;
+        case SEEK_END:
+            base = int64_t(size);
+            break;
+        default:
+            return -1;
     }
     int64_t target;
     if (__builtin_add_overflow(base, offset, &target) || target < 0 || target > int64_t(size)) return -1;

@@ -2,12 +2,12 @@
 // each one an OpenAL buffer that exists only while a playing instance has it queued.
 #pragma once
 
+#include <AL/al.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <AL/al.h>
 
 struct OggVorbis_File;
 

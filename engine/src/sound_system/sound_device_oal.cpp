@@ -1,11 +1,11 @@
 // The OpenAL device and listener; a loopback device stands in for the sound card in tests.
 #include "sound_system/sound_device_oal.h"
 
-#include <cstring>
-#include <string_view>
-
 #include <AL/al.h>
 #include <AL/alext.h>
+
+#include <cstring>
+#include <string_view>
 
 #include "log_system.h"
 
@@ -46,8 +46,13 @@ int SoundDevice::open(bool applicationActive) {
     close();
     log("Creating AL Device...");
     const ALCint* attributes = nullptr;
-    ALCint loopbackAttributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                                   ALC_FREQUENCY, gLoopbackFrequency, 0};
+    ALCint loopbackAttributes[] = {ALC_FORMAT_CHANNELS_SOFT,
+                                   ALC_STEREO_SOFT,
+                                   ALC_FORMAT_TYPE_SOFT,
+                                   ALC_FLOAT_SOFT,
+                                   ALC_FREQUENCY,
+                                   gLoopbackFrequency,
+                                   0};
     RenderSamples render = nullptr;
     if (gBackend == Backend::Default) {
         mDevice = alcOpenDevice(nullptr);

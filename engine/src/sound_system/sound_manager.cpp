@@ -50,7 +50,8 @@ SoundManager::~SoundManager() {
 }
 
 Sound* SoundManager::takeRecord() {
-    if (mFreeCount == 0) assertFailed("QX", "Failed to allocate Sound object on pool", "src/sound_system/sound_manager", 147);
+    if (mFreeCount == 0)
+        assertFailed("QX", "Failed to allocate Sound object on pool", "src/sound_system/sound_manager", 147);
     Sound* sound = &mPool[size_t(mFirstFree)];
     mFirstFree = mNextFree[size_t(mFirstFree)];
     --mFreeCount;
@@ -153,8 +154,7 @@ unsigned int SoundManager::playSound(unsigned int id) {
     SoundBuffer* buffer = mBuffers[id];
     if (buffer->loading) return 0;
 
-    if (int(mPlaying.size()) >= kAudibleSounds &&
-        !(weight(mPlaying.back()) < float(buffer->priority) * buffer->volume))
+    if (int(mPlaying.size()) >= kAudibleSounds && !(weight(mPlaying.back()) < float(buffer->priority) * buffer->volume))
         return 0;
 
     unsigned int handle = 0;
@@ -277,9 +277,7 @@ float SoundManager::getGroupVolume(int group) {
     return group >= 0 && group < kGroupCount ? mGroupVolumes[size_t(group)] : 1.0f;
 }
 
-void SoundManager::applyFade(SoundFade& fade) {
-    setGroupVolumeUnlocked(fade.group, fade.startVolume * fade.factor());
-}
+void SoundManager::applyFade(SoundFade& fade) { setGroupVolumeUnlocked(fade.group, fade.startVolume * fade.factor()); }
 
 void SoundManager::advanceFade(SoundFade& fade, float dt) {
     if (!fade.active) return;

@@ -78,7 +78,10 @@ public:
     // The application's activation switch: the listener gain follows `active` (the whole mix is
     // silent while the application is inactive) and every source's gain is re-applied.
     void applyListenerGain(bool active);
-    bool isActive() const { return mActive; }
+    bool isActive() {
+        ScopedLock lock(mLock);
+        return mActive;
+    }
 
     bool isDeviceOpen() const { return mDeviceOpen; }
     SoundDevice& device() { return mDevice; }

@@ -2,10 +2,10 @@
 // chunk 0 by requeuing rather than through OpenAL's own looping.
 #pragma once
 
+#include <AL/al.h>
+
 #include <array>
 #include <cstdint>
-
-#include <AL/al.h>
 
 namespace QX {
 

@@ -1,13 +1,14 @@
 // Vorbis streams in memory and sound chunks: the callbacks, the chunk table, decoding, refused files.
+#include "sound_system/sound_buffer_oal.h"
+
+#include <gtest/gtest.h>
+#include <vorbis/vorbisfile.h>
+
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-#include <vorbis/vorbisfile.h>
-
-#include "sound_system/sound_buffer_oal.h"
 #include "support/memory_file_reader.h"
 #include "support/sound_world.h"
 #include "support/test_support.h"
@@ -75,10 +76,9 @@ TEST(VorbisStreamTest, SeekTakesOnlyPositionsInsideTheData) {
         long position;
     };
     const Case cases[] = {
-        {3, 5, SEEK_SET, 0, 5},   {3, 10, SEEK_SET, 0, 10}, {3, 11, SEEK_SET, -1, 3},
-        {3, -1, SEEK_SET, -1, 3}, {3, 4, SEEK_CUR, 0, 7},   {3, -3, SEEK_CUR, 0, 0},
-        {3, -4, SEEK_CUR, -1, 3}, {3, 0, SEEK_END, 0, 10},  {3, -10, SEEK_END, 0, 0},
-        {3, 1, SEEK_END, -1, 3},  {3, 0, 42, -1, 3},        {3, INT64_MAX, SEEK_CUR, -1, 3},
+        {3, 5, SEEK_SET, 0, 5},   {3, 10, SEEK_SET, 0, 10}, {3, 11, SEEK_SET, -1, 3}, {3, -1, SEEK_SET, -1, 3},
+        {3, 4, SEEK_CUR, 0, 7},   {3, -3, SEEK_CUR, 0, 0},  {3, -4, SEEK_CUR, -1, 3}, {3, 0, SEEK_END, 0, 10},
+        {3, -10, SEEK_END, 0, 0}, {3, 1, SEEK_END, -1, 3},  {3, 0, 42, -1, 3},        {3, INT64_MAX, SEEK_CUR, -1, 3},
     };
     for (const Case& c : cases) {
         QX::VorbisStream stream;
@@ -99,9 +99,8 @@ TEST(SoundBufferTest, ChunksAreAdjacentAndCoverTheStream) {
         uint32_t lastFrames;
     };
     const Case cases[] = {
-        {100, 1, 44100, 1, 100},      {8191, 1, 44100, 1, 8191},   {8192, 1, 44100, 1, 8192},
-        {16384, 1, 44100, 2, 8192},   {16385, 1, 44100, 3, 1},     {16384, 2, 44100, 2, 8192},
-        {8192, 1, 22050, 1, 8192},    {16385, 2, 22050, 3, 1},
+        {100, 1, 44100, 1, 100}, {8191, 1, 44100, 1, 8191},  {8192, 1, 44100, 1, 8192}, {16384, 1, 44100, 2, 8192},
+        {16385, 1, 44100, 3, 1}, {16384, 2, 44100, 2, 8192}, {8192, 1, 22050, 1, 8192}, {16385, 2, 22050, 3, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.frames << " frames, " << c.channels << " channels, " << c.rate);
@@ -162,8 +161,10 @@ TEST(SoundBufferTest, UnusableFilesGiveNoChunksAndFreeTheirMemory) {
     };
     const Case cases[] = {
         // (libvorbisenc's own 5.1 set-up at 44.1 kHz leaks, so the six channels are at 22.05 kHz)
-        {"six_ogg", QXTest::oggTone(1000, 6, 22050), "WARNING. Sound has 6 channels at 22050 Hz, only mono and stereo play six_ogg"},
-        {"three_ogg", QXTest::oggTone(1000, 3), "WARNING. Sound has 3 channels at 44100 Hz, only mono and stereo play three_ogg"},
+        {"six_ogg", QXTest::oggTone(1000, 6, 22050),
+         "WARNING. Sound has 6 channels at 22050 Hz, only mono and stereo play six_ogg"},
+        {"three_ogg", QXTest::oggTone(1000, 3),
+         "WARNING. Sound has 3 channels at 44100 Hz, only mono and stereo play three_ogg"},
         {"truncated_ogg", truncated, "WARNING. Sound is not an Ogg Vorbis stream truncated_ogg"},
         {"text_ogg", "RIFF....WAVEfmt not an Ogg stream", "WARNING. Sound is not an Ogg Vorbis stream text_ogg"},
         {"empty_ogg", "", "WARNING. Sound is not an Ogg Vorbis stream empty_ogg"},

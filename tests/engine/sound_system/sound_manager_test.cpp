@@ -1,12 +1,12 @@
 // The sound manager's rules: admission and the volume ladder, handles and ids, references, volume
 // groups and fades, and the failure values without a device.
+#include <AL/al.h>
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <AL/al.h>
-#include <gtest/gtest.h>
 
 #include "support/sound_world.h"
 
@@ -244,7 +244,7 @@ TEST(SoundManagerTest, AnInstancesGainIsTheProductOfItsVolumesClamped) {
         float instance;
         float gain;
     };
-    const Case cases[] = {{0.5f, 1.0f, 0.4f}, {0.5f, 2.0f, 0.8f}, {0.5f, 3.0f, 1.0f},
+    const Case cases[] = {{0.5f, 1.0f, 0.4f},  {0.5f, 2.0f, 0.8f}, {0.5f, 3.0f, 1.0f},
                           {1.0f, -1.0f, 0.0f}, {1.0f, NAN, 0.0f},  {0.25f, 1.0f, 0.2f}};
     for (const Case& c : cases) {
         sounds.setGroup1Volume(c.group);
@@ -277,8 +277,8 @@ TEST(SoundManagerTest, AGroupFadeGoesOutStaysSilentAndComesBack) {
         int steps;  // of 1/16 s
         float volume;
     };
-    const Step steps[] = {{8, 0.4f},  {4, 0.2f}, {4, 0.0f},  {16, 0.0f}, {16, 0.0f},
-                          {8, 0.4f},  {4, 0.6f}, {4, 0.8f},  {1, 0.8f}};  // 0.5, 0.75, 1, 2, 3, 3.5, 3.75, 4 s, after
+    const Step steps[] = {{8, 0.4f}, {4, 0.2f}, {4, 0.0f}, {16, 0.0f}, {16, 0.0f},
+                          {8, 0.4f}, {4, 0.6f}, {4, 0.8f}, {1, 0.8f}};  // 0.5, 0.75, 1, 2, 3, 3.5, 3.75, 4 s, after
     float time = 0.0f;
     for (const Step& s : steps) {
         advance(world, s.steps);

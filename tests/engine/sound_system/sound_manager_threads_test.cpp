@@ -1,12 +1,12 @@
 // Two threads loading sounds at once, as the main thread and the view streamer do: every load gets a
 // slot of its own and every name one id.
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "support/sound_world.h"
 

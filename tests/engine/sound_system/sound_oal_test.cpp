@@ -1,12 +1,12 @@
 // What the OpenAL back end plays, rendered through the loopback device: starting, looping by requeuing,
 // ending, chunks shared between instances, the listener while inactive, and OpenAL's error lines.
+#include <AL/al.h>
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <regex>
 #include <string>
 #include <vector>
-
-#include <AL/al.h>
-#include <gtest/gtest.h>
 
 #include "support/sound_world.h"
 
@@ -14,7 +14,7 @@ namespace {
 
 using QXTest::SoundWorld;
 
-constexpr double kAudible = 0.05;   // RMS of the 0.25 tone is about 0.1 on each channel
+constexpr double kAudible = 0.05;  // RMS of the 0.25 tone is about 0.1 on each channel
 constexpr double kSilent = 1e-4;
 
 float listenerGain() {
