@@ -10,6 +10,7 @@
 #include "lex_binder.h"
 #include "log_system.h"
 #include "resource_group_manager.h"
+#include "sound_system/sound_manager.h"
 #include "string_utils.h"
 #include "timer_manager.h"
 #include "ui/ui_manager.h"
@@ -116,7 +117,9 @@ void Application::initEngine() {
     note("+", "ConfigManager");
 
     // "Init RenderSystem...": RenderSystem, given the application; no device yet
-    // "Init SoundManager...": SoundManager, which opens the sound device; then, without a line:
+    QX::log("Init SoundManager...");
+    soundManager = new QX::SoundManager();
+    note("+", "SoundManager");
     resourceGroupManager = new QX::ResourceGroupManager();
     note("+", "ResourceGroupManager");
 
@@ -157,7 +160,9 @@ void Application::deleteManagers() {
     // VideoPlayer, VideoSurfaceStreamer (its thread is joined)
     destroy(uiManager, "UIManager");
     // UIFontManager (through its singleton), ParticleSystem, SpriteManager<Sprite>,
-    // SpriteManager<FastSprite>, TextureManager, SoundManager, RenderSystem
+    // SpriteManager<FastSprite>, TextureManager
+    destroy(soundManager, "SoundManager");
+    // RenderSystem
     destroy(resourceGroupManager, "ResourceGroupManager");
     destroy(inputManager, "InputManager");
     destroy(configManager, "ConfigManager");
@@ -185,7 +190,7 @@ void Application::tick() {
     if (QX::KeyboardDevice* keyboard = inputManager->keyboard()) keyboard->update();
     // The particle system's update.
     if (jobManager->update() == 0) {
-        // The sound manager's update.
+        soundManager->update();
         if (hasQueuedMovies()) return;
         uiManager->update();
         update();
@@ -230,6 +235,7 @@ void Application::deactivate() {
 }
 
 void Application::setListenerGain(float gain) {
-    // Under the sound manager's lock and only while its device is open, once the sound manager exists.
+    // The sound manager takes its lock and touches the listener only while its device is open.
     mListenerGain = gain;
+    if (soundManager) soundManager->applyListenerGain(gain > 0.0f);
 }

@@ -13,6 +13,7 @@ namespace QX {
 class Benchmarker;
 class ConfigManager;
 class FileSystem;
+class SoundManager;
 class InputManager;
 class JobManager;
 class LexBindedFunctionManager;
@@ -87,6 +88,7 @@ public:
     // ParticleSystem, ObjectFactory, SoundManager, XmlCachedFilesManager, VideoSurfaceStreamer,
     // VideoPlayer, EngineAllocators, and the system font.
     QX::FileSystem* fileSystem = nullptr;
+    QX::SoundManager* soundManager = nullptr;
     QX::ConfigManager* configManager = nullptr;
     QX::LogSystem* logSystem = nullptr;  // null when a log system made before the application is used
     QX::TimerManager* timerManager = nullptr;

@@ -60,7 +60,7 @@ TEST(ApplicationTest, ManagersStartAndEndInTheirOrders) {
         EXPECT_EQ(
             initLines(log.lines()),
             (std::vector<std::string>{"Init LexBindedFunctionManager...", "Init JobManager...", "Init TimerManager...",
-                                      "Init FileSystem...", "Init ConfigManager...", "Init InputManager...", "Init UIManager..."}));
+                                      "Init FileSystem...", "Init ConfigManager...", "Init SoundManager...", "Init InputManager...", "Init UIManager..."}));
         EXPECT_TRUE(app.running);
         EXPECT_TRUE(app.active);
         EXPECT_FALSE(app.quitRequested);
@@ -82,8 +82,8 @@ TEST(ApplicationTest, ManagersStartAndEndInTheirOrders) {
     }
     EXPECT_EQ(journal.entries,
               (std::vector<std::string>{"+Benchmarker", "+LexBindedFunctionManager", "+JobManager", "+TimerManager",
-                                        "+FileSystem", "+ConfigManager", "+ResourceGroupManager", "+InputManager", "+UIManager",
-                                        "-UIManager", "-ResourceGroupManager", "-InputManager", "-ConfigManager",
+                                        "+FileSystem", "+ConfigManager", "+SoundManager", "+ResourceGroupManager", "+InputManager", "+UIManager",
+                                        "-UIManager", "-SoundManager", "-ResourceGroupManager", "-InputManager", "-ConfigManager",
                                         "-FileSystem", "-TimerManager", "-JobManager", "-LexBindedFunctionManager", "-Benchmarker"}));
     EXPECT_EQ(gApplication, nullptr);
 }
