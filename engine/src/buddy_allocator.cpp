@@ -32,16 +32,17 @@ uint32_t BuddyAllocator::unitsFor(std::size_t size) {
     return length / kUnitSize;
 }
 
-bool BuddyAllocator::isRunFree(uint32_t position, uint32_t units) const {
+bool BuddyAllocator::isRun(uint32_t position, uint32_t units, uint8_t value) const {
     const uint8_t* run = mBlockMap + position;
+    const uint64_t pattern = value == kFree ? 0 : ~uint64_t{0};
     uint32_t i = 0;
     for (; i + 8 <= units; i += 8) {
         uint64_t word;
         std::memcpy(&word, run + i, sizeof word);
-        if (word != 0) return false;
+        if (word != pattern) return false;
     }
     for (; i < units; ++i)
-        if (run[i] != kFree) return false;
+        if (run[i] != value) return false;
     return true;
 }
 
@@ -49,8 +50,15 @@ void* BuddyAllocator::alloc(std::size_t size) {
     if (size > kArenaSize) return nullptr;
     const uint32_t units = unitsFor(size);
     ScopedLock lock(mLock);
+    if (units == 1) {
+        const void* unit = std::memchr(mBlockMap, kFree, kUnitCount);
+        if (!unit) return nullptr;
+        const auto position = static_cast<uint32_t>(static_cast<const uint8_t*>(unit) - mBlockMap);
+        mBlockMap[position] = kUsed;
+        return mArena + static_cast<std::size_t>(position) * kUnitSize;
+    }
     for (uint32_t position = 0; position < kUnitCount; position += units) {
-        if (!isRunFree(position, units)) continue;
+        if (!isRun(position, units, kFree)) continue;
         std::memset(mBlockMap + position, kUsed, units);
         return mArena + static_cast<std::size_t>(position) * kUnitSize;
     }
@@ -69,14 +77,14 @@ void BuddyAllocator::dealloc(void* ptr, std::size_t size) {
     const uint32_t position = static_cast<uint32_t>(offset / kUnitSize);
     const uint32_t units = unitsFor(size);
     if (position % units != 0) badPointer();
-    std::unique_lock<RecursiveMutex> lock(mLock);
-    for (uint32_t i = 0; i < units; ++i) {
-        if (mBlockMap[position + i] != kUsed) {
-            lock.unlock();
-            badPointer();
+    {
+        ScopedLock lock(mLock);
+        if (isRun(position, units, kUsed)) {
+            std::memset(mBlockMap + position, kFree, units);
+            return;
         }
     }
-    std::memset(mBlockMap + position, kFree, units);
+    badPointer();
 }
 
 uint32_t BuddyAllocator::usedUnits() const {

@@ -33,7 +33,7 @@ public:
 
 private:
     static uint32_t unitsFor(std::size_t size);
-    bool isRunFree(uint32_t position, uint32_t units) const;
+    bool isRun(uint32_t position, uint32_t units, uint8_t value) const;  // every map byte of the run
 
     mutable RecursiveMutex mLock;  // the main and the view streamer threads both read files through it
     uint8_t* mArena;
