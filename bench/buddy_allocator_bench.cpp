@@ -1,8 +1,8 @@
 // The buddy allocator against malloc/free of the same sizes, in the same order (a document's file
 // buffer and an image's pixels, taken and given back).
-#include <cstdlib>
-
 #include <benchmark/benchmark.h>
+
+#include <cstdlib>
 
 #include "buddy_allocator.h"
 

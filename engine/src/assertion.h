@@ -20,8 +20,8 @@ std::string assertionText(const std::string& name, const std::string& descriptio
 
 }  // namespace QX
 
-#define QX_ASSERT(condition, description)                                        \
-    do {                                                                         \
+#define QX_ASSERT(condition, description)                                              \
+    do {                                                                               \
         if (!(condition)) ::QX::assertFailed("QX", (description), __FILE__, __LINE__); \
     } while (0)
 

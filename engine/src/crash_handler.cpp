@@ -53,6 +53,8 @@ int crashHandler(const Platform::ExceptionPointers* exception) {
 }
 
 void crashAtSite(const void* site) {
+    // Another thread's report is under way and ends the process.
+    if (!Platform::claimCrashReport()) Platform::waitForProcessEnd();
     static Platform::SiteException exception;
     Platform::captureSiteException(site, exception);
     crashHandler(&exception.pointers);

@@ -1,6 +1,8 @@
 // Failed assertions: the box text, and the default path's Cancel and OK answers in child processes.
 #include "assertion.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,9 +11,6 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "log_system.h"
 #include "support/test_support.h"
@@ -64,7 +63,8 @@ void prepareChild(const std::string& folder, const char* answer) {
 }
 
 const char* kBox =
-    "An error was occured\nName:\n  QX\n\nDescription:\n  the invariant broke\n\nFile:\n  src/test_site\n\nLine:\n  77\n";
+    "An error was occured\nName:\n  QX\n\nDescription:\n  the invariant broke\n\nFile:\n  src/test_site\n\nLine:\n  "
+    "77\n";
 
 TEST(AssertionDeathTest, CancelEndsAtOnceWith255AndNoDump) {
     QXTest::TempDir folder;
@@ -90,16 +90,17 @@ TEST(AssertionDeathTest, OkWritesTheDumpShowsTheDumpBoxReportsAndEnds) {
                 QX::assertFailed("QX", "the invariant broke", "src/test_site", 77);
             },
             testing::ExitedWithCode(134),
-            AllOf(HasSubstr(kBox),
-                  ContainsRegex("Dump\nUnhandled exception at 0x[0-9A-F]+\\. Exception code 0x0+5\n"),
+            AllOf(HasSubstr(kBox), ContainsRegex("Dump\nUnhandled exception at 0x[0-9A-F]+\\. Exception code 0x0+5\n"),
                   HasSubstr("* ERROR: Unhandled exception occured! *"), HasSubstr("\nModules: \n")));
         const std::string dump = readFile(folder.file("QX.dmp"));
-        EXPECT_THAT(dump, HasSubstr("***************************************\n* ERROR: Unhandled exception occured! *\n"));
+        EXPECT_THAT(dump,
+                    HasSubstr("***************************************\n* ERROR: Unhandled exception occured! *\n"));
         EXPECT_THAT(dump, HasSubstr("ExceptionCode:                 0000000000000005\n"));
         EXPECT_THAT(dump, HasSubstr("\nRegisters:\n"));
         EXPECT_THAT(dump, HasSubstr("\nStack (top: 0x"));
         EXPECT_THAT(dump, Not(HasSubstr("ERROR: Failed to dump stack")));
-        EXPECT_THAT(dump, HasSubstr("\nModules: \n" + std::filesystem::canonical("/proc/self/exe").string() + " Handle"));
+        EXPECT_THAT(dump,
+                    HasSubstr("\nModules: \n" + std::filesystem::canonical("/proc/self/exe").string() + " Handle"));
     }
 }
 
@@ -132,7 +133,8 @@ TEST(AssertionDeathTest, AReplacedHandlerThatReturnsStillEndsTheProgram) {
             QX::setAssertHandler(&returningHandler);
             QX_FAIL("the invariant broke");
         },
-        testing::ExitedWithCode(255), AllOf(HasSubstr("handler saw: the invariant broke"), HasSubstr("An error was occured")));
+        testing::ExitedWithCode(255),
+        AllOf(HasSubstr("handler saw: the invariant broke"), HasSubstr("An error was occured")));
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 // The buddy allocator: block lengths, buddy positions, exhaustion, release orders and bad pointers.
 #include "buddy_allocator.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "support/test_support.h"
 
@@ -39,14 +39,16 @@ const Case kCases[] = {
      {alloc(1, 0), alloc(40000, 4), alloc(40000, 8), alloc(1, 1)},
      10},
     {"freeing a 40000-byte block frees exactly its four units",
-     {alloc(40000, 0), alloc(1, 4), alloc(40000, 8), release(0), alloc(2 * kUnit, 0), alloc(kUnit, 2),
-      alloc(kUnit, 3), alloc(kUnit, 5)},
+     {alloc(40000, 0), alloc(1, 4), alloc(40000, 8), release(0), alloc(2 * kUnit, 0), alloc(kUnit, 2), alloc(kUnit, 3),
+      alloc(kUnit, 5)},
      10},
     {"a larger block skips positions that are not its buddy positions",
      {alloc(kUnit, 0), alloc(2 * kUnit, 2), alloc(4 * kUnit, 4), alloc(kUnit, 1), alloc(8 * kUnit, 8)},
      16},
     {"release in taking order", {alloc(1, 0), alloc(20000, 2), alloc(60000, 4), release(0), release(1), release(2)}, 0},
-    {"release in reverse order", {alloc(1, 0), alloc(20000, 2), alloc(60000, 4), release(2), release(1), release(0)}, 0},
+    {"release in reverse order",
+     {alloc(1, 0), alloc(20000, 2), alloc(60000, 4), release(2), release(1), release(0)},
+     0},
     {"release in mixed order", {alloc(1, 0), alloc(20000, 2), alloc(60000, 4), release(1), release(2), release(0)}, 0},
     {"a freed hole is taken first", {alloc(1, 0), alloc(1, 1), alloc(1, 2), release(1), alloc(100, 1)}, 3},
 };
@@ -110,8 +112,8 @@ TEST(BuddyAllocatorTest, ExhaustionGivesNullUntilABlockComesBack) {
 TEST(BuddyAllocatorTest, BadPointersFailTheAssertion) {
     QX::BuddyAllocator buddy;
     uint8_t* arena = const_cast<uint8_t*>(buddy.arena());
-    void* first = buddy.alloc(kUnit);    // unit 0
-    void* second = buddy.alloc(kUnit);   // unit 1
+    void* first = buddy.alloc(kUnit);     // unit 0
+    void* second = buddy.alloc(kUnit);    // unit 1
     void* pair = buddy.alloc(2 * kUnit);  // units 2-3
     ASSERT_EQ(second, arena + kUnit);
     ASSERT_EQ(pair, arena + 2 * kUnit);

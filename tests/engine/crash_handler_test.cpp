@@ -1,6 +1,8 @@
 // The crash handler in child processes: faults, a stack overflow and aborts leave "QX.dmp" and end.
 #include "crash_handler.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -12,9 +14,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "log_system.h"
 #include "support/test_support.h"
@@ -93,9 +92,11 @@ void expectFullReport(const std::string& dump, const char* signal) {
     EXPECT_THAT(dump, ContainsRegex("ExceptionAddress \\(0x00400000\\): 0x[0-9A-F]{16}\n"));
     EXPECT_THAT(dump, HasSubstr(std::string("Signal:                        ") + signal));
     EXPECT_THAT(dump, ContainsRegex("\nRegisters:\nRDI: [0-9A-F]{16} RSI: [0-9A-F]{16} RBX: [0-9A-F]{16}\n"));
-    EXPECT_THAT(dump, ContainsRegex("\nStack \\(top: 0x[0-9A-F]{16} bottom: 0x[0-9A-F]{16} size: 0x[0-9A-F]{8,}\\):\n"));
+    EXPECT_THAT(dump,
+                ContainsRegex("\nStack \\(top: 0x[0-9A-F]{16} bottom: 0x[0-9A-F]{16} size: 0x[0-9A-F]{8,}\\):\n"));
     EXPECT_THAT(dump, HasSubstr("\nBacktrace:\n#0 0x"));
-    EXPECT_THAT(dump, HasSubstr("\nModules: \n" + std::filesystem::canonical("/proc/self/exe").string() + " Handle (0x"));
+    EXPECT_THAT(dump,
+                HasSubstr("\nModules: \n" + std::filesystem::canonical("/proc/self/exe").string() + " Handle (0x"));
     EXPECT_THAT(dump, HasSubstr("\nSymbols:\n"));
 }
 
@@ -176,7 +177,8 @@ TEST(CrashHandlerDeathTest, AnUncaughtExceptionIsReportedAsAnAbort) {
             enterFolder(folder.path(), false);
             std::thread([] { throw std::runtime_error("nobody catches this"); }).join();
         },
-        testing::KilledBySignal(SIGABRT), AllOf(HasSubstr("nobody catches this"), ContainsRegex(std::string(kBoxPattern) + "6\n")));
+        testing::KilledBySignal(SIGABRT),
+        AllOf(HasSubstr("nobody catches this"), ContainsRegex(std::string(kBoxPattern) + "6\n")));
     expectFullReport(readFile(folder.file("QX.dmp")), "SIGABRT (6)");
 }
 

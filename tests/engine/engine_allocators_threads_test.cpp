@@ -1,4 +1,6 @@
 // The allocators from two threads at once: the shared buddy arena, a stack per thread, the linear bump.
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -6,8 +8,6 @@
 #include <set>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "buddy_allocator.h"
 #include "engine_allocators.h"

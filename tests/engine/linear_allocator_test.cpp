@@ -1,9 +1,9 @@
 // The linear allocator: blocks back to back, a full buffer, disabled and borrowed buffers.
 #include "linear_allocator.h"
 
-#include <cstdint>
-
 #include <gtest/gtest.h>
+
+#include <cstdint>
 
 namespace {
 

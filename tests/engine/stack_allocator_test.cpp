@@ -1,9 +1,9 @@
 // The stack allocator: bump, rewind, overflow and alignment.
 #include "stack_allocator.h"
 
-#include <cstdint>
-
 #include <gtest/gtest.h>
+
+#include <cstdint>
 
 #include "support/test_support.h"
 

@@ -96,13 +96,6 @@ void recordStackBounds() {
     pthread_attr_destroy(&attr);
 }
 
-// Claims the report for the calling thread. False when another thread reports already.
-bool claimReport() {
-    const pid_t self = currentThreadId();
-    pid_t expected = 0;
-    return gReportingThread.compare_exchange_strong(expected, self) || expected == self;
-}
-
 // Ends the process with the signal's default action.
 [[noreturn]] void dieBySignal(int signal) {
     struct sigaction action {};
@@ -124,7 +117,7 @@ void onSignal(int signal, siginfo_t* info, void* context) {
         // A fault inside the report ends the process at once; a fault on another thread waits for
         // the report under way, which ends the process.
         if (expected == self) dieBySignal(signal);
-        for (;;) pause();
+        waitForProcessEnd();
     }
     const ucontext_t* uc = static_cast<const ucontext_t*>(context);
     ExceptionRecord record;
@@ -234,13 +227,20 @@ void emit(CrashReportSink& sink, const char* text) { sink.line(text, std::strlen
 
 const char* signalName(uintptr_t code) {
     switch (code) {
-        case SIGSEGV: return "SIGSEGV";
-        case SIGBUS: return "SIGBUS";
-        case SIGILL: return "SIGILL";
-        case SIGFPE: return "SIGFPE";
-        case SIGABRT: return "SIGABRT";
-        case SIGTRAP: return "SIGTRAP";
-        default: return "signal";
+        case SIGSEGV:
+            return "SIGSEGV";
+        case SIGBUS:
+            return "SIGBUS";
+        case SIGILL:
+            return "SIGILL";
+        case SIGFPE:
+            return "SIGFPE";
+        case SIGABRT:
+            return "SIGABRT";
+        case SIGTRAP:
+            return "SIGTRAP";
+        default:
+            return "signal";
     }
 }
 
@@ -439,7 +439,6 @@ void prepareThreadForCrashes() {
 
 void captureSiteException(const void* site, SiteException& out) {
     static_assert(sizeof(ucontext_t) <= sizeof(SiteException::context));
-    claimReport();
     if (!tCrash.stackHigh) recordStackBounds();  // not in a handler: the thread may ask now
     auto* uc = new (out.context) ucontext_t;
     getcontext(uc);
@@ -453,6 +452,12 @@ void captureSiteException(const void* site, SiteException& out) {
     out.record.code = kBreakpointCode;
     out.pointers.record = &out.record;
     out.pointers.context = uc;
+}
+
+bool claimCrashReport() {
+    const pid_t self = currentThreadId();
+    pid_t expected = 0;
+    return gReportingThread.compare_exchange_strong(expected, self) || expected == self;
 }
 
 void writeExceptionReport(const ExceptionPointers* exception, CrashReportSink& sink) {
@@ -481,9 +486,7 @@ void writeExceptionReport(const ExceptionPointers* exception, CrashReportSink& s
     dl_iterate_phdr(listModule, &listing);
 }
 
-int createDumpFile(const char* name) {
-    return ::open(name, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-}
+int createDumpFile(const char* name) { return ::open(name, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644); }
 
 bool writeMiniDump(int file, const ExceptionPointers* exception) {
     FileSink sink(file);
@@ -506,6 +509,10 @@ unsigned lastError() { return static_cast<unsigned>(errno); }
 void writeStandardOutput(const char* text, std::size_t length) { writeAll(STDOUT_FILENO, text, length); }
 
 void exitProcess(int code) { _exit(code); }
+
+void waitForProcessEnd() {
+    for (;;) pause();
+}
 
 CrashText& CrashText::text(const char* s) { return text(s ? s : "", s ? std::strlen(s) : 0); }
 

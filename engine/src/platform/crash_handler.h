@@ -10,10 +10,10 @@ namespace QX::Platform {
 
 // What failed: a signal here, or a failing site that raised one of its own.
 struct ExceptionRecord {
-    uintptr_t address = 0;       // the instruction that failed (the failing site for an assertion)
-    uintptr_t code = 0;          // the signal number
-    uintptr_t flags = 0;         // the signal's si_code
-    uintptr_t faultAddress = 0;  // the address a memory fault touched (si_addr)
+    uintptr_t address = 0;                  // the instruction that failed (the failing site for an assertion)
+    uintptr_t code = 0;                     // the signal number
+    uintptr_t flags = 0;                    // the signal's si_code
+    uintptr_t faultAddress = 0;             // the address a memory fault touched (si_addr)
     const ExceptionRecord* next = nullptr;  // a nested record, reported after this one
 };
 
@@ -47,6 +47,10 @@ struct SiteException {
 inline constexpr uintptr_t kBreakpointCode = 5;  // SIGTRAP: what the site raises
 void captureSiteException(const void* site, SiteException& out);
 
+// Makes the calling thread the one whose failure is reported: a fault on another thread from now on
+// waits for the end of the process. False when another thread reports already.
+bool claimCrashReport();
+
 // One report line at a time, without its line end.
 class CrashReportSink {
 public:
@@ -71,13 +75,15 @@ unsigned lastError();
 void writeStandardOutput(const char* text, std::size_t length);
 
 [[noreturn]] void exitProcess(int code);
+// For a thread whose failure comes second: another thread's report ends the process.
+[[noreturn]] void waitForProcessEnd();
 
 // A fixed buffer that formats without allocating; what does not fit is cut.
 class CrashText {
 public:
     CrashText& text(const char* s);
     CrashText& text(const char* s, std::size_t length);
-    CrashText& pointer(uintptr_t value);                    // 16 upper-case hex digits, as %p prints
+    CrashText& pointer(uintptr_t value);                     // 16 upper-case hex digits, as %p prints
     CrashText& hex(uint64_t value, int digits, bool upper);  // at least `digits` digits, no prefix
     CrashText& decimal(uint64_t value);
     const char* c_str() const { return mBuffer; }

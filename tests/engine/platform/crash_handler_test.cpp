@@ -1,6 +1,10 @@
 // The crash report's lines, built from a captured context: records, registers, stack rows, modules.
 #include "platform/crash_handler.h"
 
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -11,10 +15,8 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "support/test_support.h"
 
@@ -82,7 +84,8 @@ TEST(CrashReportTest, BannerRecordsOuterFirstThenRegistersStackAndModules) {
     const std::string program = std::filesystem::canonical("/proc/self/exe").string();
     ASSERT_EQ(lines[modules + 1].rfind(program + " Handle (0x", 0), 0u) << lines[modules + 1];
     std::smatch range;
-    ASSERT_TRUE(std::regex_search(lines[modules + 1], range, std::regex("Address \\(0x([0-9A-F]{16})-0x([0-9A-F]{16})\\)")));
+    ASSERT_TRUE(
+        std::regex_search(lines[modules + 1], range, std::regex("Address \\(0x([0-9A-F]{16})-0x([0-9A-F]{16})\\)")));
     const uintptr_t base = std::stoull(range[1].str(), nullptr, 16);
     const uintptr_t rebased = outer.address - base + 0x00400000;
     char expected[64];
@@ -92,17 +95,22 @@ TEST(CrashReportTest, BannerRecordsOuterFirstThenRegistersStackAndModules) {
 
     const int registers = report.find("Registers:");
     ASSERT_GT(registers, second);
-    EXPECT_TRUE(std::regex_match(lines[registers + 1], std::regex("RDI: [0-9A-F]{16} RSI: [0-9A-F]{16} RBX: [0-9A-F]{16}")));
-    EXPECT_TRUE(std::regex_match(lines[registers + 3], std::regex("RBP: [0-9A-F]{16} RIP: [0-9A-F]{16} RSP: [0-9A-F]{16}")));
+    EXPECT_TRUE(
+        std::regex_match(lines[registers + 1], std::regex("RDI: [0-9A-F]{16} RSI: [0-9A-F]{16} RBX: [0-9A-F]{16}")));
+    EXPECT_TRUE(
+        std::regex_match(lines[registers + 3], std::regex("RBP: [0-9A-F]{16} RIP: [0-9A-F]{16} RSP: [0-9A-F]{16}")));
 
     const int stack = report.find("Stack (top: 0x");
     ASSERT_GT(stack, registers);
-    EXPECT_TRUE(std::regex_match(lines[stack], std::regex("Stack \\(top: 0x[0-9A-F]{16} bottom: 0x[0-9A-F]{16} size: 0x[0-9A-F]{8,}\\):")));
-    EXPECT_TRUE(std::regex_match(lines[stack + 1], std::regex("0x[0-9A-F]{16}:( 0x[0-9a-f]{16}){7}"))) << lines[stack + 1];
+    EXPECT_TRUE(std::regex_match(
+        lines[stack], std::regex("Stack \\(top: 0x[0-9A-F]{16} bottom: 0x[0-9A-F]{16} size: 0x[0-9A-F]{8,}\\):")));
+    EXPECT_TRUE(std::regex_match(lines[stack + 1], std::regex("0x[0-9A-F]{16}:( 0x[0-9a-f]{16}){7}")))
+        << lines[stack + 1];
     const int backtrace = report.find("Backtrace:");
     ASSERT_GT(backtrace, stack);
     // The rows end below the stack base with a last short row.
-    EXPECT_TRUE(std::regex_match(lines[backtrace - 2], std::regex("0x[0-9A-F]{16}: (0x[0-9a-f]+ ){0,6}"))) << lines[backtrace - 2];
+    EXPECT_TRUE(std::regex_match(lines[backtrace - 2], std::regex("0x[0-9A-F]{16}: (0x[0-9a-f]+ ){0,6}")))
+        << lines[backtrace - 2];
     EXPECT_EQ(lines[backtrace - 1], "");
     EXPECT_GT(modules, backtrace);
 }
@@ -160,6 +168,33 @@ TEST(CrashReportTest, TheDumpFileHoldsTheReportAndTheSymbols) {
     EXPECT_THAT(text.str(), testing::Not(HasSubstr("an older dump")));
 
     EXPECT_EQ(QX::Platform::createDumpFile(folder.file("missing/QX.dmp").c_str()), -1);
+}
+
+TEST(CrashReportTest, AFullDiskIsAFailedDump) {
+    const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    if (full < 0) GTEST_SKIP() << "no /dev/full";
+    EXPECT_FALSE(QX::Platform::writeMiniDump(full, nullptr));
+    close(full);
+}
+
+// Threads that prepare and end give their alternate stacks back and leave other threads' alone.
+TEST(CrashReportTest, PreparedThreadsReleaseTheirAlternateStacks) {
+    stack_t before{};
+    ASSERT_EQ(sigaltstack(nullptr, &before), 0);
+    for (int i = 0; i < 50; ++i) {
+        std::thread([] {
+            QX::Platform::prepareThreadForCrashes();
+            QX::Platform::prepareThreadForCrashes();  // twice is once
+            stack_t mine{};
+            sigaltstack(nullptr, &mine);
+            EXPECT_FALSE(mine.ss_flags & SS_DISABLE);
+            EXPECT_GE(mine.ss_size, 64u * 1024);
+        }).join();
+    }
+    stack_t after{};
+    ASSERT_EQ(sigaltstack(nullptr, &after), 0);
+    EXPECT_EQ(after.ss_sp, before.ss_sp);
+    EXPECT_EQ(after.ss_flags, before.ss_flags);
 }
 
 }  // namespace

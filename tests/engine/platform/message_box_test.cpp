@@ -1,12 +1,12 @@
 // Message boxes without a display: scripted answers, the headless answer and the text on standard error.
 #include "platform/message_box.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -48,7 +48,7 @@ TEST(MessageBoxTest, AnswersComeFromTheScriptOrAreOk) {
         {"cancel", MessageBoxButtons::OkCancel, MessageBoxAnswer::Cancel},
         {"Cancel", MessageBoxButtons::OkCancel, MessageBoxAnswer::Cancel},
         {"ok", MessageBoxButtons::OkCancel, MessageBoxAnswer::Ok},
-        {"cancel", MessageBoxButtons::Ok, MessageBoxAnswer::Ok},  // a box with OK only has no Cancel
+        {"cancel", MessageBoxButtons::Ok, MessageBoxAnswer::Ok},       // a box with OK only has no Cancel
         {nullptr, MessageBoxButtons::OkCancel, MessageBoxAnswer::Ok},  // no dialogs: OK
     };
     ScopedEnv noDialogs("QX_NO_DIALOGS", "1");
@@ -71,8 +71,8 @@ TEST(MessageBoxTest, OffTheMainThreadTheTextGoesToStandardError) {
     MessageBoxAnswer answer = MessageBoxAnswer::Cancel;
     testing::internal::CaptureStderr();
     std::thread([&] {
-        answer = QX::Platform::showMessageBox("Dump", "from a thread", MessageBoxButtons::OkCancel,
-                                              MessageBoxIcon::Error);
+        answer =
+            QX::Platform::showMessageBox("Dump", "from a thread", MessageBoxButtons::OkCancel, MessageBoxIcon::Error);
     }).join();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Dump\nfrom a thread\n");
     EXPECT_EQ(answer, MessageBoxAnswer::Ok);
