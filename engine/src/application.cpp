@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "config_manager.h"
+#include "crash_handler.h"
+#include "engine_allocators.h"
 #include "file_system.h"
 #include "input_manager_win_mac.h"
 #include "job_manager.h"
@@ -56,7 +58,8 @@ Application::Application() {
     active = running = quitRequested = false;
     gApplication = this;
 
-    // 2. The crash handler is installed here (it replaces the system's fault box for this process).
+    // 2. The crash handler replaces the system's fault handling for this process.
+    QX::installCrashHandler();
 
     // 3. The window record.
     windowInfo = new WindowInfo();
@@ -92,7 +95,10 @@ void Application::initEngine() {
         note("+", "LogSystem");
     }
 
-    // "Init EngineAllocators ...": EngineAllocators, then its init
+    QX::log("Init EngineAllocators ...");
+    engineAllocators = new QX::EngineAllocators();
+    engineAllocators->init();
+    note("+", "EngineAllocators");
 
     QX::log("Init LexBindedFunctionManager...");
     lexBindedFunctionManager = new QX::LexBindedFunctionManager();
@@ -173,7 +179,8 @@ void Application::deleteManagers() {
     // ObjectFactory
     destroy(logSystem, "LogSystem");
     destroy(lexBindedFunctionManager, "LexBindedFunctionManager");
-    // XmlCachedFilesManager, EngineAllocators
+    // XmlCachedFilesManager
+    destroy(engineAllocators, "EngineAllocators");
     destroy(benchmarker, "Benchmarker");
 }
 

@@ -13,6 +13,7 @@ namespace QX {
 class Benchmarker;
 class ConfigManager;
 class FileSystem;
+class EngineAllocators;
 class SoundManager;
 class InputManager;
 class JobManager;
@@ -87,6 +88,7 @@ public:
     // RenderSystem, SpriteManager<Sprite>, SpriteManager<FastSprite>, FileSystem, TextureManager,
     // ParticleSystem, ObjectFactory, SoundManager, XmlCachedFilesManager, VideoSurfaceStreamer,
     // VideoPlayer, EngineAllocators, and the system font.
+    QX::EngineAllocators* engineAllocators = nullptr;
     QX::FileSystem* fileSystem = nullptr;
     QX::SoundManager* soundManager = nullptr;
     QX::ConfigManager* configManager = nullptr;
