@@ -2,6 +2,7 @@
 #include "xml_data_reader.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -40,8 +41,14 @@ float toFloat(const char* text) { return static_cast<float>(parseDouble(text)); 
 bool parseTruth(const char* text) {
     if (!text) return false;
     switch (text[0]) {
-        case '1': case 't': case 'T': case 'y': case 'Y': return true;
-        default: return false;
+        case '1':
+        case 't':
+        case 'T':
+        case 'y':
+        case 'Y':
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -207,8 +214,9 @@ void XmlDataReader::ArrayIterator::next() {
     if (!mReader) return;
     ++mIndex;
     const pugi::xml_node parent = mReader->cursor.parent();
-    const std::string itemName = "v" + std::to_string(mIndex);
-    const pugi::xml_node item = parent.child(itemName.c_str());
+    char itemName[16];
+    std::snprintf(itemName, sizeof itemName, "v%d", static_cast<int>(mIndex));
+    const pugi::xml_node item = parent.child(itemName);
     if (item) {
         mReader->cursor = item;
     } else {
