@@ -1,13 +1,13 @@
 // The package map and the reader chain; also the content folder and the user's data folder.
 #include "file_system.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
-
-#include <sys/stat.h>
 
 #include <lua.hpp>
 

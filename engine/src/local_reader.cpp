@@ -1,60 +1,77 @@
-// Loose files read through std::ifstream, and the reader that tries the content folder first.
+// Loose files over a file descriptor, and the reader that tries the content folder first.
 #include "local_reader.h"
 
-#include <filesystem>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <memory>
-#include <system_error>
 
 #include "file_system.h"
 
 namespace QX {
 
+LocalFile::~LocalFile() { close(); }
+
 bool LocalFile::open(const std::string& fileName) {
-    if (mStream.is_open()) mStream.close();
-    mStream.clear();
-    mSize = 0;
+    close();
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
     // Only regular files: a folder would open and then fail every read, hiding the next candidate.
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(fileName, ec)) return false;
-    mStream.open(fileName, std::ios::in | std::ios::binary);
-    if (!mStream.is_open()) return false;
-    mStream.seekg(0, std::ios::end);
-    const std::streamoff end = mStream.tellg();
-    mStream.seekg(0, std::ios::beg);
-    if (end < 0 || !mStream) {
-        mStream.close();
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
         return false;
     }
-    mSize = static_cast<uint32_t>(end);
+    mFd = fd;
+    mSize = static_cast<uint32_t>(st.st_size);
     return true;
 }
 
 int32_t LocalFile::read(void* destination, int32_t count) {
-    if (count <= 0 || !mStream.is_open()) return count == 0 ? 0 : -1;
-    mStream.read(static_cast<char*>(destination), count);
-    const std::streamsize got = mStream.gcount();
-    // A short read at the end leaves eof and fail set; clear them so tell and seek keep working.
-    if (!mStream.bad()) mStream.clear();
-    if (mStream.bad() && got == 0) return -1;
-    return static_cast<int32_t>(got);
+    if (count <= 0) return 0;
+    if (mFd < 0) return -1;
+    char* out = static_cast<char*>(destination);
+    int32_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::read(mFd, out + done, static_cast<size_t>(count - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return done > 0 ? done : -1;
+        if (n == 0) break;
+        done += static_cast<int32_t>(n);
+    }
+    return done;
+}
+
+int32_t LocalFile::readAt(int64_t position, void* destination, int32_t count) {
+    if (count <= 0) return 0;
+    if (mFd < 0 || position < 0) return -1;
+    char* out = static_cast<char*>(destination);
+    int32_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(mFd, out + done, static_cast<size_t>(count - done), position + done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return done > 0 ? done : -1;
+        if (n == 0) break;
+        done += static_cast<int32_t>(n);
+    }
+    return done;
 }
 
 int LocalFile::close() {
-    if (mStream.is_open()) mStream.close();
+    if (mFd >= 0) ::close(mFd);
+    mFd = -1;
     return 0;
 }
 
 int32_t LocalFile::tell() {
-    if (!mStream.is_open() || mStream.fail()) return -1;
-    return static_cast<int32_t>(mStream.tellg());
+    if (mFd < 0) return -1;
+    return static_cast<int32_t>(::lseek(mFd, 0, SEEK_CUR));
 }
 
-int LocalFile::seek(int32_t position) { return seek64(position); }
-
-int LocalFile::seek64(int64_t position) {
-    // An earlier failure must not stick to the stream: every seek starts from a clean state.
-    mStream.clear();
-    mStream.seekg(static_cast<std::streamoff>(position), std::ios::beg);
+int LocalFile::seek(int32_t position) {
+    if (mFd >= 0) ::lseek(mFd, position, SEEK_SET);
     return 0;
 }
 

@@ -1,7 +1,7 @@
-// Loose files: a file of the content folder (or a path as the system resolves it) read as a stream.
+// Loose files: a file of the content folder (or a path as the system resolves it), read byte-exact.
 #pragma once
 
-#include <fstream>
+#include <cstdint>
 #include <string>
 
 #include "file.h"
@@ -11,20 +11,23 @@ namespace QX {
 class LocalFile : public File {
 public:
     LocalFile() = default;
-    ~LocalFile() override = default;
+    ~LocalFile() override;
+    LocalFile(const LocalFile&) = delete;
+    LocalFile& operator=(const LocalFile&) = delete;
 
     int32_t read(void* destination, int32_t count) override;
     int close() override;
     uint32_t size() override { return mSize; }
     int32_t tell() override;
+    // Regular files only; the size is measured here.
     bool open(const std::string& fileName) override;
     int seek(int32_t position) override;
-    // The same, for positions past 2 GB (the pack reader addresses its entries with them).
-    int seek64(int64_t position);
-    bool isOpen() const { return mStream.is_open(); }
+    // Reads at an absolute position without moving the file's own position (the pack reader's entries).
+    int32_t readAt(int64_t position, void* destination, int32_t count);
+    bool isOpen() const { return mFd >= 0; }
 
 private:
-    std::ifstream mStream;
+    int mFd = -1;
     uint32_t mSize = 0;
 };
 

@@ -44,7 +44,7 @@ const TableEntry* QXPHashTable::find(const std::string& name, uint32_t* probes) 
     const uint32_t n = count();
     if (n == 0) return nullptr;
     // Stored names are at most 127 bytes and end at their zero: anything else cannot match.
-    if (name.size() >= TableEntry::kNameSize || name.find('\0') != std::string::npos) return nullptr;
+    if (name.empty() || name.size() >= TableEntry::kNameSize || name.find('\0') != std::string::npos) return nullptr;
     uint32_t slot = hash(name) % n;
     for (uint64_t probe = 0; probe <= n; ++probe) {
         const TableEntry& e = mEntries[slot];

@@ -18,8 +18,7 @@ int32_t QXPFile::read(void* destination, int32_t count) {
     const int64_t remaining = static_cast<int64_t>(mSize) - mPosition;
     const int32_t wanted = static_cast<int32_t>(std::min<int64_t>(count, std::max<int64_t>(remaining, 0)));
     if (wanted == 0) return 0;
-    mPack->seek64(static_cast<int64_t>(mOffset) + mPosition);
-    const int32_t result = mPack->read(destination, wanted);
+    const int32_t result = mPack->readAt(static_cast<int64_t>(mOffset) + mPosition, destination, wanted);
     if (result < 0) {
         close();
     } else {
@@ -58,7 +57,7 @@ void QXPReader::openPack(const std::string& packPath) {
     log("sizeof(TableEntry) = %i", static_cast<int>(sizeof(TableEntry)));
     if (mPack.open(packPath)) {
         unsigned char header[12];
-        if (mPack.read(header, sizeof header) == static_cast<int32_t>(sizeof header)) {
+        if (mPack.readAt(0, header, sizeof header) == static_cast<int32_t>(sizeof header)) {
             mCount = static_cast<uint32_t>(header[8]) | (static_cast<uint32_t>(header[9]) << 8) |
                      (static_cast<uint32_t>(header[10]) << 16) | (static_cast<uint32_t>(header[11]) << 24);
             if (initHashTable()) return;
@@ -72,7 +71,6 @@ bool QXPReader::initHashTable() {
     log("QXP Archive total files: %i", static_cast<int>(mCount));
     log("QXP Hash table size: %lld", static_cast<long long>(mCount) * 140);
     const int64_t start = Platform::monotonicNanoseconds();
-    mPack.seek64(static_cast<int64_t>(QXPHashTable::kTableOffset));
     mTable.reset();
     if (mCount == 0) QX_FAIL("QXP must contain at least one file");
 
@@ -81,7 +79,10 @@ bool QXPReader::initHashTable() {
     const uint64_t packSize = mPack.size();
     if (QXPHashTable::kTableOffset + tableBytes > packSize || tableBytes > INT32_MAX) return false;
     std::vector<unsigned char> bytes(static_cast<size_t>(tableBytes));
-    if (mPack.read(bytes.data(), static_cast<int32_t>(tableBytes)) != static_cast<int32_t>(tableBytes)) return false;
+    if (mPack.readAt(QXPHashTable::kTableOffset, bytes.data(), static_cast<int32_t>(tableBytes)) !=
+        static_cast<int32_t>(tableBytes)) {
+        return false;
+    }
     auto table = std::make_unique<QXPHashTable>();
     if (!table->decode(bytes.data(), bytes.size(), mCount, packSize)) return false;
     mTable = std::move(table);

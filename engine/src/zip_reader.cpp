@@ -1,9 +1,9 @@
 // Reading "data.zip" through minizip's unzip side.
 #include "zip_reader.h"
 
-#include <memory>
-
 #include <minizip/unzip.h>
+
+#include <memory>
 
 #include "file_system.h"
 #include "log_system.h"

@@ -1,15 +1,16 @@
 // The package map: built-in entries, the "localization" alias, the fall-back to "default", the reader
 // chain and its warning line, and the user's data folder.
+#include "file_system.h"
+
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 
-#include <gtest/gtest.h>
-
 #include "config_manager.h"
-#include "file_system.h"
 #include "support/memory_file_reader.h"
 #include "support/test_support.h"
 
@@ -110,7 +111,8 @@ TEST(FileSystem, RegisterOverwritesAndTheLastValueWins) {
 // A reader that answers one file name, with a tag as its content.
 class TagReader : public QX::FileReader {
 public:
-    TagReader(std::string name, std::string tag, int* asked) : mName(std::move(name)), mTag(std::move(tag)), mAsked(asked) {}
+    TagReader(std::string name, std::string tag, int* asked)
+        : mName(std::move(name)), mTag(std::move(tag)), mAsked(asked) {}
     QX::File* open(const std::string& fileName) override {
         ++*mAsked;
         if (fileName != mName) return nullptr;
@@ -168,10 +170,16 @@ class ScopedEnv {
 public:
     ScopedEnv(const char* name, const char* value) : mName(name) {
         if (const char* old = std::getenv(name)) mOld = old;
-        if (value) setenv(name, value, 1); else unsetenv(name);
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
     }
     ~ScopedEnv() {
-        if (mOld) setenv(mName, mOld->c_str(), 1); else unsetenv(mName);
+        if (mOld)
+            setenv(mName, mOld->c_str(), 1);
+        else
+            unsetenv(mName);
     }
 
 private:

@@ -1,12 +1,13 @@
 // Loose files: the content folder first, then the name itself; reads in pieces, tell and seek.
+#include "local_reader.h"
+
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
 
-#include <gtest/gtest.h>
-
 #include "file_system.h"
-#include "local_reader.h"
 #include "support/memory_file_reader.h"
 #include "support/test_support.h"
 

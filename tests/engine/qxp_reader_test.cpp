@@ -1,4 +1,7 @@
 // The QXP pack: the signed-byte hash, placement and probing, entry files, and broken packs.
+#include "qxp_reader.h"
+
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -7,11 +10,8 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "file_system.h"
 #include "qxp_hash_table.h"
-#include "qxp_reader.h"
 #include "qxp_writer.h"
 #include "support/memory_file_reader.h"
 #include "support/test_support.h"
@@ -75,8 +75,8 @@ TEST(QXPReader, ReadsAHandBuiltPackByItsHeaderTableAndOffsets) {
     QXTest::TempDir dir;
     // "/a" (hash 1554) and "/b" (1555): homes 0 and 1 of two slots.
     const uint32_t data = 12 + 2 * 136;
-    const std::string path = writeFile(dir, "hand.qxp",
-                                       handPack(2, {{"/a", data, 5}, {"/b", data + 5, 3}}, "alphabet"));
+    const std::string path =
+        writeFile(dir, "hand.qxp", handPack(2, {{"/a", data, 5}, {"/b", data + 5, 3}}, "alphabet"));
     QX::QXPReader reader(path);
     ASSERT_NE(reader.table(), nullptr);
     std::unique_ptr<QX::File> a(reader.open("/a"));
@@ -88,8 +88,8 @@ TEST(QXPReader, ReadsAHandBuiltPackByItsHeaderTableAndOffsets) {
     EXPECT_EQ(reader.open("/c"), nullptr);
 
     // Entries away from their home slot are still found: probing runs through every slot.
-    const std::string swapped = writeFile(dir, "swapped.qxp",
-                                          handPack(2, {{"/b", data + 5, 3}, {"/a", data, 5}}, "alphabet"));
+    const std::string swapped =
+        writeFile(dir, "swapped.qxp", handPack(2, {{"/b", data + 5, 3}, {"/a", data, 5}}, "alphabet"));
     QX::QXPReader other(swapped);
     std::unique_ptr<QX::File> a2(other.open("/a"));
     EXPECT_EQ(readAll(a2.get()), "alpha");
@@ -111,8 +111,8 @@ TEST(QXPHashTable, WithOneSlotAMissFailsAfterTwoProbes) {
     ASSERT_TRUE(writer.add("/only", "1"));
     const std::string image = writer.build();
     QX::QXPHashTable table;
-    ASSERT_TRUE(table.decode(reinterpret_cast<const unsigned char*>(image.data()) + 12, image.size() - 12, 1,
-                             image.size()));
+    ASSERT_TRUE(
+        table.decode(reinterpret_cast<const unsigned char*>(image.data()) + 12, image.size() - 12, 1, image.size()));
     uint32_t probes = 0;
     EXPECT_EQ(table.find("/other", &probes), nullptr);
     EXPECT_EQ(probes, 2u);
@@ -189,7 +189,10 @@ TEST(QXPFile, ReadsInPiecesThenZeroAndClampsSeek) {
     EXPECT_EQ(file->tell(), 23);
     EXPECT_EQ(file->read(buffer, 5), 0);
 
-    struct { int32_t to; int32_t at; } seeks[] = {{-5, 0}, {23, 23}, {23 + 9, 23}, {7, 7}, {INT32_MIN, 0}, {INT32_MAX, 23}};
+    struct {
+        int32_t to;
+        int32_t at;
+    } seeks[] = {{-5, 0}, {23, 23}, {23 + 9, 23}, {7, 7}, {INT32_MIN, 0}, {INT32_MAX, 23}};
     for (const auto& s : seeks) {
         EXPECT_EQ(file->seek(s.to), 0);
         EXPECT_EQ(file->tell(), s.at) << s.to;

@@ -1,4 +1,5 @@
 // The pack tool end to end: pack a folder, list it, extract every entry byte for byte.
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -9,8 +10,6 @@
 #include <memory>
 #include <sstream>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "qxp_hash_table.h"
 #include "qxp_reader.h"

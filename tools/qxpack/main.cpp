@@ -1,5 +1,7 @@
 // qxpack: writes QXP packs (and zip archives) from content files, lists packs and extracts their
 // entries. Packs are read back through the engine's own pack reader.
+#include <minizip/zip.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -9,8 +11,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <minizip/zip.h>
 
 #include "qxp_reader.h"
 #include "qxp_writer.h"
