@@ -16,6 +16,7 @@
 #include "string_utils.h"
 #include "timer_manager.h"
 #include "ui/ui_manager.h"
+#include "xml_cached_files_manager.h"
 
 Application* gApplication = nullptr;
 
@@ -36,16 +37,6 @@ void destroy(T*& field, const char* manager) {
     delete field;
     field = nullptr;
     note("-", manager);
-}
-
-// The configuration until "config.lua" is read by the Lua host: then this becomes `new ConfigManager()`.
-QX::ConfigManager* makeConfigManager() {
-    QX::ConfigManager::Platform platform;
-    platform.name = "pc";
-    platform.resolution = {1024, 768};
-    platform.fullscreenFitType = 0;
-    platform.fullscreenMinimalAspect = 1.33f;
-    return new QX::ConfigManager(platform, "en");
 }
 
 }  // namespace
@@ -119,7 +110,7 @@ void Application::initEngine() {
     // "Init TextManager...": TextManager
 
     QX::log("Init ConfigManager...");
-    configManager = makeConfigManager();
+    configManager = new QX::ConfigManager();
     note("+", "ConfigManager");
 
     // "Init RenderSystem...": RenderSystem, given the application; no device yet
@@ -145,7 +136,8 @@ void Application::initEngine() {
     // "Init UIFontManager...": UIFontManager
     // "Init VideoSurfaceStreame...": VideoSurfaceStreamer (starts the movie decoding thread)
     // "Init VideoPlayer...": VideoPlayer
-    // XmlCachedFilesManager, without a line
+    xmlCachedFilesManager = new QX::XmlCachedFilesManager();
+    note("+", "XmlCachedFilesManager");
     fileSystem->loadFileLists();
 
     running = true;
@@ -179,7 +171,7 @@ void Application::deleteManagers() {
     // ObjectFactory
     destroy(logSystem, "LogSystem");
     destroy(lexBindedFunctionManager, "LexBindedFunctionManager");
-    // XmlCachedFilesManager
+    destroy(xmlCachedFilesManager, "XmlCachedFilesManager");
     destroy(engineAllocators, "EngineAllocators");
     destroy(benchmarker, "Benchmarker");
 }

@@ -13,6 +13,7 @@ namespace QX {
 class Benchmarker;
 class ConfigManager;
 class FileSystem;
+class XmlCachedFilesManager;
 class EngineAllocators;
 class SoundManager;
 class InputManager;
@@ -89,6 +90,7 @@ public:
     // ParticleSystem, ObjectFactory, SoundManager, XmlCachedFilesManager, VideoSurfaceStreamer,
     // VideoPlayer, EngineAllocators, and the system font.
     QX::EngineAllocators* engineAllocators = nullptr;
+    QX::XmlCachedFilesManager* xmlCachedFilesManager = nullptr;
     QX::FileSystem* fileSystem = nullptr;
     QX::SoundManager* soundManager = nullptr;
     QX::ConfigManager* configManager = nullptr;

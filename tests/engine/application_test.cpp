@@ -68,7 +68,7 @@ TEST(ApplicationTest, ManagersStartAndEndInTheirOrders) {
         EXPECT_EQ(gApplication, &app);
         EXPECT_EQ(app.configManager->vertexFormat, 21u);
         ASSERT_NE(app.configManager->currentPlatform, nullptr);
-        EXPECT_EQ(app.configManager->currentPlatform->resolution, (QX::Vector2i{1024, 768}));
+        EXPECT_EQ(app.configManager->currentPlatform->resolution, (QX::Vector2i{1680, 1050}));
         EXPECT_EQ(app.windowInfo->hideSystemCursor, 0);
         EXPECT_EQ(app.logSystem, nullptr);  // the capture's log system is used, not replaced
         EXPECT_EQ(QX::ResourceGroupManager::instance().groupCount(), 0u);
@@ -91,7 +91,7 @@ TEST(ApplicationTest, ManagersStartAndEndInTheirOrders) {
                                                          "+SoundManager",
                                                          "+ResourceGroupManager",
                                                          "+InputManager",
-                                                         "+UIManager",
+                                                         "+UIManager", "+XmlCachedFilesManager",
                                                          "-UIManager",
                                                          "-SoundManager",
                                                          "-ResourceGroupManager",
@@ -100,7 +100,7 @@ TEST(ApplicationTest, ManagersStartAndEndInTheirOrders) {
                                                          "-FileSystem",
                                                          "-TimerManager",
                                                          "-JobManager",
-                                                         "-LexBindedFunctionManager",
+                                                         "-LexBindedFunctionManager", "-XmlCachedFilesManager",
                                                          "-EngineAllocators",
                                                          "-Benchmarker"}));
     EXPECT_EQ(gApplication, nullptr);

@@ -79,7 +79,7 @@ TEST(ProgramDisplayTest, OpensRefusesASecondCopyAndEndsCleanly) {
     const std::string log = readLog(dir);
     ASSERT_NE(log.find("set window size"), std::string::npos) << log;
     EXPECT_NE(log.find("Init UIManager..."), std::string::npos);
-    EXPECT_NE(log.find("Render target size: (1024, 768)"), std::string::npos);
+    EXPECT_NE(log.find("Render target size: (1680, 1050)"), std::string::npos);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(waitpid(first, nullptr, WNOHANG), 0) << "the first copy keeps running";
 
