@@ -110,7 +110,8 @@ private:
 
     unsigned mVao = 0;
     unsigned mSamplers[2] = {0, 0};
-    std::unique_ptr<Program> mFixed;
+    Program* fixedProgram();
+    std::map<uint64_t, std::unique_ptr<Program>> mFixed;  // by the states they are made for
     std::unique_ptr<Program> mDistortion;  // the program shaders made with createDistortionShader share
     Program* mCurrentProgram = nullptr;
     int mMaxTextureSize = 0;
