@@ -104,7 +104,8 @@ void Ours_SpriteBatch(benchmark::State& state) {
     texture->setDeviceTexture(rs->getDevice()->createTexture(kSize, kSize, false, QX::Platform::TextureFormat::A8R8G8B8,
                                                              QX::Platform::Pool::Managed));
     QX::Platform::LockedRect lr = texture->deviceTexture()->lock(true);
-    for (int y = 0; y < kSize; ++y) std::memcpy(static_cast<uint8_t*>(lr.bits) + y * lr.pitch, &image[y * kSize], kSize * 4);
+    for (int y = 0; y < kSize; ++y)
+        std::memcpy(static_cast<uint8_t*>(lr.bits) + y * lr.pitch, &image[y * kSize], kSize * 4);
     texture->deviceTexture()->unlock();
 
     std::vector<Quad> quads = makeQuads();

@@ -1,5 +1,7 @@
 // The render system and its sprite batch on the recording device: what is drawn, in which state, and
 // how creation, reset and the lost device go.
+#include "render_system_dx8.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +14,6 @@
 
 #include "config_manager.h"
 #include "platform/recording_render_device.h"
-#include "render_system_dx8.h"
 #include "string_utils.h"
 #include "support/test_support.h"
 
@@ -64,8 +65,8 @@ std::unique_ptr<QX::TextureBase> texture(RenderDevice& device, bool uploaded = t
     return t;
 }
 
-std::unique_ptr<QX::RenderData> record(uint32_t vertices, QX::TextureBase* tex, uint32_t blend = 0,
-                                       uint32_t type = 0, bool textured = true) {
+std::unique_ptr<QX::RenderData> record(uint32_t vertices, QX::TextureBase* tex, uint32_t blend = 0, uint32_t type = 0,
+                                       bool textured = true) {
     auto r = std::make_unique<QX::RenderData>();
     r->vertices = std::make_unique<QX::VertexArray>(vertices);
     for (uint32_t i = 0; i < vertices; ++i) {
@@ -149,8 +150,8 @@ TEST_F(RenderSystemTest, BatchSplitsOnTextureBlendAndPrimitive) {
     auto keep = record(4, t.get(), 3), other = record(4, u.get(), 2);
     ASSERT_TRUE(rs->beginScene());
     const size_t sceneStart = dev->draws.size();
-    for (QX::RenderData* r : {untextured1.get(), untextured2.get(), alpha.get(), screen.get(), additive.get(),
-                              keep.get(), other.get()}) {
+    for (QX::RenderData* r :
+         {untextured1.get(), untextured2.get(), alpha.get(), screen.get(), additive.get(), keep.get(), other.get()}) {
         rs->addToBatch(r);
     }
     rs->flush();
@@ -172,9 +173,8 @@ TEST_F(RenderSystemTest, BatchSplitsOnTextureBlendAndPrimitive) {
     EXPECT_EQ(d[6].texture0, u->deviceTexture());
     // Between the two draws of one texture the factor changes, and the texture is not set again.
     const size_t first = callIndex("drawIndexedPrimitive 4 2", callIndex("setTexture 0 texture"));
-    const size_t change = callIndex(QX::formatString("renderState %d %u", int(RenderState::DestBlend),
-                                                     value(Blend::InvSrcColor)),
-                                    first);
+    const size_t change =
+        callIndex(QX::formatString("renderState %d %u", int(RenderState::DestBlend), value(Blend::InvSrcColor)), first);
     EXPECT_LT(first, change);
     EXPECT_EQ(callIndex("setTexture 0 texture", first + 1), callIndex("setTexture 0 texture", change));
     rs->endScene();
@@ -199,7 +199,7 @@ TEST_F(RenderSystemTest, LineBetweenTwoSpritesMakesThreeCalls) {
     EXPECT_EQ(d[1].primitiveCount, 1u);
     EXPECT_EQ(d[1].texture0, nullptr);
     EXPECT_EQ(d[1].destBlend, value(Blend::InvSrcAlpha));  // the line keeps the factor in force
-    EXPECT_EQ(d[2].texture0, t->deviceTexture());           // bound again after the line
+    EXPECT_EQ(d[2].texture0, t->deviceTexture());          // bound again after the line
     QX::Vertex v[2];
     ASSERT_EQ(d[1].vertices.size(), sizeof v);
     std::memcpy(v, d[1].vertices.data(), sizeof v);
@@ -242,7 +242,8 @@ TEST_F(RenderSystemTest, QuadIndexPatternAndVertexStream) {
     for (uint16_t q : {0, 1, 500, 999}) {
         const uint16_t b = uint16_t(4 * q);
         const std::vector<uint16_t> quad(idx.begin() + 6 * q, idx.begin() + 6 * q + 6);
-        EXPECT_EQ(quad, (std::vector<uint16_t>{b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 2), uint16_t(b + 3), b}));
+        EXPECT_EQ(quad,
+                  (std::vector<uint16_t>{b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 2), uint16_t(b + 3), b}));
     }
     EXPECT_EQ(dev->vertexShader(), kFvfXyz | kFvfDiffuse | kFvfTex1);
     EXPECT_EQ(dev->streamStride(), 24u);
@@ -256,12 +257,13 @@ TEST_F(RenderSystemTest, ResetSetsTheDrawingStates) {
         RenderState state;
         uint32_t v;
     };
-    for (const Expect e : {Expect{RenderState::CullMode, value(Cull::None)}, Expect{RenderState::Lighting, 0},
-                           Expect{RenderState::AlphaBlendEnable, 1}, Expect{RenderState::SrcBlend, value(Blend::SrcAlpha)},
-                           Expect{RenderState::DestBlend, value(Blend::InvSrcAlpha)}, Expect{RenderState::ZEnable, 0},
-                           Expect{RenderState::ZWriteEnable, 0}, Expect{RenderState::AlphaTestEnable, 1},
-                           Expect{RenderState::AlphaRef, 1}, Expect{RenderState::AlphaFunc, value(Compare::GreaterEqual)},
-                           Expect{RenderState::StencilEnable, 0}}) {
+    for (const Expect e :
+         {Expect{RenderState::CullMode, value(Cull::None)}, Expect{RenderState::Lighting, 0},
+          Expect{RenderState::AlphaBlendEnable, 1}, Expect{RenderState::SrcBlend, value(Blend::SrcAlpha)},
+          Expect{RenderState::DestBlend, value(Blend::InvSrcAlpha)}, Expect{RenderState::ZEnable, 0},
+          Expect{RenderState::ZWriteEnable, 0}, Expect{RenderState::AlphaTestEnable, 1},
+          Expect{RenderState::AlphaRef, 1}, Expect{RenderState::AlphaFunc, value(Compare::GreaterEqual)},
+          Expect{RenderState::StencilEnable, 0}}) {
         EXPECT_EQ(dev->renderState(e.state), e.v) << int(e.state);
     }
     EXPECT_EQ(dev->textureStageState(0, TextureStageState::ColorOp), value(TextureOp::Modulate));
@@ -352,10 +354,12 @@ TEST_F(RenderSystemTest, CreationFallsBackThroughTheVertexProcessingModes) {
               (std::vector<VertexProcessing>{VertexProcessing::Hardware, VertexProcessing::Mixed,
                                              VertexProcessing::Software}));
     EXPECT_EQ(dev->processing(), VertexProcessing::Software);
-    EXPECT_TRUE(log.contains("ERROR: Failed to create d3d device with D3DCREATE_HARDWARE_VERTEXPROCESSING, trying "
-                             "D3DCREATE_MIXED_VERTEXPROCESSING"));
-    EXPECT_TRUE(log.contains("ERROR: Failed to create d3d device with D3DCREATE_MIXED_VERTEXPROCESSING, trying "
-                             "D3DCREATE_SOFTWARE_VERTEXPROCESSING"));
+    EXPECT_TRUE(
+        log.contains("ERROR: Failed to create d3d device with D3DCREATE_HARDWARE_VERTEXPROCESSING, trying "
+                     "D3DCREATE_MIXED_VERTEXPROCESSING"));
+    EXPECT_TRUE(
+        log.contains("ERROR: Failed to create d3d device with D3DCREATE_MIXED_VERTEXPROCESSING, trying "
+                     "D3DCREATE_SOFTWARE_VERTEXPROCESSING"));
     const PresentParameters& p = dev->parameters();
     EXPECT_EQ(p.backBufferWidth, 800);
     EXPECT_EQ(p.backBufferHeight, 600);
@@ -363,10 +367,13 @@ TEST_F(RenderSystemTest, CreationFallsBackThroughTheVertexProcessingModes) {
     EXPECT_TRUE(p.windowed);
     EXPECT_TRUE(p.autoDepthStencil);
     EXPECT_EQ(p.autoDepthStencilFormat, DepthFormat::D16);
-    const std::vector<std::string> expected = {"Device Capabilities...", "  Pixel Shader 1.4: SUPPORTED",
-                                               "  MaxTextureWidth: 4096", "  MaxTextureHeight: 4096",
+    const std::vector<std::string> expected = {"Device Capabilities...",
+                                               "  Pixel Shader 1.4: SUPPORTED",
+                                               "  MaxTextureWidth: 4096",
+                                               "  MaxTextureHeight: 4096",
                                                "Resetting DirectX device...",
-                                               "RenderSystem::reset, mWndWidth 800, mWndHeight 600", "Resetting done."};
+                                               "RenderSystem::reset, mWndWidth 800, mWndHeight 600",
+                                               "Resetting done."};
     std::vector<std::string> lines = log.lines();
     lines.erase(lines.begin(), lines.begin() + 2);
     EXPECT_EQ(lines, expected);
@@ -632,7 +639,9 @@ QX::Vector2f landing(const Matrix4& m, float w, float h, float px, float py) {
 
 TEST_F(RenderSystemTest, ProjectionKeepsPixelCentresAndMovesTheView) {
     start();
-    auto near = [](QX::Vector2f a, QX::Vector2f b) { return std::fabs(a.x - b.x) < 1e-3f && std::fabs(a.y - b.y) < 1e-3f; };
+    auto near = [](QX::Vector2f a, QX::Vector2f b) {
+        return std::fabs(a.x - b.x) < 1e-3f && std::fabs(a.y - b.y) < 1e-3f;
+    };
     rs->setProjection(800, 600);
     EXPECT_TRUE(near(landing(rs->getProjection(), 800, 600, 10, 20), {9.5f, 19.5f}));
     EXPECT_EQ(dev->transform(TransformState::Projection), rs->getProjection());
@@ -668,7 +677,8 @@ TEST_F(SmallWindowTest, SceneTextureShrinksToTheWindowWhileTheVirtualScreenStays
     EXPECT_EQ(rs->sceneTexture()->width(), 640);
     EXPECT_EQ(rs->sceneTexture()->height(), 480);
     EXPECT_EQ(rs->distortionTexture()->width(), 640);
-    EXPECT_NE(std::find(createCalls.begin(), createCalls.end(), "createDepthStencilSurface 800x600"), createCalls.end());
+    EXPECT_NE(std::find(createCalls.begin(), createCalls.end(), "createDepthStencilSurface 800x600"),
+              createCalls.end());
     ASSERT_TRUE(rs->beginScene());
     EXPECT_EQ(dev->viewport().width, 640);
     // Virtual coordinates still span 800 x 600: the far corner lands on the far pixel of the texture.
@@ -696,10 +706,22 @@ TEST(ScreenFitTest, FitTable) {
         {"wide, type 0", {1000, 600}, {800, 600}, 0, 1.33f, {800, 600}, {100, 0}, 1},
         {"tall, type 0", {800, 800}, {800, 600}, 0, 1.33f, {800, 600}, {0, 100}, 1},
         {"smaller", {400, 300}, {800, 600}, 0, 1.33f, {400, 300}, {0, 0}, 0.5f},
-        {"16:9 in 4:3, type 1", {1024, 768}, {1280, 720}, 1, 1.33f, {768 * 16.0f / 9, 768}, {(1024 - 768 * 16.0f / 9) / 2, 0},
+        {"16:9 in 4:3, type 1",
+         {1024, 768},
+         {1280, 720},
+         1,
+         1.33f,
+         {768 * 16.0f / 9, 768},
+         {(1024 - 768 * 16.0f / 9) / 2, 0},
          768 * 16.0f / 9 / 1280},
-        {"16:9 in 5:4, type 1", {1280, 1024}, {1280, 720}, 1, 1.33f, {1.33f * 1280, 1.33f * 1280 / (16.0f / 9)},
-         {(1280 - 1.33f * 1280) / 2, (1024 - 1.33f * 1280 / (16.0f / 9)) / 2}, 1.33f},
+        {"16:9 in 5:4, type 1",
+         {1280, 1024},
+         {1280, 720},
+         1,
+         1.33f,
+         {1.33f * 1280, 1.33f * 1280 / (16.0f / 9)},
+         {(1280 - 1.33f * 1280) / 2, (1024 - 1.33f * 1280 / (16.0f / 9)) / 2},
+         1.33f},
     };
     for (const Case& c : cases) {
         QX::Vector2f fitted, offset;

@@ -1,16 +1,17 @@
 // The vertex layout: offsets in bit order, the stride, and the configured mask.
+#include "vertex_layout.h"
+
 #include <gtest/gtest.h>
 
 #include "config_manager.h"
-#include "vertex_layout.h"
 
 TEST(VertexLayoutTest, OffsetsRunInBitOrderAndCountOnlyComponentsInTheMask) {
     struct Case {
         uint32_t mask;
         uint32_t stride, position, normal, color, specular, texCoord;
     };
-    for (const Case c : {Case{21, 24, 0, 12, 12, 16, 16}, Case{31, 40, 0, 12, 24, 28, 32}, Case{1, 12, 0, 12, 12, 12, 12},
-                         Case{20, 12, 0, 0, 0, 4, 4}}) {
+    for (const Case c : {Case{21, 24, 0, 12, 12, 16, 16}, Case{31, 40, 0, 12, 24, 28, 32},
+                         Case{1, 12, 0, 12, 12, 12, 12}, Case{20, 12, 0, 0, 0, 4, 4}}) {
         QX::VertexLayout& l = QX::vertexLayout();
         l.previousMask = 0;
         l.mask = c.mask;

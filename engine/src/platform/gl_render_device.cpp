@@ -5,6 +5,7 @@
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -113,51 +114,78 @@ void main() {
 
 GLenum blendFactor(uint32_t b) {
     switch (static_cast<Blend>(b)) {
-        case Blend::Zero: return GL_ZERO;
-        case Blend::One: return GL_ONE;
-        case Blend::SrcColor: return GL_SRC_COLOR;
-        case Blend::InvSrcColor: return GL_ONE_MINUS_SRC_COLOR;
-        case Blend::SrcAlpha: return GL_SRC_ALPHA;
-        case Blend::InvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
-        case Blend::DestAlpha: return GL_DST_ALPHA;
-        case Blend::InvDestAlpha: return GL_ONE_MINUS_DST_ALPHA;
-        case Blend::DestColor: return GL_DST_COLOR;
-        case Blend::InvDestColor: return GL_ONE_MINUS_DST_COLOR;
+        case Blend::Zero:
+            return GL_ZERO;
+        case Blend::One:
+            return GL_ONE;
+        case Blend::SrcColor:
+            return GL_SRC_COLOR;
+        case Blend::InvSrcColor:
+            return GL_ONE_MINUS_SRC_COLOR;
+        case Blend::SrcAlpha:
+            return GL_SRC_ALPHA;
+        case Blend::InvSrcAlpha:
+            return GL_ONE_MINUS_SRC_ALPHA;
+        case Blend::DestAlpha:
+            return GL_DST_ALPHA;
+        case Blend::InvDestAlpha:
+            return GL_ONE_MINUS_DST_ALPHA;
+        case Blend::DestColor:
+            return GL_DST_COLOR;
+        case Blend::InvDestColor:
+            return GL_ONE_MINUS_DST_COLOR;
     }
     return GL_ONE;
 }
 
 GLenum compareFunc(uint32_t c) {
     switch (static_cast<Compare>(c)) {
-        case Compare::Never: return GL_NEVER;
-        case Compare::Less: return GL_LESS;
-        case Compare::Equal: return GL_EQUAL;
-        case Compare::LessEqual: return GL_LEQUAL;
-        case Compare::Greater: return GL_GREATER;
-        case Compare::NotEqual: return GL_NOTEQUAL;
-        case Compare::GreaterEqual: return GL_GEQUAL;
-        case Compare::Always: return GL_ALWAYS;
+        case Compare::Never:
+            return GL_NEVER;
+        case Compare::Less:
+            return GL_LESS;
+        case Compare::Equal:
+            return GL_EQUAL;
+        case Compare::LessEqual:
+            return GL_LEQUAL;
+        case Compare::Greater:
+            return GL_GREATER;
+        case Compare::NotEqual:
+            return GL_NOTEQUAL;
+        case Compare::GreaterEqual:
+            return GL_GEQUAL;
+        case Compare::Always:
+            return GL_ALWAYS;
     }
     return GL_ALWAYS;
 }
 
 GLenum stencilOp(uint32_t o) {
     switch (static_cast<StencilOp>(o)) {
-        case StencilOp::Keep: return GL_KEEP;
-        case StencilOp::Zero: return GL_ZERO;
-        case StencilOp::Replace: return GL_REPLACE;
-        case StencilOp::IncrSat: return GL_INCR;
-        case StencilOp::DecrSat: return GL_DECR;
-        case StencilOp::Invert: return GL_INVERT;
+        case StencilOp::Keep:
+            return GL_KEEP;
+        case StencilOp::Zero:
+            return GL_ZERO;
+        case StencilOp::Replace:
+            return GL_REPLACE;
+        case StencilOp::IncrSat:
+            return GL_INCR;
+        case StencilOp::DecrSat:
+            return GL_DECR;
+        case StencilOp::Invert:
+            return GL_INVERT;
     }
     return GL_KEEP;
 }
 
 GLenum compressedFormat(TextureFormat f) {
     switch (f) {
-        case TextureFormat::DXT1: return GL_COMPRESSED_RGBA_S3TC_DXT1_EXT;
-        case TextureFormat::DXT3: return GL_COMPRESSED_RGBA_S3TC_DXT3_EXT;
-        default: return GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
+        case TextureFormat::DXT1:
+            return GL_COMPRESSED_RGBA_S3TC_DXT1_EXT;
+        case TextureFormat::DXT3:
+            return GL_COMPRESSED_RGBA_S3TC_DXT3_EXT;
+        default:
+            return GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
     }
 }
 
@@ -214,8 +242,7 @@ private:
 
 class GLTexture : public DeviceTexture {
 public:
-    GLTexture(std::shared_ptr<GLShared> shared, GLuint id, int w, int h, TextureFormat f, Pool pool, bool rt,
-              bool s3tc)
+    GLTexture(std::shared_ptr<GLShared> shared, GLuint id, int w, int h, TextureFormat f, Pool pool, bool rt, bool s3tc)
         : DeviceTexture(w, h, f, pool, rt), id(id), mShared(std::move(shared)), mSurface(w, h, id), mS3tc(s3tc) {
         if (pool == Pool::Default) ++mShared->liveDefault;
     }
@@ -548,27 +575,39 @@ void GLRenderDevice::applyCull() {
 void GLRenderDevice::applyState(RenderState s) {
     const uint32_t v = state(s);
     switch (s) {
-        case RenderState::CullMode: applyCull(); break;
+        case RenderState::CullMode:
+            applyCull();
+            break;
         case RenderState::FillMode:
-            glPolygonMode(GL_FRONT_AND_BACK, v == value(Fill::Point) ? GL_POINT
+            glPolygonMode(GL_FRONT_AND_BACK, v == value(Fill::Point)       ? GL_POINT
                                              : v == value(Fill::Wireframe) ? GL_LINE
                                                                            : GL_FILL);
             break;
-        case RenderState::AlphaBlendEnable: v ? glEnable(GL_BLEND) : glDisable(GL_BLEND); break;
+        case RenderState::AlphaBlendEnable:
+            v ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+            break;
         case RenderState::SrcBlend:
         case RenderState::DestBlend:
             glBlendFunc(blendFactor(state(RenderState::SrcBlend)), blendFactor(state(RenderState::DestBlend)));
             break;
-        case RenderState::ZEnable: v ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST); break;
-        case RenderState::ZWriteEnable: glDepthMask(v ? GL_TRUE : GL_FALSE); break;
-        case RenderState::StencilEnable: v ? glEnable(GL_STENCIL_TEST) : glDisable(GL_STENCIL_TEST); break;
+        case RenderState::ZEnable:
+            v ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
+            break;
+        case RenderState::ZWriteEnable:
+            glDepthMask(v ? GL_TRUE : GL_FALSE);
+            break;
+        case RenderState::StencilEnable:
+            v ? glEnable(GL_STENCIL_TEST) : glDisable(GL_STENCIL_TEST);
+            break;
         case RenderState::StencilFunc:
         case RenderState::StencilRef:
         case RenderState::StencilMask:
-            glStencilFunc(compareFunc(state(RenderState::StencilFunc)), static_cast<GLint>(state(RenderState::StencilRef)),
-                          state(RenderState::StencilMask));
+            glStencilFunc(compareFunc(state(RenderState::StencilFunc)),
+                          static_cast<GLint>(state(RenderState::StencilRef)), state(RenderState::StencilMask));
             break;
-        case RenderState::StencilWriteMask: glStencilMask(v); break;
+        case RenderState::StencilWriteMask:
+            glStencilMask(v);
+            break;
         case RenderState::StencilFail:
         case RenderState::StencilZFail:
         case RenderState::StencilPass:
@@ -578,7 +617,8 @@ void GLRenderDevice::applyState(RenderState s) {
         case RenderState::ColorWriteEnable:
             glColorMask((v & 1) != 0, (v & 2) != 0, (v & 4) != 0, (v & 8) != 0);
             break;
-        default: break;  // lighting and the alpha test are read at the draw
+        default:
+            break;  // lighting and the alpha test are read at the draw
     }
 }
 
@@ -626,7 +666,7 @@ DeviceResult GLRenderDevice::reset(const PresentParameters& parameters) {
 }
 
 std::unique_ptr<DeviceTexture> GLRenderDevice::createTexture(int width, int height, bool renderTarget,
-                                                            TextureFormat format, Pool pool) {
+                                                             TextureFormat format, Pool pool) {
     if (width <= 0 || height <= 0 || width > mMaxTextureSize || height > mMaxTextureSize) return nullptr;
     if (renderTarget && (pool != Pool::Default || isCompressed(format))) return nullptr;
     clearGLErrors();
@@ -832,7 +872,7 @@ GLRenderDevice::Program* GLRenderDevice::fixedProgram() {
     for (uint32_t k : key) packed = packed << 8 | (k & 0xFF);
     auto it = mFixed.find(packed);
     if (it != mFixed.end()) return it->second.get();
-    static const char* names[8] = {"HAS_TEXTURE", "COLOR_OP", "COLOR_ARG1", "COLOR_ARG2",
+    static const char* names[8] = {"HAS_TEXTURE", "COLOR_OP",   "COLOR_ARG1", "COLOR_ARG2",
                                    "ALPHA_OP",    "ALPHA_ARG1", "ALPHA_ARG2", "ALPHA_FUNC"};
     std::string defines;
     for (int i = 0; i < 8; ++i) defines += "#define " + std::string(names[i]) + " " + std::to_string(key[i]) + "\n";

@@ -1,10 +1,10 @@
 // The S3TC decoders used when the context has no S3TC.
+#include "platform/dxt_decoder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
-
-#include "platform/dxt_decoder.h"
 
 namespace {
 
