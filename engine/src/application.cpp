@@ -11,6 +11,9 @@
 #include "job_manager.h"
 #include "lex_binder.h"
 #include "log_system.h"
+#include "platform/gl_render_device.h"
+#include "platform/window.h"
+#include "render_system_dx8.h"
 #include "resource_group_manager.h"
 #include "sound_system/sound_manager.h"
 #include "string_utils.h"
@@ -113,7 +116,9 @@ void Application::initEngine() {
     configManager = new QX::ConfigManager();
     note("+", "ConfigManager");
 
-    // "Init RenderSystem...": RenderSystem, given the application; no device yet
+    QX::log("Init RenderSystem...");
+    renderSystem = new QX::RenderSystem(this);  // its device comes once the window exists
+    note("+", "RenderSystem");
     QX::log("Init SoundManager...");
     soundManager = new QX::SoundManager();
     note("+", "SoundManager");
@@ -148,7 +153,8 @@ void Application::shutdown() {
     if (jobManager) jobManager->clear();
     onShutdown();
     running = false;
-    // The system font is deleted, and the render system releases its two line render data, here.
+    // The system font is deleted here.
+    if (renderSystem) renderSystem->releasePrimitiveBuffers();
     deleteManagers();
 }
 
@@ -160,7 +166,7 @@ void Application::deleteManagers() {
     // UIFontManager (through its singleton), ParticleSystem, SpriteManager<Sprite>,
     // SpriteManager<FastSprite>, TextureManager
     destroy(soundManager, "SoundManager");
-    // RenderSystem
+    destroy(renderSystem, "RenderSystem");
     destroy(resourceGroupManager, "ResourceGroupManager");
     destroy(inputManager, "InputManager");
     destroy(configManager, "ConfigManager");
@@ -217,6 +223,15 @@ void Application::renderLoadingScreen() {
     // The system font draws fps at (0, 0) and "Loading..." at (0, 20), scale 1, opaque white; then the
     // end of scene and the present, which marks the device lost when it reports so.
     (void)fps;
+}
+
+QX::Vector2i Application::clientSize() const {
+    return windowInfo ? QX::Vector2i{windowInfo->width, windowInfo->height} : QX::Vector2i{};
+}
+
+std::unique_ptr<QX::Platform::RenderBackend> Application::createRenderBackend() {
+    if (!windowInfo || !windowInfo->window) return nullptr;
+    return QX::Platform::createGLRenderBackend(windowInfo->window->sdlWindow());
 }
 
 void Application::beforeScreenBlit(QX::Vector2f&, QX::Vector2f&) {}

@@ -60,7 +60,7 @@ TEST(ApplicationTest, ManagersStartAndEndInTheirOrders) {
         EXPECT_EQ(initLines(log.lines()),
                   (std::vector<std::string>{"Init EngineAllocators ...", "Init LexBindedFunctionManager...",
                                             "Init JobManager...", "Init TimerManager...", "Init FileSystem...",
-                                            "Init ConfigManager...", "Init SoundManager...", "Init InputManager...",
+                                            "Init ConfigManager...", "Init RenderSystem...", "Init SoundManager...", "Init InputManager...",
                                             "Init UIManager..."}));
         EXPECT_TRUE(app.running);
         EXPECT_TRUE(app.active);
@@ -88,12 +88,14 @@ TEST(ApplicationTest, ManagersStartAndEndInTheirOrders) {
                                                          "+TimerManager",
                                                          "+FileSystem",
                                                          "+ConfigManager",
+                                                         "+RenderSystem",
                                                          "+SoundManager",
                                                          "+ResourceGroupManager",
                                                          "+InputManager",
                                                          "+UIManager", "+XmlCachedFilesManager",
                                                          "-UIManager",
                                                          "-SoundManager",
+                                                         "-RenderSystem",
                                                          "-ResourceGroupManager",
                                                          "-InputManager",
                                                          "-ConfigManager",
