@@ -9,6 +9,9 @@
 
 int main(int argc, char** argv) {
     setenv("QX_NO_DIALOGS", "1", 1);
+    // A failed assertion on the default path ends at once, as if Cancel was pressed, so that no dump
+    // lands in the test folder; tests of the OK path script "ok" themselves.
+    setenv("QX_MSGBOX_ANSWER", "cancel", 0);
     std::string data = (std::filesystem::temp_directory_path() / "qxtest-data-XXXXXX").string();
     if (mkdtemp(data.data())) setenv("XDG_DATA_HOME", data.c_str(), 1);
     QXTest::installThrowingAssertHandler();
