@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <mutex>
 
 #include "assertion.h"
+#include "engine_allocators.h"
 #include "file_system.h"
 #include "string_utils.h"
 
@@ -80,20 +80,22 @@ bool startsWith(const std::string& name, const std::string& package, const void*
 
 }  // namespace ImageFiles
 
-namespace {
-// Blocks are given back in the order taken, so one decoder at a time holds scratch space.
-std::mutex gScratchLock;
-}  // namespace
-
 ImageScratch::ImageScratch(uint32_t size) {
-    gScratchLock.lock();
+    // Each thread has its own stack allocator, so decoders on two threads never rewind each other.
+    EngineAllocators* allocators = EngineAllocators::instancePtr();
+    mStack = allocators ? allocators->stack() : nullptr;
+    if (mStack) {
+        mSavedTop = mStack->top();
+        mData = static_cast<uint8_t*>(mStack->alloc(size));
+        return;
+    }
+    // Tools run without the engine's allocators.
     mHeap.reset(new (std::nothrow) uint8_t[size ? size : 1]);
     mData = mHeap.get();
 }
 
 ImageScratch::~ImageScratch() {
-    mHeap.reset();
-    gScratchLock.unlock();
+    if (mStack && mData) mStack->rewind(mSavedTop);
 }
 
 }  // namespace QX

@@ -10,6 +10,8 @@
 
 namespace QX {
 
+class StackAllocator;
+
 // The image formats the texture upload reads.
 enum ImageFormat : uint32_t {
     IMAGE_FORMAT_RAW = 0,      // DDS with another pixel format: the raw data
@@ -80,8 +82,8 @@ inline uint32_t u32le(const uint8_t* p) {
 
 }  // namespace ImageFiles
 
-// Scratch space for a decoder's raw data, taken from the engine's stack allocator and given back when
-// the block goes out of scope. One block at a time: decoders on two threads take turns.
+// Scratch space for a decoder's raw data, taken from the calling thread's stack allocator and given
+// back when the block goes out of scope.
 class ImageScratch {
 public:
     // A block of the size, or data() null when the scratch space cannot hold it.
@@ -93,6 +95,7 @@ public:
 
 private:
     uint8_t* mData = nullptr;
+    StackAllocator* mStack = nullptr;
     std::unique_ptr<uint8_t[]> mHeap;
     uint32_t mSavedTop = 0;
 };
