@@ -17,6 +17,7 @@
 #include "resource_group_manager.h"
 #include "sound_system/sound_manager.h"
 #include "string_utils.h"
+#include "texture_manager.h"
 #include "timer_manager.h"
 #include "ui/ui_manager.h"
 #include "xml_cached_files_manager.h"
@@ -132,7 +133,9 @@ void Application::initEngine() {
     note("+", "InputManager");
 
     // "Init SpriteManager...": SpriteManager<Sprite>, then SpriteManager<FastSprite>
-    // "Init TextureManager...": TextureManager
+    QX::log("Init TextureManager...");
+    textureManager = new QX::TextureManager();
+    note("+", "TextureManager");
 
     QX::log("Init UIManager...");
     uiManager = new QX::UIManager();
@@ -164,7 +167,8 @@ void Application::deleteManagers() {
     // VideoPlayer, VideoSurfaceStreamer (its thread is joined)
     destroy(uiManager, "UIManager");
     // UIFontManager (through its singleton), ParticleSystem, SpriteManager<Sprite>,
-    // SpriteManager<FastSprite>, TextureManager
+    // SpriteManager<FastSprite>
+    destroy(textureManager, "TextureManager");
     destroy(soundManager, "SoundManager");
     destroy(renderSystem, "RenderSystem");
     destroy(resourceGroupManager, "ResourceGroupManager");

@@ -14,6 +14,7 @@ namespace QX {
 class Benchmarker;
 class ConfigManager;
 class FileSystem;
+class TextureManager;
 class RenderSystem;
 class XmlCachedFilesManager;
 class EngineAllocators;
@@ -99,6 +100,7 @@ public:
     QX::FileSystem* fileSystem = nullptr;
     QX::RenderSystem* renderSystem = nullptr;
     QX::SoundManager* soundManager = nullptr;
+    QX::TextureManager* textureManager = nullptr;
     QX::ConfigManager* configManager = nullptr;
     QX::LogSystem* logSystem = nullptr;  // null when a log system made before the application is used
     QX::TimerManager* timerManager = nullptr;

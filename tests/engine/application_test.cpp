@@ -61,6 +61,7 @@ TEST(ApplicationTest, ManagersStartAndEndInTheirOrders) {
                   (std::vector<std::string>{"Init EngineAllocators ...", "Init LexBindedFunctionManager...",
                                             "Init JobManager...", "Init TimerManager...", "Init FileSystem...",
                                             "Init ConfigManager...", "Init RenderSystem...", "Init SoundManager...", "Init InputManager...",
+                                            "Init TextureManager...",
                                             "Init UIManager..."}));
         EXPECT_TRUE(app.running);
         EXPECT_TRUE(app.active);
@@ -92,8 +93,10 @@ TEST(ApplicationTest, ManagersStartAndEndInTheirOrders) {
                                                          "+SoundManager",
                                                          "+ResourceGroupManager",
                                                          "+InputManager",
+                                                         "+TextureManager",
                                                          "+UIManager", "+XmlCachedFilesManager",
                                                          "-UIManager",
+                                                         "-TextureManager",
                                                          "-SoundManager",
                                                          "-RenderSystem",
                                                          "-ResourceGroupManager",
