@@ -49,6 +49,8 @@ RenderSystem::RenderSystem(RenderHost* owner) : mDevice(std::make_unique<QX::Ren
 }
 
 RenderSystem::~RenderSystem() {
+    // The batch record only mirrors the device: it has no reference to give back.
+    mBatch.textures.assign(1, nullptr);
     releaseDeviceObjects();
     mFadeSprite.reset();
     mLine.reset();

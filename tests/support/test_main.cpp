@@ -7,8 +7,16 @@
 
 #include "support/test_support.h"
 
-// The system message bus library keeps a buffer SDL's video start makes it allocate; it is not ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+// Leak reports from the display libraries (D-Bus and X connections that SDL and Mesa keep for the life of
+// the process) are not ours. Kept here, with main, so that every test program links them.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n"
+           "leak:libSDL2\n"
+           "leak:libX11.so\n"
+           "leak:libGLX\n"
+           "leak:libgallium\n"
+           "leak:swrast_dri.so\n";
+}
 
 int main(int argc, char** argv) {
     setenv("QX_NO_DIALOGS", "1", 1);
