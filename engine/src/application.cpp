@@ -17,6 +17,9 @@
 #include "resource_group_manager.h"
 #include "sound_system/sound_manager.h"
 #include "string_utils.h"
+#include "fast_sprite.h"
+#include "sprite.h"
+#include "sprite_manager.h"
 #include "texture_manager.h"
 #include "timer_manager.h"
 #include "ui/ui_manager.h"
@@ -132,7 +135,12 @@ void Application::initEngine() {
     inputManager = new QX::InputManager(this);
     note("+", "InputManager");
 
-    // "Init SpriteManager...": SpriteManager<Sprite>, then SpriteManager<FastSprite>
+    QX::log("Init SpriteManager...");
+    spriteManager = new QX::SpriteManager<QX::Sprite>();
+    note("+", "SpriteManager<Sprite>");
+    QX::log("Init SpriteManager...");
+    fastSpriteManager = new QX::SpriteManager<QX::FastSprite>();
+    note("+", "SpriteManager<FastSprite>");
     QX::log("Init TextureManager...");
     textureManager = new QX::TextureManager();
     note("+", "TextureManager");
@@ -166,8 +174,9 @@ void Application::deleteManagers() {
     running = false;
     // VideoPlayer, VideoSurfaceStreamer (its thread is joined)
     destroy(uiManager, "UIManager");
-    // UIFontManager (through its singleton), ParticleSystem, SpriteManager<Sprite>,
-    // SpriteManager<FastSprite>
+    // UIFontManager (through its singleton), ParticleSystem
+    destroy(spriteManager, "SpriteManager<Sprite>");
+    destroy(fastSpriteManager, "SpriteManager<FastSprite>");
     destroy(textureManager, "TextureManager");
     destroy(soundManager, "SoundManager");
     destroy(renderSystem, "RenderSystem");

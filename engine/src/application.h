@@ -14,6 +14,10 @@ namespace QX {
 class Benchmarker;
 class ConfigManager;
 class FileSystem;
+class Sprite;
+class FastSprite;
+template <typename T>
+class SpriteManager;
 class TextureManager;
 class RenderSystem;
 class XmlCachedFilesManager;
@@ -100,6 +104,8 @@ public:
     QX::FileSystem* fileSystem = nullptr;
     QX::RenderSystem* renderSystem = nullptr;
     QX::SoundManager* soundManager = nullptr;
+    QX::SpriteManager<QX::Sprite>* spriteManager = nullptr;
+    QX::SpriteManager<QX::FastSprite>* fastSpriteManager = nullptr;
     QX::TextureManager* textureManager = nullptr;
     QX::ConfigManager* configManager = nullptr;
     QX::LogSystem* logSystem = nullptr;  // null when a log system made before the application is used

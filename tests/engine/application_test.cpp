@@ -61,6 +61,8 @@ TEST(ApplicationTest, ManagersStartAndEndInTheirOrders) {
                   (std::vector<std::string>{"Init EngineAllocators ...", "Init LexBindedFunctionManager...",
                                             "Init JobManager...", "Init TimerManager...", "Init FileSystem...",
                                             "Init ConfigManager...", "Init RenderSystem...", "Init SoundManager...", "Init InputManager...",
+                                            "Init SpriteManager...",
+                                            "Init SpriteManager...",
                                             "Init TextureManager...",
                                             "Init UIManager..."}));
         EXPECT_TRUE(app.running);
@@ -93,9 +95,13 @@ TEST(ApplicationTest, ManagersStartAndEndInTheirOrders) {
                                                          "+SoundManager",
                                                          "+ResourceGroupManager",
                                                          "+InputManager",
+                                                         "+SpriteManager<Sprite>",
+                                                         "+SpriteManager<FastSprite>",
                                                          "+TextureManager",
                                                          "+UIManager", "+XmlCachedFilesManager",
                                                          "-UIManager",
+                                                         "-SpriteManager<Sprite>",
+                                                         "-SpriteManager<FastSprite>",
                                                          "-TextureManager",
                                                          "-SoundManager",
                                                          "-RenderSystem",
