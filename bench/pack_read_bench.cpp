@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base_paths.h"
 #include "file_system.h"
 #include "qxp_reader.h"
 #include "qxp_writer.h"
@@ -30,7 +31,7 @@ struct PackFixture {
             names.push_back(name);
         }
         if (!writer.write(folder + "/data.qxp")) std::abort();
-        QX::FileSystem::setContentFolder(folder + "/");
+        QX::setContentFolder(folder + "/");
         fileSystem = std::make_unique<QX::FileSystem>();
         for (int i = 0; i < kFiles; ++i) fileSystem->registerFile("file" + std::to_string(i), names[i]);
         // The byte ranges, taken from the pack's own table.

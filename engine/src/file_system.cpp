@@ -12,6 +12,7 @@
 #include <lua.hpp>
 
 #include "assertion.h"
+#include "base_paths.h"
 #include "config_manager.h"
 #include "local_reader.h"
 #include "log_system.h"
@@ -20,36 +21,6 @@
 #include "zip_reader.h"
 
 namespace QX {
-
-namespace {
-
-std::mutex gContentFolderLock;
-std::string gContentFolder;
-bool gContentFolderSet = false;
-
-std::string executableFolder() {
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe", ec);
-    if (ec) return ".";
-    return exe.parent_path().string();
-}
-
-}  // namespace
-
-std::string FileSystem::contentFolder() {
-    std::lock_guard<std::mutex> lock(gContentFolderLock);
-    if (!gContentFolderSet) {
-        gContentFolder = executableFolder() + "/media/";
-        gContentFolderSet = true;
-    }
-    return gContentFolder;
-}
-
-void FileSystem::setContentFolder(const std::string& folder) {
-    std::lock_guard<std::mutex> lock(gContentFolderLock);
-    gContentFolder = folder;
-    gContentFolderSet = true;
-}
 
 FileSystem::FileSystem(Chain chain) {
     ScopedLock lock(mLock);

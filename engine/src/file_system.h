@@ -38,11 +38,6 @@ public:
     void loadFileList(const std::string& directory);
     void loadPackageList(const std::string& fileName);
 
-    // The folder every file name is relative to: the program's folder followed by "/media/".
-    // Set once at start-up (or by a test); until then it is derived from the running executable.
-    static std::string contentFolder();
-    static void setContentFolder(const std::string& folder);
-
 private:
     RecursiveMutex mLock;
     std::vector<FileReader*> mReaders;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "base_paths.h"
 #include "file_system.h"
 
 namespace QX {
@@ -75,7 +76,7 @@ int LocalFile::seek(int32_t position) {
     return 0;
 }
 
-std::string LocalReader::makePath(const std::string& fileName) { return FileSystem::contentFolder() + fileName; }
+std::string LocalReader::makePath(const std::string& fileName) { return contentFolder() + fileName; }
 
 File* LocalReader::open(const std::string& fileName) {
     auto file = std::make_unique<LocalFile>();

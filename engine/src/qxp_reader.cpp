@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base_paths.h"
 #include "assertion.h"
 #include "file_system.h"
 #include "log_system.h"
@@ -43,7 +44,7 @@ int QXPFile::seek(int32_t position) {
     return 0;
 }
 
-QXPReader::QXPReader() { openPack(FileSystem::contentFolder() + "/data.qxp"); }
+QXPReader::QXPReader() { openPack(contentFolder() + "/data.qxp"); }
 
 QXPReader::QXPReader(const std::string& packPath) { openPack(packPath); }
 

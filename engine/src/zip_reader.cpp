@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "base_paths.h"
 #include "file_system.h"
 #include "log_system.h"
 
@@ -70,7 +71,7 @@ int ZippedFile::close() {
     return 0;
 }
 
-ZipReader::ZipReader() : mPath(FileSystem::contentFolder() + "data.zip") {}
+ZipReader::ZipReader() : mPath(contentFolder() + "data.zip") {}
 
 ZipReader::ZipReader(const std::string& archivePath) : mPath(archivePath) {}
 

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "base_paths.h"
 #include "file_system.h"
 #include "qxp_writer.h"
 #include "support/memory_file_reader.h"
@@ -59,7 +60,7 @@ Content makeContent(const QXTest::TempDir& dir) {
 
 TEST(FileReadersThreads, TwoThreadsReadPackZipAndLooseFilesAtOnce) {
     QXTest::TempDir dir;
-    QX::FileSystem::setContentFolder(dir.path() + "/");
+    QX::setContentFolder(dir.path() + "/");
     const Content content = makeContent(dir);
     // Built once the files exist: the pack is read when its reader is made.
     QX::FileSystem standard;

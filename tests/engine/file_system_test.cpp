@@ -1,5 +1,6 @@
 // The package map: built-in entries, the "localization" alias, the fall-back to "default", the reader
 // chain and its warning line, and the user's data folder.
+#include "base_paths.h"
 #include "file_system.h"
 
 #include <gtest/gtest.h>
@@ -81,7 +82,7 @@ TEST(FileSystem, ANameFoundNowhereIsNullWithoutALogLine) {
 }
 
 TEST(FileSystem, ARegisteredNameNoReaderOpensWarnsOnceWithThePackageUsed) {
-    QX::FileSystem::setContentFolder("/content/media/");
+    QX::setContentFolder("/content/media/");
     QXTest::LogCapture capture;
     QXTest::MemoryFileSystem mem;
     mem.fileSystem().registerFile("scene_xml", "/scenes/missing.xml", "default");
@@ -146,7 +147,7 @@ TEST(FileSystem, ReadersAreAskedInChainOrderAndTheFirstFileWins) {
 
 TEST(FileSystem, StandardChainFallsBackToLooseFiles) {
     QXTest::TempDir dir;
-    QX::FileSystem::setContentFolder(dir.path() + "/");
+    QX::setContentFolder(dir.path() + "/");
     std::ofstream(dir.file("config.lua")) << "platforms = {}";
     QXTest::LogCapture capture;
     QX::FileSystem fs;

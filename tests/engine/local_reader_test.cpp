@@ -1,4 +1,5 @@
 // Loose files: the content folder first, then the name itself; reads in pieces, tell and seek.
+#include "base_paths.h"
 #include "local_reader.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ namespace {
 TEST(LocalReader, OpensTheContentFolderPathFirstThenTheNameItself) {
     QXTest::TempDir content;
     QXTest::TempDir elsewhere;
-    QX::FileSystem::setContentFolder(content.path() + "/");
+    QX::setContentFolder(content.path() + "/");
     std::ofstream(elsewhere.file("both.txt")) << "outside";
     std::filesystem::create_directories(content.path() + elsewhere.path());
     std::ofstream(content.path() + elsewhere.path() + "/both.txt") << "inside";

@@ -1,4 +1,5 @@
 // The QXP pack: the signed-byte hash, placement and probing, entry files, and broken packs.
+#include "base_paths.h"
 #include "qxp_reader.h"
 
 #include <gtest/gtest.h>
@@ -275,7 +276,7 @@ TEST(QXPWriter, RefusesNamesThePackCannotHold) {
 
 TEST(QXPReader, IsTheFirstReaderOfTheFileSystem) {
     QXTest::TempDir dir;
-    QX::FileSystem::setContentFolder(dir.path() + "/");
+    QX::setContentFolder(dir.path() + "/");
     QX::QXPWriter writer;
     ASSERT_TRUE(writer.add("/config.lua", "packed"));
     ASSERT_TRUE(writer.write(dir.file("data.qxp")));

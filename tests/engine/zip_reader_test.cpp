@@ -1,5 +1,6 @@
 // The zip reader: case-insensitive names without the leading "/", stored and deflated entries,
 // the archive retried until it opens, files open side by side, and damaged data.
+#include "base_paths.h"
 #include "zip_reader.h"
 
 #include <gtest/gtest.h>
@@ -147,7 +148,7 @@ TEST_F(ZipReaderTest, AGarbageArchiveOpensNothing) {
 }
 
 TEST_F(ZipReaderTest, ComesAfterThePackAndBeforeLooseFiles) {
-    QX::FileSystem::setContentFolder(dir.path() + "/");
+    QX::setContentFolder(dir.path() + "/");
     ASSERT_TRUE(QXTest::writeZip(path, {{"config.lua", "zipped", true}}));
     std::ofstream(dir.file("config.lua")) << "loose";
     std::ofstream(dir.file("filelist.lua")) << "loose list";

@@ -1,7 +1,79 @@
-// The program's entry. The window, the pump and the application frame come with the game core.
-#include <cstdio>
+// The program's entry: one copy per user, the window, the engine's frame and the message pump.
+#include <memory>
+
+#include "application.h"
+#include "base_paths.h"
+#include "config_manager.h"
+#include "game/core/game_application.h"
+#include "input_manager_win_mac.h"
+#include "main_window.h"
+#include "memory_manager.h"
+#include "platform/single_instance.h"
+#include "platform/window.h"
+
+namespace {
+
+constexpr char kMutexName[] = "OstrumEngineApplicationInterprocessMutex";
+constexpr char kWindowClass[] = "Pellmora";
+
+// Kept for the life of the process: the lock and the socket that hears raise requests.
+std::unique_ptr<QX::Platform::SingleInstance> gInstance;
+
+// True when another copy runs; that copy has been asked to come forward.
+bool checkSingleInstance() {
+    bool otherRuns = false;
+    gInstance =
+        QX::Platform::SingleInstance::acquire(QX::Platform::SingleInstance::defaultLockPath(kMutexName),
+                                              QX::Platform::SingleInstance::defaultSocketName(kWindowClass), otherRuns);
+    return otherRuns;
+}
+
+}  // namespace
 
 int main() {
-    std::puts("pellmora: the application frame is not built yet");
+    // 1. One copy only; a second ends before it starts anything.
+    if (checkSingleInstance()) return 1;
+    // 2-3. Timer resolution and the threads library need nothing here. Video starts after the check.
+    // Without video there is no window to play in: that is a failed start, not a second copy.
+    if (!QX::Platform::initVideo()) return 2;
+    // 4. The memory manager, first of the engine's objects and last to go.
+    auto memoryManager = std::make_unique<QX::MemoryManager>();
+    // 5. The base folders.
+    QX::initPaths();
+    // 6. The application; its constructor starts every engine manager.
+    auto* app = new GameApplication();
+    // 7. Nothing below may reset a device that does not exist yet.
+    app->running = false;
+    // 8. The main window.
+    const QX::ConfigManager::Platform* platform = app->configManager->currentPlatform;
+    std::unique_ptr<QX::Platform::Window> window =
+        QX::Platform::Window::create(app->name, platform ? platform->resolution : QX::Vector2i{1024, 768});
+    if (!window) {
+        app->shutdown();
+        delete app;
+        QX::Platform::quitVideo();
+        return 2;
+    }
+    app->windowInfo->window = window.get();
+    QX::MainWindow mainWindow(*app, *window, gInstance.get());
+    mainWindow.create();
+    // 9. The render system creates its device on the window here.
+    // 10. The input devices.
+    app->inputManager->startDevices();
+    // 11. The game's own start.
+    app->init();
+    // 12.
+    app->running = true;
+    // 13.
+    mainWindow.runMessageLoop();
+    // 14.
+    app->shutdown();
+    delete app;
+    // 15. The window goes after the application and its GL context; then video ends and the memory
+    // manager is deleted.
+    window.reset();
+    QX::Platform::quitVideo();
+    memoryManager.reset();
+    gInstance.reset();
     return 0;
 }

@@ -1,0 +1,248 @@
+// The managers' start and end, the tick and the render dispatch.
+#include "application.h"
+
+#include <algorithm>
+
+#include "config_manager.h"
+#include "crash_handler.h"
+#include "engine_allocators.h"
+#include "file_system.h"
+#include "input_manager_win_mac.h"
+#include "job_manager.h"
+#include "lex_binder.h"
+#include "log_system.h"
+#include "resource_group_manager.h"
+#include "sound_system/sound_manager.h"
+#include "string_utils.h"
+#include "timer_manager.h"
+#include "ui/ui_manager.h"
+
+Application* gApplication = nullptr;
+
+namespace {
+
+std::function<void(const std::string&)>& journal() {
+    static std::function<void(const std::string&)> j;
+    return j;
+}
+
+void note(const char* sign, const char* manager) {
+    if (journal()) journal()(std::string(sign) + manager);
+}
+
+template <typename T>
+void destroy(T*& field, const char* manager) {
+    if (!field) return;
+    delete field;
+    field = nullptr;
+    note("-", manager);
+}
+
+// The configuration until "config.lua" is read by the Lua host: then this becomes `new ConfigManager()`.
+QX::ConfigManager* makeConfigManager() {
+    QX::ConfigManager::Platform platform;
+    platform.name = "pc";
+    platform.resolution = {1024, 768};
+    platform.fullscreenFitType = 0;
+    platform.fullscreenMinimalAspect = 1.33f;
+    return new QX::ConfigManager(platform, "en");
+}
+
+}  // namespace
+
+void Application::setManagerJournal(std::function<void(const std::string&)> j) { journal() = std::move(j); }
+
+Application::Application() {
+    // 1. Nothing set yet.
+    name.clear();
+    active = running = quitRequested = false;
+    gApplication = this;
+
+    // 2. The crash handler replaces the system's fault handling for this process.
+    QX::installCrashHandler();
+
+    // 3. The window record.
+    windowInfo = new WindowInfo();
+    windowInfo->hideSystemCursor = 0;
+
+    // 4. The managers.
+    initEngine();
+
+    // 5. The package map is loaded a second time: the same scripts refill the same entries.
+    fileSystem->loadFileLists();
+    // 6. The text manager loads the localised strings here.
+    // 7. The vertex format of the sprite batch.
+    configManager->vertexFormat = 21;
+    // 8. The system font is made from "system_font_fnt" here.
+}
+
+Application::~Application() {
+    deleteManagers();
+    delete windowInfo;
+    windowInfo = nullptr;
+    if (gApplication == this) gApplication = nullptr;
+}
+
+// The start order. Each manager still to come joins at its place in this list.
+void Application::initEngine() {
+    benchmarker = new QX::Benchmarker();
+    note("+", "Benchmarker");
+    // ObjectFactory
+
+    // A log system made before the application (a tool or a test) is kept and left to its maker.
+    if (!QX::LogSystem::instancePtr()) {
+        logSystem = new QX::LogSystem();
+        note("+", "LogSystem");
+    }
+
+    QX::log("Init EngineAllocators ...");
+    engineAllocators = new QX::EngineAllocators();
+    engineAllocators->init();
+    note("+", "EngineAllocators");
+
+    QX::log("Init LexBindedFunctionManager...");
+    lexBindedFunctionManager = new QX::LexBindedFunctionManager();
+    note("+", "LexBindedFunctionManager");
+
+    QX::log("Init JobManager...");
+    jobManager = new QX::JobManager();
+    note("+", "JobManager");
+
+    QX::log("Init TimerManager...");
+    timerManager = new QX::TimerManager();
+    note("+", "TimerManager");
+
+    QX::log("Init FileSystem...");
+    fileSystem = new QX::FileSystem();
+    note("+", "FileSystem");
+
+    // "Init TextManager...": TextManager
+
+    QX::log("Init ConfigManager...");
+    configManager = makeConfigManager();
+    note("+", "ConfigManager");
+
+    // "Init RenderSystem...": RenderSystem, given the application; no device yet
+    QX::log("Init SoundManager...");
+    soundManager = new QX::SoundManager();
+    note("+", "SoundManager");
+    resourceGroupManager = new QX::ResourceGroupManager();
+    note("+", "ResourceGroupManager");
+
+    // "Init ParticleSystem...": ParticleSystem
+
+    QX::log("Init InputManager...");
+    inputManager = new QX::InputManager(this);
+    note("+", "InputManager");
+
+    // "Init SpriteManager...": SpriteManager<Sprite>, then SpriteManager<FastSprite>
+    // "Init TextureManager...": TextureManager
+
+    QX::log("Init UIManager...");
+    uiManager = new QX::UIManager();
+    note("+", "UIManager");
+
+    // "Init UIFontManager...": UIFontManager
+    // "Init VideoSurfaceStreame...": VideoSurfaceStreamer (starts the movie decoding thread)
+    // "Init VideoPlayer...": VideoPlayer
+    // XmlCachedFilesManager, without a line
+    fileSystem->loadFileLists();
+
+    running = true;
+    activate();
+}
+
+void Application::shutdown() {
+    if (jobManager) jobManager->clear();
+    onShutdown();
+    running = false;
+    // The system font is deleted, and the render system releases its two line render data, here.
+    deleteManagers();
+}
+
+// The end order: nothing is deleted while another manager may still reach it.
+void Application::deleteManagers() {
+    running = false;
+    // VideoPlayer, VideoSurfaceStreamer (its thread is joined)
+    destroy(uiManager, "UIManager");
+    // UIFontManager (through its singleton), ParticleSystem, SpriteManager<Sprite>,
+    // SpriteManager<FastSprite>, TextureManager
+    destroy(soundManager, "SoundManager");
+    // RenderSystem
+    destroy(resourceGroupManager, "ResourceGroupManager");
+    destroy(inputManager, "InputManager");
+    destroy(configManager, "ConfigManager");
+    destroy(fileSystem, "FileSystem");
+    // TextManager (through its singleton)
+    destroy(timerManager, "TimerManager");
+    destroy(jobManager, "JobManager");
+    // ObjectFactory
+    destroy(logSystem, "LogSystem");
+    destroy(lexBindedFunctionManager, "LexBindedFunctionManager");
+    // XmlCachedFilesManager
+    destroy(engineAllocators, "EngineAllocators");
+    destroy(benchmarker, "Benchmarker");
+}
+
+bool Application::hasQueuedMovies() const {
+    // The video player's queue, once the movie player exists.
+    return false;
+}
+
+void Application::tick() {
+    if (!running || !active) return;
+    // The video player's update goes first, once it exists.
+    timerManager->tick();
+    if (QX::MouseDevice* mouse = inputManager->mouse()) mouse->poll();
+    if (QX::KeyboardDevice* keyboard = inputManager->keyboard()) keyboard->update();
+    // The particle system's update.
+    if (jobManager->update() == 0) {
+        soundManager->update();
+        if (hasQueuedMovies()) return;
+        uiManager->update();
+        update();
+    } else {
+        updateLoading();
+    }
+}
+
+void Application::renderFrame() {
+    if (!running || !active) return;
+    if (jobManager->update() > 0) {
+        renderLoadingScreen();
+    } else if (hasQueuedMovies()) {
+        // The video player's render.
+    } else {
+        render();
+    }
+}
+
+void Application::renderLoadingScreen() {
+    // The render system's begin of scene comes first; a skipped frame (a lost device) ends here.
+    const float frame = timerManager ? timerManager->frameTime() : 0.0f;
+    const float dt = frame < 0.1f ? frame : 0.1f;
+    const std::string fps = QX::formatString("FPS %f", dt > 0.0f ? 1.0f / dt : 0.0f);
+    // The system font draws fps at (0, 0) and "Loading..." at (0, 20), scale 1, opaque white; then the
+    // end of scene and the present, which marks the device lost when it reports so.
+    (void)fps;
+}
+
+void Application::beforeScreenBlit(QX::Vector2f&, QX::Vector2f&) {}
+
+void Application::afterScreenBlit(float) {}
+
+void Application::activate() {
+    active = true;
+    setListenerGain(1.0f);
+}
+
+void Application::deactivate() {
+    active = false;
+    setListenerGain(0.0f);
+}
+
+void Application::setListenerGain(float gain) {
+    // The sound manager takes its lock and touches the listener only while its device is open.
+    mListenerGain = gain;
+    if (soundManager) soundManager->applyListenerGain(gain > 0.0f);
+}

@@ -1,0 +1,40 @@
+// The keyboard as a 256-entry table indexed by Windows virtual-key codes (0x80 = down, 0x01 = toggled
+// for the lock keys), and the characters typed this frame. Fed by the window's SDL events.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+union SDL_Event;
+
+namespace QX::Platform {
+
+// The virtual-key codes the engine's own logic names.
+namespace VK {
+inline constexpr uint8_t LButton = 0x01, RButton = 0x02, Back = 0x08, Tab = 0x09, Return = 0x0D, Shift = 0x10,
+                         Control = 0x11, Menu = 0x12, Escape = 0x1B, Space = 0x20, LShift = 0xA0, RShift = 0xA1,
+                         LControl = 0xA2, RControl = 0xA3, LMenu = 0xA4, RMenu = 0xA5;
+}
+
+class KeySource {
+public:
+    virtual ~KeySource() = default;
+    // Fills the whole table; ends the frame for typed text (see translateKey).
+    virtual void readKeyTable(uint8_t table[256]) = 0;
+};
+
+KeySource& keyboard();
+
+// The virtual-key code of a key, or 0 for a key with none. `numLock` picks the keypad's meaning.
+uint8_t virtualKeyFromScancode(int scancode, int keycode, bool numLock);
+
+// Notes key presses, releases and typed text from one event.
+void noteKeyboardEvent(const SDL_Event& event);
+// The character the last press of that key typed in the frame just read, or 0.
+char16_t translateKey(uint8_t vk);
+// Everything typed in the frame just read.
+const std::u16string& frameText();
+// No key down, nothing typed (tests).
+void resetKeyboard();
+
+}  // namespace QX::Platform

@@ -1,0 +1,66 @@
+// The UI manager's frame services.
+#include "ui/ui_manager.h"
+
+#include <algorithm>
+
+#include "input_manager_win_mac.h"
+#include "lex_binder.h"
+#include "timer_manager.h"
+
+namespace QX {
+
+namespace {
+
+constexpr const char* kActions[] = {"hide", "hideForcibly", "show", "showForcibly"};
+
+// Window pixels to the virtual screen. The render system's windowToVirtual takes this place once it
+// exists; until then the window shows the virtual screen one to one.
+Vector2i windowToVirtual(int x, int y) { return {x, y}; }
+
+}  // namespace
+
+void UIPCController::processInput() {
+    InputManager* input = InputManager::instancePtr();
+    MouseDevice* mouse = input ? input->mouse() : nullptr;
+    if (!mouse) return;
+    mouse->virtualPosition = windowToVirtual(mouse->x, mouse->y);
+    if (mouse->leftPressed() || mouse->rightPressed()) {
+        mouse->virtualPosition = windowToVirtual(mouse->x, mouse->y);
+        mouse->virtualPressPosition = windowToVirtual(mouse->pressX, mouse->pressY);
+    }
+}
+
+UIManager::UIManager() : mController(std::make_unique<UIPCController>()) {
+    LexBindedFunctionManager& actions = LexBindedFunctionManager::instance();
+    actions.registerFunction("hide", new LexBinder1<std::string, UIManager>(this, &UIManager::hide));
+    actions.registerFunction("hideForcibly", new LexBinder1<std::string, UIManager>(this, &UIManager::hideForcibly));
+    actions.registerFunction("show", new LexBinder1<std::string, UIManager>(this, &UIManager::show));
+    actions.registerFunction("showForcibly", new LexBinder1<std::string, UIManager>(this, &UIManager::showForcibly));
+}
+
+UIManager::~UIManager() {
+    // The actions point at this manager: a later manager must not find them pointing at a dead one.
+    if (LexBindedFunctionManager* actions = LexBindedFunctionManager::instancePtr()) {
+        for (const char* name : kActions) {
+            auto* binder = dynamic_cast<LexBinder1<std::string, UIManager>*>(actions->findFunction(name));
+            auto* f = binder ? dynamic_cast<Function1<std::string, UIManager>*>(binder->function) : nullptr;
+            if (f && f->object == this) actions->unregisterFunction(name);
+        }
+    }
+}
+
+void UIManager::update() {
+    ScopedLock lock(mLock);
+    mController->processInput();
+    const TimerManager* timers = TimerManager::instancePtr();
+    mLastStep = std::min(timers ? timers->frameTime() : 0.0f, 0.1f);
+    // The widget trees advance by mLastStep here once the UI kit has them.
+}
+
+// Widgets are found by name once the UI kit builds them; until then there is nothing to show or hide.
+void UIManager::hide(std::string) {}
+void UIManager::hideForcibly(std::string) {}
+void UIManager::show(std::string) {}
+void UIManager::showForcibly(std::string) {}
+
+}  // namespace QX

@@ -1,0 +1,52 @@
+// The game's application object.
+#include "game/core/game_application.h"
+
+#include <algorithm>
+
+#include "input_manager_win_mac.h"
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "timer_manager.h"
+
+GameApplication::GameApplication() {
+    // The localised title text replaces this once the text manager reads the string tables.
+    name = "Pellmora";
+}
+
+GameApplication::~GameApplication() = default;
+
+void GameApplication::init() {
+    // The app states and the game's singletons are made here, and the first state is activated.
+}
+
+void GameApplication::onShutdown() {
+    // The current state is deactivated and the app states and game singletons are deleted here.
+}
+
+void GameApplication::update() {
+    const QX::TimerManager* timers = QX::TimerManager::instancePtr();
+    mLastStep = std::min(timers ? timers->frameTime() : 0.0f, 0.1f);
+    // The current app state's update (when it is active), then the game cursor's animation.
+
+    // Until the main menu offers a way out, Escape ends the game, as leaving from the menu would.
+    const QX::InputManager* input = QX::InputManager::instancePtr();
+    if (const QX::KeyboardDevice* keys = input ? input->keyboard() : nullptr) {
+        if (keys->wasReleased(QX::Platform::VK::Escape)) quitRequested = true;
+    }
+}
+
+void GameApplication::render() {
+    // The render system's beginScene (a skipped frame ends here), the current state's render,
+    // endScene, then the present, which marks the device lost when it reports so. Until the render
+    // system draws and its vsync-paced swap sets the pace, a frame waits as long as a 60 Hz one.
+    QX::Platform::sleepMilliseconds(16);
+}
+
+void GameApplication::afterScreenBlit(float) {
+    // The game cursor is drawn here at the fit's scale, with the render system's view lock around it.
+}
+
+void GameApplication::onWindowClosing() {
+    ++mWindowClosings;
+    // HOG::ProfileSystem::saveProfileList() here, once profiles exist.
+}

@@ -1,0 +1,181 @@
+// The application frame: the managers' start and end orders, and the tick and frame gating.
+#include "application.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "config_manager.h"
+#include "input_manager_win_mac.h"
+#include "job_manager.h"
+#include "lex_binder.h"
+#include "log_system.h"
+#include "platform/clock.h"
+#include "resource_group_manager.h"
+#include "support/test_support.h"
+#include "timer_manager.h"
+#include "ui/ui_manager.h"
+
+namespace {
+
+class CountingApp : public Application {
+public:
+    void update() override { ++updates; }
+    void render() override { ++renders; }
+    void updateLoading() override { ++loadingUpdates; }
+    void renderLoadingScreen() override { ++loadingRenders; }
+    void onShutdown() override {
+        // Every manager still exists here.
+        managersAliveAtShutdown = QX::TimerManager::instancePtr() && QX::UIManager::instancePtr() &&
+                                  QX::InputManager::instancePtr() && QX::ConfigManager::instancePtr();
+    }
+    int updates = 0, renders = 0, loadingUpdates = 0, loadingRenders = 0;
+    bool managersAliveAtShutdown = false;
+};
+
+struct Journal {
+    Journal() {
+        Application::setManagerJournal([this](const std::string& e) { entries.push_back(e); });
+    }
+    ~Journal() { Application::setManagerJournal(nullptr); }
+    std::vector<std::string> entries;
+};
+
+std::vector<std::string> initLines(const std::vector<std::string>& lines) {
+    std::vector<std::string> out;
+    std::copy_if(lines.begin(), lines.end(), std::back_inserter(out),
+                 [](const std::string& l) { return l.rfind("Init ", 0) == 0; });
+    return out;
+}
+
+void sleeper() { QX::Platform::sleepMilliseconds(200); }
+
+}  // namespace
+
+TEST(ApplicationTest, ManagersStartAndEndInTheirOrders) {
+    Journal journal;
+    QXTest::LogCapture log;
+    {
+        CountingApp app;
+        EXPECT_EQ(initLines(log.lines()),
+                  (std::vector<std::string>{"Init EngineAllocators ...", "Init LexBindedFunctionManager...",
+                                            "Init JobManager...", "Init TimerManager...", "Init FileSystem...",
+                                            "Init ConfigManager...", "Init SoundManager...", "Init InputManager...",
+                                            "Init UIManager..."}));
+        EXPECT_TRUE(app.running);
+        EXPECT_TRUE(app.active);
+        EXPECT_FALSE(app.quitRequested);
+        EXPECT_EQ(gApplication, &app);
+        EXPECT_EQ(app.configManager->vertexFormat, 21u);
+        ASSERT_NE(app.configManager->currentPlatform, nullptr);
+        EXPECT_EQ(app.configManager->currentPlatform->resolution, (QX::Vector2i{1024, 768}));
+        EXPECT_EQ(app.windowInfo->hideSystemCursor, 0);
+        EXPECT_EQ(app.logSystem, nullptr);  // the capture's log system is used, not replaced
+        EXPECT_EQ(QX::ResourceGroupManager::instance().groupCount(), 0u);
+
+        app.shutdown();
+        EXPECT_TRUE(app.managersAliveAtShutdown);
+        EXPECT_FALSE(app.running);
+        EXPECT_EQ(QX::UIManager::instancePtr(), nullptr);
+        EXPECT_EQ(QX::TimerManager::instancePtr(), nullptr);
+        EXPECT_EQ(QX::LexBindedFunctionManager::instancePtr(), nullptr);
+        EXPECT_EQ(QX::Benchmarker::instancePtr(), nullptr);
+    }
+    EXPECT_EQ(journal.entries, (std::vector<std::string>{"+Benchmarker",
+                                                         "+EngineAllocators",
+                                                         "+LexBindedFunctionManager",
+                                                         "+JobManager",
+                                                         "+TimerManager",
+                                                         "+FileSystem",
+                                                         "+ConfigManager",
+                                                         "+SoundManager",
+                                                         "+ResourceGroupManager",
+                                                         "+InputManager",
+                                                         "+UIManager",
+                                                         "-UIManager",
+                                                         "-SoundManager",
+                                                         "-ResourceGroupManager",
+                                                         "-InputManager",
+                                                         "-ConfigManager",
+                                                         "-FileSystem",
+                                                         "-TimerManager",
+                                                         "-JobManager",
+                                                         "-LexBindedFunctionManager",
+                                                         "-EngineAllocators",
+                                                         "-Benchmarker"}));
+    EXPECT_EQ(gApplication, nullptr);
+}
+
+TEST(ApplicationTest, AnApplicationWithoutALogSystemMakesAndDeletesItsOwn) {
+    ASSERT_EQ(QX::LogSystem::instancePtr(), nullptr);
+    Journal journal;
+    {
+        Application app;
+        EXPECT_NE(app.logSystem, nullptr);
+        EXPECT_EQ(QX::LogSystem::instancePtr(), app.logSystem);
+    }  // no shutdown: the destructor still deletes every manager
+    EXPECT_EQ(QX::LogSystem::instancePtr(), nullptr);
+    EXPECT_EQ(QX::InputManager::instancePtr(), nullptr);
+    const auto& e = journal.entries;
+    const auto at = [&](const char* s) { return std::find(e.begin(), e.end(), s) - e.begin(); };
+    EXPECT_LT(at("+Benchmarker"), at("+LogSystem"));
+    EXPECT_LT(at("+LogSystem"), at("+LexBindedFunctionManager"));
+    EXPECT_LT(at("-JobManager"), at("-LogSystem"));
+    EXPECT_LT(at("-LogSystem"), at("-LexBindedFunctionManager"));
+}
+
+TEST(ApplicationTest, NothingTicksOrDrawsUnlessRunningAndActive) {
+    CountingApp app;
+    app.inputManager->startDevices();
+    for (auto [running, active] : {std::pair{false, true}, std::pair{true, false}, std::pair{false, false}}) {
+        app.running = running;
+        app.active = active;
+        app.tick();
+        app.renderFrame();
+    }
+    EXPECT_EQ(app.updates + app.renders + app.loadingUpdates + app.loadingRenders, 0);
+    app.running = app.active = true;
+    app.tick();
+    app.renderFrame();
+    EXPECT_EQ(app.updates, 1);
+    EXPECT_EQ(app.renders, 1);
+    app.shutdown();
+}
+
+TEST(ApplicationTest, RunningJobsReplaceTheGameWithTheLoadingScreen) {
+    CountingApp app;
+    QX::Job* job = app.jobManager->addJob(new QX::Function<QX::Dummy>(&sleeper));
+    job->start();
+    while (!job->running() && !job->hasRun()) QX::Platform::sleepMilliseconds(1);
+    app.tick();
+    app.renderFrame();
+    EXPECT_EQ(app.loadingUpdates, 1);
+    EXPECT_EQ(app.loadingRenders, 1);
+    EXPECT_EQ(app.updates, 0);
+    EXPECT_EQ(app.renders, 0);
+    app.shutdown();  // waits for the job
+    EXPECT_EQ(app.updates, 0);
+}
+
+TEST(ApplicationTest, TheFirstFrameAfterAPauseCoversTheWholePause) {
+    CountingApp app;
+    app.tick();
+    app.deactivate();
+    QX::Platform::sleepMilliseconds(250);
+    app.tick();  // inactive: the clock is not read
+    app.activate();
+    app.tick();
+    EXPECT_GE(QX::TimerManager::instance().frameTime(), 0.245f);
+    app.shutdown();
+}
+
+TEST(ApplicationTest, ActivationSwitchesTheSound) {
+    Application app;
+    EXPECT_FLOAT_EQ(app.listenerGain(), 1.0f);  // the engine start activates
+    app.deactivate();
+    EXPECT_FALSE(app.active);
+    EXPECT_FLOAT_EQ(app.listenerGain(), 0.0f);
+    app.activate();
+    EXPECT_TRUE(app.active);
+    EXPECT_FLOAT_EQ(app.listenerGain(), 1.0f);
+}

@@ -1,0 +1,72 @@
+// The game's application object as the entry drives it: title, step, closing hook and quitting.
+#include "game/core/game_application.h"
+
+#include <gtest/gtest.h>
+
+#include "config_manager.h"
+#include "input_manager_win_mac.h"
+#include "main_window.h"
+#include "platform/keyboard.h"
+#include "support/fake_window_system.h"
+#include "timer_manager.h"
+
+namespace {
+
+class ScriptedKeys : public QX::Platform::KeySource {
+public:
+    uint8_t table[256] = {};
+    void readKeyTable(uint8_t out[256]) override {
+        for (int i = 0; i < 256; ++i) out[i] = table[i];
+    }
+};
+
+}  // namespace
+
+TEST(GameApplicationTest, TitleSingletonAndClampedStep) {
+    GameApplication app;
+    EXPECT_EQ(app.name, "Pellmora");
+    EXPECT_EQ(&GameApplication::instance(), &app);
+    EXPECT_EQ(gApplication, &app);
+    app.timerManager->setFrameTime(0.75f);
+    app.update();
+    EXPECT_FLOAT_EQ(app.lastStep(), 0.1f);
+    app.timerManager->setFrameTime(0.03f);
+    app.update();
+    EXPECT_FLOAT_EQ(app.lastStep(), 0.03f);
+    app.shutdown();
+}
+
+TEST(GameApplicationTest, ClosingTheWindowSavesOnceAndEndsThePump) {
+    GameApplication app;
+    QXTest::FakeWindowSystem system;
+    QX::MainWindow window(app, system);
+    app.running = false;
+    window.create();
+    app.inputManager->startDevices();
+    app.init();
+    app.running = true;
+    system.events.push_back({QXTest::message(QX::Platform::MessageKind::Destroy)});
+    system.events.push_back({QXTest::message(QX::Platform::MessageKind::Destroy)});
+    EXPECT_EQ(window.runMessageLoop(), 0);
+    EXPECT_EQ(app.windowClosings(), 1);
+    EXPECT_FALSE(app.running);
+    app.shutdown();
+}
+
+TEST(GameApplicationTest, ReleasingEscapeAsksToQuitAndThePumpEnds) {
+    GameApplication app;
+    QXTest::FakeWindowSystem system;
+    QX::MainWindow window(app, system);
+    window.create();
+    ScriptedKeys keys;
+    app.inputManager->startDevices(nullptr, &keys);
+    keys.table[QX::Platform::VK::Escape] = 0x80;
+    EXPECT_TRUE(window.runPass());
+    EXPECT_FALSE(app.quitRequested);  // held, not released
+    keys.table[QX::Platform::VK::Escape] = 0;
+    EXPECT_TRUE(window.runPass());
+    EXPECT_TRUE(app.quitRequested);
+    EXPECT_EQ(window.runMessageLoop(), 0);
+    EXPECT_EQ(app.windowClosings(), 0);
+    app.shutdown();
+}
