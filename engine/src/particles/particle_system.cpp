@@ -29,6 +29,8 @@ ParticleSystem::~ParticleSystem() {
     mActiveEffects.clear();
     for (ParticleFX* effect : mRetiredEffects) destroyInPlace(effect);
     mRetiredEffects.clear();
+    for (ParticleFX* effect : mLentEffects) destroyInPlace(effect);
+    mLentEffects.clear();
 }
 
 void ParticleSystem::registerObjectCreators() {
@@ -87,6 +89,7 @@ ParticleFX* ParticleSystem::createFX(const std::string& fileName) {
         if (parked != mRecycledEffects.end()) {
             ParticleFX* effect = parked->second;
             mRecycledEffects.erase(parked);
+            mLentEffects.push_back(effect);
             effect->restart();
             return effect;
         }
@@ -121,8 +124,10 @@ void ParticleSystem::destroyFX(ParticleFX* effect) {
     // cost a fresh copy in the arena on every second cycle.
     auto active = std::find(mActiveEffects.begin(), mActiveEffects.end(), effect);
     if (active != mActiveEffects.end()) mActiveEffects.erase(active);
-    auto retired = std::find(mRetiredEffects.begin(), mRetiredEffects.end(), effect);
-    if (retired != mRetiredEffects.end()) mRetiredEffects.erase(retired);
+    for (std::vector<ParticleFX*>* list : {&mRetiredEffects, &mLentEffects}) {
+        auto found = std::find(list->begin(), list->end(), effect);
+        if (found != list->end()) list->erase(found);
+    }
     mRecycledEffects.emplace(effect->mFileName, effect);
 }
 

@@ -57,6 +57,9 @@ private:
     // Dead effects the automatic update took off the active list; their owners may still give
     // them back, so they are destroyed only with the system.
     std::vector<ParticleFX*> mRetiredEffects;
+    // Effects handed out again from the recycle cache: on no list, so that the automatic update leaves
+    // them alone, but still destroyed with the system like the active ones.
+    std::vector<ParticleFX*> mLentEffects;
     std::atomic<bool> mAutoUpdate{true};
     RecursiveMutex mMutex;
 };
