@@ -13,7 +13,7 @@ ParticleArena::~ParticleArena() {
 }
 
 void* ParticleArena::allocate(uint64_t bytes) {
-    if (!mBuffer) return nullptr;
+    if (!mBuffer || bytes > mCapacity) return nullptr;
     // In 64 bits, so a huge request can neither wrap nor pass the check.
     const uint64_t rounded = (bytes + (kAlignment - 1)) & ~static_cast<uint64_t>(kAlignment - 1);
     uint32_t top = mTop.load(std::memory_order_relaxed);
