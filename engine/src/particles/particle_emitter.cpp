@@ -88,6 +88,11 @@ int ParticleEmitter::particleCurveTime(const Particle& particle) {
     return toCurveTime(100.0f * ratio);
 }
 
+uint8_t ParticleEmitter::drawAlpha(uint8_t alpha, float coef) {
+    const float share = static_cast<float>(alpha) / 255.0f;
+    return toColorByte(255.0 * static_cast<double>(share) * static_cast<double>(coef));
+}
+
 Vector2f ParticleEmitter::ownerPosition() const { return mOwner ? mOwner->mPosition : Vector2f(); }
 
 void ParticleEmitter::init() {
@@ -288,9 +293,7 @@ void ParticleEmitter::render(const Vector2f* offset) {
         ParticlePose pose;
         const Vector2f where = (mUseTails || mGlobalCoords) ? p.position : p.position + mPosition + at;
         const Vector2f half = mUseTails ? Vector2f() : Vector2f(size.x * p.scaleX * 0.5f, size.y * p.scaleY * 0.5f);
-        const float alpha = static_cast<float>(p.color.a()) / 255.0f;
-        const uint8_t drawAlpha = toColorByte(255.0 * static_cast<double>(alpha) * static_cast<double>(mAlpha));
-        pose.color = Color((p.color.value & 0x00FFFFFFu) | (static_cast<uint32_t>(drawAlpha) << 24));
+        pose.color = Color((p.color.value & 0x00FFFFFFu) | (static_cast<uint32_t>(drawAlpha(p.color.a(), mAlpha)) << 24));
         pose.blendMode = mBlendMode;
         pose.rotationCenter = half;
         if (!mUseTails) {

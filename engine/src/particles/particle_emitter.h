@@ -53,6 +53,8 @@ public:
     // Records that exist: never negative, 0 without a pool.
     int poolCount() const { return mParticles && mPoolSize > 0 ? mPoolSize : 0; }
     Vector2f ownerPosition() const;
+    // The alpha a particle is drawn with: the low 8 bits of 255 * (alpha / 255) * coef.
+    static uint8_t drawAlpha(uint8_t alpha, float coef);
 
     std::vector<ParticleAffector*> mParticleAffectors;
     Particle* mParticles = nullptr;
