@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QX::ParticleFX* prototype = nullptr;
     try {
         QX::XmlIArchive in(QX::XmlIArchive::DocumentImage{data, size});
-        in & QX::make_nvp("ParticleFX", prototype);
+        in& QX::make_nvp("ParticleFX", prototype);
     } catch (const ParseFailure&) {
         return 0;
     }
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         copy->restart();
     }
     QX::XmlOArchive out;
-    out & QX::make_nvp("ParticleFX", prototype);
+    out& QX::make_nvp("ParticleFX", prototype);
     (void)out.toString();
     QX::destroyInPlace(prototype);
     return 0;

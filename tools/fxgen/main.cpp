@@ -211,7 +211,7 @@ int main(int argc, char** argv) {
     for (const Recipe& r : recipes()) {
         QX::ParticleFX* fx = r.build();
         QX::XmlOArchive out;
-        out & QX::make_nvp("ParticleFX", fx);
+        out& QX::make_nvp("ParticleFX", fx);
         const std::string path = target + "/" + r.name + ".xml";
         std::ofstream file(path, std::ios::binary | std::ios::trunc);
         file << out.toString();

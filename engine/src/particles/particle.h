@@ -11,8 +11,8 @@ namespace QX {
 class ParticleTail;
 
 struct Particle {
-    uint8_t dead = 1;  // non-zero: the record is free
-    Vector2f position;  // relative to the emitter origin, or absolute with global coordinates
+    uint8_t dead = 1;    // non-zero: the record is free
+    Vector2f position;   // relative to the emitter origin, or absolute with global coordinates
     float angle = 0.0f;  // degrees
     float life = 0.0f;   // seconds left
     float age = 0.0f;    // seconds since birth

@@ -62,7 +62,9 @@ ParticleArena& particleArena();
 // Classes whose objects live in the particle arena say so; the archives and the object factory
 // then place them there instead of on the heap.
 template <typename T>
-concept ParticleArenaObject = requires { requires T::kPlacedInParticleArena; };
+concept ParticleArenaObject = requires {
+    requires T::kPlacedInParticleArena;
+};
 
 // Runs the destructor; the bytes stay with the arena.
 template <typename T>

@@ -263,8 +263,8 @@ void ParticleEmitter::reset() {
     }
     if (mUseTails) {
         if (mSprite) {
-            particleSpriteFrame(*mSprite, mTailSettings.mFrameWidth, mTailSettings.mFrameHeight, mTailSettings.mFrameLeft,
-                                mTailSettings.mFrameTop);
+            particleSpriteFrame(*mSprite, mTailSettings.mFrameWidth, mTailSettings.mFrameHeight,
+                                mTailSettings.mFrameLeft, mTailSettings.mFrameTop);
         }
         mTailSettings.mPointsPerTail = mTailSettings.mMaxSegments + 7;
         for (int i = 0; i < n; ++i) {
@@ -293,7 +293,8 @@ void ParticleEmitter::render(const Vector2f* offset) {
         ParticlePose pose;
         const Vector2f where = (mUseTails || mGlobalCoords) ? p.position : p.position + mPosition + at;
         const Vector2f half = mUseTails ? Vector2f() : Vector2f(size.x * p.scaleX * 0.5f, size.y * p.scaleY * 0.5f);
-        pose.color = Color((p.color.value & 0x00FFFFFFu) | (static_cast<uint32_t>(drawAlpha(p.color.a(), mAlpha)) << 24));
+        pose.color =
+            Color((p.color.value & 0x00FFFFFFu) | (static_cast<uint32_t>(drawAlpha(p.color.a(), mAlpha)) << 24));
         pose.blendMode = mBlendMode;
         pose.rotationCenter = half;
         if (!mUseTails) {

@@ -88,28 +88,28 @@ public:
 protected:
     template <typename Archive>
     void serializeFields(Archive& ar) {
-        ar & make_nvp("mMinParticlesCount", mMinParticlesCount);
-        ar & make_nvp("mMaxParticlesCount", mMaxParticlesCount);
-        ar & make_nvp("mPosition", mPosition);
-        ar & make_nvp("mEmitRate", mEmitRate);
-        ar & make_nvp("mSpriteFileName", mSpriteFileName);
-        ar & make_nvp("mSpriteTableName", mSpriteTableName);
-        ar & make_nvp("mInitialLifeTime", mInitialLifeTime);
-        ar & make_nvp("mParticleColor", mParticleColor);
-        ar & make_nvp("mInitialScaleX", mInitialScaleX);
-        ar & make_nvp("mInitialScaleY", mInitialScaleY);
-        ar & make_nvp("mParticleAffectors", mParticleAffectors);
-        ar & make_nvp("mEmitterLifeTime", mEmitterLifeTime);
-        ar & make_nvp("mLooped", mLooped);
-        ar & make_nvp("mEmitterDelay", mEmitterDelay);
-        ar & make_nvp("mBlendMode", mBlendMode);
-        ar & make_nvp("mGlobalCoords", mGlobalCoords);
-        ar & make_nvp("mUseTails", mUseTails);
-        ar & make_nvp("mHeadSizeTex", mTailSettings.mHeadSizeTex);
-        ar & make_nvp("mMaxSegments", mTailSettings.mMaxSegments);
-        ar & make_nvp("mFadeSpeed", mTailSettings.mFadeSpeed);
-        ar & make_nvp("mMinDistSegments", mTailSettings.mMinDistSegments);
-        ar & make_nvp("mHeadSize", mTailSettings.mHeadSize);
+        ar& make_nvp("mMinParticlesCount", mMinParticlesCount);
+        ar& make_nvp("mMaxParticlesCount", mMaxParticlesCount);
+        ar& make_nvp("mPosition", mPosition);
+        ar& make_nvp("mEmitRate", mEmitRate);
+        ar& make_nvp("mSpriteFileName", mSpriteFileName);
+        ar& make_nvp("mSpriteTableName", mSpriteTableName);
+        ar& make_nvp("mInitialLifeTime", mInitialLifeTime);
+        ar& make_nvp("mParticleColor", mParticleColor);
+        ar& make_nvp("mInitialScaleX", mInitialScaleX);
+        ar& make_nvp("mInitialScaleY", mInitialScaleY);
+        ar& make_nvp("mParticleAffectors", mParticleAffectors);
+        ar& make_nvp("mEmitterLifeTime", mEmitterLifeTime);
+        ar& make_nvp("mLooped", mLooped);
+        ar& make_nvp("mEmitterDelay", mEmitterDelay);
+        ar& make_nvp("mBlendMode", mBlendMode);
+        ar& make_nvp("mGlobalCoords", mGlobalCoords);
+        ar& make_nvp("mUseTails", mUseTails);
+        ar& make_nvp("mHeadSizeTex", mTailSettings.mHeadSizeTex);
+        ar& make_nvp("mMaxSegments", mTailSettings.mMaxSegments);
+        ar& make_nvp("mFadeSpeed", mTailSettings.mFadeSpeed);
+        ar& make_nvp("mMinDistSegments", mTailSettings.mMinDistSegments);
+        ar& make_nvp("mHeadSize", mTailSettings.mHeadSize);
     }
 
 private:

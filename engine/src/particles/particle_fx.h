@@ -51,11 +51,11 @@ public:
 private:
     template <typename Archive>
     void serializeFields(Archive& ar) {
-        ar & make_nvp("mPosition", mPosition);
-        ar & make_nvp("mParticleEmitters", mParticleEmitters);
-        ar & make_nvp("mDestroyIfDead", mDestroyIfDead);
-        ar & make_nvp("mAnimationFilename", mAnimationFilename);
-        ar & make_nvp("mLoopedAnimation", mLoopedAnimation);
+        ar& make_nvp("mPosition", mPosition);
+        ar& make_nvp("mParticleEmitters", mParticleEmitters);
+        ar& make_nvp("mDestroyIfDead", mDestroyIfDead);
+        ar& make_nvp("mAnimationFilename", mAnimationFilename);
+        ar& make_nvp("mLoopedAnimation", mLoopedAnimation);
     }
     void releaseAnimation();
 };

@@ -28,8 +28,8 @@ public:
 private:
     template <typename Archive>
     void fields(Archive& ar) {
-        ar & make_nvp("mForce", mForce);
-        ar & make_nvp("mDirection", mDirection);
+        ar& make_nvp("mForce", mForce);
+        ar& make_nvp("mDirection", mDirection);
     }
 };
 
@@ -57,8 +57,8 @@ public:
 private:
     template <typename Archive>
     void fields(Archive& ar) {
-        ar & make_nvp("mForce", mForce);
-        ar & make_nvp("mMaxVelocity", mMaxVelocity);
+        ar& make_nvp("mForce", mForce);
+        ar& make_nvp("mMaxVelocity", mMaxVelocity);
     }
 };
 
@@ -86,8 +86,8 @@ public:
 private:
     template <typename Archive>
     void fields(Archive& ar) {
-        ar & make_nvp("mInitialDirection", mInitialDirection);
-        ar & make_nvp("mInitialVelocity", mInitialVelocity);
+        ar& make_nvp("mInitialDirection", mInitialDirection);
+        ar& make_nvp("mInitialVelocity", mInitialVelocity);
     }
 };
 
@@ -110,8 +110,8 @@ public:
 private:
     template <typename Archive>
     void fields(Archive& ar) {
-        ar & make_nvp("mAngleGraphic", mAngleGraphic);
-        ar & make_nvp("mVelocityGraphic", mVelocityGraphic);
+        ar& make_nvp("mAngleGraphic", mAngleGraphic);
+        ar& make_nvp("mVelocityGraphic", mVelocityGraphic);
     }
 };
 

@@ -35,9 +35,9 @@ public:
 private:
     template <typename Archive>
     void fields(Archive& ar) {
-        ar & make_nvp("mInitialAngleVelocity", mInitialAngleVelocity);
-        ar & make_nvp("mInitialRotateCoeffMin", mInitialRotateCoeffMin);
-        ar & make_nvp("mInitialRotateCoeffMax", mInitialRotateCoeffMax);
+        ar& make_nvp("mInitialAngleVelocity", mInitialAngleVelocity);
+        ar& make_nvp("mInitialRotateCoeffMin", mInitialRotateCoeffMin);
+        ar& make_nvp("mInitialRotateCoeffMax", mInitialRotateCoeffMax);
     }
 };
 
@@ -63,11 +63,11 @@ public:
 private:
     template <typename Archive>
     void fields(Archive& ar) {
-        ar & make_nvp("mInitialAngleVelocity", mInitialAngleVelocity);
-        ar & make_nvp("mInitialMinAngle", mInitialMinAngle);
-        ar & make_nvp("mInitialMaxAngle", mInitialMaxAngle);
-        ar & make_nvp("mInitialRotateCoeffMin", mInitialRotateCoeffMin);
-        ar & make_nvp("mInitialRotateCoeffMax", mInitialRotateCoeffMax);
+        ar& make_nvp("mInitialAngleVelocity", mInitialAngleVelocity);
+        ar& make_nvp("mInitialMinAngle", mInitialMinAngle);
+        ar& make_nvp("mInitialMaxAngle", mInitialMaxAngle);
+        ar& make_nvp("mInitialRotateCoeffMin", mInitialRotateCoeffMin);
+        ar& make_nvp("mInitialRotateCoeffMax", mInitialRotateCoeffMax);
     }
 };
 
@@ -89,7 +89,7 @@ public:
 private:
     template <typename Archive>
     void fields(Archive& ar) {
-        ar & make_nvp("mDiffAngle", mDiffAngle);
+        ar& make_nvp("mDiffAngle", mDiffAngle);
     }
 };
 

@@ -27,8 +27,8 @@ void ParticleBoxEmitter::initParticlePosition(int index) {
     mParticles[index].position = Vector2f(x * c - y * s, x * s + y * c);
 }
 
-Vector2f ParticleQuadEmitter::placeInQuad(const Vector2f& lt, const Vector2f& lb, const Vector2f& rt, const Vector2f& rb,
-                                          float u, float v) {
+Vector2f ParticleQuadEmitter::placeInQuad(const Vector2f& lt, const Vector2f& lb, const Vector2f& rt,
+                                          const Vector2f& rb, float u, float v) {
     const Vector2f p1 = lb + (lt - lb) * v;
     const Vector2f p2 = rb + (rt - rb) * v;
     const Vector2f p3 = lt + (rt - lt) * u;

@@ -28,8 +28,8 @@ public:
 private:
     template <typename Archive>
     void ownFields(Archive& ar) {
-        ar & make_nvp("mRect", mRect);
-        ar & make_nvp("mRectAngle", mRectAngle);
+        ar& make_nvp("mRect", mRect);
+        ar& make_nvp("mRectAngle", mRectAngle);
     }
 };
 
@@ -53,10 +53,10 @@ public:
 private:
     template <typename Archive>
     void ownFields(Archive& ar) {
-        ar & make_nvp("mPointLeftTop", mPointLeftTop);
-        ar & make_nvp("mPointLeftBottom", mPointLeftBottom);
-        ar & make_nvp("mPointRightTop", mPointRightTop);
-        ar & make_nvp("mPointRightBottom", mPointRightBottom);
+        ar& make_nvp("mPointLeftTop", mPointLeftTop);
+        ar& make_nvp("mPointLeftBottom", mPointLeftBottom);
+        ar& make_nvp("mPointRightTop", mPointRightTop);
+        ar& make_nvp("mPointRightBottom", mPointRightBottom);
     }
 };
 
@@ -74,7 +74,7 @@ public:
 private:
     template <typename Archive>
     void ownFields(Archive& ar) {
-        ar & make_nvp("mRadius", mRadius);
+        ar& make_nvp("mRadius", mRadius);
     }
 };
 

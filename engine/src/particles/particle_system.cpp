@@ -77,7 +77,7 @@ ParticleFX* ParticleSystem::readEffect(const std::string& fileName) {
     // A document that does not parse stays a failed assertion of the archive.
     XmlIArchive archive(XmlIArchive::DocumentImage{bytes.data(), bytes.size()});
     ParticleFX* prototype = nullptr;
-    archive & make_nvp("ParticleFX", prototype);
+    archive& make_nvp("ParticleFX", prototype);
     return prototype;
 }
 

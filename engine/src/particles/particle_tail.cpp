@@ -24,7 +24,8 @@ void ParticleTailPoint::foldCorners() {
     if ((corners[2] - corners[3]).dot(e) < 0.0f) corners[3] = corners[2];
 }
 
-void ParticleTailPoint::updateCorners(const ParticleTailPoint& previous, const ParticleTailPoint& next, float halfWidth) {
+void ParticleTailPoint::updateCorners(const ParticleTailPoint& previous, const ParticleTailPoint& next,
+                                      float halfWidth) {
     const Vector2f m1 = normalize(offset + previous.offset) * halfWidth;
     const Vector2f m2 = normalize(next.offset + offset) * halfWidth;
     const Vector2f q = start + unitDirection * 0.1f;

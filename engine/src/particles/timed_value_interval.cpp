@@ -28,10 +28,14 @@ Color eachChannel(F f) {
 
 int channel(const Color& c, int i) {
     switch (i) {
-        case 0: return c.r();
-        case 1: return c.g();
-        case 2: return c.b();
-        default: return c.a();
+        case 0:
+            return c.r();
+        case 1:
+            return c.g();
+        case 2:
+            return c.b();
+        default:
+            return c.a();
     }
 }
 
@@ -41,7 +45,8 @@ template <typename T>
 TimedValueInterval<T>::TimedValueInterval() : mMaxValue(defaultMax<T>()) {}
 
 template <typename T>
-TimedValueInterval<T>::TimedValueInterval(const T& minValue, const T& maxValue) : mMinValue(minValue), mMaxValue(maxValue) {
+TimedValueInterval<T>::TimedValueInterval(const T& minValue, const T& maxValue)
+    : mMinValue(minValue), mMaxValue(maxValue) {
     mLinesCount = 1;
     initDefaultLines();
 }

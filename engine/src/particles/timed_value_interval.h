@@ -27,8 +27,8 @@ public:
 
         template <typename Archive>
         void serialize(Archive& ar) {
-            ar & make_nvp("time", time);
-            ar & make_nvp("value", value);
+            ar& make_nvp("time", time);
+            ar& make_nvp("value", value);
         }
     };
     using Line = std::vector<timevalue*>;
@@ -51,11 +51,11 @@ public:
 
     template <typename Archive>
     void serialize(Archive& ar) {
-        ar & make_nvp("mValues", mValues);
-        ar & make_nvp("mLinesCount", mLinesCount);
-        ar & make_nvp("mMinValue", mMinValue);
-        ar & make_nvp("mMaxValue", mMaxValue);
-        ar & make_nvp("mSingleLine", mSingleLine);
+        ar& make_nvp("mValues", mValues);
+        ar& make_nvp("mLinesCount", mLinesCount);
+        ar& make_nvp("mMinValue", mMinValue);
+        ar& make_nvp("mMaxValue", mMaxValue);
+        ar& make_nvp("mSingleLine", mSingleLine);
         if constexpr (std::is_same_v<Archive, XmlIArchive>) afterRead();
     }
 

@@ -16,8 +16,8 @@ public:
 
     template <typename Archive>
     void serialize(Archive& ar) {
-        ar & make_nvp("mMinVal", mMinVal);
-        ar & make_nvp("mMaxVal", mMaxVal);
+        ar& make_nvp("mMinVal", mMinVal);
+        ar& make_nvp("mMaxVal", mMaxVal);
     }
 
     // The same fraction r for every component.

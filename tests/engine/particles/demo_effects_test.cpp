@@ -1,9 +1,9 @@
 // The demo effects made by fxgen load, run seeded and draw through their sprites without harm.
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <sstream>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "engine/particles/particle_test_world.h"
 #include "particles/particle_emitter.h"
@@ -24,7 +24,7 @@ TEST(DemoEffects, EveryEffectLoadsRunsAndDraws) {
     QXTest::ParticleWorld world;
     QX::SpriteManager<QX::Sprite> sprites;
     world.files().addFile("fx_sprites_lua", source("particles/fx_sprites.lua"));
-    const char* names[] = {"comet_fx", "burst_fx", "glow_fx", "blackout_screen_fx", "backlight_fx",
+    const char* names[] = {"comet_fx",     "burst_fx", "glow_fx",         "blackout_screen_fx", "backlight_fx",
                            "do_action_fx", "flash_fx", "top_particle_fx", "bottom_particle_fx"};
     for (const char* name : names) {
         const std::string document = source(std::string("particles/") + name + ".xml");

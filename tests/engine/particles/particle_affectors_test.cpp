@@ -1,8 +1,8 @@
 // Affectors on seeded particles: gravity, gravity point, linear movement, graphic move, rotate,
 // rotate sprite and auto rotate, and their per-particle arrays.
-#include <cmath>
-
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "engine/particles/particle_test_world.h"
 #include "particles/particle_fx.h"
@@ -96,7 +96,7 @@ TEST_F(AffectorTest, GravityPointPullsTowardsItsCentreWithTwoDrawsPerParticle) {
     EXPECT_GT(toward.position.x, 0.0f);
     EXPECT_NEAR(toward.position.y, 0.0f, 1e-6f);
     EXPECT_GT(distance(onCentre.position, {100, 0}), 0.01f);  // moved off in a random direction
-    EXPECT_EQ(QX::rand(), fifth);  // exactly 2 draws for each of the two live particles
+    EXPECT_EQ(QX::rand(), fifth);                             // exactly 2 draws for each of the two live particles
 
     point->mForce = flat(-10);
     QX::Particle& away = born(2, {0, 0});

@@ -1,10 +1,10 @@
 // The arena and the particle classes' creators: aligned bumps, null when full with the top left
 // alone, counts that cannot wrap, and the eleven classes made and copied by name.
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <limits>
 #include <typeinfo>
-
-#include <gtest/gtest.h>
 
 #include "engine/particles/particle_test_world.h"
 #include "particles/particle.h"
@@ -53,10 +53,17 @@ TEST(ParticleArena, ArraysAreDefaultRecordsAndCountsNeverWrap) {
 TEST(ParticleFactory, MakesAndCopiesTheElevenClassesInTheArena) {
     QXTest::ParticleWorld world;
     QX::ObjectFactory& factory = QX::ObjectFactory::instance();
-    const char* names[] = {"ParticlePointEmitter",          "ParticleBoxEmitter",          "ParticleQuadEmitter",
-                           "ParticleCircleEmitter",         "ParticleLinearMovementAffector", "ParticleGraphicMoveAffector",
-                           "ParticleRotateAffector",        "ParticleRotateSpriteAffector", "ParticleGravityAffector",
-                           "ParticleGravityPointAffector",  "ParticleAutoRotateAffector"};
+    const char* names[] = {"ParticlePointEmitter",
+                           "ParticleBoxEmitter",
+                           "ParticleQuadEmitter",
+                           "ParticleCircleEmitter",
+                           "ParticleLinearMovementAffector",
+                           "ParticleGraphicMoveAffector",
+                           "ParticleRotateAffector",
+                           "ParticleRotateSpriteAffector",
+                           "ParticleGravityAffector",
+                           "ParticleGravityPointAffector",
+                           "ParticleAutoRotateAffector"};
     for (int i = 0; i < 11; ++i) {
         const std::string name = names[i];
         const uint32_t top = world.arena().top();

@@ -1,13 +1,14 @@
 // Emitters: the lifetime, delay and loop table, the rate accumulator, the coefficient and alpha
 // tables, birth and ageing values, global coordinates, reset, and hostile pools and rates.
+#include "particles/particle_emitter.h"
+
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <limits>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "engine/particles/particle_test_world.h"
-#include "particles/particle_emitter.h"
 #include "particles/particle_fx.h"
 #include "particles/particle_shape_emitters.h"
 #include "random.h"
@@ -126,8 +127,8 @@ TEST_F(EmitterTest, TheCoefficientScalesTheRateAndAlphaScalesTheDrawnAlpha) {
         float coef;
         uint8_t drawn;
     };
-    const Case cases[] = {{200, 0.5f, 100}, {255, 0.5f, 127}, {255, 1.0f, 255}, {0, 1.0f, 0}, {255, 2.0f, 254},
-                          {100, std::numeric_limits<float>::quiet_NaN(), 0}};
+    const Case cases[] = {{200, 0.5f, 100}, {255, 0.5f, 127}, {255, 1.0f, 255},
+                          {0, 1.0f, 0},     {255, 2.0f, 254}, {100, std::numeric_limits<float>::quiet_NaN(), 0}};
     for (const Case& c : cases) EXPECT_EQ(QX::ParticleEmitter::drawAlpha(c.alpha, c.coef), c.drawn) << int(c.alpha);
 }
 
@@ -179,11 +180,12 @@ TEST_F(EmitterTest, CurveTimes) {
 }
 
 TEST_F(EmitterTest, GlobalCoordinatesLeaveParticlesWhereTheyWereBorn) {
-    world.addEffect("global_fx", "<root><ParticleFX><mPosition x='100' y='50'/><mParticleEmitters sz='1'>"
-                                 "<e0 class_name='ParticlePointEmitter'><mPosition x='1' y='2'/><mMaxParticlesCount v='10'/>" +
-                                     QXTest::flatCurve("mEmitRate", "10") + QXTest::flatCurve("mInitialLifeTime", "10") +
-                                     "<mEmitterLifeTime v='-1'/><mLooped v='true'/><mGlobalCoords v='true'/></e0>"
-                                     "</mParticleEmitters></ParticleFX></root>");
+    world.addEffect("global_fx",
+                    "<root><ParticleFX><mPosition x='100' y='50'/><mParticleEmitters sz='1'>"
+                    "<e0 class_name='ParticlePointEmitter'><mPosition x='1' y='2'/><mMaxParticlesCount v='10'/>" +
+                        QXTest::flatCurve("mEmitRate", "10") + QXTest::flatCurve("mInitialLifeTime", "10") +
+                        "<mEmitterLifeTime v='-1'/><mLooped v='true'/><mGlobalCoords v='true'/></e0>"
+                        "</mParticleEmitters></ParticleFX></root>");
     QX::ParticleFX* fx = world.system().createFX("global_fx");
     QX::ParticleEmitter* e = fx->mParticleEmitters[0];
     fx->update(0.15f);

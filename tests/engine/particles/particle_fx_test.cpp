@@ -1,13 +1,14 @@
 // Effect documents: every member form read from hand-written XML, the broken documents, the write
 // order, copies of a prototype, and when an effect is dead.
-#include <string>
+#include "particles/particle_fx.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "animation.h"
 #include "engine/particles/particle_test_world.h"
 #include "particles/particle_emitter.h"
-#include "particles/particle_fx.h"
 #include "particles/particle_motion_affectors.h"
 #include "particles/particle_rotation_affectors.h"
 #include "particles/particle_shape_emitters.h"
@@ -23,7 +24,7 @@ protected:
     QX::ParticleFX* read(const std::string& document) {
         QX::XmlIArchive in(QX::XmlIArchive::DocumentImage{document.data(), document.size()});
         QX::ParticleFX* fx = nullptr;
-        in & QX::make_nvp("ParticleFX", fx);
+        in& QX::make_nvp("ParticleFX", fx);
         if (fx) made.push_back(fx);
         return fx;
     }
@@ -32,7 +33,7 @@ protected:
     }
     static std::string write(QX::ParticleFX* fx) {
         QX::XmlOArchive out;
-        out & QX::make_nvp("ParticleFX", fx);
+        out& QX::make_nvp("ParticleFX", fx);
         return out.toString();
     }
     QXTest::ParticleWorld world;
@@ -110,8 +111,9 @@ TEST_F(EffectDocumentTest, ReadsEveryMemberForm) {
 
     const auto& affectors = circle->mParticleAffectors;
     ASSERT_EQ(affectors.size(), 7u);
-    const char* names[] = {"ParticleGravityAffector",     "ParticleGravityPointAffector", "ParticleLinearMovementAffector",
-                           "ParticleGraphicMoveAffector", "ParticleRotateAffector",       "ParticleRotateSpriteAffector",
+    const char* names[] = {"ParticleGravityAffector",        "ParticleGravityPointAffector",
+                           "ParticleLinearMovementAffector", "ParticleGraphicMoveAffector",
+                           "ParticleRotateAffector",         "ParticleRotateSpriteAffector",
                            "ParticleAutoRotateAffector"};
     for (size_t i = 0; i < 7; ++i) EXPECT_EQ(affectors[i]->getClassName(), names[i]);
     auto* gravity = static_cast<QX::ParticleGravityAffector*>(affectors[0]);
@@ -136,8 +138,9 @@ TEST_F(EffectDocumentTest, ReadsEveryMemberForm) {
 }
 
 TEST_F(EffectDocumentTest, MissingMembersTakeTheMissingDataValues) {
-    QX::ParticleFX* fx = read("<root><ParticleFX><mParticleEmitters sz='1'><e0 class_name='ParticlePointEmitter'/>"
-                              "</mParticleEmitters></ParticleFX></root>");
+    QX::ParticleFX* fx = read(
+        "<root><ParticleFX><mParticleEmitters sz='1'><e0 class_name='ParticlePointEmitter'/>"
+        "</mParticleEmitters></ParticleFX></root>");
     ASSERT_NE(fx, nullptr);
     EXPECT_EQ(fx->mPosition, QX::Vector2f());
     EXPECT_FALSE(fx->mLoopedAnimation);  // missing: false
@@ -148,9 +151,10 @@ TEST_F(EffectDocumentTest, MissingMembersTakeTheMissingDataValues) {
     EXPECT_EQ(e->mEmitRate.mLinesCount, 0);
 
     // A gravity affector without a direction pulls towards +y, and keeps its default force.
-    QX::ParticleFX* pulled = read("<root><ParticleFX><mParticleEmitters sz='1'><e0><mParticleAffectors sz='1'>"
-                                  "<e0 class_name='ParticleGravityAffector'/></mParticleAffectors></e0>"
-                                  "</mParticleEmitters></ParticleFX></root>");
+    QX::ParticleFX* pulled = read(
+        "<root><ParticleFX><mParticleEmitters sz='1'><e0><mParticleAffectors sz='1'>"
+        "<e0 class_name='ParticleGravityAffector'/></mParticleAffectors></e0>"
+        "</mParticleEmitters></ParticleFX></root>");
     auto* gravity = static_cast<QX::ParticleGravityAffector*>(pulled->mParticleEmitters[0]->mParticleAffectors[0]);
     EXPECT_EQ(gravity->mDirection, QX::Vector2f(0, 1));
 
@@ -162,21 +166,23 @@ TEST_F(EffectDocumentTest, MissingMembersTakeTheMissingDataValues) {
 
 TEST_F(EffectDocumentTest, ListsWithGapsAndUnknownOrForeignClasses) {
     // "sz" 3 with only e0 and e2: the missing item is a plain emitter made from nothing.
-    QX::ParticleFX* gaps = read("<root><ParticleFX><mParticleEmitters sz='3'>"
-                                "<e0 class_name='ParticleBoxEmitter'/><e2 class_name='ParticleCircleEmitter'/>"
-                                "</mParticleEmitters></ParticleFX></root>");
+    QX::ParticleFX* gaps = read(
+        "<root><ParticleFX><mParticleEmitters sz='3'>"
+        "<e0 class_name='ParticleBoxEmitter'/><e2 class_name='ParticleCircleEmitter'/>"
+        "</mParticleEmitters></ParticleFX></root>");
     ASSERT_EQ(gaps->mParticleEmitters.size(), 3u);
     EXPECT_EQ(gaps->mParticleEmitters[1]->getClassName(), "ParticleEmitter");
     EXPECT_EQ(gaps->mParticleEmitters[2]->getClassName(), "ParticleCircleEmitter");
 
     // Unknown names, a wrong case, and names of the other family leave no hole in either list.
-    QX::ParticleFX* odd = read("<root><ParticleFX><mParticleEmitters sz='4'>"
-                               "<e0 class_name='ParticleStarEmitter'/><e1 class_name='particleboxemitter'/>"
-                               "<e2 class_name='ParticleGravityAffector'/>"
-                               "<e3 class_name='ParticlePointEmitter'><mParticleAffectors sz='3'>"
-                               "<e0 class_name='ParticleBoxEmitter'/><e1 class_name='NoAffector'/>"
-                               "<e2 class_name='ParticleAutoRotateAffector'/></mParticleAffectors></e3>"
-                               "</mParticleEmitters></ParticleFX></root>");
+    QX::ParticleFX* odd = read(
+        "<root><ParticleFX><mParticleEmitters sz='4'>"
+        "<e0 class_name='ParticleStarEmitter'/><e1 class_name='particleboxemitter'/>"
+        "<e2 class_name='ParticleGravityAffector'/>"
+        "<e3 class_name='ParticlePointEmitter'><mParticleAffectors sz='3'>"
+        "<e0 class_name='ParticleBoxEmitter'/><e1 class_name='NoAffector'/>"
+        "<e2 class_name='ParticleAutoRotateAffector'/></mParticleAffectors></e3>"
+        "</mParticleEmitters></ParticleFX></root>");
     ASSERT_EQ(odd->mParticleEmitters.size(), 1u);
     QX::ParticleEmitter* point = odd->mParticleEmitters[0];
     EXPECT_EQ(point->getClassName(), "ParticlePointEmitter");
@@ -223,10 +229,11 @@ TEST_F(EffectDocumentTest, WritesTheMembersInOrderWithTheirClassNames) {
 }
 
 TEST_F(EffectDocumentTest, CopiesAreIndependentAndActive) {
-    world.addEffect("copy_fx", "<root><ParticleFX><mPosition x='3' y='4'/><mParticleEmitters sz='2'>"
-                               "<e0 class_name='ParticleQuadEmitter'><mPointRightTop x='10' y='0'/>"
-                               "<mMaxParticlesCount v='5'/></e0><e1 class_name=''/>"
-                               "</mParticleEmitters><mLoopedAnimation v='true'/></ParticleFX></root>");
+    world.addEffect("copy_fx",
+                    "<root><ParticleFX><mPosition x='3' y='4'/><mParticleEmitters sz='2'>"
+                    "<e0 class_name='ParticleQuadEmitter'><mPointRightTop x='10' y='0'/>"
+                    "<mMaxParticlesCount v='5'/></e0><e1 class_name=''/>"
+                    "</mParticleEmitters><mLoopedAnimation v='true'/></ParticleFX></root>");
     QX::ParticleFX* a = world.system().createFX("copy_fx");
     QX::ParticleFX* b = world.system().createFX("copy_fx");
     ASSERT_EQ(a->mParticleEmitters.size(), 2u);
@@ -245,10 +252,11 @@ TEST_F(EffectDocumentTest, CopiesAreIndependentAndActive) {
 }
 
 TEST_F(EffectDocumentTest, DeathAndPausing) {
-    QX::ParticleFX* fx = read("<root><ParticleFX><mParticleEmitters sz='1'><e0 class_name='ParticlePointEmitter'>"
-                              "<mMaxParticlesCount v='10'/>" +
-                              QXTest::flatCurve("mEmitRate", "10") + QXTest::flatCurve("mInitialLifeTime", "0.5") +
-                              "<mEmitterLifeTime v='1'/><mLooped v='false'/></e0></mParticleEmitters></ParticleFX></root>");
+    QX::ParticleFX* fx = read(
+        "<root><ParticleFX><mParticleEmitters sz='1'><e0 class_name='ParticlePointEmitter'>"
+        "<mMaxParticlesCount v='10'/>" +
+        QXTest::flatCurve("mEmitRate", "10") + QXTest::flatCurve("mInitialLifeTime", "0.5") +
+        "<mEmitterLifeTime v='1'/><mLooped v='false'/></e0></mParticleEmitters></ParticleFX></root>");
     fx->init();
     EXPECT_FALSE(fx->isDead());
     fx->mPlaying = false;
@@ -269,8 +277,9 @@ TEST_F(EffectDocumentTest, DeathAndPausing) {
 namespace {
 
 std::string animatedEffect(bool looped) {
-    return std::string("<root><ParticleFX><mParticleEmitters sz='1'><e0 class_name='ParticlePointEmitter'>"
-                       "<mMaxParticlesCount v='50'/>") +
+    return std::string(
+               "<root><ParticleFX><mParticleEmitters sz='1'><e0 class_name='ParticlePointEmitter'>"
+               "<mMaxParticlesCount v='50'/>") +
            QXTest::flatCurve("mEmitRate", "20") + QXTest::flatCurve("mInitialLifeTime", "5") +
            "<mEmitterLifeTime v='-1'/><mLooped v='true'/></e0></mParticleEmitters>"
            "<mAnimationFilename v='path_lua'/><mLoopedAnimation v='" +
@@ -279,8 +288,9 @@ std::string animatedEffect(bool looped) {
 
 TEST(EffectAnimation, AOneShotAnimationEndsTheEffectAndALoopedOneNever) {
     QXTest::ParticleWorld world;
-    world.files().addFile("path_lua", "Animation = { Frames = { { duration = 0.5, pos = {0, 0} },"
-                                      " { duration = 0.5, pos = {10, 20} } } }");
+    world.files().addFile("path_lua",
+                          "Animation = { Frames = { { duration = 0.5, pos = {0, 0} },"
+                          " { duration = 0.5, pos = {10, 20} } } }");
     world.addEffect("once_fx", animatedEffect(false));
     world.addEffect("loop_fx", animatedEffect(true));
     world.addEffect("broken_anim_fx", "<root><ParticleFX><mAnimationFilename v='missing_lua'/></ParticleFX></root>");

@@ -1,10 +1,11 @@
 // Where each shape places a new particle, with the generator seeded so the draws are known.
-#include <cmath>
+#include "particles/particle_shape_emitters.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/particles/particle_test_world.h"
-#include "particles/particle_shape_emitters.h"
 #include "random.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // The particle system: the three roads of createFX, recycle identity and order, one read per file
 // name, the frame-time clamp, the automatic update, missing and broken documents, a full arena.
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <limits>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "engine/particles/particle_test_world.h"
 #include "particles/particle_emitter.h"
@@ -117,7 +117,10 @@ TEST_F(ParticleSystemTest, FrameTimesAreClampedToATenth) {
         float in;
         float out;
     };
-    const Case cases[] = {{0.25f, 0.1f}, {0.05f, 0.05f}, {0.1f, 0.1f}, {0.0f, 0.0f},
+    const Case cases[] = {{0.25f, 0.1f},
+                          {0.05f, 0.05f},
+                          {0.1f, 0.1f},
+                          {0.0f, 0.0f},
                           {std::numeric_limits<float>::quiet_NaN(), 0.1f},
                           {std::numeric_limits<float>::infinity(), 0.1f}};
     for (const Case& c : cases) EXPECT_EQ(QX::ParticleSystem::clampFrameTime(c.in), c.out) << c.in;

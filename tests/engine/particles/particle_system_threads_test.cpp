@@ -1,13 +1,13 @@
 // Two threads creating and giving back effects at once: one prototype per name, distinct objects,
 // and arena blocks that never overlap.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <atomic>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/particles/particle_test_world.h"
 #include "particles/particle_emitter.h"

@@ -1,12 +1,13 @@
 // Tails: ring size, the add threshold, trimming, the texture spread, standing still, and finite
 // values at zero time and zero distance.
-#include <cmath>
+#include "particles/particle_tail.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/particles/particle_test_world.h"
 #include "particles/particle_shape_emitters.h"
-#include "particles/particle_tail.h"
 
 namespace {
 
@@ -25,7 +26,8 @@ QX::ParticleTailSettings settings(int maxSegments = 17, float fade = 0.0f) {
 
 bool finite(const QX::ParticleTail& tail) {
     for (const QX::ParticleTailPoint& p : tail.points) {
-        const float values[] = {p.start.x, p.start.y, p.end.x, p.end.y, p.texU0, p.texU1, p.length, p.offset.x, p.offset.y};
+        const float values[] = {p.start.x, p.start.y, p.end.x,    p.end.y,   p.texU0,
+                                p.texU1,   p.length,  p.offset.x, p.offset.y};
         for (float v : values) {
             if (!std::isfinite(v)) return false;
         }

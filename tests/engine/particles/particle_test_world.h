@@ -39,20 +39,32 @@ private:
 
 // A flat float curve element: one line from time 0 to 100 at the value.
 inline std::string flatCurve(const std::string& name, const std::string& value) {
-    return "<" + name + " class_name=\"\"><mValues sz=\"1\"><e0 sz=\"2\">"
-           "<e0 class_name=\"\"><time v=\"0\"/><value v=\"" + value + "\"/></e0>"
-           "<e1 class_name=\"\"><time v=\"100\"/><value v=\"" + value + "\"/></e1></e0></mValues>"
-           "<mLinesCount v=\"1\"/><mMinValue v=\"0\"/><mMaxValue v=\"100\"/><mSingleLine v=\"false\"/></" + name + ">";
+    return "<" + name +
+           " class_name=\"\"><mValues sz=\"1\"><e0 sz=\"2\">"
+           "<e0 class_name=\"\"><time v=\"0\"/><value v=\"" +
+           value +
+           "\"/></e0>"
+           "<e1 class_name=\"\"><time v=\"100\"/><value v=\"" +
+           value +
+           "\"/></e1></e0></mValues>"
+           "<mLinesCount v=\"1\"/><mMinValue v=\"0\"/><mMaxValue v=\"100\"/><mSingleLine v=\"false\"/></" +
+           name + ">";
 }
 
 inline std::string flatColorCurve(const std::string& name, int r, int g, int b, int a) {
     const std::string c = "r=\"" + std::to_string(r) + "\" g=\"" + std::to_string(g) + "\" b=\"" + std::to_string(b) +
                           "\" a=\"" + std::to_string(a) + "\"";
-    return "<" + name + " class_name=\"\"><mValues sz=\"1\"><e0 sz=\"2\">"
-           "<e0 class_name=\"\"><time v=\"0\"/><value " + c + "/></e0>"
-           "<e1 class_name=\"\"><time v=\"100\"/><value " + c + "/></e1></e0></mValues>"
+    return "<" + name +
+           " class_name=\"\"><mValues sz=\"1\"><e0 sz=\"2\">"
+           "<e0 class_name=\"\"><time v=\"0\"/><value " +
+           c +
+           "/></e0>"
+           "<e1 class_name=\"\"><time v=\"100\"/><value " +
+           c +
+           "/></e1></e0></mValues>"
            "<mLinesCount v=\"1\"/><mMinValue r=\"0\" g=\"0\" b=\"0\" a=\"0\"/>"
-           "<mMaxValue r=\"100\" g=\"100\" b=\"100\" a=\"100\"/><mSingleLine v=\"false\"/></" + name + ">";
+           "<mMaxValue r=\"100\" g=\"100\" b=\"100\" a=\"100\"/><mSingleLine v=\"false\"/></" +
+           name + ">";
 }
 
 }  // namespace QXTest

@@ -1,14 +1,15 @@
 // Timed value curves: the evaluation table, colour lines, default lines, deep copies, the failed
 // assertions of a bad line, reading hand-written curves and a write-read-write round trip.
+#include "particles/timed_value_interval.h"
+
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <limits>
 #include <string>
 
-#include <gtest/gtest.h>
-
 #include "engine/particles/particle_test_world.h"
 #include "particles/particle_numbers.h"
-#include "particles/timed_value_interval.h"
 #include "particles/value_range.h"
 #include "support/test_support.h"
 #include "xml_iarchive.h"
@@ -161,9 +162,9 @@ TEST_F(CurveTest, AFullArenaLeavesThePointOut) {
 struct Holder {
     template <typename A>
     void serialize(A& ar) {
-        ar & QX::make_nvp("mCurve", curve);
-        ar & QX::make_nvp("mColors", colors);
-        ar & QX::make_nvp("mRange", range);
+        ar& QX::make_nvp("mCurve", curve);
+        ar& QX::make_nvp("mColors", colors);
+        ar& QX::make_nvp("mRange", range);
     }
     FloatCurve curve;
     ColorCurve colors;
@@ -172,12 +173,12 @@ struct Holder {
 
 void readHolder(const std::string& document, Holder& holder) {
     QX::XmlIArchive in(QX::XmlIArchive::DocumentImage{document.data(), document.size()});
-    in & QX::make_nvp("Holder", holder);
+    in& QX::make_nvp("Holder", holder);
 }
 
 std::string writeHolder(Holder& holder) {
     QX::XmlOArchive out;
-    out & QX::make_nvp("Holder", holder);
+    out& QX::make_nvp("Holder", holder);
     return out.toString();
 }
 
@@ -209,9 +210,10 @@ TEST_F(CurveTest, ReadsHandWrittenCurves) {
 TEST_F(CurveTest, ALineCountThatDiffersFromTheLinesReadIsMended) {
     QXTest::LogCapture log;
     Holder holder;
-    readHolder("<root><Holder><mCurve><mValues sz='1'><e0 sz='1'><e0><time v='0'/><value v='6'/></e0></e0></mValues>"
-               "<mLinesCount v='3'/></mCurve></Holder></root>",
-               holder);
+    readHolder(
+        "<root><Holder><mCurve><mValues sz='1'><e0 sz='1'><e0><time v='0'/><value v='6'/></e0></e0></mValues>"
+        "<mLinesCount v='3'/></mCurve></Holder></root>",
+        holder);
     EXPECT_EQ(holder.curve.mLinesCount, 1);
     EXPECT_EQ(holder.curve.getValue(0), 6.0f);  // not 6 / 3
     EXPECT_TRUE(log.contains("ERROR: Curve declares 3 lines but holds 1"));
@@ -224,9 +226,10 @@ TEST_F(CurveTest, ALineCountThatDiffersFromTheLinesReadIsMended) {
 
     // A point naming a class leaves no hole in its line.
     Holder named;
-    readHolder("<root><Holder><mCurve><mValues sz='1'><e0 sz='2'><e0 class_name='ParticleBoxEmitter'/>"
-               "<e1><time v='0'/><value v='4'/></e1></e0></mValues><mLinesCount v='1'/></mCurve></Holder></root>",
-               named);
+    readHolder(
+        "<root><Holder><mCurve><mValues sz='1'><e0 sz='2'><e0 class_name='ParticleBoxEmitter'/>"
+        "<e1><time v='0'/><value v='4'/></e1></e0></mValues><mLinesCount v='1'/></mCurve></Holder></root>",
+        named);
     ASSERT_EQ(named.curve.mValues[0].size(), 1u);
     EXPECT_EQ(named.curve.getValue(0), 4.0f);
 }
