@@ -6,20 +6,22 @@
 #include "config_manager.h"
 #include "crash_handler.h"
 #include "engine_allocators.h"
+#include "fast_sprite.h"
 #include "file_system.h"
 #include "input_manager_win_mac.h"
 #include "job_manager.h"
 #include "lex_binder.h"
 #include "log_system.h"
+#include "particles/object_factory.h"
+#include "particles/particle_system.h"
 #include "platform/gl_render_device.h"
 #include "platform/window.h"
 #include "render_system_dx8.h"
 #include "resource_group_manager.h"
 #include "sound_system/sound_manager.h"
-#include "string_utils.h"
-#include "fast_sprite.h"
 #include "sprite.h"
 #include "sprite_manager.h"
+#include "string_utils.h"
 #include "texture_manager.h"
 #include "timer_manager.h"
 #include "ui/ui_manager.h"
@@ -85,7 +87,8 @@ Application::~Application() {
 void Application::initEngine() {
     benchmarker = new QX::Benchmarker();
     note("+", "Benchmarker");
-    // ObjectFactory
+    objectFactory = new QX::ObjectFactory();
+    note("+", "ObjectFactory");
 
     // A log system made before the application (a tool or a test) is kept and left to its maker.
     if (!QX::LogSystem::instancePtr()) {
@@ -129,7 +132,9 @@ void Application::initEngine() {
     resourceGroupManager = new QX::ResourceGroupManager();
     note("+", "ResourceGroupManager");
 
-    // "Init ParticleSystem...": ParticleSystem
+    QX::log("Init ParticleSystem...");
+    particleSystem = new QX::ParticleSystem();
+    note("+", "ParticleSystem");
 
     QX::log("Init InputManager...");
     inputManager = new QX::InputManager(this);
@@ -174,7 +179,8 @@ void Application::deleteManagers() {
     running = false;
     // VideoPlayer, VideoSurfaceStreamer (its thread is joined)
     destroy(uiManager, "UIManager");
-    // UIFontManager (through its singleton), ParticleSystem
+    // UIFontManager (through its singleton)
+    destroy(particleSystem, "ParticleSystem");
     destroy(spriteManager, "SpriteManager<Sprite>");
     destroy(fastSpriteManager, "SpriteManager<FastSprite>");
     destroy(textureManager, "TextureManager");
@@ -187,7 +193,7 @@ void Application::deleteManagers() {
     // TextManager (through its singleton)
     destroy(timerManager, "TimerManager");
     destroy(jobManager, "JobManager");
-    // ObjectFactory
+    destroy(objectFactory, "ObjectFactory");
     destroy(logSystem, "LogSystem");
     destroy(lexBindedFunctionManager, "LexBindedFunctionManager");
     destroy(xmlCachedFilesManager, "XmlCachedFilesManager");
@@ -206,7 +212,7 @@ void Application::tick() {
     timerManager->tick();
     if (QX::MouseDevice* mouse = inputManager->mouse()) mouse->poll();
     if (QX::KeyboardDevice* keyboard = inputManager->keyboard()) keyboard->update();
-    // The particle system's update.
+    particleSystem->update();
     if (jobManager->update() == 0) {
         soundManager->update();
         if (hasQueuedMovies()) return;

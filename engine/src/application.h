@@ -14,6 +14,8 @@ namespace QX {
 class Benchmarker;
 class ConfigManager;
 class FileSystem;
+class ObjectFactory;
+class ParticleSystem;
 class Sprite;
 class FastSprite;
 template <typename T>
@@ -104,6 +106,7 @@ public:
     QX::FileSystem* fileSystem = nullptr;
     QX::RenderSystem* renderSystem = nullptr;
     QX::SoundManager* soundManager = nullptr;
+    QX::ParticleSystem* particleSystem = nullptr;
     QX::SpriteManager<QX::Sprite>* spriteManager = nullptr;
     QX::SpriteManager<QX::FastSprite>* fastSpriteManager = nullptr;
     QX::TextureManager* textureManager = nullptr;
@@ -116,6 +119,7 @@ public:
     QX::UIManager* uiManager = nullptr;
     QX::LexBindedFunctionManager* lexBindedFunctionManager = nullptr;
     QX::Benchmarker* benchmarker = nullptr;
+    QX::ObjectFactory* objectFactory = nullptr;
 
 private:
     void deleteManagers();

@@ -60,11 +60,9 @@ TEST(ApplicationTest, ManagersStartAndEndInTheirOrders) {
         EXPECT_EQ(initLines(log.lines()),
                   (std::vector<std::string>{"Init EngineAllocators ...", "Init LexBindedFunctionManager...",
                                             "Init JobManager...", "Init TimerManager...", "Init FileSystem...",
-                                            "Init ConfigManager...", "Init RenderSystem...", "Init SoundManager...", "Init InputManager...",
-                                            "Init SpriteManager...",
-                                            "Init SpriteManager...",
-                                            "Init TextureManager...",
-                                            "Init UIManager..."}));
+                                            "Init ConfigManager...", "Init RenderSystem...", "Init SoundManager...",
+                                            "Init ParticleSystem...", "Init InputManager...", "Init SpriteManager...",
+                                            "Init SpriteManager...", "Init TextureManager...", "Init UIManager..."}));
         EXPECT_TRUE(app.running);
         EXPECT_TRUE(app.active);
         EXPECT_FALSE(app.quitRequested);
@@ -85,6 +83,7 @@ TEST(ApplicationTest, ManagersStartAndEndInTheirOrders) {
         EXPECT_EQ(QX::Benchmarker::instancePtr(), nullptr);
     }
     EXPECT_EQ(journal.entries, (std::vector<std::string>{"+Benchmarker",
+                                                         "+ObjectFactory",
                                                          "+EngineAllocators",
                                                          "+LexBindedFunctionManager",
                                                          "+JobManager",
@@ -94,12 +93,15 @@ TEST(ApplicationTest, ManagersStartAndEndInTheirOrders) {
                                                          "+RenderSystem",
                                                          "+SoundManager",
                                                          "+ResourceGroupManager",
+                                                         "+ParticleSystem",
                                                          "+InputManager",
                                                          "+SpriteManager<Sprite>",
                                                          "+SpriteManager<FastSprite>",
                                                          "+TextureManager",
-                                                         "+UIManager", "+XmlCachedFilesManager",
+                                                         "+UIManager",
+                                                         "+XmlCachedFilesManager",
                                                          "-UIManager",
+                                                         "-ParticleSystem",
                                                          "-SpriteManager<Sprite>",
                                                          "-SpriteManager<FastSprite>",
                                                          "-TextureManager",
@@ -111,7 +113,9 @@ TEST(ApplicationTest, ManagersStartAndEndInTheirOrders) {
                                                          "-FileSystem",
                                                          "-TimerManager",
                                                          "-JobManager",
-                                                         "-LexBindedFunctionManager", "-XmlCachedFilesManager",
+                                                         "-ObjectFactory",
+                                                         "-LexBindedFunctionManager",
+                                                         "-XmlCachedFilesManager",
                                                          "-EngineAllocators",
                                                          "-Benchmarker"}));
     EXPECT_EQ(gApplication, nullptr);
