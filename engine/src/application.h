@@ -3,6 +3,7 @@
 // derives from it and fills the virtual operations.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -79,7 +80,7 @@ public:
     static void setManagerJournal(std::function<void(const std::string&)> journal);
 
     std::string name;  // the window title
-    bool active = false;
+    std::atomic<bool> active{false};  // also read by the movie decoding thread
     bool running = false;
     bool quitRequested = false;
     WindowInfo* windowInfo = nullptr;
