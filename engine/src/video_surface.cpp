@@ -27,7 +27,16 @@ struct YuvTables {
     }
 };
 
-inline uint8_t clampByte(int v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
+// Clamping to 0..255 by look-up: Y (0..255) plus a table entry (-226..224) stays inside the bias.
+constexpr int kClampBias = 256;
+struct ClampTable {
+    uint8_t values[768];
+    constexpr ClampTable() : values() {
+        for (int i = 0; i < 768; ++i) values[i] = uint8_t(i < kClampBias ? 0 : i > kClampBias + 255 ? 255 : i - kClampBias);
+    }
+};
+constexpr ClampTable kClampTable;
+constexpr const uint8_t* kClamp = kClampTable.values;
 
 void logColorSpace(theora_colorspace space) {
     switch (space) {
@@ -268,25 +277,42 @@ void VideoSurface::convertFrame() {
     // The picture region, bounded by the planes the decoder gave and by the buffer.
     const int yWidth = std::max(mYuv.y_width, 0), yHeight = std::max(mYuv.y_height, 0);
     const int uvWidth = std::max(mYuv.uv_width, 0), uvHeight = std::max(mYuv.uv_height, 0);
-    if (!mYuv.y || !mYuv.u || !mYuv.v || mFrameBuffer.size() < size_t(mWidth) * mHeight * 4) return;
+    if (!mYuv.y || !mYuv.u || !mYuv.v || uvWidth == 0 || uvHeight == 0) return;
+    if (mFrameBuffer.size() < size_t(mWidth) * mHeight * 4) return;
     const int x0 = int(mOffsetX), y0 = int(mOffsetY);
     const int columns = std::min<int>(int(mWidth), yWidth - x0);
     const int rows = std::min<int>(int(mHeight), yHeight - y0);
+    if (columns <= 0 || rows <= 0) return;
+    // Each chroma row serves two luma rows: its three sums are made once.
+    mChromaR.resize(size_t(uvWidth));
+    mChromaG.resize(size_t(uvWidth));
+    mChromaB.resize(size_t(uvWidth));
+    int chromaRow = -1;
     for (int row = 0; row < rows; ++row) {
         const int y = y0 + row;
         const int cy = std::min(y >> 1, uvHeight - 1);
+        if (cy != chromaRow) {
+            const unsigned char* u = mYuv.u + ptrdiff_t(cy) * mYuv.uv_stride;
+            const unsigned char* v = mYuv.v + ptrdiff_t(cy) * mYuv.uv_stride;
+            for (int cx = 0; cx < uvWidth; ++cx) {
+                mChromaR[size_t(cx)] = t.rv[v[cx]];
+                mChromaG[size_t(cx)] = int16_t(-t.gu[u[cx]] - t.gv[v[cx]]);
+                mChromaB[size_t(cx)] = t.bu[u[cx]];
+            }
+            chromaRow = cy;
+        }
         const unsigned char* luma = mYuv.y + ptrdiff_t(y) * mYuv.y_stride;
-        const unsigned char* u = mYuv.u + ptrdiff_t(cy) * mYuv.uv_stride;
-        const unsigned char* v = mYuv.v + ptrdiff_t(cy) * mYuv.uv_stride;
         uint8_t* out = mFrameBuffer.data() + size_t(row) * mWidth * 4;
+        const int16_t* r = mChromaR.data();
+        const int16_t* g = mChromaG.data();
+        const int16_t* b = mChromaB.data();
         for (int column = 0; column < columns; ++column) {
             const int x = x0 + column;
             const int cx = std::min(x >> 1, uvWidth - 1);
-            const int Y = luma[x], U = u[cx], V = v[cx];
-            out[0] = clampByte(Y + t.rv[V]);
-            out[1] = clampByte(Y - t.gu[U] - t.gv[V]);
-            out[2] = clampByte(Y + t.bu[U]);
-            out[3] = 255;
+            const int Y = luma[x] + kClampBias;
+            // R, G, B, A in memory order, written at once.
+            const uint8_t pixel[4] = {kClamp[Y + r[cx]], kClamp[Y + g[cx]], kClamp[Y + b[cx]], 255};
+            std::memcpy(out, pixel, 4);
             out += 4;
         }
     }

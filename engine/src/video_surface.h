@@ -98,6 +98,7 @@ private:
     Clock mClock;
 
     std::vector<uint8_t> mFrameBuffer;
+    std::vector<int16_t> mChromaR, mChromaG, mChromaB;  // one chroma row's sums, for the conversion
     uint32_t mWidth = 0;
     uint32_t mHeight = 0;
     uint32_t mOffsetX = 0;
