@@ -1,15 +1,16 @@
 // The built demo content read the way the program starts: the pack over bin/media, the
 // configuration, the file lists, and a settings document of each package.
-#include <gtest/gtest.h>
-
 #include <string>
 
+#include <gtest/gtest.h>
+
+#include "base_paths.h"
 #include "config_manager.h"
 #include "file_system.h"
 #include "xml_data_reader.h"
 
 TEST(DemoContent, StartsFromThePackedContent) {
-    QX::FileSystem::setContentFolder(std::string(QX_TEST_BINARY_DIR) + "/bin/media/");
+    QX::setContentFolder(std::string(QX_TEST_BINARY_DIR) + "/bin/media/");
     QX::FileSystem fileSystem;
     QX::ConfigManager config;
     ASSERT_NE(config.currentPlatform, nullptr);
