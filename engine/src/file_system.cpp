@@ -9,10 +9,14 @@
 #include <mutex>
 #include <system_error>
 
+#include <lua.hpp>
+
+#include "assertion.h"
 #include "base_paths.h"
 #include "config_manager.h"
 #include "local_reader.h"
 #include "log_system.h"
+#include "lua_script_2.h"
 #include "qxp_reader.h"
 #include "zip_reader.h"
 
@@ -95,16 +99,47 @@ void FileSystem::loadFileLists() {
 
 void FileSystem::loadFileList(const std::string& directory) {
     ScopedLock lock(mLock);
-    // Filled with the Lua host: runs "filelist.lua", registers each package list of the directory
-    // under its own name in "default" and loads it.
-    (void)directory;
+    LuaScript script;
+    if (!script.loadScript("filelist.lua", "default")) QX_FAIL("Failed to load filelist.lua");
+    if (!script.openTable("directories") || !script.openTable(directory)) QX_FAIL("");
+    lua_State* L = script.L;
+    std::vector<std::string> lists;
+    lua_pushnil(L);
+    while (lua_next(L, -2)) {
+        if (!script.enterTable()) QX_FAIL("");
+        std::string list;
+        if (!getStringAt(L, 1, list)) QX_FAIL("");
+        lists.push_back(list);
+        script.closeTable();
+        lua_pop(L, 1);
+    }
+    script.closeTable();
+    script.closeTable();
+    script.close();
+    for (const std::string& list : lists) {
+        registerFile(list, list, "default");
+        loadPackageList(list);
+    }
 }
 
 void FileSystem::loadPackageList(const std::string& fileName) {
     ScopedLock lock(mLock);
-    // Filled with the Lua host: runs the package list and registers its "filelist" entries under its
-    // "name"; a list that cannot be loaded is skipped.
-    (void)fileName;
+    LuaScript script;
+    if (!script.loadScript(fileName, "default")) return;
+    std::string package;
+    if (!script.getString("name", package)) QX_FAIL("");
+    if (!script.openTable("filelist")) QX_FAIL("");
+    lua_State* L = script.L;
+    lua_pushnil(L);
+    while (lua_next(L, -2)) {
+        if (!script.enterTable()) QX_FAIL("");
+        std::string name, file;
+        if (!script.getString("name", name) || !script.getString("filename", file)) QX_FAIL("");
+        registerFile(name, file, package);
+        script.closeTable();
+        lua_pop(L, 1);
+    }
+    script.closeTable();
 }
 
 namespace {

@@ -1,0 +1,5 @@
+-- Files of the English package.
+name = "en"
+filelist = {
+    { name = "language_xml", filename = "/en/language.xml" },
+}

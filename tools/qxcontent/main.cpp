@@ -1,0 +1,132 @@
+// qxcontent: checks built content. Every package list named by "filelist.lua" for the configured
+// platform, and every file those lists name, must resolve exactly to an entry of the pack.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <lua.hpp>
+
+#include "config_manager.h"
+#include "file_system.h"
+#include "lua_script_2.h"
+#include "qxp_reader.h"
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr, "usage: qxcontent check PACK\n");
+    return 2;
+}
+
+struct Checker {
+    QX::QXPReader* pack = nullptr;
+    int errors = 0;
+    int files = 0;
+
+    bool inPack(const std::string& fileName) {
+        std::unique_ptr<QX::File> file(pack->open(fileName));
+        return file != nullptr;
+    }
+    void error(const std::string& text) {
+        std::fprintf(stderr, "qxcontent: %s\n", text.c_str());
+        ++errors;
+    }
+
+    // The package-list names of one directory of "filelist.lua".
+    std::vector<std::string> listsOf(const std::string& directory) {
+        std::vector<std::string> lists;
+        QX::LuaScript script;
+        if (!script.loadScript("filelist.lua", "default")) {
+            error("filelist.lua cannot be loaded");
+            return lists;
+        }
+        if (!script.openTable("directories") || !script.openTable(directory)) {
+            error("filelist.lua has no list for directory '" + directory + "'");
+            return lists;
+        }
+        lua_State* L = script.L;
+        lua_pushnil(L);
+        while (lua_next(L, -2)) {
+            std::string name;
+            if (!lua_istable(L, -1) || !QX::getStringAt(L, 1, name)) {
+                error("filelist.lua: an entry of '" + directory + "' is not a one-element table");
+            } else {
+                lists.push_back(name);
+            }
+            lua_pop(L, 1);
+        }
+        return lists;
+    }
+
+    void checkList(const std::string& list) {
+        if (!inPack(list)) {
+            error("filelist.lua names a missing file: " + list);
+            return;
+        }
+        // Registered under its own name, as the file system does before loading it.
+        QX::FileSystem::instance().registerFile(list, list, "default");
+        QX::LuaScript script;
+        if (!script.loadScript(list, "default")) {
+            error(list + " cannot be loaded");
+            return;
+        }
+        std::string package;
+        if (!script.getString("name", package)) error(list + " has no package name");
+        if (!script.openTable("filelist")) {
+            error(list + " has no table 'filelist'");
+            return;
+        }
+        lua_State* L = script.L;
+        lua_pushnil(L);
+        while (lua_next(L, -2)) {
+            if (!script.enterTable()) {
+                error(list + ": an entry is not a table");
+            } else {
+                std::string name, fileName;
+                if (!script.getString("name", name) || !script.getString("filename", fileName)) {
+                    error(list + ": an entry lacks 'name' or 'filename'");
+                } else if (!inPack(fileName)) {
+                    error(list + " names a missing file: " + fileName);
+                } else {
+                    ++files;
+                }
+                script.closeTable();
+            }
+            lua_pop(L, 1);
+        }
+        script.closeTable();
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3 || std::string(argv[1]) != "check") return usage();
+    QX::FileSystem fileSystem(QX::FileSystem::Chain::Empty);
+    Checker checker;
+    checker.pack = new QX::QXPReader(argv[2]);
+    fileSystem.addReader(checker.pack);
+    if (!checker.pack->table()) {
+        std::fprintf(stderr, "qxcontent: cannot read pack %s\n", argv[2]);
+        return 1;
+    }
+    if (!checker.inPack("/config.lua") || !checker.inPack("/filelist.lua")) {
+        std::fprintf(stderr, "qxcontent: the pack lacks /config.lua or /filelist.lua\n");
+        return 1;
+    }
+    QX::ConfigManager config;  // a defect in "config.lua" fails its assertion here
+    const std::vector<std::string>* directories = config.getCurrentDirectories();
+    if (directories) {
+        for (const std::string& directory : *directories) {
+            for (const std::string& list : checker.listsOf(directory)) checker.checkList(list);
+        }
+    }
+    if (checker.errors) {
+        std::fprintf(stderr, "qxcontent: %d error(s)\n", checker.errors);
+        return 1;
+    }
+    fileSystem.loadFileLists();  // the engine's own reading must accept the lists as well
+    std::printf("qxcontent: %d listed files resolve\n", checker.files);
+    return 0;
+}
