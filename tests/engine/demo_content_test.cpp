@@ -4,12 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "base_paths.h"
 #include "config_manager.h"
 #include "file_system.h"
 #include "xml_data_reader.h"
 
 TEST(DemoContent, StartsFromThePackedContent) {
-    QX::FileSystem::setContentFolder(std::string(QX_TEST_BINARY_DIR) + "/bin/media/");
+    QX::setContentFolder(std::string(QX_TEST_BINARY_DIR) + "/bin/media/");
     QX::FileSystem fileSystem;
     QX::ConfigManager config;
     ASSERT_NE(config.currentPlatform, nullptr);
