@@ -4,12 +4,15 @@
 #include <algorithm>
 
 #include "config_manager.h"
+#include "crash_handler.h"
+#include "engine_allocators.h"
 #include "file_system.h"
 #include "input_manager_win_mac.h"
 #include "job_manager.h"
 #include "lex_binder.h"
 #include "log_system.h"
 #include "resource_group_manager.h"
+#include "sound_system/sound_manager.h"
 #include "string_utils.h"
 #include "timer_manager.h"
 #include "ui/ui_manager.h"
@@ -55,7 +58,8 @@ Application::Application() {
     active = running = quitRequested = false;
     gApplication = this;
 
-    // 2. The crash handler is installed here (it replaces the system's fault box for this process).
+    // 2. The crash handler replaces the system's fault handling for this process.
+    QX::installCrashHandler();
 
     // 3. The window record.
     windowInfo = new WindowInfo();
@@ -91,7 +95,10 @@ void Application::initEngine() {
         note("+", "LogSystem");
     }
 
-    // "Init EngineAllocators ...": EngineAllocators, then its init
+    QX::log("Init EngineAllocators ...");
+    engineAllocators = new QX::EngineAllocators();
+    engineAllocators->init();
+    note("+", "EngineAllocators");
 
     QX::log("Init LexBindedFunctionManager...");
     lexBindedFunctionManager = new QX::LexBindedFunctionManager();
@@ -116,7 +123,9 @@ void Application::initEngine() {
     note("+", "ConfigManager");
 
     // "Init RenderSystem...": RenderSystem, given the application; no device yet
-    // "Init SoundManager...": SoundManager, which opens the sound device; then, without a line:
+    QX::log("Init SoundManager...");
+    soundManager = new QX::SoundManager();
+    note("+", "SoundManager");
     resourceGroupManager = new QX::ResourceGroupManager();
     note("+", "ResourceGroupManager");
 
@@ -157,7 +166,9 @@ void Application::deleteManagers() {
     // VideoPlayer, VideoSurfaceStreamer (its thread is joined)
     destroy(uiManager, "UIManager");
     // UIFontManager (through its singleton), ParticleSystem, SpriteManager<Sprite>,
-    // SpriteManager<FastSprite>, TextureManager, SoundManager, RenderSystem
+    // SpriteManager<FastSprite>, TextureManager
+    destroy(soundManager, "SoundManager");
+    // RenderSystem
     destroy(resourceGroupManager, "ResourceGroupManager");
     destroy(inputManager, "InputManager");
     destroy(configManager, "ConfigManager");
@@ -168,7 +179,8 @@ void Application::deleteManagers() {
     // ObjectFactory
     destroy(logSystem, "LogSystem");
     destroy(lexBindedFunctionManager, "LexBindedFunctionManager");
-    // XmlCachedFilesManager, EngineAllocators
+    // XmlCachedFilesManager
+    destroy(engineAllocators, "EngineAllocators");
     destroy(benchmarker, "Benchmarker");
 }
 
@@ -185,7 +197,7 @@ void Application::tick() {
     if (QX::KeyboardDevice* keyboard = inputManager->keyboard()) keyboard->update();
     // The particle system's update.
     if (jobManager->update() == 0) {
-        // The sound manager's update.
+        soundManager->update();
         if (hasQueuedMovies()) return;
         uiManager->update();
         update();
@@ -230,6 +242,7 @@ void Application::deactivate() {
 }
 
 void Application::setListenerGain(float gain) {
-    // Under the sound manager's lock and only while its device is open, once the sound manager exists.
+    // The sound manager takes its lock and touches the listener only while its device is open.
     mListenerGain = gain;
+    if (soundManager) soundManager->applyListenerGain(gain > 0.0f);
 }

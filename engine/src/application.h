@@ -13,6 +13,8 @@ namespace QX {
 class Benchmarker;
 class ConfigManager;
 class FileSystem;
+class EngineAllocators;
+class SoundManager;
 class InputManager;
 class JobManager;
 class LexBindedFunctionManager;
@@ -86,7 +88,9 @@ public:
     // RenderSystem, SpriteManager<Sprite>, SpriteManager<FastSprite>, FileSystem, TextureManager,
     // ParticleSystem, ObjectFactory, SoundManager, XmlCachedFilesManager, VideoSurfaceStreamer,
     // VideoPlayer, EngineAllocators, and the system font.
+    QX::EngineAllocators* engineAllocators = nullptr;
     QX::FileSystem* fileSystem = nullptr;
+    QX::SoundManager* soundManager = nullptr;
     QX::ConfigManager* configManager = nullptr;
     QX::LogSystem* logSystem = nullptr;  // null when a log system made before the application is used
     QX::TimerManager* timerManager = nullptr;

@@ -1,22 +1,30 @@
-// The assertion entry point and its replaceable handler.
+// The assertion entry point, its box, and its replaceable handler.
 #include "assertion.h"
 
 #include <atomic>
-#include <cstdio>
-#include <cstdlib>
 
+#include "crash_handler.h"
+#include "log_system.h"
+#include "platform/message_box.h"
 #include "string_utils.h"
 
 namespace QX {
 namespace {
 
-[[noreturn]] void defaultHandler(const std::string& name, const std::string& description, const char* file, int line) {
-    std::fprintf(stderr, "An error was occured\n%s\n", assertionText(name, description, file, line).c_str());
-    std::fflush(stderr);
-    std::_Exit(255);
-}
-
 std::atomic<AssertHandler> gHandler{nullptr};
+
+constexpr int kCancelExitCode = -1;  // 255 as the shell sees it
+
+[[noreturn]] void defaultHandler(const std::string& name, const std::string& description, const char* file, int line,
+                                 const void* site) {
+    const std::string text = assertionText(name, description, file, line);
+    log("ERROR: Assert occured\n %s", text.c_str());
+    const Platform::MessageBoxAnswer answer = Platform::showMessageBox(
+        "An error was occured", text.c_str(), Platform::MessageBoxButtons::OkCancel, Platform::MessageBoxIcon::Error);
+    if (answer == Platform::MessageBoxAnswer::Cancel) Platform::exitProcess(kCancelExitCode);
+    // OK: the failing site ends the program with the crash handler's steps.
+    crashAtSite(site);
+}
 
 }  // namespace
 
@@ -27,9 +35,12 @@ std::string assertionText(const std::string& name, const std::string& descriptio
 
 AssertHandler setAssertHandler(AssertHandler handler) { return gHandler.exchange(handler); }
 
-void assertFailed(const std::string& name, const std::string& description, const char* file, int line) {
+__attribute__((noinline)) void assertFailed(const std::string& name, const std::string& description, const char* file,
+                                            int line) {
+    // The failing site: where this call returns to.
+    const void* site = __builtin_extract_return_addr(__builtin_return_address(0));
     if (AssertHandler handler = gHandler.load()) handler(name, description, file, line);
-    defaultHandler(name, description, file, line);
+    defaultHandler(name, description, file, line, site);
 }
 
 }  // namespace QX

@@ -5,8 +5,10 @@
 
 namespace QX {
 
-// Shows the failure (box or standard error) and ends the process. A replaced handler may throw
-// instead (tests do), but it never returns to the failing site.
+// Logs the failure and shows the box "An error was occured" (OK/Cancel). Cancel ends the process at
+// once with -1 (255); OK ends it after the crash handler's steps for the failing site (the dump, the
+// "Dump" box, the report). A replaced handler may throw instead (tests do); if it returns, the
+// default path runs. It never returns to the failing site.
 [[noreturn]] void assertFailed(const std::string& name, const std::string& description, const char* file, int line);
 
 using AssertHandler = void (*)(const std::string& name, const std::string& description, const char* file, int line);
@@ -18,8 +20,8 @@ std::string assertionText(const std::string& name, const std::string& descriptio
 
 }  // namespace QX
 
-#define QX_ASSERT(condition, description)                                        \
-    do {                                                                         \
+#define QX_ASSERT(condition, description)                                              \
+    do {                                                                               \
         if (!(condition)) ::QX::assertFailed("QX", (description), __FILE__, __LINE__); \
     } while (0)
 

@@ -1,6 +1,8 @@
 // Background jobs.
 #include "job_manager.h"
 
+#include "crash_handler.h"
+
 namespace QX {
 
 Job::Job(IFunction* body) : mBody(body) {}
@@ -23,6 +25,7 @@ void Job::join() {
 }
 
 void* Job::entry(void* job) {
+    prepareThreadForCrashReport();
     static_cast<Job*>(job)->run();
     return nullptr;
 }

@@ -1,28 +1,29 @@
-// Resource groups: a registry that is kept for the managers' fixed order and never filled.
+// The registry of resource groups. Nothing in the program adds to it or asks it anything; it only takes
+// its place in the managers' start-up and shut-down orders.
 #pragma once
 
+#include <list>
 #include <string>
 #include <unordered_map>
-#include <vector>
 
 #include "singleton.h"
 
 namespace QX {
 
+struct ResourceGroup {
+    std::string name;
+};
+
 class ResourceGroupManager : public Singleton<ResourceGroupManager> {
 public:
-    struct Group {
-        std::string name;
-    };
-
     ResourceGroupManager() = default;
     ~ResourceGroupManager() override = default;
 
     size_t groupCount() const { return mGroups.size(); }
 
 private:
-    std::vector<Group> mGroups;
-    std::unordered_map<std::string, size_t> mIndex;
+    std::list<ResourceGroup> mGroups;
+    std::unordered_map<std::string, ResourceGroup*> mIndex;
 };
 
 }  // namespace QX

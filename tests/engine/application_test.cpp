@@ -57,10 +57,11 @@ TEST(ApplicationTest, ManagersStartAndEndInTheirOrders) {
     QXTest::LogCapture log;
     {
         CountingApp app;
-        EXPECT_EQ(
-            initLines(log.lines()),
-            (std::vector<std::string>{"Init LexBindedFunctionManager...", "Init JobManager...", "Init TimerManager...",
-                                      "Init FileSystem...", "Init ConfigManager...", "Init InputManager...", "Init UIManager..."}));
+        EXPECT_EQ(initLines(log.lines()),
+                  (std::vector<std::string>{"Init EngineAllocators ...", "Init LexBindedFunctionManager...",
+                                            "Init JobManager...", "Init TimerManager...", "Init FileSystem...",
+                                            "Init ConfigManager...", "Init SoundManager...", "Init InputManager...",
+                                            "Init UIManager..."}));
         EXPECT_TRUE(app.running);
         EXPECT_TRUE(app.active);
         EXPECT_FALSE(app.quitRequested);
@@ -80,11 +81,28 @@ TEST(ApplicationTest, ManagersStartAndEndInTheirOrders) {
         EXPECT_EQ(QX::LexBindedFunctionManager::instancePtr(), nullptr);
         EXPECT_EQ(QX::Benchmarker::instancePtr(), nullptr);
     }
-    EXPECT_EQ(journal.entries,
-              (std::vector<std::string>{"+Benchmarker", "+LexBindedFunctionManager", "+JobManager", "+TimerManager",
-                                        "+FileSystem", "+ConfigManager", "+ResourceGroupManager", "+InputManager", "+UIManager",
-                                        "-UIManager", "-ResourceGroupManager", "-InputManager", "-ConfigManager",
-                                        "-FileSystem", "-TimerManager", "-JobManager", "-LexBindedFunctionManager", "-Benchmarker"}));
+    EXPECT_EQ(journal.entries, (std::vector<std::string>{"+Benchmarker",
+                                                         "+EngineAllocators",
+                                                         "+LexBindedFunctionManager",
+                                                         "+JobManager",
+                                                         "+TimerManager",
+                                                         "+FileSystem",
+                                                         "+ConfigManager",
+                                                         "+SoundManager",
+                                                         "+ResourceGroupManager",
+                                                         "+InputManager",
+                                                         "+UIManager",
+                                                         "-UIManager",
+                                                         "-SoundManager",
+                                                         "-ResourceGroupManager",
+                                                         "-InputManager",
+                                                         "-ConfigManager",
+                                                         "-FileSystem",
+                                                         "-TimerManager",
+                                                         "-JobManager",
+                                                         "-LexBindedFunctionManager",
+                                                         "-EngineAllocators",
+                                                         "-Benchmarker"}));
     EXPECT_EQ(gApplication, nullptr);
 }
 

@@ -7,11 +7,22 @@
 
 #include "support/test_support.h"
 
-// The system message bus library keeps a buffer SDL's video start makes it allocate; it is not ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+// Leak reports from the display libraries (D-Bus and X connections that SDL and Mesa keep for the life of
+// the process) are not ours. Kept here, with main, so that every test program links them.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n"
+           "leak:libSDL2\n"
+           "leak:libX11.so\n"
+           "leak:libGLX\n"
+           "leak:libgallium\n"
+           "leak:swrast_dri.so\n";
+}
 
 int main(int argc, char** argv) {
     setenv("QX_NO_DIALOGS", "1", 1);
+    // A failed assertion on the default path ends at once, as if Cancel was pressed, so that no dump
+    // lands in the test folder; tests of the OK path script "ok" themselves.
+    setenv("QX_MSGBOX_ANSWER", "cancel", 0);
     std::string data = (std::filesystem::temp_directory_path() / "qxtest-data-XXXXXX").string();
     if (mkdtemp(data.data())) setenv("XDG_DATA_HOME", data.c_str(), 1);
     QXTest::installThrowingAssertHandler();

@@ -7,6 +7,7 @@
 #include "game/core/game_application.h"
 #include "input_manager_win_mac.h"
 #include "main_window.h"
+#include "memory_manager.h"
 #include "platform/single_instance.h"
 #include "platform/window.h"
 
@@ -35,7 +36,8 @@ int main() {
     // 2-3. Timer resolution and the threads library need nothing here. Video starts after the check.
     // Without video there is no window to play in: that is a failed start, not a second copy.
     if (!QX::Platform::initVideo()) return 2;
-    // 4. The memory manager is made here (unless one exists).
+    // 4. The memory manager, first of the engine's objects and last to go.
+    auto memoryManager = std::make_unique<QX::MemoryManager>();
     // 5. The base folders.
     QX::initPaths();
     // 6. The application; its constructor starts every engine manager.
@@ -71,6 +73,7 @@ int main() {
     // manager is deleted.
     window.reset();
     QX::Platform::quitVideo();
+    memoryManager.reset();
     gInstance.reset();
     return 0;
 }

@@ -1,0 +1,123 @@
+// The render device on OpenGL 3.3 core (libepoxy) in an SDL2 window. Direct3D's conventions are kept in
+// the vertex shader: row vectors, integer pixel centres, y down, texture row 0 at the top.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/render_device.h"
+
+struct SDL_Window;
+
+namespace QX::Platform {
+
+// The attributes the window's pixel format needs (16-bit depth, no stencil, double buffered, a 3.3 core
+// context); call before the window is created with SDL_WINDOW_OPENGL.
+void setGLWindowAttributes();
+
+// The device factory for a window that someone else owns and that outlives every device made here.
+std::unique_ptr<RenderBackend> createGLRenderBackend(SDL_Window* window);
+
+struct GLShared;
+
+class GLRenderDevice : public RenderDevice {
+public:
+    // Null when no 3.3 core context can be made on the window (the reason is logged).
+    static std::unique_ptr<GLRenderDevice> create(SDL_Window* window, const PresentParameters& parameters);
+    ~GLRenderDevice() override;
+
+    Caps caps() const override;
+    DeviceResult present() override;
+    DeviceResult testCooperativeLevel() override;
+    DeviceResult reset(const PresentParameters& parameters) override;
+
+    std::unique_ptr<DeviceTexture> createTexture(int width, int height, bool renderTarget, TextureFormat format,
+                                                 Pool pool) override;
+    std::unique_ptr<Surface> createDepthStencilSurface(int width, int height, DepthFormat format) override;
+    std::unique_ptr<VertexBuffer> createVertexBuffer(uint32_t byteSize, uint32_t fvf) override;
+    std::unique_ptr<IndexBuffer> createIndexBuffer(uint32_t byteSize) override;
+    std::unique_ptr<PixelShader> createDistortionShader() override;
+
+    Surface* backBuffer() override;
+    Surface* backBufferDepthStencil() override;
+    void setRenderTarget(Surface* color, Surface* depthStencil) override;
+    Viewport viewport() const override { return mViewport; }
+
+    void setRenderState(RenderState state, uint32_t value) override;
+    void setTextureStageState(int stage, TextureStageState state, uint32_t value) override;
+    void setTexture(int stage, DeviceTexture* texture) override;
+    void setPixelShader(PixelShader* shader) override;
+    void setTransform(TransformState state, const Matrix4& matrix) override;
+    void setVertexShader(uint32_t fvf) override;
+    void setStreamSource(VertexBuffer* buffer, uint32_t stride) override;
+    void setIndices(IndexBuffer* buffer, uint32_t baseVertex) override;
+
+    void clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) override;
+    void beginScene() override {}
+    void endScene() override {}
+    void drawIndexedPrimitive(PrimitiveType type, uint32_t minIndex, uint32_t numVertices, uint32_t startIndex,
+                              uint32_t primitiveCount) override;
+    void drawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) override;
+
+    // Reads pixels of a colour surface as 0xAARRGGBB, row y = 0 at the top, as drawn (screenshots, tests).
+    std::vector<uint32_t> readPixels(Surface* surface, int x, int y, int width, int height);
+    // A context is never lost here: this plays the loss. Present answers lost once, the cooperative level
+    // answers lost `lostFrames` times and then "not reset" until the next reset.
+    void simulateLoss(int lostFrames);
+    bool hasS3tc() const { return mS3tc; }
+    void forceCpuDxtDecode(bool on) { mS3tc = on ? false : mS3tcAvailable; }
+
+private:
+    struct Program;
+    friend struct GLShared;
+
+    GLRenderDevice(SDL_Window* window, void* context, const PresentParameters& parameters);
+    bool initialise();
+    void applyDefaults();
+    void applyState(RenderState state);
+    void applyCull();
+    void prepareDraw(uint32_t verticesNeeded);
+    void forgetSurface(const Surface* surface);
+    void forgetTexture(const DeviceTexture* texture);
+    void updateSampler(int stage);
+    uint32_t state(RenderState s) const { return mStates[static_cast<int>(s)]; }
+
+    SDL_Window* mWindow;
+    void* mContext;
+    PresentParameters mParameters;
+    std::shared_ptr<GLShared> mShared;
+    std::unique_ptr<Surface> mBackBuffer;
+    std::unique_ptr<Surface> mBackBufferDepth;
+    Surface* mTarget = nullptr;
+    Surface* mDepth = nullptr;
+    bool mTargetIsTexture = false;
+    Viewport mViewport;
+    std::map<std::pair<const Surface*, const Surface*>, unsigned> mFramebuffers;
+
+    uint32_t mStates[static_cast<int>(RenderState::Count)] = {};
+    uint32_t mStageStates[2][9] = {};
+    DeviceTexture* mTextures[2] = {nullptr, nullptr};
+    PixelShader* mShader = nullptr;
+    Matrix4 mTransforms[3];
+    bool mTransformDirty = true;
+    uint32_t mStride = 0;
+    VertexBuffer* mStream = nullptr;
+    IndexBuffer* mIndices = nullptr;
+    uint32_t mBaseVertex = 0;
+
+    unsigned mVao = 0;
+    unsigned mSamplers[2] = {0, 0};
+    std::unique_ptr<Program> mFixed;
+    std::unique_ptr<Program> mDistortion;  // the program shaders made with createDistortionShader share
+    Program* mCurrentProgram = nullptr;
+    int mMaxTextureSize = 0;
+    bool mS3tcAvailable = false;
+    bool mS3tc = false;
+    int mLostFrames = -1;   // -1: not lost
+    bool mPresentLost = false;
+};
+
+}  // namespace QX::Platform

@@ -1,0 +1,49 @@
+// The vertex layout and vertex arrays.
+#include "vertex_layout.h"
+
+#include "config_manager.h"
+
+namespace QX {
+
+VertexLayout& vertexLayout() {
+    static VertexLayout layout;
+    return layout;
+}
+
+uint32_t updateVertexLayout() {
+    VertexLayout& l = vertexLayout();
+    if (l.mask != l.previousMask || l.previousMask == 0) {
+        struct Component {
+            uint32_t bit;
+            uint32_t size;
+            uint32_t* offset;
+        };
+        const Component components[] = {{kVertexPosition, 12, &l.positionOffset},
+                                        {kVertexNormal, 12, &l.normalOffset},
+                                        {kVertexColor, 4, &l.colorOffset},
+                                        {kVertexSpecular, 4, &l.specularOffset},
+                                        {kVertexTexCoord, 8, &l.texCoordOffset}};
+        uint32_t total = 0;
+        for (const Component& c : components) {
+            *c.offset = total;
+            if (l.mask & c.bit) total += c.size;
+        }
+        l.stride = total;
+    }
+    return l.stride;
+}
+
+uint32_t applyConfiguredVertexLayout() {
+    VertexLayout& l = vertexLayout();
+    const ConfigManager* config = ConfigManager::instancePtr();
+    l.previousMask = l.mask;
+    l.mask = config ? config->vertexFormat : 21;
+    return updateVertexLayout();
+}
+
+VertexArray::VertexArray(uint32_t count) : mCount(count) {
+    mStride = applyConfiguredVertexLayout();
+    mData = std::make_unique<uint8_t[]>(size_t(count) * mStride);
+}
+
+}  // namespace QX

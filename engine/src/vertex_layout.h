@@ -1,0 +1,57 @@
+// The vertex layout every drawable writes in: components chosen by the configured mask, laid out in bit
+// order; with mask 21 a vertex is position, colour and one texture coordinate, 24 bytes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace QX {
+
+enum VertexComponent : uint32_t {
+    kVertexPosition = 1,
+    kVertexNormal = 2,
+    kVertexColor = 4,
+    kVertexSpecular = 8,
+    kVertexTexCoord = 16,
+};
+
+struct VertexLayout {
+    uint32_t mask = 0;          // in force
+    uint32_t previousMask = 0;  // before it
+    uint32_t stride = 0;
+    uint32_t positionOffset = 0, normalOffset = 0, colorOffset = 0, specularOffset = 0, texCoordOffset = 0;
+};
+
+// The process-wide layout.
+VertexLayout& vertexLayout();
+// Recomputes the offsets and stride when the mask changed (or none was in force before) and returns the stride.
+uint32_t updateVertexLayout();
+// Puts the configured mask in force (21 without a configuration) and returns the stride.
+uint32_t applyConfiguredVertexLayout();
+
+// The vertex of mask 21, for writers that fill whole vertices.
+struct Vertex {
+    float x, y, z;
+    uint32_t color;  // 0xAARRGGBB
+    float u, v;
+};
+static_assert(sizeof(Vertex) == 24, "the vertex of mask 21 is 24 bytes");
+
+// The vertices of one drawable, in one block of count * stride bytes.
+class VertexArray {
+public:
+    explicit VertexArray(uint32_t count);
+    uint8_t* data() { return mData.get(); }
+    const uint8_t* data() const { return mData.get(); }
+    uint32_t count() const { return mCount; }
+    uint32_t stride() const { return mStride; }
+    // The vertex i as the 24-byte layout; only for mask 21.
+    Vertex* vertices() { return reinterpret_cast<Vertex*>(mData.get()); }
+
+private:
+    std::unique_ptr<uint8_t[]> mData;
+    uint32_t mCount;
+    uint32_t mStride;
+};
+
+}  // namespace QX
