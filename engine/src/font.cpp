@@ -9,6 +9,8 @@
 #include "lua_libraries.h"
 #include "lua_script_2.h"
 #include "number_conversion.h"
+#include "sprite.h"
+#include "sprite_manager.h"
 
 namespace QX {
 
@@ -27,6 +29,18 @@ bool toCode(float value, int64_t& code) {
 }
 
 }  // namespace
+
+void Font::load(const std::string& fileName) {
+    LuaState state;
+    if (!LuaScript::runFile(state, fileName)) assertFailed("QX", "", "src/font", __LINE__);
+    lua_getglobal(state.L, "Image");
+    const bool hasImage = lua_isstring(state.L, -1) != 0;  // a text or a number
+    lua_pop(state.L, 1);
+    if (!hasImage) assertFailed("QX", "", "src/font", __LINE__);
+    // The glyph image is always this one, whatever "Image" says.
+    sprite = SpriteManager<Sprite>::instance().createSprite("font2_image", "default");
+    readCharList(state.L);
+}
 
 void Font::readCharList(lua_State* L) {
     mSlots.clear();
@@ -82,6 +96,22 @@ std::vector<Font::Placement> Font::placeText(Vector2f position, const std::strin
         pen += scale == 1.0f ? slot->w : slot->w * scale;
     }
     return out;
+}
+
+void Font::drawText(Vector2f position, const std::string& text, float scale, Color color) {
+    if (!sprite) return;
+    for (const Placement& placed : placeText(position, text, scale)) {
+        const Slot& slot = *placed.slot;
+        if (sprite->frames.empty()) sprite->frames.emplace_back();
+        sprite->frames[0] = Rect(slot.x, slot.y, slot.x + slot.w, slot.y + slot.h);
+        sprite->updateTexCoords();
+        sprite->setPosition(placed.x, placed.y);
+        sprite->setSize(Vector2f(slot.w, slot.h));
+        sprite->setColor(color);
+        sprite->invalidateTransform();
+        sprite->updateTransform();
+        sprite->render();
+    }
 }
 
 }  // namespace QX

@@ -1,4 +1,4 @@
-// The UI font's glyph table, measuring and layout; the sprite side is in ui_font_draw.cpp.
+// The UI font: loading, the glyph table, measuring, layout and drawing through the glyph sprite.
 #include "ui/ui_font.h"
 
 #include <algorithm>
@@ -8,7 +8,10 @@
 #include <lua.hpp>
 
 #include "assertion.h"
+#include "fast_sprite.h"
+#include "lua_script_2.h"
 #include "number_conversion.h"
+#include "sprite_manager.h"
 
 namespace QX {
 
@@ -29,6 +32,34 @@ float toCoordinate(lua_Number value) {
 }  // namespace
 
 UIFont::UIFont() : mIndex(new uint16_t[kIndexTableSize]) { std::fill_n(mIndex.get(), kIndexTableSize, kNoGlyph); }
+
+UIFont::~UIFont() { setGlyphSprite(nullptr); }
+
+void UIFont::setGlyphSprite(FastSprite* sprite) {
+    if (mGlyphSprite == sprite) return;
+    if (mGlyphSprite) {
+        if (auto* sprites = SpriteManager<FastSprite>::instancePtr()) sprites->releaseSprite(mGlyphSprite);
+    }
+    mGlyphSprite = sprite;
+}
+
+void UIFont::load(const std::string& name, const std::string& package) {
+    LuaScript script;
+    if (!script.loadScript(name, package)) {
+        assertFailed("QX", formatString("Failed to load %s in %s package", name.c_str(), package.c_str()),
+                     "src/ui/ui_font", __LINE__);
+    }
+    std::string image;
+    if (!script.getString("Image", image)) QX_FAIL("");
+    lua_getglobal(script.L, "CharList");
+    const bool hasList = lua_istable(script.L, -1);
+    lua_pop(script.L, 1);
+    if (!hasList) QX_FAIL("");
+    setGlyphSprite(nullptr);
+    setGlyphSprite(SpriteManager<FastSprite>::instance().createSpriteFromTexture(image, package));
+    if (!mGlyphSprite) QX_FAIL("");
+    readCharList(script.L);
+}
 
 void UIFont::clearGlyphs() {
     mGlyphs.clear();
@@ -278,6 +309,84 @@ std::vector<UIFont::Placement> UIFont::placeText(const WString& text, Vector2f p
               return true;
           });
     return out;
+}
+
+void UIFont::drawGlyph(const Glyph& glyph, float x, float y, bool clip, const Rect& clipRect) {
+    FastSprite& sprite = *mGlyphSprite;
+    sprite.size = Vector2f(glyph.w, glyph.h);
+    sprite.setSourceRect(0, Rect(glyph.x, glyph.y, glyph.x + glyph.w, glyph.y + glyph.h));
+    sprite.position = Vector2f(x, y);
+    if (clip) {
+        sprite.clipRect = clipRect;
+        sprite.clipEnabled = true;
+    } else if (sprite.clipEnabled) {
+        sprite.clipEnabled = false;
+        sprite.updateTexCoords();
+    }
+    sprite.draw();
+}
+
+template <typename Text>
+void UIFont::drawLaidOut(const Rect& clipRect, Vector2f position, const Text& text, bool wordWrap, int32_t halign,
+                         int32_t valign, float xcoeff, float ycoeff, bool clip, bool pixelPrecision,
+                         Vector2f boxSize) {
+    if (text.empty() || !mGlyphSprite) return;
+    TextLayout lines;
+    layout(text, wordWrap, boxSize.x, xcoeff, lines);
+    mGlyphSprite->setColor(color);
+    place(text, lines, halign, valign, xcoeff, ycoeff, pixelPrecision, position, boxSize,
+          [&](uint32_t, uint16_t, const Glyph& glyph, float x, float y) {
+              drawGlyph(glyph, x, y, clip, clipRect);
+              return true;
+          });
+}
+
+void UIFont::drawText(const Rect& clipRect, Vector2f position, const WString& text, bool wordWrap, int32_t halign,
+                      int32_t valign, float xcoeff, float ycoeff, bool clip, bool pixelPrecision, Vector2f boxSize) {
+    drawLaidOut(clipRect, position, text, wordWrap, halign, valign, xcoeff, ycoeff, clip, pixelPrecision, boxSize);
+}
+
+void UIFont::drawText(const Rect& clipRect, Vector2f position, const std::string& text, bool wordWrap,
+                      int32_t halign, int32_t valign, float xcoeff, float ycoeff, bool clip, Vector2f boxSize) {
+    drawLaidOut(clipRect, position, text, wordWrap, halign, valign, xcoeff, ycoeff, clip, true, boxSize);
+}
+
+void UIFont::drawTextTransformed(Vector2f boxSize, const float m[9], const WString& text, bool wordWrap,
+                                 int32_t halign, int32_t valign, float xcoeff, float ycoeff, bool clip,
+                                 const Rect& clipRect, bool pixelPrecision, int32_t maxChars) {
+    if (text.empty() || !mGlyphSprite) return;
+    TextLayout lines;
+    layout(text, wordWrap, boxSize.x, xcoeff, lines);
+    FastSprite& sprite = *mGlyphSprite;
+    sprite.setColor(color);
+    sprite.position = Vector2f(0, 0);
+    sprite.rotationCenter = Vector2f(0, 0);
+    sprite.angle = 0.0f;
+    int32_t drawn = 0;
+    // Local positions (box origin at 0, 0) through the linear part; the translation moves with them.
+    place(text, lines, halign, valign, xcoeff, ycoeff, false, Vector2f(0, 0), boxSize,
+          [&](uint32_t, uint16_t, const Glyph& glyph, float lx, float ly) {
+              if (maxChars > 0 && drawn >= maxChars) return false;
+              float X = lx * m[0] + ly * m[3];
+              float Y = lx * m[1] + ly * m[4];
+              if (pixelPrecision) {
+                  X = roundToPixel(X);
+                  Y = roundToPixel(Y);
+              }
+              const float local[9] = {m[0], m[1], m[2], m[3], m[4], m[5], m[6] + X, m[7] + Y, m[8]};
+              sprite.size = Vector2f(glyph.w, glyph.h);
+              sprite.setSourceRect(0, Rect(glyph.x, glyph.y, glyph.x + glyph.w, glyph.y + glyph.h));
+              if (clip) {
+                  sprite.clipRect = clipRect;
+                  sprite.clipEnabled = true;
+              } else if (sprite.clipEnabled) {
+                  sprite.clipEnabled = false;
+                  sprite.updateTexCoords();
+              }
+              sprite.drawTransformed(local);
+              ++drawn;
+              return true;
+          });
 }
 
 }  // namespace QX
