@@ -69,9 +69,10 @@ void FastSprite::create(TextureBase* texture) {
 }
 
 void FastSprite::loadTexture(const std::string& name, const std::string& package) {
-    TextureBase* texture = findSpriteTexture(name, package);
+    TextureBase* texture = takeSpriteTexture(name, package);
     if (!texture) assertFailed("QX", "Failed to load texture", "src/fast_sprite", __LINE__);
     create(texture);
+    texture->releaseReference();  // the record holds its own now
 }
 
 void FastSprite::create(const std::string& script, const std::string& table, const std::string& package) {

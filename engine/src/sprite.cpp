@@ -54,7 +54,7 @@ Sprite::Sprite(const Sprite& other)
 
 uint32_t Sprite::cornerIndex(uint32_t column, uint32_t row) const {
     const uint64_t index = uint64_t(columns + 1) * row + column;
-    if (index >= cornerCount() || !gridData) QX_FAIL("Bad coordinates specified");
+    if (index >= cornerCount() || !gridData) assertFailed("QX", "Bad coordinates specified", "src/sprite", __LINE__);
     return static_cast<uint32_t>(index);
 }
 
@@ -109,9 +109,10 @@ void Sprite::create(TextureBase* texture) {
 }
 
 void Sprite::loadTexture(const std::string& name, const std::string& package) {
-    TextureBase* texture = findSpriteTexture(name, package);
-    if (!texture) QX_FAIL("Failed to load texture");
+    TextureBase* texture = takeSpriteTexture(name, package);
+    if (!texture) assertFailed("QX", "Failed to load texture", "src/sprite", __LINE__);
     create(texture);
+    texture->releaseReference();  // the records hold their own now
 }
 
 void Sprite::create(const std::string& script, const std::string& table, const std::string& package) {
@@ -153,7 +154,8 @@ void Sprite::loadFromTable(LuaScript& lua) {
         lua.readTopUnsigned(sizeY);
         lua_pop(lua.L, 1);
         // A negative size reads as a huge unsigned one; either would overflow the corner count.
-        if (sizeX == 0 || sizeY == 0 || (uint64_t(sizeX) + 1) * (uint64_t(sizeY) + 1) > kMaxCorners) {
+        if (sizeX == 0 || sizeY == 0 || sizeX >= kMaxCorners || sizeY >= kMaxCorners ||
+            (uint64_t(sizeX) + 1) * (uint64_t(sizeY) + 1) > kMaxCorners) {
             assertFailed("QX", "Bad mesh size specified", "src/sprite", __LINE__);
         }
         buildGrid(sizeX, sizeY);
@@ -319,7 +321,7 @@ void Sprite::updateTexCoords() {
         for (uint32_t r = 0; r <= rows; ++r) {
             for (uint32_t c = 0; c <= columns; ++c) {
                 const uint32_t i = (columns + 1) * r + c;
-                if (i >= texCoords.size()) QX_FAIL("Bad index specified");
+                if (i >= texCoords.size()) assertFailed("QX", "Bad index specified", "src/sprite", __LINE__);
                 texCoords[i] = Vector2f(static_cast<float>(c) * (f.right - f.left) / static_cast<float>(columns) + f.left,
                                         f.top + static_cast<float>(r) * (f.bottom - f.top) / static_cast<float>(rows));
             }

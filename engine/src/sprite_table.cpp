@@ -10,14 +10,14 @@
 #include "sprite_render_data.h"
 #include "string_utils.h"
 #include "texture_base.h"
+#include "texture_manager.h"
 #include "ui/script_table.h"
 
 namespace QX {
 
-TextureBase* findSpriteTexture(const std::string& name, const std::string& package) {
-    (void)name;
-    (void)package;
-    return nullptr;
+TextureBase* takeSpriteTexture(const std::string& name, const std::string& package) {
+    TextureManager* manager = TextureManager::instancePtr();
+    return manager ? manager->takeTexture(name, package) : nullptr;
 }
 
 namespace SpriteTable {
@@ -72,9 +72,9 @@ void readFrames(LuaScript& lua, RenderData& record, std::vector<Rect>& frames, c
         if (!lua.getString("Image" + index, image)) break;
         std::string package;
         if (!lua.getString("Package" + index, package)) package = "default";
-        TextureBase* texture = findSpriteTexture(image, package);
+        TextureBase* texture = takeSpriteTexture(image, package);
         if (!texture) assertFailed("QX", "Failed to load texture", source, __LINE__);
-        record.addTexture(texture);
+        record.textures.push_back(texture);  // the record keeps the reference taken for it
         Rect rect;
         if (!lua.getRect("SrcRect" + index, rect)) {
             rect = Rect(0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height()));

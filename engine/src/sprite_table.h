@@ -16,8 +16,10 @@ class LuaScript;
 class RenderData;
 class TextureBase;
 
-// The texture of a logical image name in a package, from the texture manager; null when it has none.
-TextureBase* findSpriteTexture(const std::string& name, const std::string& package);
+// The texture of a logical image name in a package, from the texture manager, with one reference held
+// for the caller (taken in one step, so a release on another thread cannot destroy it first); null
+// without a texture manager.
+TextureBase* takeSpriteTexture(const std::string& name, const std::string& package);
 
 namespace SpriteTable {
 

@@ -278,11 +278,13 @@ TEST_F(TextureManagerTest, ResetKeepsManagedTexturesAndRemakesRenderTextures) {
     EXPECT_EQ(target->getWidth(), 64u);
 
     // The render system's reset of its own render texture.
+    const int live = world.device().liveDefaultResources();
     manager().destroyTexture(target);
     EXPECT_EQ(manager().findTexture("rendertexture0", "default"), nullptr);
     world.frame();
-    EXPECT_EQ(world.device().liveDefaultResources() >= 0, true);
-    EXPECT_EQ(manager().createRenderTexture(), manager().findTexture("rendertexture1", "default"));
+    EXPECT_EQ(world.device().liveDefaultResources(), live - 1);
+    QX::Texture* next = manager().createRenderTexture();
+    EXPECT_EQ(manager().findTexture("rendertexture1", "default"), next);
 }
 
 TEST_F(TextureManagerTest, RefusedTexturesDrawUntexturedAndLeaveThePendingList) {
