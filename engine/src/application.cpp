@@ -7,6 +7,7 @@
 #include "crash_handler.h"
 #include "engine_allocators.h"
 #include "file_system.h"
+#include "font.h"
 #include "input_manager_win_mac.h"
 #include "job_manager.h"
 #include "lex_binder.h"
@@ -14,7 +15,10 @@
 #include "resource_group_manager.h"
 #include "sound_system/sound_manager.h"
 #include "string_utils.h"
+#include "sprite_manager.h"
 #include "timer_manager.h"
+#include "ui/text_manager.h"
+#include "ui/ui_font_manager.h"
 #include "ui/ui_manager.h"
 
 Application* gApplication = nullptr;
@@ -70,10 +74,15 @@ Application::Application() {
 
     // 5. The package map is loaded a second time: the same scripts refill the same entries.
     fileSystem->loadFileLists();
-    // 6. The text manager loads the localised strings here.
+    // 6. The localised strings.
+    QX::TextManager::instance().loadLocale();
     // 7. The vertex format of the sprite batch.
     configManager->vertexFormat = 21;
-    // 8. The system font is made from "system_font_fnt" here.
+    // 8. The system font, once sprites can be made.
+    if (QX::SpriteManager<QX::Sprite>::instancePtr()) {
+        systemFont = new QX::Font();
+        systemFont->load("system_font_fnt");
+    }
 }
 
 Application::~Application() {
@@ -116,7 +125,9 @@ void Application::initEngine() {
     fileSystem = new QX::FileSystem();
     note("+", "FileSystem");
 
-    // "Init TextManager...": TextManager
+    QX::log("Init TextManager...");
+    new QX::TextManager();  // reached and deleted through its singleton
+    note("+", "TextManager");
 
     QX::log("Init ConfigManager...");
     configManager = makeConfigManager();
@@ -142,7 +153,9 @@ void Application::initEngine() {
     uiManager = new QX::UIManager();
     note("+", "UIManager");
 
-    // "Init UIFontManager...": UIFontManager
+    QX::log("Init UIFontManager...");
+    new QX::UIFontManager();  // reached and deleted through its singleton
+    note("+", "UIFontManager");
     // "Init VideoSurfaceStreame...": VideoSurfaceStreamer (starts the movie decoding thread)
     // "Init VideoPlayer...": VideoPlayer
     // XmlCachedFilesManager, without a line
@@ -156,7 +169,9 @@ void Application::shutdown() {
     if (jobManager) jobManager->clear();
     onShutdown();
     running = false;
-    // The system font is deleted, and the render system releases its two line render data, here.
+    delete systemFont;
+    systemFont = nullptr;
+    // The render system releases its two line render data here.
     deleteManagers();
 }
 
@@ -165,7 +180,8 @@ void Application::deleteManagers() {
     running = false;
     // VideoPlayer, VideoSurfaceStreamer (its thread is joined)
     destroy(uiManager, "UIManager");
-    // UIFontManager (through its singleton), ParticleSystem, SpriteManager<Sprite>,
+    if (QX::UIFontManager* fonts = QX::UIFontManager::instancePtr()) destroy(fonts, "UIFontManager");
+    // ParticleSystem, SpriteManager<Sprite>,
     // SpriteManager<FastSprite>, TextureManager
     destroy(soundManager, "SoundManager");
     // RenderSystem
@@ -173,7 +189,7 @@ void Application::deleteManagers() {
     destroy(inputManager, "InputManager");
     destroy(configManager, "ConfigManager");
     destroy(fileSystem, "FileSystem");
-    // TextManager (through its singleton)
+    if (QX::TextManager* texts = QX::TextManager::instancePtr()) destroy(texts, "TextManager");
     destroy(timerManager, "TimerManager");
     destroy(jobManager, "JobManager");
     // ObjectFactory
@@ -222,9 +238,11 @@ void Application::renderLoadingScreen() {
     const float frame = timerManager ? timerManager->frameTime() : 0.0f;
     const float dt = frame < 0.1f ? frame : 0.1f;
     const std::string fps = QX::formatString("FPS %f", dt > 0.0f ? 1.0f / dt : 0.0f);
-    // The system font draws fps at (0, 0) and "Loading..." at (0, 20), scale 1, opaque white; then the
-    // end of scene and the present, which marks the device lost when it reports so.
-    (void)fps;
+    if (systemFont) {
+        systemFont->drawText(QX::Vector2f(0, 0), fps, 1.0f, QX::kWhite);
+        systemFont->drawText(QX::Vector2f(0, 20), "Loading...", 1.0f, QX::kWhite);
+    }
+    // Then the end of scene and the present, which marks the device lost when it reports so.
 }
 
 void Application::beforeScreenBlit(QX::Vector2f&, QX::Vector2f&) {}

@@ -14,6 +14,7 @@ namespace QX {
 class Benchmarker;
 class ConfigManager;
 class FileSystem;
+class Font;
 class EngineAllocators;
 class SoundManager;
 class InputManager;
@@ -88,7 +89,7 @@ public:
     // The managers, one owning pointer each, in the order of their fields. Those still to come:
     // RenderSystem, SpriteManager<Sprite>, SpriteManager<FastSprite>, FileSystem, TextureManager,
     // ParticleSystem, ObjectFactory, SoundManager, XmlCachedFilesManager, VideoSurfaceStreamer,
-    // VideoPlayer, EngineAllocators, and the system font.
+    // VideoPlayer, EngineAllocators.
     QX::EngineAllocators* engineAllocators = nullptr;
     QX::FileSystem* fileSystem = nullptr;
     QX::SoundManager* soundManager = nullptr;
@@ -99,6 +100,7 @@ public:
     QX::JobManager* jobManager = nullptr;
     QX::ResourceGroupManager* resourceGroupManager = nullptr;
     QX::UIManager* uiManager = nullptr;
+    QX::Font* systemFont = nullptr;  // the loading screen's font
     QX::LexBindedFunctionManager* lexBindedFunctionManager = nullptr;
     QX::Benchmarker* benchmarker = nullptr;
 

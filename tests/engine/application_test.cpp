@@ -60,8 +60,8 @@ TEST(ApplicationTest, ManagersStartAndEndInTheirOrders) {
         EXPECT_EQ(initLines(log.lines()),
                   (std::vector<std::string>{"Init EngineAllocators ...", "Init LexBindedFunctionManager...",
                                             "Init JobManager...", "Init TimerManager...", "Init FileSystem...",
-                                            "Init ConfigManager...", "Init SoundManager...", "Init InputManager...",
-                                            "Init UIManager..."}));
+                                            "Init TextManager...", "Init ConfigManager...", "Init SoundManager...",
+                                            "Init InputManager...", "Init UIManager...", "Init UIFontManager..."}));
         EXPECT_TRUE(app.running);
         EXPECT_TRUE(app.active);
         EXPECT_FALSE(app.quitRequested);
@@ -87,17 +87,21 @@ TEST(ApplicationTest, ManagersStartAndEndInTheirOrders) {
                                                          "+JobManager",
                                                          "+TimerManager",
                                                          "+FileSystem",
+                                                         "+TextManager",
                                                          "+ConfigManager",
                                                          "+SoundManager",
                                                          "+ResourceGroupManager",
                                                          "+InputManager",
                                                          "+UIManager",
+                                                         "+UIFontManager",
                                                          "-UIManager",
+                                                         "-UIFontManager",
                                                          "-SoundManager",
                                                          "-ResourceGroupManager",
                                                          "-InputManager",
                                                          "-ConfigManager",
                                                          "-FileSystem",
+                                                         "-TextManager",
                                                          "-TimerManager",
                                                          "-JobManager",
                                                          "-LexBindedFunctionManager",
