@@ -24,6 +24,8 @@
 #include "ui/text_manager.h"
 #include "ui/ui_font_manager.h"
 #include "ui/ui_manager.h"
+#include "video_player.h"
+#include "video_surface_streamer.h"
 #include "xml_cached_files_manager.h"
 
 Application* gApplication = nullptr;
@@ -155,8 +157,12 @@ void Application::initEngine() {
     QX::log("Init UIFontManager...");
     new QX::UIFontManager();  // reached and deleted through its singleton
     note("+", "UIFontManager");
-    // "Init VideoSurfaceStreame...": VideoSurfaceStreamer (starts the movie decoding thread)
-    // "Init VideoPlayer...": VideoPlayer
+    QX::log("Init VideoSurfaceStreame...");
+    videoSurfaceStreamer = new QX::VideoSurfaceStreamer();  // starts the movie decoding thread
+    note("+", "VideoSurfaceStreamer");
+    QX::log("Init VideoPlayer...");
+    videoPlayer = new QX::VideoPlayer();
+    note("+", "VideoPlayer");
     xmlCachedFilesManager = new QX::XmlCachedFilesManager();
     note("+", "XmlCachedFilesManager");
     fileSystem->loadFileLists();
@@ -178,7 +184,8 @@ void Application::shutdown() {
 // The end order: nothing is deleted while another manager may still reach it.
 void Application::deleteManagers() {
     running = false;
-    // VideoPlayer, VideoSurfaceStreamer (its thread is joined)
+    destroy(videoPlayer, "VideoPlayer");
+    destroy(videoSurfaceStreamer, "VideoSurfaceStreamer");  // its thread is joined
     destroy(uiManager, "UIManager");
     if (QX::UIFontManager* fonts = QX::UIFontManager::instancePtr()) destroy(fonts, "UIFontManager");
     // ParticleSystem, SpriteManager<Sprite>, SpriteManager<FastSprite>
@@ -201,13 +208,13 @@ void Application::deleteManagers() {
 }
 
 bool Application::hasQueuedMovies() const {
-    // The video player's queue, once the movie player exists.
+    if (videoPlayer) return videoPlayer->hasMovies();
     return false;
 }
 
 void Application::tick() {
     if (!running || !active) return;
-    // The video player's update goes first, once it exists.
+    if (videoPlayer) videoPlayer->update();
     timerManager->tick();
     if (QX::MouseDevice* mouse = inputManager->mouse()) mouse->poll();
     if (QX::KeyboardDevice* keyboard = inputManager->keyboard()) keyboard->update();
@@ -227,7 +234,7 @@ void Application::renderFrame() {
     if (jobManager->update() > 0) {
         renderLoadingScreen();
     } else if (hasQueuedMovies()) {
-        // The video player's render.
+        videoPlayer->render();
     } else {
         render();
     }

@@ -28,6 +28,8 @@ class LogSystem;
 class ResourceGroupManager;
 class TimerManager;
 class UIManager;
+class VideoPlayer;
+class VideoSurfaceStreamer;
 namespace Platform {
 class Window;
 }
@@ -110,6 +112,8 @@ public:
     QX::JobManager* jobManager = nullptr;
     QX::ResourceGroupManager* resourceGroupManager = nullptr;
     QX::UIManager* uiManager = nullptr;
+    QX::VideoSurfaceStreamer* videoSurfaceStreamer = nullptr;
+    QX::VideoPlayer* videoPlayer = nullptr;
     QX::Font* systemFont = nullptr;  // the loading screen's font
     QX::LexBindedFunctionManager* lexBindedFunctionManager = nullptr;
     QX::Benchmarker* benchmarker = nullptr;

@@ -8,6 +8,9 @@
 #include "file.h"
 #include "log_system.h"
 #include "platform/clock.h"
+#include "sprite.h"
+#include "sprite_manager.h"
+#include "texture_manager.h"
 
 namespace QX {
 
@@ -369,20 +372,70 @@ bool VideoSurface::isFrameReady() {
     return mFrameReady;
 }
 
+namespace {
+
+uint32_t nextPowerOfTwo(uint32_t v) {
+    uint32_t p = 1;
+    while (p < v && p < 0x80000000u) p <<= 1;
+    return p;
+}
+
+}  // namespace
+
 // The frame sprite: an empty texture of power-of-two sides and a sprite over the picture's part.
-void VideoSurface::makeFrameSprite() {}
+// Without a texture manager or sprite manager (tools, the fuzz target) the movie plays unseen.
+void VideoSurface::makeFrameSprite() {
+    ScopedLock lock(spriteLock);
+    TextureManager* textures = TextureManager::instancePtr();
+    SpriteManager<Sprite>* sprites = SpriteManager<Sprite>::instancePtr();
+    if (!textures || !sprites || mSprite) return;
+    Texture* texture = textures->createEmptyTexture(nextPowerOfTwo(mWidth), nextPowerOfTwo(mHeight));
+    if (!texture) return;
+    mSprite = sprites->createSprite(texture);
+    if (!mSprite) return;
+    mTexture = texture;
+    const float w = float(mWidth), h = float(mHeight);
+    if (mSprite->frames.empty()) mSprite->frames.emplace_back();
+    mSprite->frames[0] = Rect(0.0f, 0.0f, w, h);
+    mSprite->updateTexCoords();
+    mSprite->setSize(Vector2f(w, h));
+}
 
-void VideoSurface::releaseFrameSprite() {}
+void VideoSurface::releaseFrameSprite() {
+    ScopedLock lock(spriteLock);
+    if (mSprite) {
+        // Giving the sprite back gives back its references to the texture.
+        if (SpriteManager<Sprite>* sprites = SpriteManager<Sprite>::instancePtr()) sprites->releaseSprite(mSprite);
+    }
+    mSprite = nullptr;
+    mTexture = nullptr;
+}
 
-void VideoSurface::uploadFrame() {}
+void VideoSurface::uploadFrame() {
+    ScopedLock frame(frameLock);
+    ScopedLock sprite(spriteLock);
+    if (!mFrameReady || !mTexture) return;
+    // True while the texture has no device texture yet: the frame stays ready for the next time.
+    if (!mTexture->updatePixels(mFrameBuffer.data(), mWidth, mHeight)) mFrameReady = false;
+}
 
-void VideoSurface::render() {}
+void VideoSurface::render() {
+    ScopedLock lock(spriteLock);
+    if (!mSprite) return;
+    mSprite->updateTransform();
+    mSprite->render();
+}
 
 Vector2f VideoSurface::getFrameSize() {
     ScopedLock lock(spriteLock);
-    return Vector2f(0.0f, 0.0f);
+    return mSprite ? mSprite->size : Vector2f(0.0f, 0.0f);
 }
 
-void VideoSurface::setFrameRect(Vector2f, Vector2f) {}
+void VideoSurface::setFrameRect(Vector2f position, Vector2f size) {
+    ScopedLock lock(spriteLock);
+    if (!mSprite) return;
+    mSprite->setSize(size);
+    mSprite->setPosition(position);
+}
 
 }  // namespace QX

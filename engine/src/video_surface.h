@@ -15,6 +15,7 @@ namespace QX {
 
 class File;
 class Sprite;
+class Texture;
 
 class VideoSurface {
 public:
@@ -55,6 +56,7 @@ public:
     uint32_t fps();
     float secondsPerFrame();
     Sprite* sprite() { return mSprite; }
+    Texture* texture() { return mTexture; }
 
     // The picture's size and a copy of the last converted frame (RGBA rows without gaps).
     uint32_t frameWidth() const { return mWidth; }
@@ -94,6 +96,7 @@ private:
     bool mDecoderReady = false;
 
     Sprite* mSprite = nullptr;
+    Texture* mTexture = nullptr;  // the sprite's, held through the sprite's references
     File* mFile = nullptr;
     Clock mClock;
 

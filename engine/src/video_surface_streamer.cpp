@@ -5,18 +5,21 @@
 #include "file_system.h"
 #include "log_system.h"
 #include "platform/clock.h"
+#include "render_system_dx8.h"
 
 namespace QX {
 
 VideoSurfaceStreamer::VideoSurfaceStreamer() : VideoSurfaceStreamer(Settings{}) {}
 
 VideoSurfaceStreamer::VideoSurfaceStreamer(Settings settings) : mSettings(std::move(settings)) {
+    if (RenderSystem* renderSystem = RenderSystem::instancePtr()) renderSystem->addDeviceListener(this);
     if (mSettings.startThread)
         mThreadStarted = pthread_create(&mThread, nullptr, &VideoSurfaceStreamer::threadEntry, this) == 0;
     // Without the thread movies never advance; the player still drops them when they cannot open.
 }
 
 VideoSurfaceStreamer::~VideoSurfaceStreamer() {
+    if (RenderSystem* renderSystem = RenderSystem::instancePtr()) renderSystem->removeDeviceListener(this);
     mStop.store(true);
     if (mThreadStarted) pthread_join(mThread, nullptr);
     mThreadStarted = false;

@@ -8,13 +8,14 @@
 #include <cstdint>
 #include <functional>
 
+#include "render_host.h"
 #include "scoped_lock.h"
 #include "singleton.h"
 #include "video_surface.h"
 
 namespace QX {
 
-class VideoSurfaceStreamer : public Singleton<VideoSurfaceStreamer> {
+class VideoSurfaceStreamer : public Singleton<VideoSurfaceStreamer>, public DeviceListener {
 public:
     static constexpr uint32_t kSlots = 128;
     static constexpr uint32_t kMaxStreams = 127;
@@ -39,6 +40,8 @@ public:
     void closeStream(VideoSurface* surface);
     // Main thread, at the end of the scene: every ready frame goes to its texture.
     void update();
+    // The render system's end of scene, after the texture manager's uploads (it joined before us).
+    void endOfScene() override { update(); }
 
     // One pass of the decoding thread; true when some stream took part.
     bool decodePass();

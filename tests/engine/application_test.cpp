@@ -62,7 +62,8 @@ TEST(ApplicationTest, ManagersStartAndEndInTheirOrders) {
                                             "Init JobManager...", "Init TimerManager...", "Init FileSystem...",
                                             "Init TextManager...", "Init ConfigManager...", "Init RenderSystem...",
                                             "Init SoundManager...", "Init InputManager...", "Init TextureManager...",
-                                            "Init UIManager...", "Init UIFontManager..."}));
+                                            "Init UIManager...", "Init UIFontManager...", "Init VideoSurfaceStreame...",
+                                            "Init VideoPlayer..."}));
         EXPECT_TRUE(app.running);
         EXPECT_TRUE(app.active);
         EXPECT_FALSE(app.quitRequested);
@@ -97,7 +98,11 @@ TEST(ApplicationTest, ManagersStartAndEndInTheirOrders) {
                                                          "+TextureManager",
                                                          "+UIManager",
                                                          "+UIFontManager",
+                                                         "+VideoSurfaceStreamer",
+                                                         "+VideoPlayer",
                                                          "+XmlCachedFilesManager",
+                                                         "-VideoPlayer",
+                                                         "-VideoSurfaceStreamer",
                                                          "-UIManager",
                                                          "-UIFontManager",
                                                          "-TextureManager",
