@@ -8,6 +8,7 @@
 #include "engine_allocators.h"
 #include "fast_sprite.h"
 #include "file_system.h"
+#include "font.h"
 #include "input_manager_win_mac.h"
 #include "job_manager.h"
 #include "lex_binder.h"
@@ -24,7 +25,11 @@
 #include "string_utils.h"
 #include "texture_manager.h"
 #include "timer_manager.h"
+#include "ui/text_manager.h"
+#include "ui/ui_font_manager.h"
 #include "ui/ui_manager.h"
+#include "video_player.h"
+#include "video_surface_streamer.h"
 #include "xml_cached_files_manager.h"
 
 Application* gApplication = nullptr;
@@ -70,10 +75,13 @@ Application::Application() {
 
     // 5. The package map is loaded a second time: the same scripts refill the same entries.
     fileSystem->loadFileLists();
-    // 6. The text manager loads the localised strings here.
+    // 6. The localised strings.
+    QX::TextManager::instance().loadLocale();
     // 7. The vertex format of the sprite batch.
     configManager->vertexFormat = 21;
-    // 8. The system font is made from "system_font_fnt" here.
+    // 8. The system font of the loading screen.
+    systemFont = new QX::Font();
+    systemFont->load("system_font_fnt");
 }
 
 Application::~Application() {
@@ -117,7 +125,9 @@ void Application::initEngine() {
     fileSystem = new QX::FileSystem();
     note("+", "FileSystem");
 
-    // "Init TextManager...": TextManager
+    QX::log("Init TextManager...");
+    new QX::TextManager();  // reached and deleted through its singleton
+    note("+", "TextManager");
 
     QX::log("Init ConfigManager...");
     configManager = new QX::ConfigManager();
@@ -154,9 +164,15 @@ void Application::initEngine() {
     uiManager = new QX::UIManager();
     note("+", "UIManager");
 
-    // "Init UIFontManager...": UIFontManager
-    // "Init VideoSurfaceStreame...": VideoSurfaceStreamer (starts the movie decoding thread)
-    // "Init VideoPlayer...": VideoPlayer
+    QX::log("Init UIFontManager...");
+    new QX::UIFontManager();  // reached and deleted through its singleton
+    note("+", "UIFontManager");
+    QX::log("Init VideoSurfaceStreame...");
+    videoSurfaceStreamer = new QX::VideoSurfaceStreamer();  // starts the movie decoding thread
+    note("+", "VideoSurfaceStreamer");
+    QX::log("Init VideoPlayer...");
+    videoPlayer = new QX::VideoPlayer();
+    note("+", "VideoPlayer");
     xmlCachedFilesManager = new QX::XmlCachedFilesManager();
     note("+", "XmlCachedFilesManager");
     fileSystem->loadFileLists();
@@ -169,7 +185,8 @@ void Application::shutdown() {
     if (jobManager) jobManager->clear();
     onShutdown();
     running = false;
-    // The system font is deleted here.
+    delete systemFont;
+    systemFont = nullptr;
     if (renderSystem) renderSystem->releasePrimitiveBuffers();
     deleteManagers();
 }
@@ -177,9 +194,10 @@ void Application::shutdown() {
 // The end order: nothing is deleted while another manager may still reach it.
 void Application::deleteManagers() {
     running = false;
-    // VideoPlayer, VideoSurfaceStreamer (its thread is joined)
+    destroy(videoPlayer, "VideoPlayer");
+    destroy(videoSurfaceStreamer, "VideoSurfaceStreamer");  // its thread is joined
     destroy(uiManager, "UIManager");
-    // UIFontManager (through its singleton)
+    if (QX::UIFontManager* fonts = QX::UIFontManager::instancePtr()) destroy(fonts, "UIFontManager");
     destroy(particleSystem, "ParticleSystem");
     destroy(spriteManager, "SpriteManager<Sprite>");
     destroy(fastSpriteManager, "SpriteManager<FastSprite>");
@@ -190,7 +208,7 @@ void Application::deleteManagers() {
     destroy(inputManager, "InputManager");
     destroy(configManager, "ConfigManager");
     destroy(fileSystem, "FileSystem");
-    // TextManager (through its singleton)
+    if (QX::TextManager* texts = QX::TextManager::instancePtr()) destroy(texts, "TextManager");
     destroy(timerManager, "TimerManager");
     destroy(jobManager, "JobManager");
     destroy(objectFactory, "ObjectFactory");
@@ -202,13 +220,13 @@ void Application::deleteManagers() {
 }
 
 bool Application::hasQueuedMovies() const {
-    // The video player's queue, once the movie player exists.
+    if (videoPlayer) return videoPlayer->hasMovies();
     return false;
 }
 
 void Application::tick() {
     if (!running || !active) return;
-    // The video player's update goes first, once it exists.
+    if (videoPlayer) videoPlayer->update();
     timerManager->tick();
     if (QX::MouseDevice* mouse = inputManager->mouse()) mouse->poll();
     if (QX::KeyboardDevice* keyboard = inputManager->keyboard()) keyboard->update();
@@ -228,7 +246,7 @@ void Application::renderFrame() {
     if (jobManager->update() > 0) {
         renderLoadingScreen();
     } else if (hasQueuedMovies()) {
-        // The video player's render.
+        videoPlayer->render();
     } else {
         render();
     }
@@ -239,9 +257,11 @@ void Application::renderLoadingScreen() {
     const float frame = timerManager ? timerManager->frameTime() : 0.0f;
     const float dt = frame < 0.1f ? frame : 0.1f;
     const std::string fps = QX::formatString("FPS %f", dt > 0.0f ? 1.0f / dt : 0.0f);
-    // The system font draws fps at (0, 0) and "Loading..." at (0, 20), scale 1, opaque white; then the
-    // end of scene and the present, which marks the device lost when it reports so.
-    (void)fps;
+    if (systemFont) {
+        systemFont->drawText(QX::Vector2f(0, 0), fps, 1.0f, QX::kWhite);
+        systemFont->drawText(QX::Vector2f(0, 20), "Loading...", 1.0f, QX::kWhite);
+    }
+    // Then the end of scene and the present, which marks the device lost when it reports so.
 }
 
 QX::Vector2i Application::clientSize() const {

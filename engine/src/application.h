@@ -3,6 +3,7 @@
 // derives from it and fills the virtual operations.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -20,6 +21,7 @@ class Sprite;
 class FastSprite;
 template <typename T>
 class SpriteManager;
+class Font;
 class TextureManager;
 class RenderSystem;
 class XmlCachedFilesManager;
@@ -32,6 +34,8 @@ class LogSystem;
 class ResourceGroupManager;
 class TimerManager;
 class UIManager;
+class VideoPlayer;
+class VideoSurfaceStreamer;
 namespace Platform {
 class Window;
 }
@@ -92,7 +96,7 @@ public:
     static void setManagerJournal(std::function<void(const std::string&)> journal);
 
     std::string name;  // the window title
-    bool active = false;
+    std::atomic<bool> active{false};  // also read by the movie decoding thread
     bool running = false;
     bool quitRequested = false;
     WindowInfo* windowInfo = nullptr;
@@ -100,7 +104,7 @@ public:
     // The managers, one owning pointer each, in the order of their fields. Those still to come:
     // RenderSystem, SpriteManager<Sprite>, SpriteManager<FastSprite>, FileSystem, TextureManager,
     // ParticleSystem, ObjectFactory, SoundManager, XmlCachedFilesManager, VideoSurfaceStreamer,
-    // VideoPlayer, EngineAllocators, and the system font.
+    // VideoPlayer, EngineAllocators.
     QX::EngineAllocators* engineAllocators = nullptr;
     QX::XmlCachedFilesManager* xmlCachedFilesManager = nullptr;
     QX::FileSystem* fileSystem = nullptr;
@@ -117,6 +121,9 @@ public:
     QX::JobManager* jobManager = nullptr;
     QX::ResourceGroupManager* resourceGroupManager = nullptr;
     QX::UIManager* uiManager = nullptr;
+    QX::VideoSurfaceStreamer* videoSurfaceStreamer = nullptr;
+    QX::VideoPlayer* videoPlayer = nullptr;
+    QX::Font* systemFont = nullptr;  // the loading screen's font
     QX::LexBindedFunctionManager* lexBindedFunctionManager = nullptr;
     QX::Benchmarker* benchmarker = nullptr;
     QX::ObjectFactory* objectFactory = nullptr;

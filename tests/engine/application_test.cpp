@@ -60,9 +60,11 @@ TEST(ApplicationTest, ManagersStartAndEndInTheirOrders) {
         EXPECT_EQ(initLines(log.lines()),
                   (std::vector<std::string>{"Init EngineAllocators ...", "Init LexBindedFunctionManager...",
                                             "Init JobManager...", "Init TimerManager...", "Init FileSystem...",
-                                            "Init ConfigManager...", "Init RenderSystem...", "Init SoundManager...",
-                                            "Init ParticleSystem...", "Init InputManager...", "Init SpriteManager...",
-                                            "Init SpriteManager...", "Init TextureManager...", "Init UIManager..."}));
+                                            "Init TextManager...", "Init ConfigManager...", "Init RenderSystem...",
+                                            "Init SoundManager...", "Init ParticleSystem...", "Init InputManager...",
+                                            "Init SpriteManager...", "Init SpriteManager...", "Init TextureManager...",
+                                            "Init UIManager...", "Init UIFontManager...", "Init VideoSurfaceStreame...",
+                                            "Init VideoPlayer..."}));
         EXPECT_TRUE(app.running);
         EXPECT_TRUE(app.active);
         EXPECT_FALSE(app.quitRequested);
@@ -89,6 +91,7 @@ TEST(ApplicationTest, ManagersStartAndEndInTheirOrders) {
                                                          "+JobManager",
                                                          "+TimerManager",
                                                          "+FileSystem",
+                                                         "+TextManager",
                                                          "+ConfigManager",
                                                          "+RenderSystem",
                                                          "+SoundManager",
@@ -99,8 +102,14 @@ TEST(ApplicationTest, ManagersStartAndEndInTheirOrders) {
                                                          "+SpriteManager<FastSprite>",
                                                          "+TextureManager",
                                                          "+UIManager",
+                                                         "+UIFontManager",
+                                                         "+VideoSurfaceStreamer",
+                                                         "+VideoPlayer",
                                                          "+XmlCachedFilesManager",
+                                                         "-VideoPlayer",
+                                                         "-VideoSurfaceStreamer",
                                                          "-UIManager",
+                                                         "-UIFontManager",
                                                          "-ParticleSystem",
                                                          "-SpriteManager<Sprite>",
                                                          "-SpriteManager<FastSprite>",
@@ -111,6 +120,7 @@ TEST(ApplicationTest, ManagersStartAndEndInTheirOrders) {
                                                          "-InputManager",
                                                          "-ConfigManager",
                                                          "-FileSystem",
+                                                         "-TextManager",
                                                          "-TimerManager",
                                                          "-JobManager",
                                                          "-ObjectFactory",
