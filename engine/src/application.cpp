@@ -12,14 +12,19 @@
 #include "job_manager.h"
 #include "lex_binder.h"
 #include "log_system.h"
+#include "platform/gl_render_device.h"
+#include "platform/window.h"
+#include "render_system_dx8.h"
 #include "resource_group_manager.h"
 #include "sound_system/sound_manager.h"
 #include "string_utils.h"
 #include "sprite_manager.h"
+#include "texture_manager.h"
 #include "timer_manager.h"
 #include "ui/text_manager.h"
 #include "ui/ui_font_manager.h"
 #include "ui/ui_manager.h"
+#include "xml_cached_files_manager.h"
 
 Application* gApplication = nullptr;
 
@@ -40,16 +45,6 @@ void destroy(T*& field, const char* manager) {
     delete field;
     field = nullptr;
     note("-", manager);
-}
-
-// The configuration until "config.lua" is read by the Lua host: then this becomes `new ConfigManager()`.
-QX::ConfigManager* makeConfigManager() {
-    QX::ConfigManager::Platform platform;
-    platform.name = "pc";
-    platform.resolution = {1024, 768};
-    platform.fullscreenFitType = 0;
-    platform.fullscreenMinimalAspect = 1.33f;
-    return new QX::ConfigManager(platform, "en");
 }
 
 }  // namespace
@@ -130,10 +125,12 @@ void Application::initEngine() {
     note("+", "TextManager");
 
     QX::log("Init ConfigManager...");
-    configManager = makeConfigManager();
+    configManager = new QX::ConfigManager();
     note("+", "ConfigManager");
 
-    // "Init RenderSystem...": RenderSystem, given the application; no device yet
+    QX::log("Init RenderSystem...");
+    renderSystem = new QX::RenderSystem(this);  // its device comes once the window exists
+    note("+", "RenderSystem");
     QX::log("Init SoundManager...");
     soundManager = new QX::SoundManager();
     note("+", "SoundManager");
@@ -147,7 +144,9 @@ void Application::initEngine() {
     note("+", "InputManager");
 
     // "Init SpriteManager...": SpriteManager<Sprite>, then SpriteManager<FastSprite>
-    // "Init TextureManager...": TextureManager
+    QX::log("Init TextureManager...");
+    textureManager = new QX::TextureManager();
+    note("+", "TextureManager");
 
     QX::log("Init UIManager...");
     uiManager = new QX::UIManager();
@@ -158,7 +157,8 @@ void Application::initEngine() {
     note("+", "UIFontManager");
     // "Init VideoSurfaceStreame...": VideoSurfaceStreamer (starts the movie decoding thread)
     // "Init VideoPlayer...": VideoPlayer
-    // XmlCachedFilesManager, without a line
+    xmlCachedFilesManager = new QX::XmlCachedFilesManager();
+    note("+", "XmlCachedFilesManager");
     fileSystem->loadFileLists();
 
     running = true;
@@ -171,7 +171,7 @@ void Application::shutdown() {
     running = false;
     delete systemFont;
     systemFont = nullptr;
-    // The render system releases its two line render data here.
+    if (renderSystem) renderSystem->releasePrimitiveBuffers();
     deleteManagers();
 }
 
@@ -181,10 +181,10 @@ void Application::deleteManagers() {
     // VideoPlayer, VideoSurfaceStreamer (its thread is joined)
     destroy(uiManager, "UIManager");
     if (QX::UIFontManager* fonts = QX::UIFontManager::instancePtr()) destroy(fonts, "UIFontManager");
-    // ParticleSystem, SpriteManager<Sprite>,
-    // SpriteManager<FastSprite>, TextureManager
+    // ParticleSystem, SpriteManager<Sprite>, SpriteManager<FastSprite>
+    destroy(textureManager, "TextureManager");
     destroy(soundManager, "SoundManager");
-    // RenderSystem
+    destroy(renderSystem, "RenderSystem");
     destroy(resourceGroupManager, "ResourceGroupManager");
     destroy(inputManager, "InputManager");
     destroy(configManager, "ConfigManager");
@@ -195,7 +195,7 @@ void Application::deleteManagers() {
     // ObjectFactory
     destroy(logSystem, "LogSystem");
     destroy(lexBindedFunctionManager, "LexBindedFunctionManager");
-    // XmlCachedFilesManager
+    destroy(xmlCachedFilesManager, "XmlCachedFilesManager");
     destroy(engineAllocators, "EngineAllocators");
     destroy(benchmarker, "Benchmarker");
 }
@@ -234,7 +234,8 @@ void Application::renderFrame() {
 }
 
 void Application::renderLoadingScreen() {
-    // The render system's begin of scene comes first; a skipped frame (a lost device) ends here.
+    // A lost device that cannot be reset yet skips the frame: nothing drawn, no end, no present.
+    if (!renderSystem || !renderSystem->beginScene()) return;
     const float frame = timerManager ? timerManager->frameTime() : 0.0f;
     const float dt = frame < 0.1f ? frame : 0.1f;
     const std::string fps = QX::formatString("FPS %f", dt > 0.0f ? 1.0f / dt : 0.0f);
@@ -242,7 +243,17 @@ void Application::renderLoadingScreen() {
         systemFont->drawText(QX::Vector2f(0, 0), fps, 1.0f, QX::kWhite);
         systemFont->drawText(QX::Vector2f(0, 20), "Loading...", 1.0f, QX::kWhite);
     }
-    // Then the end of scene and the present, which marks the device lost when it reports so.
+    renderSystem->endScene();
+    if (renderSystem->getDevice()->present() == QX::Platform::DeviceResult::DeviceLost) renderSystem->markDeviceLost();
+}
+
+QX::Vector2i Application::clientSize() const {
+    return windowInfo ? QX::Vector2i{windowInfo->width, windowInfo->height} : QX::Vector2i{};
+}
+
+std::unique_ptr<QX::Platform::RenderBackend> Application::createRenderBackend() {
+    if (!windowInfo || !windowInfo->window) return nullptr;
+    return QX::Platform::createGLRenderBackend(windowInfo->window->sdlWindow());
 }
 
 void Application::beforeScreenBlit(QX::Vector2f&, QX::Vector2f&) {}

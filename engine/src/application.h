@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "render_host.h"
 #include "vector2.h"
 
 namespace QX {
@@ -14,6 +15,9 @@ class Benchmarker;
 class ConfigManager;
 class FileSystem;
 class Font;
+class TextureManager;
+class RenderSystem;
+class XmlCachedFilesManager;
 class EngineAllocators;
 class SoundManager;
 class InputManager;
@@ -40,7 +44,7 @@ struct WindowInfo {
     uint32_t style = 0;
 };
 
-class Application {
+class Application : public QX::RenderHost {
 public:
     Application();
     // Deletes whatever managers shutdown did not (an early exit), then the window record.
@@ -59,8 +63,11 @@ public:
     virtual void updateLoading() {}
     virtual void renderLoadingScreen();
     // Around the blit of the virtual screen into the window, in window pixels.
-    virtual void beforeScreenBlit(QX::Vector2f& size, QX::Vector2f& offset);
-    virtual void afterScreenBlit(float scale);
+    // What the render system asks of its owner (window pixels around the fitted picture).
+    QX::Vector2i clientSize() const override;
+    std::unique_ptr<QX::Platform::RenderBackend> createRenderBackend() override;
+    void beforeScreenBlit(QX::Vector2f& size, QX::Vector2f& offset) override;
+    void afterScreenBlit(float scale) override;
     // The window is being closed by the user or the system; the game saves its profile list here.
     virtual void onWindowClosing() {}
 
@@ -90,8 +97,11 @@ public:
     // ParticleSystem, ObjectFactory, SoundManager, XmlCachedFilesManager, VideoSurfaceStreamer,
     // VideoPlayer, EngineAllocators.
     QX::EngineAllocators* engineAllocators = nullptr;
+    QX::XmlCachedFilesManager* xmlCachedFilesManager = nullptr;
     QX::FileSystem* fileSystem = nullptr;
+    QX::RenderSystem* renderSystem = nullptr;
     QX::SoundManager* soundManager = nullptr;
+    QX::TextureManager* textureManager = nullptr;
     QX::ConfigManager* configManager = nullptr;
     QX::LogSystem* logSystem = nullptr;  // null when a log system made before the application is used
     QX::TimerManager* timerManager = nullptr;

@@ -2,11 +2,11 @@
 // script error report.
 #include "lua_libraries.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
-#include <string>
-
 #include <lua.hpp>
+#include <string>
 
 #include "log_system.h"
 #include "number_conversion.h"
@@ -65,6 +65,8 @@ void setPath(lua_State* L, const char* field, const char* environment, const cha
     lua_pop(L, 1);
 }
 
+std::atomic<LuaStateHook> gStateHook{nullptr};
+
 const char* textOr(const char* text) { return text ? text : "<unknown>"; }
 
 }  // namespace
@@ -85,9 +87,13 @@ void openLuaLibraries(lua_State* L) {
 
 lua_State* newLuaState() {
     lua_State* L = luaL_newstate();
-    if (L) openLuaLibraries(L);
+    if (!L) return nullptr;
+    openLuaLibraries(L);
+    if (LuaStateHook hook = gStateHook.load()) hook(L);
     return L;
 }
+
+LuaStateHook setLuaStateHook(LuaStateHook hook) { return gStateHook.exchange(hook); }
 
 void reportLuaError(lua_State* L) {
     const char* message = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";

@@ -17,6 +17,11 @@ void openLuaLibraries(lua_State* L);
 // A new state from the library's allocator and panic handler, with openLuaLibraries applied.
 lua_State* newLuaState();
 
+// Called on every state newLuaState makes, after the libraries are open: a seam for harnesses that
+// must bound what a script may do. Returns the previous hook; null removes it.
+using LuaStateHook = void (*)(lua_State* L);
+LuaStateHook setLuaStateHook(LuaStateHook hook);
+
 // Logs the error value on top of the stack and the script call stack:
 // "[***LUA ERROR***]: %s", "[*** LUA CALLSTACK BEGIN***]", "%i: %s | %s" per level, then
 // "[*** LUA CALLSTACK END***]\n". The stack is left as it was.

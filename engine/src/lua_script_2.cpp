@@ -2,10 +2,9 @@
 #include "lua_script_2.h"
 
 #include <cstring>
+#include <lua.hpp>
 #include <memory>
 #include <vector>
-
-#include <lua.hpp>
 
 #include "assertion.h"
 #include "file_contents.h"
@@ -31,7 +30,8 @@ bool protectedRun(lua_State* L) {
 }
 
 // Loads a buffer with the host's rule (precompiled whole, else text to the first zero) and runs it.
-bool loadAndRun(lua_State* L, const std::vector<char>& buffer, uint32_t size, const std::string& name, bool allowBinary) {
+bool loadAndRun(lua_State* L, const std::vector<char>& buffer, uint32_t size, const std::string& name,
+                bool allowBinary) {
     const int top = lua_gettop(L);
     int status;
     if (allowBinary && size > 0 && static_cast<unsigned char>(buffer[0]) == 0x1B) {
@@ -210,12 +210,13 @@ bool LuaScript::getRect(const std::string& name, Rect& out) {
     return ok;
 }
 
-bool LuaScript::loadRectFrom(Rect& out, const std::string& script, const std::string& global, const std::string& package) {
+bool LuaScript::loadRectFrom(Rect& out, const std::string& script, const std::string& global,
+                             const std::string& package) {
     return loadRectFrom(out, script, global, package, 1);
 }
 
-bool LuaScript::loadRectFrom(Rect& out, const std::string& script, const std::string& global, const std::string& package,
-                             int referenceDepth) {
+bool LuaScript::loadRectFrom(Rect& out, const std::string& script, const std::string& global,
+                             const std::string& package, int referenceDepth) {
     out = Rect();
     // A chain of references (a cycle, say) ends here instead of overflowing the stack.
     if (referenceDepth > kMaxRectReferenceDepth) return false;

@@ -48,7 +48,8 @@ public:
     bool readTopString(std::string& out);
 
     // Reads a rectangle global of another script in a fresh host.
-    static bool loadRectFrom(Rect& out, const std::string& script, const std::string& global, const std::string& package);
+    static bool loadRectFrom(Rect& out, const std::string& script, const std::string& global,
+                             const std::string& package);
 
     // Runs a text file of package "default" in the holder's state; true when it loaded and ran.
     static bool runFile(LuaState& holder, const std::string& name);
@@ -60,8 +61,8 @@ public:
     int32_t depth = 0;
 
 private:
-    static bool loadRectFrom(Rect& out, const std::string& script, const std::string& global, const std::string& package,
-                             int referenceDepth);
+    static bool loadRectFrom(Rect& out, const std::string& script, const std::string& global,
+                             const std::string& package, int referenceDepth);
     int mRectReferenceDepth = 0;  // how many references led to this host
 };
 

@@ -1,6 +1,8 @@
 // The window procedure and the pump over the platform's window.
 #include "main_window.h"
 
+#include "render_system_dx8.h"
+
 #include "application.h"
 #include "config_manager.h"
 #include "log_system.h"
@@ -42,8 +44,8 @@ void MainWindow::create() {
 }
 
 void MainWindow::resetDevice() {
-    // The render system resets its device here once it exists.
     ++mDeviceResets;
+    if (mApp.renderSystem) mApp.renderSystem->reset();
 }
 
 void MainWindow::resetWindow(bool resetDeviceToo, bool centre) {

@@ -56,9 +56,7 @@ int32_t truncateToInt32(double value) {
     return static_cast<int32_t>(value);
 }
 
-uint32_t truncateToUInt32(double value) {
-    return static_cast<uint32_t>(static_cast<uint64_t>(truncateToInt64(value)));
-}
+uint32_t truncateToUInt32(double value) { return static_cast<uint32_t>(static_cast<uint64_t>(truncateToInt64(value))); }
 
 uint8_t truncateToByte(double value) {
     return static_cast<uint8_t>(static_cast<uint64_t>(truncateToInt64(value)) & 0xFF);

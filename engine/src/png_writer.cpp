@@ -1,6 +1,7 @@
 // PNG writing into memory through libpng's write callbacks, and a plain decode for the tools.
 #include "png_writer.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 
@@ -58,6 +59,40 @@ bool validDepth(int colorType, int bitDepth) {
     }
 }
 
+// Kept apart from the callers: nothing here needs a destructor between the jump point and libpng.
+__attribute__((noinline)) bool writePng(const PngPicture& picture, const std::vector<png_color>& palette,
+                                        png_color_16& color, size_t perRow, std::vector<uint8_t>& row,
+                                        std::string& out) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, &out, appendToString, flushNothing);
+    png_set_IHDR(png, info, picture.width, picture.height, picture.bitDepth, picture.colorType,
+                 picture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (!palette.empty()) png_set_PLTE(png, info, palette.data(), int(palette.size()));
+    if (picture.colorType == 3 && !picture.transparency.empty()) {
+        png_set_tRNS(png, info, picture.transparency.data(), int(picture.transparency.size()), nullptr);
+    } else if (!picture.transparentColor.empty()) {
+        png_set_tRNS(png, info, nullptr, 0, &color);
+    }
+    png_write_info(png, info);
+    const int passes = png_set_interlace_handling(png);
+    for (int pass = 0; pass < passes; ++pass) {
+        for (uint32_t y = 0; y < picture.height; ++y) {
+            packRow(picture.samples.data() + perRow * y, perRow, picture.bitDepth, row);
+            png_write_row(png, row.data());
+        }
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
 }  // namespace
 
 int PngPicture::channels(int colorType) {
@@ -91,47 +126,21 @@ std::string encodePng(const PngPicture& picture, std::string* error) {
         return fail("palette missing or too long");
     }
 
-    std::string out;
-    std::vector<uint8_t> row((perRow * picture.bitDepth + 7) / 8);
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning);
-    if (!png) return fail("libpng failed");
-    png_infop info = png_create_info_struct(png);
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return fail("libpng failed");
-    }
-    png_set_write_fn(png, &out, appendToString, flushNothing);
-    png_set_IHDR(png, info, picture.width, picture.height, picture.bitDepth, picture.colorType,
-                 picture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
     std::vector<png_color> palette(picture.palette.size() / 3);
     for (size_t i = 0; i < palette.size(); ++i) {
         palette[i] = {picture.palette[i * 3], picture.palette[i * 3 + 1], picture.palette[i * 3 + 2]};
     }
-    if (!palette.empty()) png_set_PLTE(png, info, palette.data(), int(palette.size()));
     png_color_16 color = {};
-    if (picture.colorType == 3 && !picture.transparency.empty()) {
-        png_set_tRNS(png, info, picture.transparency.data(), int(picture.transparency.size()), nullptr);
+    if (picture.transparentColor.size() == 1) {
+        color.gray = picture.transparentColor[0];
     } else if (!picture.transparentColor.empty()) {
-        if (picture.transparentColor.size() == 1) {
-            color.gray = picture.transparentColor[0];
-        } else {
-            color.red = picture.transparentColor[0];
-            color.green = picture.transparentColor.size() > 1 ? picture.transparentColor[1] : 0;
-            color.blue = picture.transparentColor.size() > 2 ? picture.transparentColor[2] : 0;
-        }
-        png_set_tRNS(png, info, nullptr, 0, &color);
+        color.red = picture.transparentColor[0];
+        color.green = picture.transparentColor.size() > 1 ? picture.transparentColor[1] : 0;
+        color.blue = picture.transparentColor.size() > 2 ? picture.transparentColor[2] : 0;
     }
-    png_write_info(png, info);
-    const int passes = png_set_interlace_handling(png);
-    for (int pass = 0; pass < passes; ++pass) {
-        for (uint32_t y = 0; y < picture.height; ++y) {
-            packRow(picture.samples.data() + perRow * y, perRow, picture.bitDepth, row);
-            png_write_row(png, row.data());
-        }
-    }
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
+    std::string out;
+    std::vector<uint8_t> row((perRow * picture.bitDepth + 7) / 8);
+    if (!writePng(picture, palette, color, perRow, row, out)) return fail("libpng failed");
     return out;
 }
 

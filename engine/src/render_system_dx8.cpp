@@ -177,10 +177,18 @@ void RenderSystem::reset() {
     if (result != DeviceResult::Ok) {
         log("Failed to reset dx8 device");
         switch (result) {
-            case DeviceResult::OutOfVideoMemory: log("error code: D3DERR_OUTOFVIDEOMEMORY"); break;
-            case DeviceResult::InvalidCall: log("error code: D3DERR_INVALIDCALL"); break;
-            case DeviceResult::OutOfMemory: log("error code: E_OUTOFMEMORY"); break;
-            default: log("error code: %i", deviceResultCode(result)); break;
+            case DeviceResult::OutOfVideoMemory:
+                log("error code: D3DERR_OUTOFVIDEOMEMORY");
+                break;
+            case DeviceResult::InvalidCall:
+                log("error code: D3DERR_INVALIDCALL");
+                break;
+            case DeviceResult::OutOfMemory:
+                log("error code: E_OUTOFMEMORY");
+                break;
+            default:
+                log("error code: %i", deviceResultCode(result));
+                break;
         }
         assertFailed("QX", "Failed to reset DX8 device.", "src/render_system_dx8", 198);
     }
@@ -481,7 +489,8 @@ void RenderSystem::flush() {
     QX::RenderDevice& d = *mDevice;
     d.vertexBuffer->unlock();
     if (mBatch.primitiveType == 0) {
-        if (mQuadCount) d.device->drawIndexedPrimitive(PrimitiveType::TriangleList, 0, mQuadCount * 4, 0, mQuadCount * 2);
+        if (mQuadCount)
+            d.device->drawIndexedPrimitive(PrimitiveType::TriangleList, 0, mQuadCount * 4, 0, mQuadCount * 2);
     } else if (mBatch.primitiveType == 1) {
         if (mVertexCount / 2) d.device->drawPrimitive(PrimitiveType::LineList, 0, mVertexCount / 2);
     }
@@ -493,10 +502,17 @@ void RenderSystem::flush() {
 void RenderSystem::applyBlendMode(uint32_t mode) {
     if (!mDevice->device) return;
     switch (mode) {
-        case 0: mDevice->device->setRenderState(RenderState::DestBlend, value(Blend::InvSrcAlpha)); break;
-        case 1: mDevice->device->setRenderState(RenderState::DestBlend, value(Blend::InvSrcColor)); break;
-        case 2: mDevice->device->setRenderState(RenderState::DestBlend, value(Blend::One)); break;
-        default: break;  // the factor in force stays
+        case 0:
+            mDevice->device->setRenderState(RenderState::DestBlend, value(Blend::InvSrcAlpha));
+            break;
+        case 1:
+            mDevice->device->setRenderState(RenderState::DestBlend, value(Blend::InvSrcColor));
+            break;
+        case 2:
+            mDevice->device->setRenderState(RenderState::DestBlend, value(Blend::One));
+            break;
+        default:
+            break;  // the factor in force stays
     }
 }
 
@@ -540,11 +556,15 @@ void fitVirtualScreen(const Vector2f& windowSize, const Vector2f& virtualSize, u
     const float va = virtualSize.x / virtualSize.y;
     const float wa = windowSize.x / windowSize.y;
     if (fitType == 1) {
-        if (!(minimalAspect > wa)) fittedSize = {windowSize.y * va, windowSize.y};
-        else fittedSize = {minimalAspect * windowSize.x, minimalAspect * windowSize.x / va};
+        if (!(minimalAspect > wa))
+            fittedSize = {windowSize.y * va, windowSize.y};
+        else
+            fittedSize = {minimalAspect * windowSize.x, minimalAspect * windowSize.x / va};
     } else {
-        if (va < wa) fittedSize = {va * windowSize.y, windowSize.y};
-        else fittedSize = {windowSize.x, windowSize.x / va};
+        if (va < wa)
+            fittedSize = {va * windowSize.y, windowSize.y};
+        else
+            fittedSize = {windowSize.x, windowSize.x / va};
     }
     offset = {(windowSize.x - fittedSize.x) * 0.5f, (windowSize.y - fittedSize.y) * 0.5f};
     scale = fittedSize.x / virtualSize.x;

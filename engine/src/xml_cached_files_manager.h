@@ -4,10 +4,9 @@
 
 #include <map>
 #include <memory>
+#include <pugixml.hpp>
 #include <string>
 #include <utility>
-
-#include <pugixml.hpp>
 
 #include "scoped_lock.h"
 #include "singleton.h"

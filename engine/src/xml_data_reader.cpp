@@ -2,11 +2,14 @@
 #include "xml_data_reader.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
 
 #include "assertion.h"
+#include "buddy_allocator.h"
+#include "engine_allocators.h"
 #include "file_system.h"
 #include "log_system.h"
 #include "number_conversion.h"
@@ -14,22 +17,42 @@
 namespace QX {
 namespace {
 
-// Whole-file blocks, held to the 8 MB of the engine's file arena: a document that does not fit
-// fails here as it would there.
+// Whole-file blocks come from the engine's file arena (the buddy allocator). Tools and tests that run
+// without the engine's allocators take them from the heap, held to the same 8 MB.
 std::atomic<size_t> gBytesInUse{0};
+
+BuddyAllocator* fileArena() {
+    EngineAllocators* allocators = EngineAllocators::instancePtr();
+    return allocators ? allocators->buddy() : nullptr;
+}
+
+bool inArena(const BuddyAllocator* arena, const char* block) {
+    const auto* p = reinterpret_cast<const uint8_t*>(block);
+    return arena && p >= arena->arena() && p < arena->arena() + BuddyAllocator::kArenaSize;
+}
 
 char* takeBlock(size_t size) {
     size_t used = gBytesInUse.load();
     do {
         if (size > XmlDataReader::kMaxDocumentSize - used) return nullptr;
     } while (!gBytesInUse.compare_exchange_weak(used, used + size));
-    char* block = new (std::nothrow) char[size == 0 ? 1 : size];
+    char* block = nullptr;
+    if (BuddyAllocator* arena = fileArena()) {
+        block = static_cast<char*>(arena->alloc(static_cast<uint32_t>(size)));
+    } else {
+        block = new (std::nothrow) char[size == 0 ? 1 : size];
+    }
     if (!block) gBytesInUse -= size;
     return block;
 }
 
 void returnBlock(char* block, size_t size) {
-    delete[] block;
+    BuddyAllocator* arena = fileArena();
+    if (inArena(arena, block)) {
+        arena->dealloc(block, static_cast<uint32_t>(size));
+    } else {
+        delete[] block;
+    }
     gBytesInUse -= size;
 }
 
@@ -40,8 +63,14 @@ float toFloat(const char* text) { return static_cast<float>(parseDouble(text)); 
 bool parseTruth(const char* text) {
     if (!text) return false;
     switch (text[0]) {
-        case '1': case 't': case 'T': case 'y': case 'Y': return true;
-        default: return false;
+        case '1':
+        case 't':
+        case 'T':
+        case 'y':
+        case 'Y':
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -207,8 +236,9 @@ void XmlDataReader::ArrayIterator::next() {
     if (!mReader) return;
     ++mIndex;
     const pugi::xml_node parent = mReader->cursor.parent();
-    const std::string itemName = "v" + std::to_string(mIndex);
-    const pugi::xml_node item = parent.child(itemName.c_str());
+    char itemName[16];
+    std::snprintf(itemName, sizeof itemName, "v%d", static_cast<int>(mIndex));
+    const pugi::xml_node item = parent.child(itemName);
     if (item) {
         mReader->cursor = item;
     } else {

@@ -5,9 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
-
 #include <pugixml.hpp>
+#include <string>
 
 #include "color.h"
 #include "rect.h"
@@ -40,7 +39,7 @@ public:
     bool readVector2(const std::string& name, Vector2f* out) const;
     bool readRect(const std::string& name, Rect* out) const;
     bool readColor(const std::string& name, Color* out) const;  // a missing element reads opaque white
-    bool readCurrentString(std::string* out) const;              // "v" of the cursor itself
+    bool readCurrentString(std::string* out) const;             // "v" of the cursor itself
 
     // Walks the items of the cursor's element; the cursor stands on each item in turn.
     class ArrayIterator {

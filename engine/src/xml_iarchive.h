@@ -5,11 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <pugixml.hpp>
 #include <string>
 #include <type_traits>
 #include <vector>
-
-#include <pugixml.hpp>
 
 #include "color.h"
 #include "nvp.h"
@@ -87,7 +86,7 @@ private:
 
     // An embedded object; its "class_name" is ignored.
     template <typename T>
-        requires requires(T& object, XmlIArchive& archive) { object.serialize(archive); }
+    requires requires(T& object, XmlIArchive& archive) { object.serialize(archive); }
     void read(pugi::xml_node node, T& object) {
         mStack.push_back(node);
         object.serialize(*this);

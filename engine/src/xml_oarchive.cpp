@@ -35,9 +35,13 @@ void XmlOArchive::write(pugi::xml_node node, int32_t value) { setInt(node, "v", 
 
 void XmlOArchive::write(pugi::xml_node node, float value) { setAttribute(node, "v", "%f", value); }
 
-void XmlOArchive::write(pugi::xml_node node, const std::string& value) { node.append_attribute("v").set_value(value.c_str()); }
+void XmlOArchive::write(pugi::xml_node node, const std::string& value) {
+    node.append_attribute("v").set_value(value.c_str());
+}
 
-void XmlOArchive::write(pugi::xml_node node, bool value) { node.append_attribute("v").set_value(value ? "true" : "false"); }
+void XmlOArchive::write(pugi::xml_node node, bool value) {
+    node.append_attribute("v").set_value(value ? "true" : "false");
+}
 
 void XmlOArchive::write(pugi::xml_node node, const Vector2f& value) {
     setAttribute(node, "x", "%f", value.x);

@@ -4,12 +4,11 @@
 
 #include <cstdint>
 #include <deque>
+#include <pugixml.hpp>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
 #include <vector>
-
-#include <pugixml.hpp>
 
 #include "color.h"
 #include "nvp.h"
@@ -72,7 +71,7 @@ private:
     }
 
     template <typename T>
-        requires requires(T& object, XmlOArchive& archive) { object.serialize(archive); }
+    requires requires(T& object, XmlOArchive& archive) { object.serialize(archive); }
     void write(pugi::xml_node node, T& object) {
         writeClassName(node, std::string());
         mStack.push_back(node);

@@ -60,15 +60,16 @@ TEST(ApplicationTest, ManagersStartAndEndInTheirOrders) {
         EXPECT_EQ(initLines(log.lines()),
                   (std::vector<std::string>{"Init EngineAllocators ...", "Init LexBindedFunctionManager...",
                                             "Init JobManager...", "Init TimerManager...", "Init FileSystem...",
-                                            "Init TextManager...", "Init ConfigManager...", "Init SoundManager...",
-                                            "Init InputManager...", "Init UIManager...", "Init UIFontManager..."}));
+                                            "Init TextManager...", "Init ConfigManager...", "Init RenderSystem...",
+                                            "Init SoundManager...", "Init InputManager...", "Init TextureManager...",
+                                            "Init UIManager...", "Init UIFontManager..."}));
         EXPECT_TRUE(app.running);
         EXPECT_TRUE(app.active);
         EXPECT_FALSE(app.quitRequested);
         EXPECT_EQ(gApplication, &app);
         EXPECT_EQ(app.configManager->vertexFormat, 21u);
         ASSERT_NE(app.configManager->currentPlatform, nullptr);
-        EXPECT_EQ(app.configManager->currentPlatform->resolution, (QX::Vector2i{1024, 768}));
+        EXPECT_EQ(app.configManager->currentPlatform->resolution, (QX::Vector2i{1680, 1050}));
         EXPECT_EQ(app.windowInfo->hideSystemCursor, 0);
         EXPECT_EQ(app.logSystem, nullptr);  // the capture's log system is used, not replaced
         EXPECT_EQ(QX::ResourceGroupManager::instance().groupCount(), 0u);
@@ -89,14 +90,19 @@ TEST(ApplicationTest, ManagersStartAndEndInTheirOrders) {
                                                          "+FileSystem",
                                                          "+TextManager",
                                                          "+ConfigManager",
+                                                         "+RenderSystem",
                                                          "+SoundManager",
                                                          "+ResourceGroupManager",
                                                          "+InputManager",
+                                                         "+TextureManager",
                                                          "+UIManager",
                                                          "+UIFontManager",
+                                                         "+XmlCachedFilesManager",
                                                          "-UIManager",
                                                          "-UIFontManager",
+                                                         "-TextureManager",
                                                          "-SoundManager",
+                                                         "-RenderSystem",
                                                          "-ResourceGroupManager",
                                                          "-InputManager",
                                                          "-ConfigManager",
@@ -104,7 +110,7 @@ TEST(ApplicationTest, ManagersStartAndEndInTheirOrders) {
                                                          "-TextManager",
                                                          "-TimerManager",
                                                          "-JobManager",
-                                                         "-LexBindedFunctionManager",
+                                                         "-LexBindedFunctionManager", "-XmlCachedFilesManager",
                                                          "-EngineAllocators",
                                                          "-Benchmarker"}));
     EXPECT_EQ(gApplication, nullptr);

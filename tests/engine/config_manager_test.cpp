@@ -1,13 +1,14 @@
 // Reading "config.lua": the fields of each platform with their defaults and truncations, the
 // current platform and language, and the failed assertions of missing mandatory data.
+#include "config_manager.h"
+
+#include <gtest/gtest.h>
+
 #include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include <gtest/gtest.h>
-
-#include "config_manager.h"
 #include "support/lua_chunks.h"
 #include "support/memory_file_reader.h"
 #include "support/test_support.h"
@@ -39,7 +40,8 @@ TEST(ConfigManager, ReadsTheTableOfVariants) {
     std::vector<ConfigCase> cases;
     cases.push_back({"full", config(kPlatform, "currentPlatform = 'pc', currentLanguage = 'de'"), {}, "de"});
     cases.push_back({"no language", config(kPlatform, "currentPlatform = 'pc'"), {}});
-    cases.push_back({"language as a number", config(kPlatform, "currentPlatform = 'pc', currentLanguage = 7"), {}, "7"});
+    cases.push_back(
+        {"language as a number", config(kPlatform, "currentPlatform = 'pc', currentLanguage = 7"), {}, "7"});
     {
         ConfigCase c{"truncations and defaults",
                      config("{ name = 'pc', directories = {'data', {}, 5, true}, resolution = {1024.9, '768'},"
@@ -54,10 +56,11 @@ TEST(ConfigManager, ReadsTheTableOfVariants) {
         cases.push_back(c);
     }
     {
-        ConfigCase c{"duplicate names: the first wins",
-                     config(kPlatform + std::string(", { name = 'pc', directories = {'other'}, resolution = {800, 600} }"),
-                            "currentPlatform = 'pc'"),
-                     {}};
+        ConfigCase c{
+            "duplicate names: the first wins",
+            config(kPlatform + std::string(", { name = 'pc', directories = {'other'}, resolution = {800, 600} }"),
+                   "currentPlatform = 'pc'"),
+            {}};
         cases.push_back(c);
     }
     cases.push_back({"unknown platform", config(kPlatform, "currentPlatform = 'mac'"),
@@ -67,10 +70,10 @@ TEST(ConfigManager, ReadsTheTableOfVariants) {
     cases.push_back({"a platform that is not a table", config("'pc'", "currentPlatform = 'pc'"), ""});
     cases.push_back({"no name", config("{ directories = {}, resolution = {1, 1} }", "currentPlatform = 'pc'"), ""});
     cases.push_back({"no directories", config("{ name = 'pc', resolution = {1, 1} }", "currentPlatform = 'pc'"), ""});
-    cases.push_back({"short resolution", config("{ name = 'pc', directories = {}, resolution = {1} }",
-                                                "currentPlatform = 'pc'"), ""});
-    cases.push_back({"zero resolution", config("{ name = 'pc', directories = {}, resolution = {0, 600} }",
-                                               "currentPlatform = 'pc'"), ""});
+    cases.push_back({"short resolution",
+                     config("{ name = 'pc', directories = {}, resolution = {1} }", "currentPlatform = 'pc'"), ""});
+    cases.push_back({"zero resolution",
+                     config("{ name = 'pc', directories = {}, resolution = {0, 600} }", "currentPlatform = 'pc'"), ""});
     cases.push_back({"no config table", "settings = {}", "Failed to open table"});
     cases.push_back({"broken script", "config = {", "Failed to load config file"});
 

@@ -1,8 +1,8 @@
 // The built demo content read the way the program starts: the pack over bin/media, the
 // configuration, the file lists, and a settings document of each package.
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "base_paths.h"
 #include "config_manager.h"

@@ -1,8 +1,8 @@
 // Filling the package map from "filelist.lua" and the package lists of the current platform.
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "config_manager.h"
 #include "file_system.h"
@@ -30,8 +30,9 @@ TEST_F(FileListsTest, FillsThePackagesOfEveryDirectory) {
     mem.addFile("filelist.lua",
                 "directories = { data = { {'/lists/default.lua'}, {'/lists/more.lua'}, {'/lists/absent.lua'} },"
                 " en = { {'/lists/en.lua'} } }");
-    addList("/lists/default.lua",
-            "name = 'default' filelist = { {name = 'menu_xml', filename = '/menu.xml'}, {name = 'a', filename = '/a1'} }");
+    addList(
+        "/lists/default.lua",
+        "name = 'default' filelist = { {name = 'menu_xml', filename = '/menu.xml'}, {name = 'a', filename = '/a1'} }");
     addList("/lists/more.lua", "name = 'default' filelist = { {name = 'a', filename = '/a2'} }");
     addList("/lists/en.lua", "name = 'en' filelist = { {name = 'strings_xml', filename = '/en/strings.xml'} }");
 

@@ -1,15 +1,16 @@
 // The description-table host: loading, the cursor and its two fatal misuses, the typed readers and
 // their neutral values, rectangle references, the error report and the shared random generator.
+#include "lua_script_2.h"
+
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <limits>
+#include <lua.hpp>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-#include <lua.hpp>
-
 #include "lua_libraries.h"
-#include "lua_script_2.h"
 #include "random.h"
 #include "support/lua_chunks.h"
 #include "support/memory_file_reader.h"
@@ -108,9 +109,9 @@ TEST_F(LuaScriptTest, TruthValuesAreNumbers) {
         bool value;
         bool result;
     };
-    for (const Case& c : {Case{"two", true, true}, Case{"one", true, true}, Case{"yes", false, false},
-                          Case{"no", false, false}, Case{"zero", false, true}, Case{"half", false, true},
-                          Case{"missing", false, false}}) {
+    for (const Case& c :
+         {Case{"two", true, true}, Case{"one", true, true}, Case{"yes", false, false}, Case{"no", false, false},
+          Case{"zero", false, true}, Case{"half", false, true}, Case{"missing", false, false}}) {
         bool value = !c.value;
         EXPECT_EQ(script.getBool(c.name, value), c.result) << c.name;
         EXPECT_EQ(value, c.value) << c.name;
@@ -136,8 +137,9 @@ TEST_F(LuaScriptTest, ColoursKeepTheLowEightBits) {
 TEST_F(LuaScriptTest, RectanglesDirectAndByReference) {
     mem.addFile("rects", "shared = {1, 2, 3, 4}  far = {'rects', 'shared', 'default'}");
     mem.addFile("loop", "a = {'loop', 'b', 'default'}  b = {'loop', 'a', 'default'}");
-    ASSERT_TRUE(load("r = {10, '20', 30.5, 40}  ref = {'rects', 'shared', 'default'}  ref2 = {'rects', 'far', 'default'}"
-                     "  gone = {'nothing', 'x', 'default'}  cycle = {'loop', 'a', 'default'}  bad = {1, 2}"));
+    ASSERT_TRUE(
+        load("r = {10, '20', 30.5, 40}  ref = {'rects', 'shared', 'default'}  ref2 = {'rects', 'far', 'default'}"
+             "  gone = {'nothing', 'x', 'default'}  cycle = {'loop', 'a', 'default'}  bad = {1, 2}"));
     QX::Rect rect;
     EXPECT_TRUE(script.getRect("r", rect));
     EXPECT_EQ(rect, QX::Rect(10, 20, 30.5f, 40));
@@ -241,8 +243,9 @@ TEST_F(LuaScriptTest, IndexReadersAndFloatFields) {
 }
 
 TEST_F(LuaScriptTest, FailingMetamethodsReadAsMissing) {
-    ASSERT_TRUE(load("t = setmetatable({}, {__index = function() error('no') end})"
-                     "  d = setmetatable({}, {__index = {inherited = 'yes'}})"));
+    ASSERT_TRUE(
+        load("t = setmetatable({}, {__index = function() error('no') end})"
+             "  d = setmetatable({}, {__index = {inherited = 'yes'}})"));
     ASSERT_TRUE(script.openTable("t"));
     std::string s;
     EXPECT_FALSE(script.getString("x", s));
@@ -266,8 +269,9 @@ TEST_F(LuaScriptTest, RunFileTakesTextOnly) {
 }
 
 TEST_F(LuaScriptTest, EveryStateSharesTheProgramsGenerator) {
-    ASSERT_TRUE(load("math.randomseed(77) r1 = math.random(1000) r2 = math.random(5, 6) r3 = math.random()"
-                     "  p = package.path  c = package.cpath"));
+    ASSERT_TRUE(
+        load("math.randomseed(77) r1 = math.random(1000) r2 = math.random(5, 6) r3 = math.random()"
+             "  p = package.path  c = package.cpath"));
     QX::srand(77);
     const double d1 = static_cast<double>(QX::rand() % QX::kRandMax) / QX::kRandMax;
     const double d2 = static_cast<double>(QX::rand() % QX::kRandMax) / QX::kRandMax;

@@ -18,6 +18,8 @@ namespace {
 
 class CountingApp : public Application {
 public:
+    // The placement cases below are worked out for a 1024 x 768 virtual screen.
+    CountingApp() { configManager->currentPlatform->resolution = {1024, 768}; }
     void update() override { ++updates; }
     void render() override { ++renders; }
     void onWindowClosing() override { ++closings; }

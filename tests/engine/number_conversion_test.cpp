@@ -1,11 +1,11 @@
 // Narrowing to the 32-bit widths the data formats were designed for, without undefined casts.
-#include <cmath>
-#include <cstdint>
-#include <limits>
+#include "number_conversion.h"
 
 #include <gtest/gtest.h>
 
-#include "number_conversion.h"
+#include <cmath>
+#include <cstdint>
+#include <limits>
 
 TEST(NumberConversion, TextAsA32BitReaderParsesIt) {
     struct Case {
@@ -13,10 +13,11 @@ TEST(NumberConversion, TextAsA32BitReaderParsesIt) {
         int32_t asInt;
         uint32_t asUnsigned;
     };
-    for (const Case& c : {Case{"42", 42, 42u}, Case{"  -7x", -7, 4294967289u}, Case{"", 0, 0u}, Case{"abc", 0, 0u},
-                          Case{"3000000000", 2147483647, 3000000000u}, Case{"-3000000000", -2147483647 - 1, 1294967296u},
-                          Case{"99999999999999999999", 2147483647, 4294967295u}, Case{"-1", -1, 4294967295u},
-                          Case{"+12", 12, 12u}, Case{"4294967296", 2147483647, 4294967295u}}) {
+    for (const Case& c :
+         {Case{"42", 42, 42u}, Case{"  -7x", -7, 4294967289u}, Case{"", 0, 0u}, Case{"abc", 0, 0u},
+          Case{"3000000000", 2147483647, 3000000000u}, Case{"-3000000000", -2147483647 - 1, 1294967296u},
+          Case{"99999999999999999999", 2147483647, 4294967295u}, Case{"-1", -1, 4294967295u}, Case{"+12", 12, 12u},
+          Case{"4294967296", 2147483647, 4294967295u}}) {
         EXPECT_EQ(QX::parseInt32(c.text), c.asInt) << c.text;
         EXPECT_EQ(QX::parseUInt32(c.text), c.asUnsigned) << c.text;
     }

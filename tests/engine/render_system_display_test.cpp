@@ -80,9 +80,9 @@ std::unique_ptr<QX::RenderData> quad(float x, float y, float w, float h, uint32_
     return r;
 }
 
-std::unique_ptr<QX::TextureBase> imageTexture(QX::Platform::RenderDevice& device, int w, int h,
-                                              const std::vector<uint32_t>& pixels,
-                                              QX::Platform::TextureFormat format = QX::Platform::TextureFormat::A8R8G8B8) {
+std::unique_ptr<QX::TextureBase> imageTexture(
+    QX::Platform::RenderDevice& device, int w, int h, const std::vector<uint32_t>& pixels,
+    QX::Platform::TextureFormat format = QX::Platform::TextureFormat::A8R8G8B8) {
     auto t = std::make_unique<QX::TextureBase>(w, h);
     t->setDeviceTexture(device.createTexture(w, h, false, format, QX::Platform::Pool::Managed));
     QX::Platform::LockedRect lr = t->deviceTexture()->lock(true);
@@ -117,7 +117,8 @@ TEST_F(RenderDisplayTest, QuadBlitsSharpAndUpright) {
     ASSERT_TRUE(f.start());
     std::vector<uint32_t> pixels(w * h);
     for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) pixels[y * w + x] = 0xFF000000u | (x * 15) << 16 | (y * 30) << 8 | ((x + y) & 1) * 255;
+        for (int x = 0; x < w; ++x)
+            pixels[y * w + x] = 0xFF000000u | (x * 15) << 16 | (y * 30) << 8 | ((x + y) & 1) * 255;
     }
     auto texture = imageTexture(*f.rs->getDevice(), w, h, pixels);
     auto sprite = quad(0, 0, float(w), float(h), 0xFFFFFFFFu, texture.get());
@@ -125,8 +126,7 @@ TEST_F(RenderDisplayTest, QuadBlitsSharpAndUpright) {
     ASSERT_TRUE(f.rs->beginScene());
     f.rs->addToBatch(sprite.get());
     f.rs->flush();
-    std::vector<uint32_t> scene =
-        f.device().readPixels(f.rs->sceneTexture()->deviceTexture()->surface(), 0, 0, w, h);
+    std::vector<uint32_t> scene = f.device().readPixels(f.rs->sceneTexture()->deviceTexture()->surface(), 0, 0, w, h);
     f.rs->endScene();
     std::vector<uint32_t> shown = f.window(0, 0, w, h);
     for (int i = 0; i < w * h; ++i) {
@@ -282,8 +282,8 @@ TEST_F(RenderDisplayTest, TextureFormatsSampleAsDrawn) {
         GLRenderDevice& gl = f.device();
         gl.forceCpuDxtDecode(cpu);
         auto t = std::make_unique<QX::TextureBase>(4, 4);
-        t->setDeviceTexture(device.createTexture(4, 4, false, QX::Platform::TextureFormat::DXT1,
-                                                 QX::Platform::Pool::Managed));
+        t->setDeviceTexture(
+            device.createTexture(4, 4, false, QX::Platform::TextureFormat::DXT1, QX::Platform::Pool::Managed));
         const uint8_t block[8] = {0x00, 0xF8, 0x1F, 0x00, 0, 0, 0, 0};
         std::memcpy(t->deviceTexture()->lock(true).bits, block, 8);
         t->deviceTexture()->unlock();

@@ -1,10 +1,10 @@
 // The archives: every element form through a write and read-back, the missing-data rules, lists
 // with gaps, class names through the factory, the visitor's dispatch and the fatal documents.
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "particles/object_factory.h"
 #include "support/memory_file_reader.h"
@@ -18,16 +18,16 @@ namespace {
 // A polymorphic family standing in for emitters, and a second one for the wrong-family case.
 struct Shape {
     virtual ~Shape() = default;
-    virtual void serialize(QX::XmlIArchive& ar) { ar & QX::make_nvp("mSize", size); }
-    virtual void serialize(QX::XmlOArchive& ar) { ar & QX::make_nvp("mSize", size); }
-    virtual void serialize(QX::VisitorArchive& ar) { ar & QX::make_nvp("mSize", size); }
+    virtual void serialize(QX::XmlIArchive& ar) { ar& QX::make_nvp("mSize", size); }
+    virtual void serialize(QX::XmlOArchive& ar) { ar& QX::make_nvp("mSize", size); }
+    virtual void serialize(QX::VisitorArchive& ar) { ar& QX::make_nvp("mSize", size); }
     float size = 1.0f;
 };
 
 struct Circle : Shape {
-    void serialize(QX::XmlIArchive& ar) override { Shape::serialize(ar), ar & QX::make_nvp("mRadius", radius); }
-    void serialize(QX::XmlOArchive& ar) override { Shape::serialize(ar), ar & QX::make_nvp("mRadius", radius); }
-    void serialize(QX::VisitorArchive& ar) override { Shape::serialize(ar), ar & QX::make_nvp("mRadius", radius); }
+    void serialize(QX::XmlIArchive& ar) override { Shape::serialize(ar), ar& QX::make_nvp("mRadius", radius); }
+    void serialize(QX::XmlOArchive& ar) override { Shape::serialize(ar), ar& QX::make_nvp("mRadius", radius); }
+    void serialize(QX::VisitorArchive& ar) override { Shape::serialize(ar), ar& QX::make_nvp("mRadius", radius); }
     int32_t radius = 3;
 };
 
@@ -41,8 +41,8 @@ struct Other {
 struct Curve {
     template <typename A>
     void serialize(A& ar) {
-        ar & QX::make_nvp("mMin", min);
-        ar & QX::make_nvp("mLines", lines);
+        ar& QX::make_nvp("mMin", min);
+        ar& QX::make_nvp("mLines", lines);
     }
     float min = 0;
     std::vector<std::vector<Shape*>> lines;
@@ -57,16 +57,16 @@ struct Everything {
     }
     template <typename A>
     void serialize(A& ar) {
-        ar & QX::make_nvp("mInt", i);
-        ar & QX::make_nvp("mFloat", f);
-        ar & QX::make_nvp("mString", s);
-        ar & QX::make_nvp("mBool", b);
-        ar & QX::make_nvp("mPosition", v);
-        ar & QX::make_nvp("mRect", r);
-        ar & QX::make_nvp("mColor", c);
-        ar & QX::make_nvp("mShapes", shapes);
-        ar & QX::make_nvp("mCurve", curve);
-        ar & QX::make_nvp("mSingle", single);
+        ar& QX::make_nvp("mInt", i);
+        ar& QX::make_nvp("mFloat", f);
+        ar& QX::make_nvp("mString", s);
+        ar& QX::make_nvp("mBool", b);
+        ar& QX::make_nvp("mPosition", v);
+        ar& QX::make_nvp("mRect", r);
+        ar& QX::make_nvp("mColor", c);
+        ar& QX::make_nvp("mShapes", shapes);
+        ar& QX::make_nvp("mCurve", curve);
+        ar& QX::make_nvp("mSingle", single);
     }
     int32_t i = 0;
     float f = 0;
@@ -91,13 +91,13 @@ protected:
 
 std::string write(Everything& e) {
     QX::XmlOArchive out;
-    out & QX::make_nvp("Everything", e);
+    out& QX::make_nvp("Everything", e);
     return out.toString();
 }
 
 void read(const std::string& document, Everything& e) {
     QX::XmlIArchive in(QX::XmlIArchive::DocumentImage{document.data(), document.size()});
-    in & QX::make_nvp("Everything", e);
+    in& QX::make_nvp("Everything", e);
 }
 
 TEST_F(ArchiveTest, EveryFormRoundTrips) {
@@ -172,14 +172,15 @@ TEST_F(ArchiveTest, MissingDataReadsAsZerosButVectorsKeepTheirValue) {
     Everything kept;
     read("<root><Everything/></root>", kept);
     EXPECT_EQ(kept.v, QX::Vector2f(5, 6));  // a missing element keeps the default
-    ASSERT_NE(kept.single, nullptr);       // missing pointer element: the declared class from nothing
+    ASSERT_NE(kept.single, nullptr);        // missing pointer element: the declared class from nothing
 }
 
 TEST_F(ArchiveTest, ScalarReadRules) {
     Everything e;
-    read("<root><Everything><mInt v='3000000000'/><mColor r='256' g='300' b='-1' a='255'/><mBool v='T'/>"
-         "<mString v='first'/><mString v='second'/></Everything></root>",
-         e);
+    read(
+        "<root><Everything><mInt v='3000000000'/><mColor r='256' g='300' b='-1' a='255'/><mBool v='T'/>"
+        "<mString v='first'/><mString v='second'/></Everything></root>",
+        e);
     EXPECT_EQ(e.i, 2147483647);
     EXPECT_EQ(e.c.r(), 0);
     EXPECT_EQ(e.c.g(), 44);
@@ -200,10 +201,11 @@ TEST_F(ArchiveTest, ScalarReadRules) {
 
 TEST_F(ArchiveTest, ListsWithGapsAndUnknownClasses) {
     Everything e;
-    read("<root><Everything><mShapes sz='3'><e0 class_name='Circle'><mRadius v='4'/></e0>"
-         "<e2><mSize v='8'/></e2></mShapes>"
-         "<mSingle class_name='Nothing'/></Everything></root>",
-         e);
+    read(
+        "<root><Everything><mShapes sz='3'><e0 class_name='Circle'><mRadius v='4'/></e0>"
+        "<e2><mSize v='8'/></e2></mShapes>"
+        "<mSingle class_name='Nothing'/></Everything></root>",
+        e);
     ASSERT_EQ(e.shapes.size(), 3u);
     EXPECT_EQ(static_cast<Circle*>(e.shapes[0])->radius, 4);
     ASSERT_NE(e.shapes[1], nullptr);  // read from nothing: the declared class, fields zero
@@ -213,9 +215,10 @@ TEST_F(ArchiveTest, ListsWithGapsAndUnknownClasses) {
     EXPECT_EQ(e.single, nullptr);  // no creator for the name
 
     Everything w;
-    read("<root><Everything><mShapes sz='2'><e0 class_name='Other'/><e1 class_name='circle'/></mShapes>"
-         "</Everything></root>",
-         w);
+    read(
+        "<root><Everything><mShapes sz='2'><e0 class_name='Other'/><e1 class_name='circle'/></mShapes>"
+        "</Everything></root>",
+        w);
     ASSERT_EQ(w.shapes.size(), 2u);
     EXPECT_EQ(w.shapes[0], nullptr);  // a class of another family is refused
     EXPECT_EQ(w.shapes[1], nullptr);  // names are case-sensitive
@@ -230,9 +233,10 @@ TEST_F(ArchiveTest, ListsWithGapsAndUnknownClasses) {
 
 TEST_F(ArchiveTest, FieldOrderDoesNotMatter) {
     Everything e;
-    read("<root><Everything><mColor r='1' g='2' b='3' a='4'/><junk/><mInt v='9'/><mPosition x='1' y='1'/>"
-         "</Everything></root>",
-         e);
+    read(
+        "<root><Everything><mColor r='1' g='2' b='3' a='4'/><junk/><mInt v='9'/><mPosition x='1' y='1'/>"
+        "</Everything></root>",
+        e);
     EXPECT_EQ(e.i, 9);
     EXPECT_EQ(e.c, QX::Color::fromBytes(1, 2, 3, 4));
     EXPECT_EQ(e.v, QX::Vector2f(1, 1));
@@ -243,7 +247,7 @@ TEST(XmlOArchive, WithoutAFactoryEveryClassNameIsEmpty) {
     Everything e;
     e.single = new Circle();
     QX::XmlOArchive out;
-    out & QX::make_nvp("Everything", e);
+    out& QX::make_nvp("Everything", e);
     EXPECT_NE(out.toString().find("<mSingle class_name=\"\">"), std::string::npos);
 }
 
@@ -267,7 +271,7 @@ TEST(XmlIArchive, MissingAndBrokenDocumentsAreFatal) {
     mem.addFile("good_xml", "<root><Everything><mInt v='4'/></Everything></root>");
     QX::XmlIArchive archive("good_xml");
     Everything e;
-    archive & QX::make_nvp("Everything", e);
+    archive& QX::make_nvp("Everything", e);
     EXPECT_EQ(e.i, 4);
 }
 
@@ -295,7 +299,7 @@ TEST(VisitorArchive, HandsEachFieldToItsOperation) {
     e.shapes = {new Circle()};
     Recorder recorder;
     QX::VisitorArchive archive(recorder);
-    archive & QX::make_nvp("Everything", e);
+    archive& QX::make_nvp("Everything", e);
     EXPECT_EQ(recorder.calls,
               "begin:Everything int:mInt float:mFloat string:mString bool:mBool vec:mPosition rect:mRect color:mColor "
               "begin:mShapes begin:e0 begin:e0 float:mSize int:mRadius end:e0 end:e0 end:mShapes "

@@ -1,16 +1,17 @@
 // Settings documents: the reader table's missing-data rules, the rectangle and colour forms,
 // arrays up to the first gap, the cursor after an early break, parse failures and the blocks.
+#include "xml_data_reader.h"
+
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "support/memory_file_reader.h"
 #include "support/test_support.h"
 #include "xml_cached_files_manager.h"
-#include "xml_data_reader.h"
 
 namespace {
 
@@ -25,8 +26,9 @@ protected:
 };
 
 TEST_F(XmlDataReaderTest, ScalarsAndTheirMissingData) {
-    open("<root><S v='text'/><I v=' 42abc'/><F v='2.5'/><B v='yes'/><Big v='3000000000'/><Neg v='-3000000000'/>"
-         "<Empty/></root>");
+    open(
+        "<root><S v='text'/><I v=' 42abc'/><F v='2.5'/><B v='yes'/><Big v='3000000000'/><Neg v='-3000000000'/>"
+        "<Empty/></root>");
     std::string s = "old";
     int32_t i = 7;
     float f = 7;
@@ -70,8 +72,9 @@ TEST_F(XmlDataReaderTest, ScalarsAndTheirMissingData) {
 }
 
 TEST_F(XmlDataReaderTest, TruthValues) {
-    open("<root><a v='1'/><b v='true'/><c v='True'/><d v='y'/><e v='Yes'/>"
-         "<f v='no'/><g v='0'/><h v=''/><i v='false'/><j v=' 1'/></root>");
+    open(
+        "<root><a v='1'/><b v='true'/><c v='True'/><d v='y'/><e v='Yes'/>"
+        "<f v='no'/><g v='0'/><h v=''/><i v='false'/><j v=' 1'/></root>");
     for (const char* name : {"a", "b", "c", "d", "e"}) {
         bool value = false;
         EXPECT_TRUE(reader.readBool(name, &value));
@@ -85,8 +88,9 @@ TEST_F(XmlDataReaderTest, TruthValues) {
 }
 
 TEST_F(XmlDataReaderTest, VectorsRectanglesAndColours) {
-    open("<root><V v0='1.5' v1='-2'/><HalfV v0='3'/><R v0='10' v1='20' v2='30' v3='40'/>"
-         "<C r='255' g='128' b='1' a='64'/><NoAlpha r='1' g='2' b='3'/><Wrap r='256' g='-1' b='300' a='255'/></root>");
+    open(
+        "<root><V v0='1.5' v1='-2'/><HalfV v0='3'/><R v0='10' v1='20' v2='30' v3='40'/>"
+        "<C r='255' g='128' b='1' a='64'/><NoAlpha r='1' g='2' b='3'/><Wrap r='256' g='-1' b='300' a='255'/></root>");
     QX::Vector2f v;
     EXPECT_TRUE(reader.readVector2("V", &v));
     EXPECT_EQ(v, QX::Vector2f(1.5f, -2));
@@ -137,7 +141,8 @@ TEST_F(XmlDataReaderTest, SectionsAndTheCursor) {
 int countItems(QX::XmlDataReader& reader, const char* array) {
     reader.cursor = reader.cursor.child(array);
     int n = 0;
-    for (auto it = QX::XmlDataReader::ArrayIterator::begin(reader); it != QX::XmlDataReader::ArrayIterator::end(); ++it) {
+    for (auto it = QX::XmlDataReader::ArrayIterator::begin(reader); it != QX::XmlDataReader::ArrayIterator::end();
+         ++it) {
         EXPECT_EQ(it.index(), n);
         ++n;
     }
@@ -147,8 +152,9 @@ int countItems(QX::XmlDataReader& reader, const char* array) {
 }
 
 TEST_F(XmlDataReaderTest, ArraysEndAtTheFirstGap) {
-    open("<root><Gap><v0 v='a'/><x/><v1 v='b'/><v3 v='d'/></Gap><Late><v1/><v2/></Late><None/>"
-         "<Items><v1 v='second'/><other/><v0 v='first'/><v2><name v='third'/></v2></Items></root>");
+    open(
+        "<root><Gap><v0 v='a'/><x/><v1 v='b'/><v3 v='d'/></Gap><Late><v1/><v2/></Late><None/>"
+        "<Items><v1 v='second'/><other/><v0 v='first'/><v2><name v='third'/></v2></Items></root>");
     EXPECT_EQ(countItems(reader, "Gap"), 2);
     EXPECT_EQ(countItems(reader, "Late"), 0);
     EXPECT_EQ(countItems(reader, "None"), 0);
@@ -156,7 +162,8 @@ TEST_F(XmlDataReaderTest, ArraysEndAtTheFirstGap) {
     // Items are looked up by name, whatever their order; each item's fields are read at the cursor.
     reader.cursor = reader.cursor.child("Items");
     std::vector<std::string> values;
-    for (auto it = QX::XmlDataReader::ArrayIterator::begin(reader); it != QX::XmlDataReader::ArrayIterator::end(); ++it) {
+    for (auto it = QX::XmlDataReader::ArrayIterator::begin(reader); it != QX::XmlDataReader::ArrayIterator::end();
+         ++it) {
         std::string v;
         if (!reader.readCurrentString(&v) || v.empty()) reader.readString("name", &v);
         values.push_back(v);
@@ -167,7 +174,8 @@ TEST_F(XmlDataReaderTest, ArraysEndAtTheFirstGap) {
 TEST_F(XmlDataReaderTest, AnEarlyBreakRestoresTheCursor) {
     open("<root><A><v0/><v1/><v2/></A></root>");
     reader.cursor = reader.cursor.child("A");
-    for (auto it = QX::XmlDataReader::ArrayIterator::begin(reader); it != QX::XmlDataReader::ArrayIterator::end(); ++it) {
+    for (auto it = QX::XmlDataReader::ArrayIterator::begin(reader); it != QX::XmlDataReader::ArrayIterator::end();
+         ++it) {
         if (it.index() == 1) {
             EXPECT_STREQ(reader.cursor.name(), "v1");
             break;

@@ -1,10 +1,12 @@
-// The test main: no dialogs, assertions that throw, user data in a private temporary folder.
+// The test main: no dialogs, assertions that throw, user data in a private temporary folder, and the
+// built demo content as the content folder.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "base_paths.h"
 #include "support/test_support.h"
 
 // Leak reports from the display libraries (D-Bus and X connections that SDL and Mesa keep for the life of
@@ -25,6 +27,7 @@ int main(int argc, char** argv) {
     setenv("QX_MSGBOX_ANSWER", "cancel", 0);
     std::string data = (std::filesystem::temp_directory_path() / "qxtest-data-XXXXXX").string();
     if (mkdtemp(data.data())) setenv("XDG_DATA_HOME", data.c_str(), 1);
+    QX::setContentFolder(std::string(QX_TEST_BINARY_DIR) + "/bin/media/");
     QXTest::installThrowingAssertHandler();
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();

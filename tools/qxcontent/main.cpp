@@ -1,11 +1,10 @@
 // qxcontent: checks built content. Every package list named by "filelist.lua" for the configured
 // platform, and every file those lists name, must resolve exactly to an entry of the pack.
 #include <cstdio>
+#include <lua.hpp>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <lua.hpp>
 
 #include "config_manager.h"
 #include "file_system.h"

@@ -72,8 +72,10 @@ void decodeDxt(TextureFormat format, const uint8_t* blocks, int width, int heigh
                 colourBlock(p, false, px);
             } else {
                 colourBlock(p + 8, true, px);
-                if (format == TextureFormat::DXT3) explicitAlpha(p, px);
-                else interpolatedAlpha(p, px);
+                if (format == TextureFormat::DXT3)
+                    explicitAlpha(p, px);
+                else
+                    interpolatedAlpha(p, px);
             }
             for (int i = 0; i < 16; ++i) {
                 const int x = bx * 4 + (i & 3), y = by * 4 + (i >> 2);

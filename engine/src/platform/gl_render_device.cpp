@@ -5,6 +5,7 @@
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -51,28 +52,26 @@ void main() {
 )";
 
 const char* kAlphaTest = R"(
-uniform bool uAlphaTest;
-uniform int uAlphaFunc;
 uniform float uAlphaRef;
-bool alphaPasses(float alpha) {
+bool alphaPasses(int func, float alpha) {
     float a = floor(alpha * 255.0 + 0.5);
-    if (uAlphaFunc == 1) return false;
-    if (uAlphaFunc == 2) return a < uAlphaRef;
-    if (uAlphaFunc == 3) return a == uAlphaRef;
-    if (uAlphaFunc == 4) return a <= uAlphaRef;
-    if (uAlphaFunc == 5) return a > uAlphaRef;
-    if (uAlphaFunc == 6) return a != uAlphaRef;
-    if (uAlphaFunc == 7) return a >= uAlphaRef;
+    if (func == 1) return false;
+    if (func == 2) return a < uAlphaRef;
+    if (func == 3) return a == uAlphaRef;
+    if (func == 4) return a <= uAlphaRef;
+    if (func == 5) return a > uAlphaRef;
+    if (func == 6) return a != uAlphaRef;
+    if (func == 7) return a >= uAlphaRef;
     return true;
 }
 )";
 
+// The fixed-function stage 0, made for each combination of states in use: the states are constants of
+// the program, so the compiler drops every branch that does not apply.
 const char* kFixedFragment = R"(
 in vec4 vColor;
 in vec2 vTexCoord;
 uniform sampler2D uStage0;
-uniform bool uHasTexture;
-uniform int uColorOp, uColorArg1, uColorArg2, uAlphaOp, uAlphaArg1, uAlphaArg2;
 out vec4 fragColor;
 vec4 arg(int a, vec4 t, vec4 d) { return a == 2 ? t : d; }
 vec4 stage(int op, int a1, int a2, vec4 t, vec4 d) {
@@ -82,11 +81,16 @@ vec4 stage(int op, int a1, int a2, vec4 t, vec4 d) {
     return d;
 }
 void main() {
-    // With no texture the texture is opaque white: the fragment is the vertex colour.
-    vec4 t = uHasTexture ? texture(uStage0, vTexCoord) : vec4(1.0);
-    vec4 c = vec4(stage(uColorOp, uColorArg1, uColorArg2, t, vColor).rgb,
-                  stage(uAlphaOp, uAlphaArg1, uAlphaArg2, t, vColor).a);
-    if (uAlphaTest && !alphaPasses(c.a)) discard;
+#if HAS_TEXTURE
+    vec4 t = texture(uStage0, vTexCoord);
+#else
+    vec4 t = vec4(1.0);  // no texture: the fragment is the vertex colour
+#endif
+    vec4 c = vec4(stage(COLOR_OP, COLOR_ARG1, COLOR_ARG2, t, vColor).rgb,
+                  stage(ALPHA_OP, ALPHA_ARG1, ALPHA_ARG2, t, vColor).a);
+#if ALPHA_FUNC != 8
+    if (!alphaPasses(ALPHA_FUNC, c.a)) discard;
+#endif
     fragColor = c;
 }
 )";
@@ -97,63 +101,91 @@ in vec4 vColor;
 in vec2 vTexCoord;
 uniform sampler2D uStage0;
 uniform sampler2D uStage1;
+uniform int uAlphaFunc;
 out vec4 fragColor;
 void main() {
     vec2 offset = texture(uStage1, vTexCoord).rg;
     vec2 uv = (offset - vec2(0.498039)) * 0.15 + vTexCoord;
     vec4 c = texture(uStage0, uv);
-    if (uAlphaTest && !alphaPasses(c.a)) discard;
+    if (!alphaPasses(uAlphaFunc, c.a)) discard;
     fragColor = c;
 }
 )";
 
 GLenum blendFactor(uint32_t b) {
     switch (static_cast<Blend>(b)) {
-        case Blend::Zero: return GL_ZERO;
-        case Blend::One: return GL_ONE;
-        case Blend::SrcColor: return GL_SRC_COLOR;
-        case Blend::InvSrcColor: return GL_ONE_MINUS_SRC_COLOR;
-        case Blend::SrcAlpha: return GL_SRC_ALPHA;
-        case Blend::InvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
-        case Blend::DestAlpha: return GL_DST_ALPHA;
-        case Blend::InvDestAlpha: return GL_ONE_MINUS_DST_ALPHA;
-        case Blend::DestColor: return GL_DST_COLOR;
-        case Blend::InvDestColor: return GL_ONE_MINUS_DST_COLOR;
+        case Blend::Zero:
+            return GL_ZERO;
+        case Blend::One:
+            return GL_ONE;
+        case Blend::SrcColor:
+            return GL_SRC_COLOR;
+        case Blend::InvSrcColor:
+            return GL_ONE_MINUS_SRC_COLOR;
+        case Blend::SrcAlpha:
+            return GL_SRC_ALPHA;
+        case Blend::InvSrcAlpha:
+            return GL_ONE_MINUS_SRC_ALPHA;
+        case Blend::DestAlpha:
+            return GL_DST_ALPHA;
+        case Blend::InvDestAlpha:
+            return GL_ONE_MINUS_DST_ALPHA;
+        case Blend::DestColor:
+            return GL_DST_COLOR;
+        case Blend::InvDestColor:
+            return GL_ONE_MINUS_DST_COLOR;
     }
     return GL_ONE;
 }
 
 GLenum compareFunc(uint32_t c) {
     switch (static_cast<Compare>(c)) {
-        case Compare::Never: return GL_NEVER;
-        case Compare::Less: return GL_LESS;
-        case Compare::Equal: return GL_EQUAL;
-        case Compare::LessEqual: return GL_LEQUAL;
-        case Compare::Greater: return GL_GREATER;
-        case Compare::NotEqual: return GL_NOTEQUAL;
-        case Compare::GreaterEqual: return GL_GEQUAL;
-        case Compare::Always: return GL_ALWAYS;
+        case Compare::Never:
+            return GL_NEVER;
+        case Compare::Less:
+            return GL_LESS;
+        case Compare::Equal:
+            return GL_EQUAL;
+        case Compare::LessEqual:
+            return GL_LEQUAL;
+        case Compare::Greater:
+            return GL_GREATER;
+        case Compare::NotEqual:
+            return GL_NOTEQUAL;
+        case Compare::GreaterEqual:
+            return GL_GEQUAL;
+        case Compare::Always:
+            return GL_ALWAYS;
     }
     return GL_ALWAYS;
 }
 
 GLenum stencilOp(uint32_t o) {
     switch (static_cast<StencilOp>(o)) {
-        case StencilOp::Keep: return GL_KEEP;
-        case StencilOp::Zero: return GL_ZERO;
-        case StencilOp::Replace: return GL_REPLACE;
-        case StencilOp::IncrSat: return GL_INCR;
-        case StencilOp::DecrSat: return GL_DECR;
-        case StencilOp::Invert: return GL_INVERT;
+        case StencilOp::Keep:
+            return GL_KEEP;
+        case StencilOp::Zero:
+            return GL_ZERO;
+        case StencilOp::Replace:
+            return GL_REPLACE;
+        case StencilOp::IncrSat:
+            return GL_INCR;
+        case StencilOp::DecrSat:
+            return GL_DECR;
+        case StencilOp::Invert:
+            return GL_INVERT;
     }
     return GL_KEEP;
 }
 
 GLenum compressedFormat(TextureFormat f) {
     switch (f) {
-        case TextureFormat::DXT1: return GL_COMPRESSED_RGBA_S3TC_DXT1_EXT;
-        case TextureFormat::DXT3: return GL_COMPRESSED_RGBA_S3TC_DXT3_EXT;
-        default: return GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
+        case TextureFormat::DXT1:
+            return GL_COMPRESSED_RGBA_S3TC_DXT1_EXT;
+        case TextureFormat::DXT3:
+            return GL_COMPRESSED_RGBA_S3TC_DXT3_EXT;
+        default:
+            return GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
     }
 }
 
@@ -210,8 +242,7 @@ private:
 
 class GLTexture : public DeviceTexture {
 public:
-    GLTexture(std::shared_ptr<GLShared> shared, GLuint id, int w, int h, TextureFormat f, Pool pool, bool rt,
-              bool s3tc)
+    GLTexture(std::shared_ptr<GLShared> shared, GLuint id, int w, int h, TextureFormat f, Pool pool, bool rt, bool s3tc)
         : DeviceTexture(w, h, f, pool, rt), id(id), mShared(std::move(shared)), mSurface(w, h, id), mS3tc(s3tc) {
         if (pool == Pool::Default) ++mShared->liveDefault;
     }
@@ -351,16 +382,14 @@ private:
 struct GLRenderDevice::Program {
     GLuint id = 0;
     GLint transform = -1, targetSize = -1, textureTarget = -1;
-    GLint stage0 = -1, stage1 = -1, hasTexture = -1;
-    GLint colorOp = -1, colorArg1 = -1, colorArg2 = -1, alphaOp = -1, alphaArg1 = -1, alphaArg2 = -1;
-    GLint alphaTest = -1, alphaFunc = -1, alphaRef = -1;
+    GLint stage0 = -1, stage1 = -1, alphaFunc = -1, alphaRef = -1;
 
     ~Program() {
         if (id) glDeleteProgram(id);
     }
-    static std::unique_ptr<Program> build(const std::string& fragmentBody) {
+    static std::unique_ptr<Program> build(const std::string& defines, const std::string& fragmentBody) {
         GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
-        GLuint fs = compile(GL_FRAGMENT_SHADER, std::string("#version 330 core\n") + kAlphaTest + fragmentBody);
+        GLuint fs = compile(GL_FRAGMENT_SHADER, "#version 330 core\n" + defines + kAlphaTest + fragmentBody);
         if (!vs || !fs) {
             if (vs) glDeleteShader(vs);
             if (fs) glDeleteShader(fs);
@@ -387,14 +416,6 @@ struct GLRenderDevice::Program {
         p->textureTarget = at("uTextureTarget");
         p->stage0 = at("uStage0");
         p->stage1 = at("uStage1");
-        p->hasTexture = at("uHasTexture");
-        p->colorOp = at("uColorOp");
-        p->colorArg1 = at("uColorArg1");
-        p->colorArg2 = at("uColorArg2");
-        p->alphaOp = at("uAlphaOp");
-        p->alphaArg1 = at("uAlphaArg1");
-        p->alphaArg2 = at("uAlphaArg2");
-        p->alphaTest = at("uAlphaTest");
         p->alphaFunc = at("uAlphaFunc");
         p->alphaRef = at("uAlphaRef");
         glUseProgram(p->id);
@@ -451,7 +472,7 @@ GLRenderDevice::GLRenderDevice(SDL_Window* window, void* context, const PresentP
 GLRenderDevice::~GLRenderDevice() {
     SDL_GL_MakeCurrent(mWindow, mContext);
     for (auto& [key, fbo] : mFramebuffers) glDeleteFramebuffers(1, &fbo);
-    mFixed.reset();
+    mFixed.clear();
     mDistortion.reset();
     if (mVao) glDeleteVertexArrays(1, &mVao);
     glDeleteSamplers(2, mSamplers);
@@ -462,11 +483,6 @@ GLRenderDevice::~GLRenderDevice() {
 }
 
 bool GLRenderDevice::initialise() {
-    mFixed = Program::build(kFixedFragment);
-    if (!mFixed) {
-        log("ERROR: Failed to build the render device's shader program");
-        return false;
-    }
     glGenVertexArrays(1, &mVao);
     glBindVertexArray(mVao);
     glGenSamplers(2, mSamplers);
@@ -481,6 +497,10 @@ bool GLRenderDevice::initialise() {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     applyDefaults();
+    if (!fixedProgram()) {
+        log("ERROR: Failed to build the render device's shader program");
+        return false;
+    }
     setRenderTarget(mBackBuffer.get(), mBackBufferDepth.get());
     const char* vsync = std::getenv("QX_VSYNC");
     const bool on = mParameters.vsync && !(vsync && std::strcmp(vsync, "0") == 0);
@@ -555,27 +575,39 @@ void GLRenderDevice::applyCull() {
 void GLRenderDevice::applyState(RenderState s) {
     const uint32_t v = state(s);
     switch (s) {
-        case RenderState::CullMode: applyCull(); break;
+        case RenderState::CullMode:
+            applyCull();
+            break;
         case RenderState::FillMode:
-            glPolygonMode(GL_FRONT_AND_BACK, v == value(Fill::Point) ? GL_POINT
+            glPolygonMode(GL_FRONT_AND_BACK, v == value(Fill::Point)       ? GL_POINT
                                              : v == value(Fill::Wireframe) ? GL_LINE
                                                                            : GL_FILL);
             break;
-        case RenderState::AlphaBlendEnable: v ? glEnable(GL_BLEND) : glDisable(GL_BLEND); break;
+        case RenderState::AlphaBlendEnable:
+            v ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+            break;
         case RenderState::SrcBlend:
         case RenderState::DestBlend:
             glBlendFunc(blendFactor(state(RenderState::SrcBlend)), blendFactor(state(RenderState::DestBlend)));
             break;
-        case RenderState::ZEnable: v ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST); break;
-        case RenderState::ZWriteEnable: glDepthMask(v ? GL_TRUE : GL_FALSE); break;
-        case RenderState::StencilEnable: v ? glEnable(GL_STENCIL_TEST) : glDisable(GL_STENCIL_TEST); break;
+        case RenderState::ZEnable:
+            v ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
+            break;
+        case RenderState::ZWriteEnable:
+            glDepthMask(v ? GL_TRUE : GL_FALSE);
+            break;
+        case RenderState::StencilEnable:
+            v ? glEnable(GL_STENCIL_TEST) : glDisable(GL_STENCIL_TEST);
+            break;
         case RenderState::StencilFunc:
         case RenderState::StencilRef:
         case RenderState::StencilMask:
-            glStencilFunc(compareFunc(state(RenderState::StencilFunc)), static_cast<GLint>(state(RenderState::StencilRef)),
-                          state(RenderState::StencilMask));
+            glStencilFunc(compareFunc(state(RenderState::StencilFunc)),
+                          static_cast<GLint>(state(RenderState::StencilRef)), state(RenderState::StencilMask));
             break;
-        case RenderState::StencilWriteMask: glStencilMask(v); break;
+        case RenderState::StencilWriteMask:
+            glStencilMask(v);
+            break;
         case RenderState::StencilFail:
         case RenderState::StencilZFail:
         case RenderState::StencilPass:
@@ -585,7 +617,8 @@ void GLRenderDevice::applyState(RenderState s) {
         case RenderState::ColorWriteEnable:
             glColorMask((v & 1) != 0, (v & 2) != 0, (v & 4) != 0, (v & 8) != 0);
             break;
-        default: break;  // lighting and the alpha test are read at the draw
+        default:
+            break;  // lighting and the alpha test are read at the draw
     }
 }
 
@@ -633,7 +666,7 @@ DeviceResult GLRenderDevice::reset(const PresentParameters& parameters) {
 }
 
 std::unique_ptr<DeviceTexture> GLRenderDevice::createTexture(int width, int height, bool renderTarget,
-                                                            TextureFormat format, Pool pool) {
+                                                             TextureFormat format, Pool pool) {
     if (width <= 0 || height <= 0 || width > mMaxTextureSize || height > mMaxTextureSize) return nullptr;
     if (renderTarget && (pool != Pool::Default || isCompressed(format))) return nullptr;
     clearGLErrors();
@@ -693,7 +726,7 @@ std::unique_ptr<IndexBuffer> GLRenderDevice::createIndexBuffer(uint32_t byteSize
 }
 
 std::unique_ptr<PixelShader> GLRenderDevice::createDistortionShader() {
-    if (!mDistortion) mDistortion = Program::build(kDistortionFragment);
+    if (!mDistortion) mDistortion = Program::build("", kDistortionFragment);
     if (!mDistortion) return nullptr;
     return std::make_unique<GLPixelShader>();
 }
@@ -823,13 +856,40 @@ void GLRenderDevice::clear(uint32_t flags, uint32_t argb, float z, uint32_t sten
     applyState(RenderState::StencilWriteMask);
 }
 
+GLRenderDevice::Program* GLRenderDevice::fixedProgram() {
+    const uint32_t* s0 = mStageStates[0];
+    auto arg = [](uint32_t a) { return a == value(TextureArg::Texture) ? 2u : 0u; };
+    const uint32_t alphaFunc = state(RenderState::AlphaTestEnable) ? state(RenderState::AlphaFunc) : 8;
+    const uint32_t key[8] = {mTextures[0] ? 1u : 0u,
+                             s0[int(TextureStageState::ColorOp)],
+                             arg(s0[int(TextureStageState::ColorArg1)]),
+                             arg(s0[int(TextureStageState::ColorArg2)]),
+                             s0[int(TextureStageState::AlphaOp)],
+                             arg(s0[int(TextureStageState::AlphaArg1)]),
+                             arg(s0[int(TextureStageState::AlphaArg2)]),
+                             alphaFunc >= 1 && alphaFunc <= 8 ? alphaFunc : 8};
+    uint64_t packed = 0;
+    for (uint32_t k : key) packed = packed << 8 | (k & 0xFF);
+    auto it = mFixed.find(packed);
+    if (it != mFixed.end()) return it->second.get();
+    static const char* names[8] = {"HAS_TEXTURE", "COLOR_OP",   "COLOR_ARG1", "COLOR_ARG2",
+                                   "ALPHA_OP",    "ALPHA_ARG1", "ALPHA_ARG2", "ALPHA_FUNC"};
+    std::string defines;
+    for (int i = 0; i < 8; ++i) defines += "#define " + std::string(names[i]) + " " + std::to_string(key[i]) + "\n";
+    std::unique_ptr<Program> program = Program::build(defines, kFixedFragment);
+    Program* raw = program.get();
+    if (program) mFixed.emplace(packed, std::move(program));
+    return raw;
+}
+
 void GLRenderDevice::prepareDraw(uint32_t verticesNeeded) {
     auto* vb = static_cast<GLVertexBuffer*>(mStream);
     QX_ASSERT(vb && mStride, "Nothing to draw from");
     QX_ASSERT(!vb->locked, "The vertex buffer is drawn from while locked");
     vb->upload(verticesNeeded * mStride);
 
-    Program* p = mShader && mDistortion ? mDistortion.get() : mFixed.get();
+    Program* p = mShader && mDistortion ? mDistortion.get() : fixedProgram();
+    QX_ASSERT(p, "The render device's shader program cannot be made");
     if (p != mCurrentProgram) {
         glUseProgram(p->id);
         mCurrentProgram = p;
@@ -839,16 +899,7 @@ void GLRenderDevice::prepareDraw(uint32_t verticesNeeded) {
     glUniformMatrix4fv(p->transform, 1, GL_TRUE, wvp.m.data());
     glUniform2f(p->targetSize, float(mViewport.width), float(mViewport.height));
     glUniform1i(p->textureTarget, mTargetIsTexture ? 1 : 0);
-    const uint32_t* s0 = mStageStates[0];
-    glUniform1i(p->hasTexture, mTextures[0] ? 1 : 0);
-    glUniform1i(p->colorOp, int(s0[int(TextureStageState::ColorOp)]));
-    glUniform1i(p->colorArg1, int(s0[int(TextureStageState::ColorArg1)]));
-    glUniform1i(p->colorArg2, int(s0[int(TextureStageState::ColorArg2)]));
-    glUniform1i(p->alphaOp, int(s0[int(TextureStageState::AlphaOp)]));
-    glUniform1i(p->alphaArg1, int(s0[int(TextureStageState::AlphaArg1)]));
-    glUniform1i(p->alphaArg2, int(s0[int(TextureStageState::AlphaArg2)]));
-    glUniform1i(p->alphaTest, state(RenderState::AlphaTestEnable) ? 1 : 0);
-    glUniform1i(p->alphaFunc, int(state(RenderState::AlphaFunc)));
+    glUniform1i(p->alphaFunc, state(RenderState::AlphaTestEnable) ? int(state(RenderState::AlphaFunc)) : 8);
     glUniform1f(p->alphaRef, float(state(RenderState::AlphaRef) & 0xFF));
     for (int unit = 0; unit < 2; ++unit) {
         glActiveTexture(GL_TEXTURE0 + unit);

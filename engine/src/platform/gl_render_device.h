@@ -110,13 +110,14 @@ private:
 
     unsigned mVao = 0;
     unsigned mSamplers[2] = {0, 0};
-    std::unique_ptr<Program> mFixed;
-    std::unique_ptr<Program> mDistortion;  // the program shaders made with createDistortionShader share
+    Program* fixedProgram();
+    std::map<uint64_t, std::unique_ptr<Program>> mFixed;  // by the states they are made for
+    std::unique_ptr<Program> mDistortion;                 // the program shaders made with createDistortionShader share
     Program* mCurrentProgram = nullptr;
     int mMaxTextureSize = 0;
     bool mS3tcAvailable = false;
     bool mS3tc = false;
-    int mLostFrames = -1;   // -1: not lost
+    int mLostFrames = -1;  // -1: not lost
     bool mPresentLost = false;
 };
 

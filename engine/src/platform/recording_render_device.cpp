@@ -153,7 +153,8 @@ DeviceResult RecordingRenderDevice::reset(const PresentParameters& parameters) {
 std::unique_ptr<DeviceTexture> RecordingRenderDevice::createTexture(int width, int height, bool renderTarget,
                                                                     TextureFormat format, Pool pool) {
     record(formatString("createTexture %dx%d", width, height));
-    if (width <= 0 || height <= 0 || width > mScript->maxTextureSize || height > mScript->maxTextureSize) return nullptr;
+    if (width <= 0 || height <= 0 || width > mScript->maxTextureSize || height > mScript->maxTextureSize)
+        return nullptr;
     QX_ASSERT(!renderTarget || pool == Pool::Default, "A render target lives in the default pool");
     return std::make_unique<RecordingTexture>(mLiveDefault, width, height, renderTarget, format, pool);
 }
@@ -188,8 +189,9 @@ void RecordingRenderDevice::setRenderTarget(Surface* color, Surface* depthStenci
     mTarget = color;
     mDepth = depthStencil;
     mViewport = {0, 0, color->width(), color->height()};
-    record(backBuffer ? "setRenderTarget back buffer" : depthStencil ? "setRenderTarget texture+depth"
-                                                                      : "setRenderTarget texture");
+    record(backBuffer     ? "setRenderTarget back buffer"
+           : depthStencil ? "setRenderTarget texture+depth"
+                          : "setRenderTarget texture");
 }
 
 void RecordingRenderDevice::setRenderState(RenderState state, uint32_t value) {

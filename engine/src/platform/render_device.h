@@ -218,7 +218,17 @@ enum class Compare : uint32_t {
 };
 enum class StencilOp : uint32_t { Keep = 1, Zero = 2, Replace = 3, IncrSat = 4, DecrSat = 5, Invert = 6 };
 
-enum class TextureStageState { ColorOp, ColorArg1, ColorArg2, AlphaOp, AlphaArg1, AlphaArg2, MinFilter, MagFilter, MipFilter };
+enum class TextureStageState {
+    ColorOp,
+    ColorArg1,
+    ColorArg2,
+    AlphaOp,
+    AlphaArg1,
+    AlphaArg2,
+    MinFilter,
+    MagFilter,
+    MipFilter
+};
 enum class TextureOp : uint32_t { Disable = 1, SelectArg1 = 2, SelectArg2 = 3, Modulate = 4 };
 enum class TextureArg : uint32_t { Diffuse = 0, Current = 1, Texture = 2 };
 enum class TextureFilter : uint32_t { None = 0, Point = 1, Linear = 2 };

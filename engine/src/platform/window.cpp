@@ -1,6 +1,8 @@
 // The SDL main window and the translation of its events into window messages.
 #include "platform/window.h"
 
+#include "platform/gl_render_device.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -28,17 +30,6 @@ namespace {
 int displayOf(SDL_Window* window) {
     const int index = window ? SDL_GetWindowDisplayIndex(window) : 0;
     return index < 0 ? 0 : index;
-}
-
-// The window's pixel format is fixed when it is made: the render device's 3.3 core context with a
-// 16-bit depth buffer and no stencil on the window.
-void setGlAttributes() {
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
 }
 
 WindowMessage activation(MessageKind kind, int value) {
@@ -125,7 +116,7 @@ bool takeEvent(std::vector<WindowMessage>& messages, SDL_Window* window) {
 }
 
 std::unique_ptr<Window> Window::create(const std::string& titleUtf8, Vector2i clientSize) {
-    setGlAttributes();
+    setGLWindowAttributes();
     const int w = std::max(1, clientSize.x), h = std::max(1, clientSize.y);
     SDL_Window* window =
         SDL_CreateWindow(titleUtf8.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_OPENGL);

@@ -1,11 +1,11 @@
 // The class-name registry: exact names, the first registration winning, type names, copies of the
 // dynamic class, and a name of another family refused.
-#include <memory>
-#include <typeinfo>
+#include "particles/object_factory.h"
 
 #include <gtest/gtest.h>
 
-#include "particles/object_factory.h"
+#include <memory>
+#include <typeinfo>
 
 namespace {
 

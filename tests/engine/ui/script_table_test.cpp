@@ -1,10 +1,12 @@
 // The UI kit's Lua helpers: float elements and two-number vectors, which always leave the stack.
+#include "ui/script_table.h"
+
 #include <gtest/gtest.h>
+
 #include <lua.hpp>
 
 #include "lua_script_2.h"
 #include "support/memory_file_reader.h"
-#include "ui/script_table.h"
 
 namespace {
 

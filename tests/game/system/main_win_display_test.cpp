@@ -1,5 +1,7 @@
 // The real program under a display: it opens its window and keeps running, a second copy ends with 1
 // while the first goes on, and the first ends with 0 when it is told to close.
+#include <cstdio>
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -79,7 +81,13 @@ TEST(ProgramDisplayTest, OpensRefusesASecondCopyAndEndsCleanly) {
     const std::string log = readLog(dir);
     ASSERT_NE(log.find("set window size"), std::string::npos) << log;
     EXPECT_NE(log.find("Init UIManager..."), std::string::npos);
-    EXPECT_NE(log.find("Render target size: (1024, 768)"), std::string::npos);
+    // The window takes the configured 1680 x 1050, shrunk to the screen with its aspect kept.
+    const size_t at = log.find("Render target size: (");
+    ASSERT_NE(at, std::string::npos) << log;
+    int width = 0, height = 0;
+    ASSERT_EQ(std::sscanf(log.c_str() + at, "Render target size: (%d, %d)", &width, &height), 2);
+    EXPECT_LE(width, 1680);
+    EXPECT_NEAR(static_cast<double>(width) / height, 1680.0 / 1050.0, 0.01);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(waitpid(first, nullptr, WNOHANG), 0) << "the first copy keeps running";
 

@@ -6,6 +6,7 @@
 #include "input_manager_win_mac.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
+#include "render_system_dx8.h"
 #include "timer_manager.h"
 
 GameApplication::GameApplication() {
@@ -36,10 +37,17 @@ void GameApplication::update() {
 }
 
 void GameApplication::render() {
-    // The render system's beginScene (a skipped frame ends here), the current state's render,
-    // endScene, then the present, which marks the device lost when it reports so. Until the render
-    // system draws and its vsync-paced swap sets the pace, a frame waits as long as a 60 Hz one.
-    QX::Platform::sleepMilliseconds(16);
+    QX::RenderSystem* renderSystem = QX::RenderSystem::instancePtr();
+    if (!renderSystem || !renderSystem->getDevice()) {
+        // No device (a failed start): keep the pump from spinning a core.
+        QX::Platform::sleepMilliseconds(16);
+        return;
+    }
+    // A lost device that cannot be reset yet skips the frame: no end of scene, no present.
+    if (!renderSystem->beginScene()) return;
+    // The current app state's render.
+    renderSystem->endScene();
+    if (renderSystem->getDevice()->present() == QX::Platform::DeviceResult::DeviceLost) renderSystem->markDeviceLost();
 }
 
 void GameApplication::afterScreenBlit(float) {

@@ -10,6 +10,7 @@
 #include "memory_manager.h"
 #include "platform/single_instance.h"
 #include "platform/window.h"
+#include "render_system_dx8.h"
 
 namespace {
 
@@ -57,7 +58,8 @@ int main() {
     app->windowInfo->window = window.get();
     QX::MainWindow mainWindow(*app, *window, gInstance.get());
     mainWindow.create();
-    // 9. The render system creates its device on the window here.
+    // 9. The render device on the window.
+    app->renderSystem->createDevice();
     // 10. The input devices.
     app->inputManager->startDevices();
     // 11. The game's own start.

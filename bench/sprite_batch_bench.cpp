@@ -1,0 +1,184 @@
+// 10,000 textured, coloured, rotated quads a frame: through our render system and sprite batch, and
+// through SDL2's own renderer (SDL_RenderCopyEx, batching on), on the same window with vsync off.
+// Needs a display: scripts/bench runs it under xvfb-run when there is none. Each iteration is a frame.
+#include <SDL2/SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "config_manager.h"
+#include "platform/gl_render_device.h"
+#include "render_system_dx8.h"
+
+namespace {
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+constexpr int kQuads = 10000;
+constexpr int kSize = 32;
+
+struct Quad {
+    float x, y, angle, spin;
+    uint8_t r, g, b;
+};
+
+std::vector<Quad> makeQuads() {
+    std::vector<Quad> quads(kQuads);
+    uint32_t seed = 12345;
+    auto next = [&]() {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) & 0xFFFF;
+    };
+    for (Quad& q : quads) {
+        q.x = float(next() % kWidth);
+        q.y = float(next() % kHeight);
+        q.angle = float(next() % 360);
+        q.spin = float(next() % 7) - 3.0f;
+        q.r = uint8_t(next());
+        q.g = uint8_t(next());
+        q.b = uint8_t(next());
+    }
+    return quads;
+}
+
+// A soft disc: alpha falls to 0 at the edge, so blending and the alpha test both matter.
+std::vector<uint32_t> makeImage() {
+    std::vector<uint32_t> pixels(kSize * kSize);
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            const float dx = x + 0.5f - kSize / 2.0f, dy = y + 0.5f - kSize / 2.0f;
+            const float d = std::sqrt(dx * dx + dy * dy) / (kSize / 2.0f);
+            const uint32_t a = d >= 1 ? 0 : uint32_t((1 - d) * 255);
+            pixels[y * kSize + x] = a << 24 | 0xFFFFFF;
+        }
+    }
+    return pixels;
+}
+
+SDL_Window* benchWindow() {
+    static SDL_Window* window = [] {
+        setenv("QX_VSYNC", "0", 1);
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) return static_cast<SDL_Window*>(nullptr);
+        QX::Platform::setGLWindowAttributes();
+        return SDL_CreateWindow("sprite batch", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    }();
+    return window;
+}
+
+class BenchHost : public QX::RenderHost {
+public:
+    explicit BenchHost(SDL_Window* window) : mWindow(window) {}
+    QX::Vector2i clientSize() const override {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(mWindow, &w, &h);
+        return {w, h};
+    }
+    std::unique_ptr<QX::Platform::RenderBackend> createRenderBackend() override {
+        return QX::Platform::createGLRenderBackend(mWindow);
+    }
+
+private:
+    SDL_Window* mWindow;
+};
+
+void Ours_SpriteBatch(benchmark::State& state) {
+    SDL_Window* window = benchWindow();
+    if (!window) {
+        state.SkipWithError("needs a display (run under xvfb-run -a)");
+        return;
+    }
+    QX::ConfigManager::Platform platform;
+    platform.name = "pc";
+    platform.resolution = {kWidth, kHeight};
+    QX::ConfigManager config(platform, "en");
+    BenchHost host(window);
+    auto rs = std::make_unique<QX::RenderSystem>(&host);
+    rs->createDevice();
+
+    const std::vector<uint32_t> image = makeImage();
+    auto texture = std::make_unique<QX::TextureBase>(kSize, kSize);
+    texture->setDeviceTexture(rs->getDevice()->createTexture(kSize, kSize, false, QX::Platform::TextureFormat::A8R8G8B8,
+                                                             QX::Platform::Pool::Managed));
+    QX::Platform::LockedRect lr = texture->deviceTexture()->lock(true);
+    for (int y = 0; y < kSize; ++y)
+        std::memcpy(static_cast<uint8_t*>(lr.bits) + y * lr.pitch, &image[y * kSize], kSize * 4);
+    texture->deviceTexture()->unlock();
+
+    std::vector<Quad> quads = makeQuads();
+    std::vector<std::unique_ptr<QX::RenderData>> sprites(kQuads);
+    for (int i = 0; i < kQuads; ++i) {
+        sprites[i] = std::make_unique<QX::RenderData>();
+        sprites[i]->vertices = std::make_unique<QX::VertexArray>(4);
+        sprites[i]->addTexture(texture.get());
+    }
+
+    const float half = kSize / 2.0f;
+    const float cx[4] = {-half, half, half, -half}, cy[4] = {-half, -half, half, half};
+    const float us[4] = {0, 1, 1, 0}, vs[4] = {0, 0, 1, 1};
+    for (auto _ : state) {
+        if (!rs->beginScene()) continue;
+        for (int i = 0; i < kQuads; ++i) {
+            Quad& q = quads[i];
+            q.angle += q.spin;
+            const float a = q.angle * 0.0174532924f, c = std::cos(a), s = std::sin(a);
+            const uint32_t color = 0xFF000000u | uint32_t(q.r) << 16 | uint32_t(q.g) << 8 | q.b;
+            QX::Vertex* v = sprites[i]->vertices->vertices();
+            for (int k = 0; k < 4; ++k) {
+                v[k] = {q.x + cx[k] * c - cy[k] * s, q.y + cx[k] * s + cy[k] * c, 0, color, us[k], vs[k]};
+            }
+            rs->addToBatch(sprites[i].get());
+        }
+        rs->endScene();
+        if (rs->getDevice()->present() == QX::Platform::DeviceResult::DeviceLost) rs->markDeviceLost();
+    }
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    sprites.clear();
+    texture.reset();
+    rs.reset();
+}
+BENCHMARK(Ours_SpriteBatch)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void Base_SpriteBatch(benchmark::State& state) {
+    SDL_Window* window = benchWindow();
+    if (!window) {
+        state.SkipWithError("needs a display (run under xvfb-run -a)");
+        return;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer) {
+        state.SkipWithError(SDL_GetError());
+        return;
+    }
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kSize, kSize);
+    const std::vector<uint32_t> image = makeImage();
+    SDL_UpdateTexture(texture, nullptr, image.data(), kSize * 4);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+
+    std::vector<Quad> quads = makeQuads();
+    for (auto _ : state) {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        for (Quad& q : quads) {
+            q.angle += q.spin;
+            const SDL_FRect dst = {q.x - kSize / 2.0f, q.y - kSize / 2.0f, float(kSize), float(kSize)};
+            SDL_SetTextureColorMod(texture, q.r, q.g, q.b);
+            SDL_RenderCopyExF(renderer, texture, nullptr, &dst, q.angle, nullptr, SDL_FLIP_NONE);
+        }
+        SDL_RenderPresent(renderer);
+    }
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    SDL_DestroyTexture(texture);
+    SDL_DestroyRenderer(renderer);
+}
+BENCHMARK(Base_SpriteBatch)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace

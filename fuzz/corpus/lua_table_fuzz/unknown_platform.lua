@@ -1,0 +1,1 @@
+config = { platforms = { { name = 'pc', directories = {'d', {}}, resolution = {1024.9, '768'}, fullscreenFitType = -1 } }, currentPlatform = 'mac' }

@@ -1,0 +1,206 @@
+// qximage: draws pictures from text descriptions into PNG files, and converts PNG files to QXT and DDS
+// (uncompressed, palettised, DXT1, DXT3, DXT5) for the content and the tests.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dds_writer.h"
+#include "png_writer.h"
+#include "qxt_writer.h"
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage:\n"
+                 "  qximage picture DESCRIPTION OUT.png   draw a picture described line by line:\n"
+                 "      size W H | type rgba|rgb|grey|palette | fill RRGGBBAA | rect X Y W H RRGGBBAA\n"
+                 "      gradient X Y W H RRGGBBAA RRGGBBAA h|v | checker CELL RRGGBBAA RRGGBBAA\n"
+                 "  qximage qxt IN.png OUT.qxt [--palette]\n"
+                 "  qximage dds IN.png OUT.dds rgba|palette|dxt1|dxt3|dxt5\n");
+    return 2;
+}
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "qximage: %s\n", message.c_str());
+    return 1;
+}
+
+bool readFile(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    out = s.str();
+    return true;
+}
+
+// Writes beside the path first, then renames over it.
+bool writeFile(const std::string& path, const std::string& bytes) {
+    const std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out.write(bytes.data(), std::streamsize(bytes.size()))) return false;
+    }
+    return std::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
+bool parseColor(const std::string& text, uint8_t out[4]) {
+    if (text.size() != 8) return false;
+    char* end = nullptr;
+    const unsigned long v = std::strtoul(text.c_str(), &end, 16);
+    if (*end) return false;
+    for (int i = 0; i < 4; ++i) out[i] = uint8_t(v >> (24 - 8 * i));
+    return true;
+}
+
+struct Canvas {
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    void put(int64_t x, int64_t y, const uint8_t* c) {
+        if (x < 0 || y < 0 || x >= width || y >= height) return;
+        std::copy(c, c + 4, &rgba[(size_t(y) * width + size_t(x)) * 4]);
+    }
+};
+
+int drawPicture(const std::string& descriptionPath, const std::string& outPath) {
+    std::ifstream in(descriptionPath);
+    if (!in) return fail("cannot read " + descriptionPath);
+    Canvas canvas;
+    std::string type = "rgba", line;
+    int lineNumber = 0;
+    while (std::getline(in, line)) {
+        ++lineNumber;
+        std::istringstream words(line);
+        std::string command;
+        if (!(words >> command) || command[0] == '#') continue;
+        auto bad = [&] { return fail(descriptionPath + ":" + std::to_string(lineNumber) + ": cannot read '" + line + "'"); };
+        if (command == "size") {
+            if (!(words >> canvas.width >> canvas.height) || !canvas.width || !canvas.height ||
+                canvas.width > 8192 || canvas.height > 8192) {
+                return bad();
+            }
+            canvas.rgba.assign(size_t(canvas.width) * canvas.height * 4, 0);
+            continue;
+        }
+        if (command == "type") {
+            if (!(words >> type) || (type != "rgba" && type != "rgb" && type != "grey" && type != "palette")) return bad();
+            continue;
+        }
+        if (canvas.rgba.empty()) return fail(descriptionPath + ": 'size' must come first");
+        std::string c1, c2, direction;
+        uint8_t a[4], b[4];
+        if (command == "fill") {
+            if (!(words >> c1) || !parseColor(c1, a)) return bad();
+            for (uint32_t y = 0; y < canvas.height; ++y)
+                for (uint32_t x = 0; x < canvas.width; ++x) canvas.put(x, y, a);
+        } else if (command == "rect") {
+            int64_t x0, y0, w, h;
+            if (!(words >> x0 >> y0 >> w >> h >> c1) || !parseColor(c1, a)) return bad();
+            for (int64_t y = y0; y < y0 + h; ++y)
+                for (int64_t x = x0; x < x0 + w; ++x) canvas.put(x, y, a);
+        } else if (command == "gradient") {
+            int64_t x0, y0, w, h;
+            if (!(words >> x0 >> y0 >> w >> h >> c1 >> c2 >> direction) || !parseColor(c1, a) || !parseColor(c2, b) ||
+                w <= 0 || h <= 0) {
+                return bad();
+            }
+            for (int64_t y = y0; y < y0 + h; ++y) {
+                for (int64_t x = x0; x < x0 + w; ++x) {
+                    const double t = direction == "v" ? (h > 1 ? double(y - y0) / double(h - 1) : 0)
+                                                      : (w > 1 ? double(x - x0) / double(w - 1) : 0);
+                    uint8_t c[4];
+                    for (int k = 0; k < 4; ++k) c[k] = uint8_t(a[k] + (b[k] - a[k]) * t + 0.5);
+                    canvas.put(x, y, c);
+                }
+            }
+        } else if (command == "checker") {
+            uint32_t cell;
+            if (!(words >> cell >> c1 >> c2) || !cell || !parseColor(c1, a) || !parseColor(c2, b)) return bad();
+            for (uint32_t y = 0; y < canvas.height; ++y)
+                for (uint32_t x = 0; x < canvas.width; ++x) canvas.put(x, y, (x / cell + y / cell) % 2 ? b : a);
+        } else {
+            return bad();
+        }
+    }
+    if (canvas.rgba.empty()) return fail(descriptionPath + ": no 'size'");
+
+    QX::PngPicture picture = QX::PngPicture::fromRGBA(canvas.rgba.data(), canvas.width, canvas.height);
+    if (type == "rgb" || type == "grey") {
+        picture.colorType = type == "rgb" ? 2 : 0;
+        picture.samples.clear();
+        for (size_t i = 0; i < canvas.rgba.size(); i += 4) {
+            if (type == "rgb") {
+                picture.samples.insert(picture.samples.end(), {canvas.rgba[i], canvas.rgba[i + 1], canvas.rgba[i + 2]});
+            } else {
+                picture.samples.push_back(uint16_t((canvas.rgba[i] * 299 + canvas.rgba[i + 1] * 587 + canvas.rgba[i + 2] * 114) / 1000));
+            }
+        }
+    } else if (type == "palette") {
+        uint8_t palette[1024];
+        std::string indices;
+        if (!QX::paletteFromRGBA(canvas.rgba.data(), canvas.width, canvas.height, palette, indices)) {
+            return fail("more than 256 colours for a palette picture");
+        }
+        picture.colorType = 3;
+        picture.samples.assign(indices.begin(), indices.end());
+        for (auto& s : picture.samples) s = uint8_t(s);
+        for (int i = 0; i < 256; ++i) {
+            picture.palette.insert(picture.palette.end(), palette + i * 4, palette + i * 4 + 3);
+            picture.transparency.push_back(palette[i * 4 + 3]);
+        }
+    }
+    std::string error;
+    const std::string png = QX::encodePng(picture, &error);
+    if (png.empty()) return fail(error);
+    return writeFile(outPath, png) ? 0 : fail("cannot write " + outPath);
+}
+
+bool loadPng(const std::string& path, std::vector<uint8_t>& rgba, uint32_t& w, uint32_t& h) {
+    std::string bytes;
+    return readFile(path, bytes) && QX::decodePngToRGBA(bytes, rgba, w, h);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4) return usage();
+    const std::string command = argv[1], in = argv[2], out = argv[3];
+    if (command == "picture") return drawPicture(in, out);
+
+    std::vector<uint8_t> rgba;
+    uint32_t w = 0, h = 0;
+    if (!loadPng(in, rgba, w, h)) return fail("cannot read the PNG file " + in);
+    const std::string option = argc > 4 ? argv[4] : "";
+    std::string bytes;
+    uint8_t palette[1024];
+    std::string indices;
+    if (command == "qxt") {
+        if (option == "--palette") {
+            if (w % 16 || h % 8) return fail("a palette QXT needs a width of a multiple of 16 and a height of 8");
+            if (!QX::paletteFromRGBA(rgba.data(), w, h, palette, indices)) return fail("more than 256 colours");
+            bytes = QX::encodeQxtPalette(palette, reinterpret_cast<const uint8_t*>(indices.data()), w, h);
+        } else {
+            if (w % 4 || h % 8) return fail("a QXT needs a width of a multiple of 4 and a height of 8");
+            bytes = QX::encodeQxtRGBA(rgba.data(), w, h);
+        }
+    } else if (command == "dds") {
+        if (option == "rgba") bytes = QX::encodeDds(QX::DdsKind::RGBA, rgba.data(), w, h);
+        else if (option == "dxt1") bytes = QX::encodeDds(QX::DdsKind::DXT1, rgba.data(), w, h);
+        else if (option == "dxt3") bytes = QX::encodeDds(QX::DdsKind::DXT3, rgba.data(), w, h);
+        else if (option == "dxt5") bytes = QX::encodeDds(QX::DdsKind::DXT5, rgba.data(), w, h);
+        else if (option == "palette") {
+            if (!QX::paletteFromRGBA(rgba.data(), w, h, palette, indices)) return fail("more than 256 colours");
+            bytes = QX::encodeDdsPalette(palette, reinterpret_cast<const uint8_t*>(indices.data()), w, h);
+        } else {
+            return usage();
+        }
+    } else {
+        return usage();
+    }
+    if (bytes.empty()) return fail("nothing to write");
+    return writeFile(out, bytes) ? 0 : fail("cannot write " + out);
+}
