@@ -51,7 +51,8 @@ void UIFont::load(const std::string& name, const std::string& package) {
     }
     std::string image;
     if (!script.getString("Image", image)) QX_FAIL("");
-    lua_getglobal(script.L, "CharList");
+    // Metamethods a script may have set on its globals run protected.
+    pushTableField(script.L, LUA_GLOBALSINDEX, "CharList");
     const bool hasList = lua_istable(script.L, -1);
     lua_pop(script.L, 1);
     if (!hasList) QX_FAIL("");
@@ -78,7 +79,7 @@ void UIFont::addGlyph(uint16_t code, const Glyph& glyph) {
 
 void UIFont::readCharList(lua_State* L) {
     clearGlyphs();
-    lua_getglobal(L, "CharList");
+    pushTableField(L, LUA_GLOBALSINDEX, "CharList");
     QX_ASSERT(lua_istable(L, -1), "");
     const int list = lua_gettop(L);
     size_t entries = 0;
