@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base_paths.h"
 #include "engine_allocators.h"
 #include "file_system.h"
 #include "png_image.h"
@@ -42,7 +43,7 @@ struct PackedFile {
         QX::QXPWriter writer;
         writer.add("/pictures/bench.png", pngBytes());
         writer.write((folder / "data.qxp").string());
-        QX::FileSystem::setContentFolder(folder.string() + "/");
+        QX::setContentFolder(folder.string() + "/");
         files = std::make_unique<QX::FileSystem>();
         files->registerFile("bench_png", "/pictures/bench.png", "bench");
         allocators.init();

@@ -49,46 +49,6 @@ T* SpriteManager<T>::createSprite(const T& source) {
 }
 
 template <typename T>
-T* SpriteManager<T>::createSprite(TextureBase* texture)
-    requires kSprite
-{
-    ScopedLock lock(mLock);
-    auto sprite = std::make_unique<T>();
-    sprite->create(texture);
-    return add(sprite.release());
-}
-
-template <typename T>
-T* SpriteManager<T>::createSprite(const std::string& name, const std::string& package)
-    requires kSprite
-{
-    ScopedLock lock(mLock);
-    auto sprite = std::make_unique<T>();
-    sprite->loadTexture(name, package);
-    return add(sprite.release());
-}
-
-template <typename T>
-T* SpriteManager<T>::loadSprite(const std::string& script, const std::string& table, const std::string& package)
-    requires kSprite
-{
-    ScopedLock lock(mLock);
-    auto sprite = std::make_unique<T>();
-    if (sprite->load(script, table, package) != 0) return nullptr;
-    return add(sprite.release());
-}
-
-template <typename T>
-T* SpriteManager<T>::createSpriteFromTexture(const std::string& name, const std::string& package)
-    requires kFastSprite
-{
-    ScopedLock lock(mLock);
-    auto sprite = std::make_unique<T>();
-    sprite->loadTexture(name, package);
-    return add(sprite.release());
-}
-
-template <typename T>
 size_t SpriteManager<T>::count() const {
     ScopedLock lock(mLock);
     return mSprites.size();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -37,16 +38,42 @@ public:
 
     // A single cell over the texture (an untextured 32 x 32 sprite for null).
     T* createSprite(TextureBase* texture)
-        requires kSprite;
+        requires kSprite
+    {
+        ScopedLock lock(mLock);
+        auto sprite = std::make_unique<T>();
+        sprite->create(texture);
+        return add(sprite.release());
+    }
     // The image of a logical name; a missing texture fails an assertion.
     T* createSprite(const std::string& name, const std::string& package)
-        requires kSprite;
+        requires kSprite
+    {
+        ScopedLock lock(mLock);
+        auto sprite = std::make_unique<T>();
+        sprite->loadTexture(name, package);
+        return add(sprite.release());
+    }
     // As the table form, but a missing script or table is logged and gives null.
     T* loadSprite(const std::string& script, const std::string& table, const std::string& package)
-        requires kSprite;
+        requires kSprite
+    {
+        ScopedLock lock(mLock);
+        auto sprite = std::make_unique<T>();
+        if constexpr (kSprite) {  // some compilers instantiate constrained members with the class
+            if (sprite->load(script, table, package) != 0) return nullptr;
+        }
+        return add(sprite.release());
+    }
 
     T* createSpriteFromTexture(const std::string& name, const std::string& package)
-        requires kFastSprite;
+        requires kFastSprite
+    {
+        ScopedLock lock(mLock);
+        auto sprite = std::make_unique<T>();
+        sprite->loadTexture(name, package);
+        return add(sprite.release());
+    }
 
     size_t count() const;
     bool contains(const T* sprite) const;

@@ -1,6 +1,8 @@
 // The vertex layout and vertex arrays.
 #include "vertex_layout.h"
 
+#include <mutex>
+
 #include "config_manager.h"
 
 namespace QX {
@@ -34,10 +36,15 @@ uint32_t updateVertexLayout() {
 }
 
 uint32_t applyConfiguredVertexLayout() {
+    // Vertex arrays are made on the loading threads too (sprites of both managers at once).
+    static std::mutex lock;
+    std::lock_guard<std::mutex> guard(lock);
     VertexLayout& l = vertexLayout();
     const ConfigManager* config = ConfigManager::instancePtr();
+    const uint32_t mask = config ? config->vertexFormat : 21;
+    if (l.mask == mask && l.previousMask == mask) return l.stride;  // settled: nothing to write
     l.previousMask = l.mask;
-    l.mask = config ? config->vertexFormat : 21;
+    l.mask = mask;
     return updateVertexLayout();
 }
 
