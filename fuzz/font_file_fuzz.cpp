@@ -1,10 +1,9 @@
 // Font files are Lua scripts: any chunk, run in a bounded state, must give both font readers a glyph
 // table or a failed assertion, and never a crash or an out-of-bounds access.
-#include <lua.hpp>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <lua.hpp>
 #include <string>
 
 #include "font.h"

@@ -73,14 +73,15 @@ Application::Application() {
     QX::TextManager::instance().loadLocale();
     // 7. The vertex format of the sprite batch.
     configManager->vertexFormat = 21;
-    // 8. The system font, once sprites can be made.
-    if (QX::SpriteManager<QX::Sprite>::instancePtr()) {
-        systemFont = new QX::Font();
-        systemFont->load("system_font_fnt");
-    }
+    // 8. The system font.
+    systemFont = new QX::Font();
+    systemFont->load("system_font_fnt");
 }
 
 Application::~Application() {
+    // An application ended without shutdown still gives its font back.
+    delete systemFont;
+    systemFont = nullptr;
     deleteManagers();
     delete windowInfo;
     windowInfo = nullptr;
@@ -143,7 +144,11 @@ void Application::initEngine() {
     inputManager = new QX::InputManager(this);
     note("+", "InputManager");
 
-    // "Init SpriteManager...": SpriteManager<Sprite>, then SpriteManager<FastSprite>
+    QX::log("Init SpriteManager...");
+    spriteManager = new QX::SpriteManager<QX::Sprite>();
+    note("+", "SpriteManager<Sprite>");
+    fastSpriteManager = new QX::SpriteManager<QX::FastSprite>();
+    note("+", "SpriteManager<FastSprite>");
     QX::log("Init TextureManager...");
     textureManager = new QX::TextureManager();
     note("+", "TextureManager");
@@ -181,7 +186,9 @@ void Application::deleteManagers() {
     // VideoPlayer, VideoSurfaceStreamer (its thread is joined)
     destroy(uiManager, "UIManager");
     if (QX::UIFontManager* fonts = QX::UIFontManager::instancePtr()) destroy(fonts, "UIFontManager");
-    // ParticleSystem, SpriteManager<Sprite>, SpriteManager<FastSprite>
+    // ParticleSystem
+    destroy(spriteManager, "SpriteManager<Sprite>");
+    destroy(fastSpriteManager, "SpriteManager<FastSprite>");
     destroy(textureManager, "TextureManager");
     destroy(soundManager, "SoundManager");
     destroy(renderSystem, "RenderSystem");

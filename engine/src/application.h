@@ -16,6 +16,10 @@ class ConfigManager;
 class FileSystem;
 class Font;
 class TextureManager;
+class Sprite;
+class FastSprite;
+template <typename T>
+class SpriteManager;
 class RenderSystem;
 class XmlCachedFilesManager;
 class EngineAllocators;
@@ -93,7 +97,7 @@ public:
     WindowInfo* windowInfo = nullptr;
 
     // The managers, one owning pointer each, in the order of their fields. Those still to come:
-    // RenderSystem, SpriteManager<Sprite>, SpriteManager<FastSprite>, FileSystem, TextureManager,
+    // RenderSystem, FileSystem, TextureManager,
     // ParticleSystem, ObjectFactory, SoundManager, XmlCachedFilesManager, VideoSurfaceStreamer,
     // VideoPlayer, EngineAllocators.
     QX::EngineAllocators* engineAllocators = nullptr;
@@ -102,6 +106,8 @@ public:
     QX::RenderSystem* renderSystem = nullptr;
     QX::SoundManager* soundManager = nullptr;
     QX::TextureManager* textureManager = nullptr;
+    QX::SpriteManager<QX::Sprite>* spriteManager = nullptr;
+    QX::SpriteManager<QX::FastSprite>* fastSpriteManager = nullptr;
     QX::ConfigManager* configManager = nullptr;
     QX::LogSystem* logSystem = nullptr;  // null when a log system made before the application is used
     QX::TimerManager* timerManager = nullptr;

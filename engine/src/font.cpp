@@ -2,7 +2,6 @@
 #include "font.h"
 
 #include <cmath>
-
 #include <lua.hpp>
 
 #include "assertion.h"

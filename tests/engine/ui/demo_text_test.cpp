@@ -1,8 +1,8 @@
 // The demo content's strings, fonts and presets, read from the built pack the way the program does:
 // the strings of the language, the UI font made by qxfont, a preset and the system font's loading line.
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "base_paths.h"
 #include "config_manager.h"

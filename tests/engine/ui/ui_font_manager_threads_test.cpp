@@ -1,10 +1,10 @@
 // The font manager from two loading threads at once: shared fonts keep exact counts, and fonts first
 // asked for on different threads are each loaded once.
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "support/font_fixtures.h"
 #include "ui/ui_font.h"
