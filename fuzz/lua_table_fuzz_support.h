@@ -11,11 +11,12 @@ namespace QXFuzz {
 
 inline bool isPlainDescription(const std::string& text) {
     static const std::set<std::string> names = {
-        "t", "u", "Animation", "Frames", "loop", "speedCoef", "duration", "loopCoeff", "alpha", "pos", "color",
-        "src", "angle", "scale", "rotCenter", "SrcRect0", "Pos", "MirrorH", "MirrorV", "Angle", "BlendMode",
-        "Image0", "Image1", "Image2", "Package0", "Package1", "Package2", "SrcRect1", "SrcRect2", "Size",
-        "ClipRect", "Color", "Mesh", "sizeX", "sizeY", "Vertecies", "x", "y", "uv", "p0", "c0", "uv0", "true",
-        "false", "nil", "e", "E"};
+        "t",        "u",        "Animation", "Frames",    "loop",      "speedCoef", "duration",  "loopCoeff",
+        "alpha",    "pos",      "color",     "src",       "angle",     "scale",     "rotCenter", "SrcRect0",
+        "Pos",      "MirrorH",  "MirrorV",   "Angle",     "BlendMode", "Image0",    "Image1",    "Image2",
+        "Package0", "Package1", "Package2",  "SrcRect1",  "SrcRect2",  "Size",      "ClipRect",  "Color",
+        "Mesh",     "sizeX",    "sizeY",     "Vertecies", "x",         "y",         "uv",        "p0",
+        "c0",       "uv0",      "true",      "false",     "nil",       "e",         "E"};
     size_t i = 0;
     while (i < text.size()) {
         const unsigned char c = static_cast<unsigned char>(text[i]);

@@ -3,10 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
-
 #include <lua.hpp>
 #include <pugixml.hpp>
+#include <type_traits>
 
 #include "assertion.h"
 #include "lua_script_2.h"
@@ -40,18 +39,30 @@ struct Components<Rect> {
     static constexpr int count = 4;
     static float get(const Rect& v, int i) {
         switch (i) {
-            case 0: return v.left;
-            case 1: return v.top;
-            case 2: return v.right;
-            default: return v.bottom;
+            case 0:
+                return v.left;
+            case 1:
+                return v.top;
+            case 2:
+                return v.right;
+            default:
+                return v.bottom;
         }
     }
     static void set(Rect& v, int i, float c) {
         switch (i) {
-            case 0: v.left = c; break;
-            case 1: v.top = c; break;
-            case 2: v.right = c; break;
-            default: v.bottom = c; break;
+            case 0:
+                v.left = c;
+                break;
+            case 1:
+                v.top = c;
+                break;
+            case 2:
+                v.right = c;
+                break;
+            default:
+                v.bottom = c;
+                break;
         }
     }
 };
@@ -61,10 +72,14 @@ struct Components<Color> {
     static constexpr int count = 4;
     static float get(const Color& v, int i) {
         switch (i) {
-            case 0: return v.r();
-            case 1: return v.g();
-            case 2: return v.b();
-            default: return v.a();
+            case 0:
+                return v.r();
+            case 1:
+                return v.g();
+            case 2:
+                return v.b();
+            default:
+                return v.a();
         }
     }
     static void set(Color& v, int i, float c) {
@@ -120,11 +135,15 @@ bool readLuaKey(LuaScript& script, const std::string& name, Vector2f& out) {
 bool readLuaKey(LuaScript& script, const std::string& name, Color& out) { return script.getColor(name, out); }
 bool readLuaKey(LuaScript& script, const std::string& name, Rect& out) { return script.getRect(name, out); }
 
-bool readXmlKey(const XmlDataReader& reader, const std::string& name, float& out) { return reader.readFloat(name, &out); }
+bool readXmlKey(const XmlDataReader& reader, const std::string& name, float& out) {
+    return reader.readFloat(name, &out);
+}
 bool readXmlKey(const XmlDataReader& reader, const std::string& name, Vector2f& out) {
     return reader.readVector2(name, &out);
 }
-bool readXmlKey(const XmlDataReader& reader, const std::string& name, Color& out) { return reader.readColor(name, &out); }
+bool readXmlKey(const XmlDataReader& reader, const std::string& name, Color& out) {
+    return reader.readColor(name, &out);
+}
 bool readXmlKey(const XmlDataReader& reader, const std::string& name, Rect& out) { return reader.readRect(name, &out); }
 
 }  // namespace
@@ -135,7 +154,9 @@ template <typename T>
 void Animation::Container<T>::acceptKey(bool read, const T& key) {
     if (!read) {
         enabled = false;
-        if (!firstKeyPending) assertFailed("QX", formatString("Failed to load animation parameter %s", name.c_str()), "src/animation", __LINE__);
+        if (!firstKeyPending)
+            assertFailed("QX", formatString("Failed to load animation parameter %s", name.c_str()), "src/animation",
+                         __LINE__);
     }
     if (enabled) keys.push_back(key);
     firstKeyPending = false;
@@ -261,10 +282,14 @@ void Animation::addParameterListener(const std::string& name, IFunction* functio
 void Animation::setSmooth(bool value) {
     smooth = value;
     for (const auto& p : parameters) {
-        if (auto* f = dynamic_cast<Container<float>*>(p.get())) f->smooth = value;
-        else if (auto* v = dynamic_cast<Container<Vector2f>*>(p.get())) v->smooth = value;
-        else if (auto* c = dynamic_cast<Container<Color>*>(p.get())) c->smooth = value;
-        else if (auto* r = dynamic_cast<Container<Rect>*>(p.get())) r->smooth = value;
+        if (auto* f = dynamic_cast<Container<float>*>(p.get()))
+            f->smooth = value;
+        else if (auto* v = dynamic_cast<Container<Vector2f>*>(p.get()))
+            v->smooth = value;
+        else if (auto* c = dynamic_cast<Container<Color>*>(p.get()))
+            c->smooth = value;
+        else if (auto* r = dynamic_cast<Container<Rect>*>(p.get()))
+            r->smooth = value;
     }
 }
 

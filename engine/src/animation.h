@@ -48,7 +48,8 @@ public:
     template <typename T>
     class Container : public IContainer {
     public:
-        Container(const std::string& parameterName, bool smoothCurve) : IContainer(parameterName), smooth(smoothCurve) {}
+        Container(const std::string& parameterName, bool smoothCurve)
+            : IContainer(parameterName), smooth(smoothCurve) {}
 
         void loadKey(const pugi::xml_node& frame) override;
         void loadKey(LuaScript& script) override;
@@ -113,7 +114,7 @@ public:
     bool loop = false;
     bool playing = true;
     float speedCoef = 1.0f;
-    bool smooth = false;  // given to parameters created from now on
+    bool smooth = false;       // given to parameters created from now on
     float rangeStart = -1.0f;  // 0 or more turns the range on
     float rangeEnd = -1.0f;
 

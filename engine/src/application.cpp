@@ -6,17 +6,22 @@
 #include "config_manager.h"
 #include "crash_handler.h"
 #include "engine_allocators.h"
+#include "fast_sprite.h"
 #include "file_system.h"
 #include "font.h"
 #include "input_manager_win_mac.h"
 #include "job_manager.h"
 #include "lex_binder.h"
 #include "log_system.h"
+#include "particles/object_factory.h"
+#include "particles/particle_system.h"
 #include "platform/gl_render_device.h"
 #include "platform/window.h"
 #include "render_system_dx8.h"
 #include "resource_group_manager.h"
 #include "sound_system/sound_manager.h"
+#include "sprite.h"
+#include "sprite_manager.h"
 #include "string_utils.h"
 #include "sprite_manager.h"
 #include "texture_manager.h"
@@ -92,7 +97,8 @@ Application::~Application() {
 void Application::initEngine() {
     benchmarker = new QX::Benchmarker();
     note("+", "Benchmarker");
-    // ObjectFactory
+    objectFactory = new QX::ObjectFactory();
+    note("+", "ObjectFactory");
 
     // A log system made before the application (a tool or a test) is kept and left to its maker.
     if (!QX::LogSystem::instancePtr()) {
@@ -138,7 +144,9 @@ void Application::initEngine() {
     resourceGroupManager = new QX::ResourceGroupManager();
     note("+", "ResourceGroupManager");
 
-    // "Init ParticleSystem...": ParticleSystem
+    QX::log("Init ParticleSystem...");
+    particleSystem = new QX::ParticleSystem();
+    note("+", "ParticleSystem");
 
     QX::log("Init InputManager...");
     inputManager = new QX::InputManager(this);
@@ -147,6 +155,7 @@ void Application::initEngine() {
     QX::log("Init SpriteManager...");
     spriteManager = new QX::SpriteManager<QX::Sprite>();
     note("+", "SpriteManager<Sprite>");
+    QX::log("Init SpriteManager...");
     fastSpriteManager = new QX::SpriteManager<QX::FastSprite>();
     note("+", "SpriteManager<FastSprite>");
     QX::log("Init TextureManager...");
@@ -186,7 +195,7 @@ void Application::deleteManagers() {
     // VideoPlayer, VideoSurfaceStreamer (its thread is joined)
     destroy(uiManager, "UIManager");
     if (QX::UIFontManager* fonts = QX::UIFontManager::instancePtr()) destroy(fonts, "UIFontManager");
-    // ParticleSystem
+    destroy(particleSystem, "ParticleSystem");
     destroy(spriteManager, "SpriteManager<Sprite>");
     destroy(fastSpriteManager, "SpriteManager<FastSprite>");
     destroy(textureManager, "TextureManager");
@@ -199,7 +208,7 @@ void Application::deleteManagers() {
     if (QX::TextManager* texts = QX::TextManager::instancePtr()) destroy(texts, "TextManager");
     destroy(timerManager, "TimerManager");
     destroy(jobManager, "JobManager");
-    // ObjectFactory
+    destroy(objectFactory, "ObjectFactory");
     destroy(logSystem, "LogSystem");
     destroy(lexBindedFunctionManager, "LexBindedFunctionManager");
     destroy(xmlCachedFilesManager, "XmlCachedFilesManager");
@@ -218,7 +227,7 @@ void Application::tick() {
     timerManager->tick();
     if (QX::MouseDevice* mouse = inputManager->mouse()) mouse->poll();
     if (QX::KeyboardDevice* keyboard = inputManager->keyboard()) keyboard->update();
-    // The particle system's update.
+    particleSystem->update();
     if (jobManager->update() == 0) {
         soundManager->update();
         if (hasQueuedMovies()) return;

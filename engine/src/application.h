@@ -15,11 +15,13 @@ class Benchmarker;
 class ConfigManager;
 class FileSystem;
 class Font;
-class TextureManager;
+class ObjectFactory;
+class ParticleSystem;
 class Sprite;
 class FastSprite;
 template <typename T>
 class SpriteManager;
+class TextureManager;
 class RenderSystem;
 class XmlCachedFilesManager;
 class EngineAllocators;
@@ -105,9 +107,10 @@ public:
     QX::FileSystem* fileSystem = nullptr;
     QX::RenderSystem* renderSystem = nullptr;
     QX::SoundManager* soundManager = nullptr;
-    QX::TextureManager* textureManager = nullptr;
+    QX::ParticleSystem* particleSystem = nullptr;
     QX::SpriteManager<QX::Sprite>* spriteManager = nullptr;
     QX::SpriteManager<QX::FastSprite>* fastSpriteManager = nullptr;
+    QX::TextureManager* textureManager = nullptr;
     QX::ConfigManager* configManager = nullptr;
     QX::LogSystem* logSystem = nullptr;  // null when a log system made before the application is used
     QX::TimerManager* timerManager = nullptr;
@@ -118,6 +121,7 @@ public:
     QX::Font* systemFont = nullptr;  // the loading screen's font
     QX::LexBindedFunctionManager* lexBindedFunctionManager = nullptr;
     QX::Benchmarker* benchmarker = nullptr;
+    QX::ObjectFactory* objectFactory = nullptr;
 
 private:
     void deleteManagers();

@@ -29,9 +29,16 @@ FastSprite::FastSprite() = default;
 FastSprite::~FastSprite() = default;
 
 FastSprite::FastSprite(const FastSprite& other)
-    : angle(other.angle), frames(other.frames), position(other.position), rotationCenter(other.rotationCenter),
-      scale(other.scale), size(other.size), clipRect(other.clipRect), clipEnabled(other.clipEnabled),
-      mirrorH(other.mirrorH), mirrorV(other.mirrorV) {
+    : angle(other.angle),
+      frames(other.frames),
+      position(other.position),
+      rotationCenter(other.rotationCenter),
+      scale(other.scale),
+      size(other.size),
+      clipRect(other.clipRect),
+      clipEnabled(other.clipEnabled),
+      mirrorH(other.mirrorH),
+      mirrorV(other.mirrorV) {
     if (other.renderData) {
         renderData = copyRenderData(*other.renderData);
         pointIntoRecord();

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <lua.hpp>
 
 #include "animation.h"
@@ -14,9 +13,9 @@
 #include "render_system_dx8.h"
 #include "sprite_render_data.h"
 #include "sprite_table.h"
-#include "ui/script_table.h"
 #include "string_utils.h"
 #include "texture_base.h"
+#include "ui/script_table.h"
 
 namespace QX {
 namespace {
@@ -38,10 +37,21 @@ Sprite::Sprite() = default;
 Sprite::~Sprite() = default;
 
 Sprite::Sprite(const Sprite& other)
-    : angle(other.angle), frames(other.frames), position(other.position), rotationCenter(other.rotationCenter),
-      scale(other.scale), size(other.size), clipRect(other.clipRect), clipEnabled(other.clipEnabled),
-      mirrorH(other.mirrorH), mirrorV(other.mirrorV), baseGrid(other.baseGrid), columns(other.columns),
-      rows(other.rows), transformDirty(other.transformDirty), meshLoaded(other.meshLoaded),
+    : angle(other.angle),
+      frames(other.frames),
+      position(other.position),
+      rotationCenter(other.rotationCenter),
+      scale(other.scale),
+      size(other.size),
+      clipRect(other.clipRect),
+      clipEnabled(other.clipEnabled),
+      mirrorH(other.mirrorH),
+      mirrorV(other.mirrorV),
+      baseGrid(other.baseGrid),
+      columns(other.columns),
+      rows(other.rows),
+      transformDirty(other.transformDirty),
+      meshLoaded(other.meshLoaded),
       texCoords(other.texCoords) {
     if (other.quadData) quadData = copyRenderData(*other.quadData);
     if (other.gridData) {
@@ -322,8 +332,9 @@ void Sprite::updateTexCoords() {
             for (uint32_t c = 0; c <= columns; ++c) {
                 const uint32_t i = (columns + 1) * r + c;
                 if (i >= texCoords.size()) assertFailed("QX", "Bad index specified", "src/sprite", __LINE__);
-                texCoords[i] = Vector2f(static_cast<float>(c) * (f.right - f.left) / static_cast<float>(columns) + f.left,
-                                        f.top + static_cast<float>(r) * (f.bottom - f.top) / static_cast<float>(rows));
+                texCoords[i] =
+                    Vector2f(static_cast<float>(c) * (f.right - f.left) / static_cast<float>(columns) + f.left,
+                             f.top + static_cast<float>(r) * (f.bottom - f.top) / static_cast<float>(rows));
             }
         }
     }
@@ -401,8 +412,9 @@ void Sprite::bindAnimation(Animation& animation) {
     animation.addParameterListener("scale", new Function<Sprite>(this, &Sprite::invalidateTransform));
     animation.addParameterListener("rotCenter", new Function<Sprite>(this, &Sprite::invalidateTransform));
     if (!meshLoaded) return;
-    const uint32_t count = std::min({cornerCount(), static_cast<uint32_t>(baseGrid.size()),
-                                     static_cast<uint32_t>(texCoords.size()), static_cast<uint32_t>(vertexColors.size())});
+    const uint32_t count =
+        std::min({cornerCount(), static_cast<uint32_t>(baseGrid.size()), static_cast<uint32_t>(texCoords.size()),
+                  static_cast<uint32_t>(vertexColors.size())});
     for (uint32_t i = 0; i < count; ++i) {
         const std::string p = "p" + toString(i);
         const std::string uv = "uv" + toString(i);

@@ -65,7 +65,7 @@ public:
 
     std::unique_ptr<RenderData> quadData;
     std::unique_ptr<RenderData> gridData;
-    float angle = 0.0f;  // degrees, clockwise on screen
+    float angle = 0.0f;        // degrees, clockwise on screen
     std::vector<Rect> frames;  // texels, one per texture of the quad record
     Vector2f position{0.0f, 0.0f};
     Vector2f rotationCenter{0.0f, 0.0f};  // from position, not scaled

@@ -37,27 +37,21 @@ public:
     T* createSprite(const T& source);
 
     // A single cell over the texture (an untextured 32 x 32 sprite for null).
-    T* createSprite(TextureBase* texture)
-        requires kSprite
-    {
+    T* createSprite(TextureBase* texture) requires kSprite {
         ScopedLock lock(mLock);
         auto sprite = std::make_unique<T>();
         sprite->create(texture);
         return add(sprite.release());
     }
     // The image of a logical name; a missing texture fails an assertion.
-    T* createSprite(const std::string& name, const std::string& package)
-        requires kSprite
-    {
+    T* createSprite(const std::string& name, const std::string& package) requires kSprite {
         ScopedLock lock(mLock);
         auto sprite = std::make_unique<T>();
         sprite->loadTexture(name, package);
         return add(sprite.release());
     }
     // As the table form, but a missing script or table is logged and gives null.
-    T* loadSprite(const std::string& script, const std::string& table, const std::string& package)
-        requires kSprite
-    {
+    T* loadSprite(const std::string& script, const std::string& table, const std::string& package) requires kSprite {
         ScopedLock lock(mLock);
         auto sprite = std::make_unique<T>();
         if constexpr (kSprite) {  // some compilers instantiate constrained members with the class
@@ -66,9 +60,7 @@ public:
         return add(sprite.release());
     }
 
-    T* createSpriteFromTexture(const std::string& name, const std::string& package)
-        requires kFastSprite
-    {
+    T* createSpriteFromTexture(const std::string& name, const std::string& package) requires kFastSprite {
         ScopedLock lock(mLock);
         auto sprite = std::make_unique<T>();
         sprite->loadTexture(name, package);

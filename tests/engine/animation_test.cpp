@@ -1,12 +1,13 @@
 // Keyframe animation: the clock (ranges, looping, speed), the frame search, the blends of each
 // type, parameter bookkeeping and the Lua animation files with their key rules.
+#include "animation.h"
+
+#include <gtest/gtest.h>
+
+#include <pugixml.hpp>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-#include <pugixml.hpp>
-
-#include "animation.h"
 #include "lua_script_2.h"
 #include "support/memory_file_reader.h"
 #include "support/test_support.h"
@@ -246,8 +247,9 @@ TEST(AnimationParameters, KeysListenersCloneAndTypeChecks) {
 
 TEST(AnimationParameters, LoadsKeysFromXmlFrames) {
     pugi::xml_document doc;
-    ASSERT_TRUE(doc.load_string("<frame><a v='0.5'/><p v0='1' v1='2'/><c r='1' g='2' b='3' a='4'/>"
-                                "<s v0='1' v1='2' v2='3' v3='4'/></frame>"));
+    ASSERT_TRUE(
+        doc.load_string("<frame><a v='0.5'/><p v0='1' v1='2'/><c r='1' g='2' b='3' a='4'/>"
+                        "<s v0='1' v1='2' v2='3' v3='4'/></frame>"));
     Animation a;
     float f;
     Vector2f p;

@@ -63,8 +63,9 @@ TEST(ApplicationTest, ManagersStartAndEndInTheirOrders) {
                   (std::vector<std::string>{"Init EngineAllocators ...", "Init LexBindedFunctionManager...",
                                             "Init JobManager...", "Init TimerManager...", "Init FileSystem...",
                                             "Init TextManager...", "Init ConfigManager...", "Init RenderSystem...",
-                                            "Init SoundManager...", "Init InputManager...", "Init SpriteManager...",
-                                            "Init TextureManager...", "Init UIManager...", "Init UIFontManager..."}));
+                                            "Init SoundManager...", "Init ParticleSystem...", "Init InputManager...",
+                                            "Init SpriteManager...", "Init SpriteManager...", "Init TextureManager...",
+                                            "Init UIManager...", "Init UIFontManager..."}));
         EXPECT_TRUE(app.running);
         EXPECT_TRUE(app.active);
         EXPECT_FALSE(app.quitRequested);
@@ -90,6 +91,7 @@ TEST(ApplicationTest, ManagersStartAndEndInTheirOrders) {
         EXPECT_EQ(QX::Benchmarker::instancePtr(), nullptr);
     }
     EXPECT_EQ(journal.entries, (std::vector<std::string>{"+Benchmarker",
+                                                         "+ObjectFactory",
                                                          "+EngineAllocators",
                                                          "+LexBindedFunctionManager",
                                                          "+JobManager",
@@ -100,6 +102,7 @@ TEST(ApplicationTest, ManagersStartAndEndInTheirOrders) {
                                                          "+RenderSystem",
                                                          "+SoundManager",
                                                          "+ResourceGroupManager",
+                                                         "+ParticleSystem",
                                                          "+InputManager",
                                                          "+SpriteManager<Sprite>",
                                                          "+SpriteManager<FastSprite>",
@@ -109,6 +112,7 @@ TEST(ApplicationTest, ManagersStartAndEndInTheirOrders) {
                                                          "+XmlCachedFilesManager",
                                                          "-UIManager",
                                                          "-UIFontManager",
+                                                         "-ParticleSystem",
                                                          "-SpriteManager<Sprite>",
                                                          "-SpriteManager<FastSprite>",
                                                          "-TextureManager",
@@ -121,6 +125,7 @@ TEST(ApplicationTest, ManagersStartAndEndInTheirOrders) {
                                                          "-TextManager",
                                                          "-TimerManager",
                                                          "-JobManager",
+                                                         "-ObjectFactory",
                                                          "-LexBindedFunctionManager",
                                                          "-XmlCachedFilesManager",
                                                          "-EngineAllocators",

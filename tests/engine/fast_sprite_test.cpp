@@ -1,10 +1,11 @@
 // Fast sprites: the rotation threshold, the quad corners, the clip shift in texels at any scale,
 // mirroring of clipped draws, source rectangles, copies and the texture reference.
-#include <cmath>
+#include "fast_sprite.h"
 
 #include <gtest/gtest.h>
 
-#include "fast_sprite.h"
+#include <cmath>
+
 #include "support/sprite_fixtures.h"
 #include "support/test_support.h"
 

@@ -62,7 +62,8 @@ protected:
         // 16 x 16 in four quadrants: red, green over blue, white.
         std::vector<uint32_t> pixels(16 * 16);
         for (int y = 0; y < 16; ++y) {
-            for (int x = 0; x < 16; ++x) pixels[y * 16 + x] = y < 8 ? (x < 8 ? kRed : kGreen) : (x < 8 ? kBlue : kWhite);
+            for (int x = 0; x < 16; ++x)
+                pixels[y * 16 + x] = y < 8 ? (x < 8 ? kRed : kGreen) : (x < 8 ? kBlue : kWhite);
         }
         texture = std::make_unique<QX::TextureBase>(16, 16);
         texture->setDeviceTexture(rs->getDevice()->createTexture(16, 16, false, QX::Platform::TextureFormat::A8R8G8B8,
@@ -82,7 +83,9 @@ protected:
         return device->readPixels(device->backBuffer(), 0, 0, kSize, kSize);
     }
 
-    static uint32_t at(const std::vector<uint32_t>& pixels, int x, int y) { return pixels[y * kSize + x] | 0xFF000000u; }
+    static uint32_t at(const std::vector<uint32_t>& pixels, int x, int y) {
+        return pixels[y * kSize + x] | 0xFF000000u;
+    }
 
     QXTest::LogCapture log;
     QX::ConfigManager config;

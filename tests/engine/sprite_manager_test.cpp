@@ -1,11 +1,12 @@
 // The sprite managers: creation in every form, copies, release of registered and unknown pointers,
 // the failing load, and shut-down giving the textures back before the texture manager goes.
-#include <string>
+#include "sprite_manager.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "png_writer.h"
-#include "sprite_manager.h"
 #include "support/image_fixtures.h"
 #include "support/test_support.h"
 #include "support/texture_fixture.h"

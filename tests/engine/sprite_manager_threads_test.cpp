@@ -1,11 +1,11 @@
 // Two threads creating and releasing sprites at once, as the main thread and the view streamer do:
 // every creation ends up registered and every release leaves the registry consistent.
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "sprite_manager.h"
 #include "support/memory_file_reader.h"

@@ -1,10 +1,10 @@
 // Sprite tables for both kinds: defaults, truth values read as numbers, blend modes, frames up to the
 // first gap, size and pivot, meshes (sizes, corner entries, refused sizes), the failures of create and
 // load, the grid as drawn, and copies between grids of different sizes.
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "animation.h"
 #include "fast_sprite.h"
@@ -133,8 +133,9 @@ TEST_F(SpriteTableTest, KeyTable) {
 }
 
 TEST_F(SpriteTableTest, PlacementColourClipAndPackages) {
-    script("t = { Image0 = 'img_png', Image1 = 'other_png', Package1 = 'menu', SrcRect1 = {0, 0, 8, 4},"
-           "      Pos = {10, '20'}, Angle = 45, ClipRect = {1, 2, 3, 4}, Color = {255, 0, 0, 128} }");
+    script(
+        "t = { Image0 = 'img_png', Image1 = 'other_png', Package1 = 'menu', SrcRect1 = {0, 0, 8, 4},"
+        "      Pos = {10, '20'}, Angle = 45, ClipRect = {1, 2, 3, 4}, Color = {255, 0, 0, 128} }");
     Sprite s;
     s.create("t_lua", "t", "default");
     EXPECT_EQ(s.position, Vector2f(10, 20));
@@ -188,9 +189,9 @@ TEST_F(SpriteTableTest, MeshCornersAndTheirDefaults) {
     EXPECT_EQ(s.baseGrid[3], Vector2f(0, 50));  // x = 3 runs into the next row: corner (0, 1)
     EXPECT_EQ(*s.vertexColors[3], Color::fromBytes(255, 0, 0, 255));
     EXPECT_EQ(s.baseGrid[4], Vector2f(5, 5));
-    EXPECT_EQ(*s.vertexColors[4], Color(0));  // an entry without colour is transparent black
-    EXPECT_EQ(s.baseGrid[1], Vector2f(32, 0));  // untouched corners keep the spread grid
-    EXPECT_EQ(*s.vertexColors[1], QX::kWhite);  // and the table's colour
+    EXPECT_EQ(*s.vertexColors[4], Color(0));      // an entry without colour is transparent black
+    EXPECT_EQ(s.baseGrid[1], Vector2f(32, 0));    // untouched corners keep the spread grid
+    EXPECT_EQ(*s.vertexColors[1], QX::kWhite);    // and the table's colour
     EXPECT_EQ(s.texCoords[2], Vector2f(200, 0));  // the frame pass overwrites a mesh uv
     EXPECT_EQ(s.quadData->blendMode, 2u);
     EXPECT_TRUE(s.mirrorH);
@@ -286,7 +287,9 @@ TEST_F(SpriteTableTest, GridDrawsCellByCellRowByRow) {
 }
 
 TEST_F(SpriteTableTest, MeshedSpriteCopiedIntoASingleCell) {
-    script("t = { Image0 = 'img_png', Mesh = { sizeX = 4, sizeY = 3, Vertecies = { { x = 2, y = 1, Color = {1, 2, 3, 4} } } } }");
+    script(
+        "t = { Image0 = 'img_png', Mesh = { sizeX = 4, sizeY = 3, Vertecies = { { x = 2, y = 1, Color = {1, 2, 3, 4} } "
+        "} } }");
     QX::Texture* square = world.manager->takeTexture("sq_png", "default");  // kept for the whole test
     Sprite meshed;
     meshed.create("t_lua", "t", "default");

@@ -1,12 +1,13 @@
 // Sprites: creation over a texture, the transform (rotation, scale, matrix, dirty threshold), clipping
 // and mirroring as drawn, the grid rules, copies across grid sizes and the animation bindings.
-#include <cmath>
-#include <memory>
+#include "sprite.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
+
 #include "animation.h"
-#include "sprite.h"
 #include "sprite_render_data.h"
 #include "support/sprite_fixtures.h"
 #include "support/test_support.h"

@@ -22,6 +22,8 @@ extern "C" const char* __lsan_default_suppressions() {
 
 int main(int argc, char** argv) {
     setenv("QX_NO_DIALOGS", "1", 1);
+    // No sound server is needed: tests render through OpenAL's loopback device or its null output.
+    setenv("ALSOFT_DRIVERS", "null", 0);
     // A failed assertion on the default path ends at once, as if Cancel was pressed, so that no dump
     // lands in the test folder; tests of the OK path script "ok" themselves.
     setenv("QX_MSGBOX_ANSWER", "cancel", 0);

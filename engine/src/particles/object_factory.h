@@ -1,5 +1,6 @@
 // Objects made by class name: documents name the concrete class of a polymorphic member in
-// "class_name", and the factory turns that name into a new object (and an object back into its name).
+// "class_name", and the factory turns that name into a new object (and an object back into its name),
+// or copies an object of a registered class without knowing which it is.
 #pragma once
 
 #include <map>
@@ -8,16 +9,19 @@
 #include <type_traits>
 #include <typeinfo>
 
+#include "particles/particle_arena.h"
 #include "singleton.h"
 
 namespace QX {
 
-// Where objects made for documents live. The heap for now; the particle system moves them into its
-// arena by changing these three.
+// Where objects made for documents live: particle classes in the particle arena (destroyed in place,
+// their bytes never returned), anything else on the heap.
 template <typename T>
 T* constructObject() {
     if constexpr (std::is_abstract_v<T> || !std::is_default_constructible_v<T>) {
         return nullptr;
+    } else if constexpr (ParticleArenaObject<T>) {
+        return particleArena().construct<T>();
     } else {
         return new (std::nothrow) T();
     }
@@ -27,6 +31,8 @@ template <typename T>
 T* copyObject(const T& source) {
     if constexpr (std::is_abstract_v<T> || !std::is_copy_constructible_v<T>) {
         return nullptr;
+    } else if constexpr (ParticleArenaObject<T>) {
+        return particleArena().construct<T>(source);
     } else {
         return new (std::nothrow) T(source);
     }
@@ -34,7 +40,11 @@ T* copyObject(const T& source) {
 
 template <typename T>
 void destroyObject(T* object) {
-    delete object;
+    if constexpr (ParticleArenaObject<T>) {
+        destroyInPlace(object);
+    } else {
+        delete object;
+    }
 }
 
 class ObjectCreatorInterface {

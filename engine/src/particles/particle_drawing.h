@@ -1,0 +1,39 @@
+// Everything the particle code asks of sprites: making an emitter's sprite, posing it for a
+// particle or a tail segment, and submitting it to the render batch.
+#pragma once
+
+#include <string>
+
+#include "color.h"
+#include "vector2.h"
+
+namespace QX {
+
+class Sprite;
+struct ParticleTailPoint;
+struct ParticleTailSettings;
+
+// From a sprite script and table in package "default".
+Sprite* createParticleSprite(const std::string& fileName, const std::string& tableName);
+// The sprite manager's own copy of a sprite.
+Sprite* copyParticleSprite(const Sprite& source);
+// Undoes the corners a tail wrote into the sprite's grid.
+void resetParticleSpriteGrid(Sprite& sprite);
+// The first rectangle of the sprite's frames (all 0 without frames): width, height, left, top.
+void particleSpriteFrame(const Sprite& sprite, float& width, float& height, float& left, float& top);
+Vector2f particleSpriteSize(const Sprite& sprite);
+
+struct ParticlePose {
+    Vector2f position;  // top left, after the rotation centre is taken off
+    Vector2f rotationCenter;
+    Vector2f scale;
+    float angle = 0.0f;
+    Color color;
+    int blendMode = 0;
+};
+// Poses the sprite; when `submit` is set it is transformed and drawn once.
+void poseParticleSprite(Sprite& sprite, const ParticlePose& pose, bool submit);
+// One segment's quad through the sprite's one cell.
+void drawTailQuad(Sprite& sprite, const ParticleTailPoint& point, const ParticleTailSettings& settings);
+
+}  // namespace QX
