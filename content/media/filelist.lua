@@ -2,8 +2,10 @@
 directories = {
     data = {
         { "/lists/default.lua" },
+        { "/lists/text.lua" },
     },
     languages = {
         { "/lists/en.lua" },
+        { "/lists/en_text.lua" },
     },
 }

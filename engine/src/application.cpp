@@ -85,6 +85,9 @@ Application::Application() {
 }
 
 Application::~Application() {
+    // An application ended without shutdown still gives its font back.
+    delete systemFont;
+    systemFont = nullptr;
     deleteManagers();
     delete windowInfo;
     windowInfo = nullptr;
@@ -253,7 +256,8 @@ void Application::renderFrame() {
 }
 
 void Application::renderLoadingScreen() {
-    // The render system's begin of scene comes first; a skipped frame (a lost device) ends here.
+    // A lost device that cannot be reset yet skips the frame: nothing drawn, no end, no present.
+    if (!renderSystem || !renderSystem->beginScene()) return;
     const float frame = timerManager ? timerManager->frameTime() : 0.0f;
     const float dt = frame < 0.1f ? frame : 0.1f;
     const std::string fps = QX::formatString("FPS %f", dt > 0.0f ? 1.0f / dt : 0.0f);
@@ -261,7 +265,8 @@ void Application::renderLoadingScreen() {
         systemFont->drawText(QX::Vector2f(0, 0), fps, 1.0f, QX::kWhite);
         systemFont->drawText(QX::Vector2f(0, 20), "Loading...", 1.0f, QX::kWhite);
     }
-    // Then the end of scene and the present, which marks the device lost when it reports so.
+    renderSystem->endScene();
+    if (renderSystem->getDevice()->present() == QX::Platform::DeviceResult::DeviceLost) renderSystem->markDeviceLost();
 }
 
 QX::Vector2i Application::clientSize() const {

@@ -102,7 +102,7 @@ public:
     WindowInfo* windowInfo = nullptr;
 
     // The managers, one owning pointer each, in the order of their fields. Those still to come:
-    // RenderSystem, SpriteManager<Sprite>, SpriteManager<FastSprite>, FileSystem, TextureManager,
+    // RenderSystem, FileSystem, TextureManager,
     // ParticleSystem, ObjectFactory, SoundManager, XmlCachedFilesManager, VideoSurfaceStreamer,
     // VideoPlayer, EngineAllocators.
     QX::EngineAllocators* engineAllocators = nullptr;

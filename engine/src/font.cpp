@@ -2,7 +2,6 @@
 #include "font.h"
 
 #include <cmath>
-
 #include <lua.hpp>
 
 #include "assertion.h"
@@ -33,7 +32,7 @@ bool toCode(float value, int64_t& code) {
 void Font::load(const std::string& fileName) {
     LuaState state;
     if (!LuaScript::runFile(state, fileName)) assertFailed("QX", "", "src/font", __LINE__);
-    lua_getglobal(state.L, "Image");
+    pushTableField(state.L, LUA_GLOBALSINDEX, "Image");
     const bool hasImage = lua_isstring(state.L, -1) != 0;  // a text or a number
     lua_pop(state.L, 1);
     if (!hasImage) assertFailed("QX", "", "src/font", __LINE__);
@@ -46,7 +45,7 @@ void Font::readCharList(lua_State* L) {
     mSlots.clear();
     firstCode = lastCode = 0;
     slotCount = 0;
-    lua_getglobal(L, "CharList");
+    pushTableField(L, LUA_GLOBALSINDEX, "CharList");
     QX_ASSERT(lua_istable(L, -1), "");
     const int list = lua_gettop(L);
     std::vector<Record> records;

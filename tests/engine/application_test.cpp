@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "config_manager.h"
+#include "font.h"
 #include "input_manager_win_mac.h"
 #include "job_manager.h"
 #include "lex_binder.h"
@@ -14,6 +15,7 @@
 #include "resource_group_manager.h"
 #include "support/test_support.h"
 #include "timer_manager.h"
+#include "ui/text_manager.h"
 #include "ui/ui_manager.h"
 
 namespace {
@@ -70,6 +72,11 @@ TEST(ApplicationTest, ManagersStartAndEndInTheirOrders) {
         EXPECT_FALSE(app.quitRequested);
         EXPECT_EQ(gApplication, &app);
         EXPECT_EQ(app.configManager->vertexFormat, 21u);
+        // The strings of the language and the loading screen's system font, from the demo content.
+        EXPECT_EQ(QX::TextManager::instance().getText("menu_new_game"), u"New game");
+        ASSERT_NE(app.systemFont, nullptr);
+        EXPECT_EQ(app.systemFont->slotCount, 95u);
+        EXPECT_EQ(app.systemFont->placeText({0, 20}, "Loading...", 1.0f).size(), 10u);
         ASSERT_NE(app.configManager->currentPlatform, nullptr);
         EXPECT_EQ(app.configManager->currentPlatform->resolution, (QX::Vector2i{1680, 1050}));
         EXPECT_EQ(app.windowInfo->hideSystemCursor, 0);

@@ -1,10 +1,11 @@
 // The system font's slot table and single-line placement, and the refusal of broken code ranges.
-#include <string>
+#include "font.h"
 
 #include <gtest/gtest.h>
-#include <lua.hpp>
 
-#include "font.h"
+#include <lua.hpp>
+#include <string>
+
 #include "lua_libraries.h"
 #include "support/test_support.h"
 
@@ -74,10 +75,10 @@ TEST(FontTest, AnEmptyListDrawsNothing) {
 TEST(FontTest, BrokenCodeRangesAreRefused) {
     const char* sources[] = {
         "CharList = 3",
-        "CharList = { {66, 0, 0, 1, 1}, {65, 0, 0, 1, 1} }",                // inverted
-        "CharList = { {65, 0, 0, 1, 1}, {65, 0, 0, 1, 1} }",                // repeated
+        "CharList = { {66, 0, 0, 1, 1}, {65, 0, 0, 1, 1} }",                    // inverted
+        "CharList = { {65, 0, 0, 1, 1}, {65, 0, 0, 1, 1} }",                    // repeated
         "CharList = { {65, 0, 0, 1, 1}, {67, 0, 0, 1, 1}, {66, 0, 0, 1, 1} }",  // out of order
-        "CharList = { {0, 0, 0, 1, 1}, {2000000000, 0, 0, 1, 1} }",          // absurd
+        "CharList = { {0, 0, 0, 1, 1}, {2000000000, 0, 0, 1, 1} }",             // absurd
         "CharList = { {0, 0, 0, 1, 1}, {1e30, 0, 0, 1, 1} }",
         "CharList = { {-3e9, 0, 0, 1, 1}, {0, 0, 0, 1, 1} }",
     };

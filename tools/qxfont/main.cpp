@@ -74,15 +74,24 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (i + 1 >= argc) return usage();
         const std::string value = argv[++i];
-        if (arg == "--font") fontPath = value;
-        else if (arg == "--size") size = std::atoi(value.c_str());
-        else if (arg == "--image") imagePath = value;
-        else if (arg == "--out") outPath = value;
-        else if (arg == "--image-name") imageName = value;
-        else if (arg == "--codes") codesText = value;
-        else if (arg == "--atlas-width") atlasWidth = std::atoi(value.c_str());
-        else if (arg == "--padding") padding = std::atoi(value.c_str());
-        else return usage();
+        if (arg == "--font")
+            fontPath = value;
+        else if (arg == "--size")
+            size = std::atoi(value.c_str());
+        else if (arg == "--image")
+            imagePath = value;
+        else if (arg == "--out")
+            outPath = value;
+        else if (arg == "--image-name")
+            imageName = value;
+        else if (arg == "--codes")
+            codesText = value;
+        else if (arg == "--atlas-width")
+            atlasWidth = std::atoi(value.c_str());
+        else if (arg == "--padding")
+            padding = std::atoi(value.c_str());
+        else
+            return usage();
     }
     if (fontPath.empty() || imagePath.empty() || outPath.empty() || imageName.empty() || size < 4 || size > 256 ||
         atlasWidth < 16 || atlasWidth > 8192 || padding < 0 || padding > 16)
@@ -95,7 +104,8 @@ int main(int argc, char** argv) {
     if (FT_Init_FreeType(&library)) return fail("FreeType does not start");
     FT_Face face;
     if (FT_New_Face(library, fontPath.c_str(), 0, &face)) return fail("cannot open " + fontPath);
-    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size))) return fail("the font has no size " + std::to_string(size));
+    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size)))
+        return fail("the font has no size " + std::to_string(size));
 
     const int ascender = static_cast<int>(std::ceil(face->size->metrics.ascender / 64.0));
     const int descender = static_cast<int>(std::floor(face->size->metrics.descender / 64.0));

@@ -1,12 +1,12 @@
 // String documents: <root><entry><text>id</text><translate>text</translate></entry>...</root>, UTF-8.
 #include "ui/text_manager.h"
 
+#include <utf8.h>
+
 #include <iterator>
 #include <memory>
-#include <vector>
-
 #include <pugixml.hpp>
-#include <utf8.h>
+#include <vector>
 
 #include "assertion.h"
 #include "file_contents.h"

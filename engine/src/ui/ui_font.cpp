@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-
 #include <lua.hpp>
 
 #include "assertion.h"
@@ -51,7 +50,8 @@ void UIFont::load(const std::string& name, const std::string& package) {
     }
     std::string image;
     if (!script.getString("Image", image)) QX_FAIL("");
-    lua_getglobal(script.L, "CharList");
+    // Metamethods a script may have set on its globals run protected.
+    pushTableField(script.L, LUA_GLOBALSINDEX, "CharList");
     const bool hasList = lua_istable(script.L, -1);
     lua_pop(script.L, 1);
     if (!hasList) QX_FAIL("");
@@ -78,7 +78,7 @@ void UIFont::addGlyph(uint16_t code, const Glyph& glyph) {
 
 void UIFont::readCharList(lua_State* L) {
     clearGlyphs();
-    lua_getglobal(L, "CharList");
+    pushTableField(L, LUA_GLOBALSINDEX, "CharList");
     QX_ASSERT(lua_istable(L, -1), "");
     const int list = lua_gettop(L);
     size_t entries = 0;
@@ -102,8 +102,8 @@ void UIFont::readCharList(lua_State* L) {
             lua_pop(L, 1);
         }
         const uint16_t code = static_cast<uint16_t>(truncateToInt64(values[0]) & 0xFFFF);
-        addGlyph(code, {toCoordinate(values[1]), toCoordinate(values[2]), toCoordinate(values[3]),
-                        toCoordinate(values[4])});
+        addGlyph(code,
+                 {toCoordinate(values[1]), toCoordinate(values[2]), toCoordinate(values[3]), toCoordinate(values[4])});
         lua_pop(L, 1);
     }
     lua_settop(L, list - 1);
@@ -185,9 +185,9 @@ void UIFont::layout(const Text& text, bool wordWrap, float boxWidth, float xcoef
         return glyph ? gap + glyph->w : 0.0f;
     };
 
-    uint32_t first = 0;     // the current line's first character
-    int64_t last = -1;      // its last one so far
-    float width = 0.0f;     // width of first .. measuredEnd - 1
+    uint32_t first = 0;  // the current line's first character
+    int64_t last = -1;   // its last one so far
+    float width = 0.0f;  // width of first .. measuredEnd - 1
     uint32_t measuredEnd = 0;
     uint32_t words = 0;
     int64_t wordStart = -1;
@@ -251,8 +251,7 @@ void UIFont::layout(const Text& text, bool wordWrap, float boxWidth, float xcoef
 void UIFont::layoutText(const WString& text, bool wordWrap, float boxWidth, float xcoeff, TextLayout& out) const {
     layout(text, wordWrap, boxWidth, xcoeff, out);
 }
-void UIFont::layoutText(const std::string& text, bool wordWrap, float boxWidth, float xcoeff,
-                        TextLayout& out) const {
+void UIFont::layoutText(const std::string& text, bool wordWrap, float boxWidth, float xcoeff, TextLayout& out) const {
     layout(text, wordWrap, boxWidth, xcoeff, out);
 }
 
@@ -296,9 +295,9 @@ void UIFont::place(const Text& text, const TextLayout& layout, int32_t halign, i
     }
 }
 
-std::vector<UIFont::Placement> UIFont::placeText(const WString& text, Vector2f position, bool wordWrap,
-                                                 int32_t halign, int32_t valign, float xcoeff, float ycoeff,
-                                                 bool pixelPrecision, Vector2f boxSize) const {
+std::vector<UIFont::Placement> UIFont::placeText(const WString& text, Vector2f position, bool wordWrap, int32_t halign,
+                                                 int32_t valign, float xcoeff, float ycoeff, bool pixelPrecision,
+                                                 Vector2f boxSize) const {
     std::vector<Placement> out;
     if (text.empty()) return out;
     TextLayout lines;
@@ -328,8 +327,7 @@ void UIFont::drawGlyph(const Glyph& glyph, float x, float y, bool clip, const Re
 
 template <typename Text>
 void UIFont::drawLaidOut(const Rect& clipRect, Vector2f position, const Text& text, bool wordWrap, int32_t halign,
-                         int32_t valign, float xcoeff, float ycoeff, bool clip, bool pixelPrecision,
-                         Vector2f boxSize) {
+                         int32_t valign, float xcoeff, float ycoeff, bool clip, bool pixelPrecision, Vector2f boxSize) {
     if (text.empty() || !mGlyphSprite) return;
     TextLayout lines;
     layout(text, wordWrap, boxSize.x, xcoeff, lines);
@@ -346,14 +344,14 @@ void UIFont::drawText(const Rect& clipRect, Vector2f position, const WString& te
     drawLaidOut(clipRect, position, text, wordWrap, halign, valign, xcoeff, ycoeff, clip, pixelPrecision, boxSize);
 }
 
-void UIFont::drawText(const Rect& clipRect, Vector2f position, const std::string& text, bool wordWrap,
-                      int32_t halign, int32_t valign, float xcoeff, float ycoeff, bool clip, Vector2f boxSize) {
+void UIFont::drawText(const Rect& clipRect, Vector2f position, const std::string& text, bool wordWrap, int32_t halign,
+                      int32_t valign, float xcoeff, float ycoeff, bool clip, Vector2f boxSize) {
     drawLaidOut(clipRect, position, text, wordWrap, halign, valign, xcoeff, ycoeff, clip, true, boxSize);
 }
 
-void UIFont::drawTextTransformed(Vector2f boxSize, const float m[9], const WString& text, bool wordWrap,
-                                 int32_t halign, int32_t valign, float xcoeff, float ycoeff, bool clip,
-                                 const Rect& clipRect, bool pixelPrecision, int32_t maxChars) {
+void UIFont::drawTextTransformed(Vector2f boxSize, const float m[9], const WString& text, bool wordWrap, int32_t halign,
+                                 int32_t valign, float xcoeff, float ycoeff, bool clip, const Rect& clipRect,
+                                 bool pixelPrecision, int32_t maxChars) {
     if (text.empty() || !mGlyphSprite) return;
     TextLayout lines;
     layout(text, wordWrap, boxSize.x, xcoeff, lines);

@@ -2,9 +2,8 @@
 #include "ui/ui_font_manager.h"
 
 #include <memory>
-#include <vector>
-
 #include <pugixml.hpp>
+#include <vector>
 
 #include "assertion.h"
 #include "file_contents.h"

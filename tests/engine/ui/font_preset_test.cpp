@@ -1,9 +1,10 @@
 // Presets read from the font package: every key, the defaults, failures that leave the preset as it
 // was, and the font reference a reload gives back.
+#include "ui/font_preset.h"
+
 #include <gtest/gtest.h>
 
 #include "support/font_fixtures.h"
-#include "ui/font_preset.h"
 #include "ui/ui_font.h"
 
 namespace {

@@ -1,11 +1,12 @@
 // Subtitle tracks: the box on the virtual screen, the end-exclusive entry search, drawing with and
 // without a preset, and a track without entries.
-#include <cmath>
+#include "ui/subtitles.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "support/font_fixtures.h"
-#include "ui/subtitles.h"
 #include "ui/ui_font.h"
 #include "xml_data_reader.h"
 

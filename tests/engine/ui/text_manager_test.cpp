@@ -1,11 +1,12 @@
 // The string table: documents of the current language, precedence, missing parts, UTF-16 output,
 // the shared error text, and the assertions for broken documents.
+#include "ui/text_manager.h"
+
 #include <gtest/gtest.h>
 
 #include "config_manager.h"
 #include "support/memory_file_reader.h"
 #include "support/test_support.h"
-#include "ui/text_manager.h"
 
 namespace {
 

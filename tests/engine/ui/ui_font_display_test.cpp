@@ -109,8 +109,10 @@ protected:
         std::vector<std::pair<int, int>> out;
         for (int x = 0; x < kW; ++x) {
             const bool on = (shown[y * kW + x] & 0xFFFFFF) == 0x00FF00;
-            if (on && (out.empty() || out.back().second != x)) out.push_back({x, x + 1});
-            else if (on) out.back().second = x + 1;
+            if (on && (out.empty() || out.back().second != x))
+                out.push_back({x, x + 1});
+            else if (on)
+                out.back().second = x + 1;
         }
         return out;
     }
@@ -166,7 +168,7 @@ TEST_F(FontDisplayTest, ClippedAndTransformedTextStayInsideTheirBounds) {
         font->drawText(QX::Rect(0, 0, 30, 128), {10, 4}, u"abc", false, 0, 0, 1, 1, true, true, {200, 30});
         font->drawTextTransformed({200, 30}, shift, u"hello", false, 0, 0, 1, 1, false, QX::Rect(), true, 3);
     });
-    EXPECT_EQ(runs(shown, 10), (Runs{{10, 18}, {25, 30}}));  // 'c' and half of 'b' clipped away
+    EXPECT_EQ(runs(shown, 10), (Runs{{10, 18}, {25, 30}}));                  // 'c' and half of 'b' clipped away
     EXPECT_EQ(runs(shown, 60), (Runs{{100, 108}, {115, 123}, {130, 138}}));  // 'hel' of 'hello'
     fonts->releaseFont(font);
 }

@@ -1,13 +1,14 @@
 // The UI font without drawing: the glyph table read from a font file, measuring, the line table of
 // word wrapping, and where each glyph of a text is placed.
-#include <string>
+#include "ui/ui_font.h"
 
 #include <gtest/gtest.h>
+
 #include <lua.hpp>
+#include <string>
 
 #include "lua_libraries.h"
 #include "support/test_support.h"
-#include "ui/ui_font.h"
 
 namespace {
 
@@ -119,18 +120,19 @@ TEST(UIFontTest, WrapsAtSpacesAndLineFeeds) {
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {u"ab cd", 50, {"ab ", "cd"}},                    // 'ab ' is 45, the whole 75
-        {u"ab cd", 45, {"ab ", "cd"}},                    // exactly the width still fits
-        {u"ab cd", 75, {"ab cd"}},                        // at the width: one line
-        {u"ab cd", 74.9f, {"ab ", "cd"}},                 // just past it
-        {u"aaa bbb\nccc", 100, {"aaa ", "bbb\nccc"}},     // the moved word is not counted
+        {u"ab cd", 50, {"ab ", "cd"}},                 // 'ab ' is 45, the whole 75
+        {u"ab cd", 45, {"ab ", "cd"}},                 // exactly the width still fits
+        {u"ab cd", 75, {"ab cd"}},                     // at the width: one line
+        {u"ab cd", 74.9f, {"ab ", "cd"}},              // just past it
+        {u"aaa bbb\nccc", 100, {"aaa ", "bbb\nccc"}},  // the moved word is not counted
         {u"a\nb", 1000, {"a\n", "b"}},
-        {u"a b c", 1, {"a ", "b c"}},                     // a moved word always takes the next one
-        {u"abcdefgh", 20, {"abcdefgh"}},                  // a long word stays whole
-        {u"a\n", 1000, {"a\n", ""}},                      // a closing line feed opens an empty line
+        {u"a b c", 1, {"a ", "b c"}},     // a moved word always takes the next one
+        {u"abcdefgh", 20, {"abcdefgh"}},  // a long word stays whole
+        {u"a\n", 1000, {"a\n", ""}},      // a closing line feed opens an empty line
         {u"\n\nx", 1000, {"\n", "\n", "x"}},
     };
-    for (const Case& c : cases) EXPECT_EQ(wrap(font, c.text, c.box), c.lines) << std::string(c.text.begin(), c.text.end());
+    for (const Case& c : cases)
+        EXPECT_EQ(wrap(font, c.text, c.box), c.lines) << std::string(c.text.begin(), c.text.end());
     EXPECT_EQ(wrap(font, u"a\nb", 1000, false), std::vector<std::string>{"a\nb"});
     EXPECT_TRUE(wrap(font, u"", 100).empty());
 }
