@@ -7,6 +7,9 @@
 #include "base_paths.h"
 #include "config_manager.h"
 #include "file_system.h"
+#include "support/movie_fixture.h"
+#include "video_surface.h"
+#include "video_surface_streamer.h"
 #include "xml_data_reader.h"
 
 TEST(DemoContent, StartsFromThePackedContent) {
@@ -31,4 +34,37 @@ TEST(DemoContent, StartsFromThePackedContent) {
     QX::Color background;
     EXPECT_TRUE(reader.readColor("background", &background));
     EXPECT_EQ(background.value, 0xFF182030u);
+}
+
+// The credits movie made at build time plays from the pack to its last frame.
+TEST(DemoContent, TheCreditsMoviePlaysToItsEnd) {
+    QX::FileSystem fileSystem;
+    QX::ConfigManager config;
+    fileSystem.loadFileLists();
+
+    QX::XmlDataReader reader;
+    ASSERT_TRUE(reader.open("credits_movie_xml", "default"));
+    reader.cursor = reader.cursor.child("Movie");
+    std::string video, sound;
+    ASSERT_TRUE(reader.readString("VideoFilename", &video));
+    ASSERT_TRUE(reader.readString("SoundTrackFilename", &sound));
+    EXPECT_TRUE(fileSystem.hasFile("default", sound));
+
+    QX::VideoSurfaceStreamer::Settings settings;
+    settings.startThread = false;
+    settings.clock = &QXTest::fakeClock;
+    settings.isActive = [] { return true; };
+    QX::VideoSurfaceStreamer streamer(settings);
+    QX::VideoSurface* movie = streamer.openStream(video.c_str());
+    ASSERT_NE(movie, nullptr);
+    EXPECT_EQ(movie->frameWidth(), 320u);
+    EXPECT_EQ(movie->frameHeight(), 180u);
+    int passes = 0;
+    while (!movie->isFinished() && passes < 1000) {
+        QXTest::FakeClock::advanceSeconds(0.04);
+        streamer.decodePass();
+        ++passes;
+    }
+    EXPECT_TRUE(movie->isFinished());
+    EXPECT_EQ(movie->frameCount(), 75u);
 }

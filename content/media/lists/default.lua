@@ -16,4 +16,7 @@ filelist = {
     { name = "top_particle_fx", filename = "/particles/top_particle_fx.xml" },
     { name = "bottom_particle_fx", filename = "/particles/bottom_particle_fx.xml" },
     { name = "fx_sprites_lua", filename = "/particles/fx_sprites.lua" },
+    { name = "credits_movie_xml", filename = "/movies/credits.xml" },
+    { name = "credits_movie_ogv", filename = "/movies/credits.ogv" },
+    { name = "credits_movie_ogg", filename = "/movies/credits.ogg" },
 }
