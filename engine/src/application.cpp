@@ -266,7 +266,7 @@ void Application::renderLoadingScreen() {
         systemFont->drawText(QX::Vector2f(0, 20), "Loading...", 1.0f, QX::kWhite);
     }
     renderSystem->endScene();
-    if (renderSystem->getDevice()->present() == QX::Platform::DeviceResult::DeviceLost) renderSystem->markDeviceLost();
+    renderSystem->present();
 }
 
 QX::Vector2i Application::clientSize() const {

@@ -278,6 +278,10 @@ void RenderSystem::reset() {
     log("Resetting done.");
 }
 
+void RenderSystem::present() {
+    if (mDevice->device && mDevice->device->present() == DeviceResult::DeviceLost) markDeviceLost();
+}
+
 bool RenderSystem::beginScene() {
     QX::RenderDevice& d = *mDevice;
     if (!d.device) return false;

@@ -58,6 +58,9 @@ public:
     void reset();
     Platform::RenderDevice* getDevice() const { return mDevice->device.get(); }
     void markDeviceLost() { mDevice->lost = true; }
+    // Presents the frame (no rectangles, no override window); a device that reports itself lost is
+    // marked so the next begin of scene waits until it can be reset.
+    void present();
     bool isDeviceLost() const { return mDevice->lost; }
     bool isShaderAvailable() const { return mShaderAvailable; }
     void addDeviceListener(DeviceListener* listener);

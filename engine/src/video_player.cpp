@@ -212,9 +212,7 @@ void VideoPlayer::render() {
         }
     }
     renderSystem->endScene();
-    if (Platform::RenderDevice* device = renderSystem->getDevice()) {
-        if (device->present() == Platform::DeviceResult::DeviceLost) renderSystem->markDeviceLost();
-    }
+    renderSystem->present();
 }
 
 bool VideoPlayer::hasMovies() {

@@ -47,7 +47,7 @@ void GameApplication::render() {
     if (!renderSystem->beginScene()) return;
     // The current app state's render.
     renderSystem->endScene();
-    if (renderSystem->getDevice()->present() == QX::Platform::DeviceResult::DeviceLost) renderSystem->markDeviceLost();
+    renderSystem->present();
 }
 
 void GameApplication::afterScreenBlit(float) {
