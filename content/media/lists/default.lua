@@ -16,4 +16,6 @@ filelist = {
     { name = "top_particle_fx", filename = "/particles/top_particle_fx.xml" },
     { name = "bottom_particle_fx", filename = "/particles/bottom_particle_fx.xml" },
     { name = "fx_sprites_lua", filename = "/particles/fx_sprites.lua" },
+    { name = "fx_dot_png", filename = "/particles/fx_dot.png" },
+    { name = "fx_tail_png", filename = "/particles/fx_tail.png" },
 }
