@@ -1,19 +1,85 @@
-// Particle updates: effects of one looped 1,000-particle emitter with a gravity and a linear-movement
-// affector, against a bare loop over a plain array applying the same motion. Updates only; the
-// arena top is checked to stay flat in the steady state (no allocation per frame).
+// Particles updated and drawn: effects of one looped 1,000-particle emitter with a gravity and a
+// linear-movement affector, drawn with one textured sprite through the batch of the recording device;
+// against a bare loop over a plain array that applies the same motion and writes the same quads.
+// Heap allocations inside the timed loop are counted (this program replaces the global operator new)
+// and must stay at zero in the steady state.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <new>
 #include <vector>
 
+#include "config_manager.h"
 #include "particles/object_factory.h"
 #include "particles/particle_emitter.h"
 #include "particles/particle_fx.h"
 #include "particles/particle_motion_affectors.h"
 #include "particles/particle_shape_emitters.h"
 #include "particles/particle_system.h"
+#include "platform/recording_render_device.h"
 #include "random.h"
+#include "render_data.h"
+#include "render_system_dx8.h"
+#include "sprite.h"
+#include "texture_base.h"
 
 namespace {
+
+std::atomic<uint64_t> gAllocations{0};
+
+void* allocate(std::size_t size, std::size_t alignment = 0) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (size == 0) size = 1;
+    if (alignment <= alignof(std::max_align_t)) return std::malloc(size);
+    void* p = nullptr;
+    return posix_memalign(&p, alignment, size) == 0 ? p : nullptr;
+}
+
+void* allocateOrThrow(std::size_t size, std::size_t alignment = 0) {
+    if (void* p = allocate(size, alignment)) return p;
+    throw std::bad_alloc();
+}
+
+}  // namespace
+
+// Every C++ allocation of the program passes here and is counted.
+void* operator new(std::size_t size) { return allocateOrThrow(size); }
+void* operator new[](std::size_t size) { return allocateOrThrow(size); }
+void* operator new(std::size_t size, std::align_val_t a) { return allocateOrThrow(size, std::size_t(a)); }
+void* operator new[](std::size_t size, std::align_val_t a) { return allocateOrThrow(size, std::size_t(a)); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
+    return allocate(size, std::size_t(a));
+}
+void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
+    return allocate(size, std::size_t(a));
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+
+namespace {
+
+constexpr int kPool = 1000;
+constexpr float kFrameTime = 1.0f / 60.0f;
+constexpr float kLife = 1.0f;
+constexpr float kRadius = 20.0f;
+constexpr float kGravity = 50.0f;
+constexpr float kSpeed = 30.0f;
+constexpr int kWarmFrames = 120;  // two lives: the pools are full and every buffer has grown
 
 QX::TimedValueInterval<float> flat(float value) {
     QX::TimedValueInterval<float> curve;
@@ -22,23 +88,26 @@ QX::TimedValueInterval<float> flat(float value) {
     return curve;
 }
 
-QX::ParticleFX* makeEffect() {
+QX::ParticleFX* makeEffect(QX::Sprite* sprite, QX::Vector2f at) {
     auto* fx = QX::particleArena().construct<QX::ParticleFX>();
+    fx->mPosition = at;
     auto* e = QX::particleArena().construct<QX::ParticleCircleEmitter>();
-    e->mRadius = 20;
-    e->mMaxParticlesCount = 1000;
-    e->mEmitRate = flat(1000);
-    e->mInitialLifeTime = flat(1.0f);
+    e->mRadius = kRadius;
+    e->mMaxParticlesCount = kPool;
+    e->mEmitRate = flat(kPool / kLife);
+    e->mInitialLifeTime = flat(kLife);
     e->mInitialScaleX = flat(1);
     e->mInitialScaleY = flat(1);
     e->mParticleColor.addPoint(0, 0, QX::Color(0xFFFFFFFFu));
     e->mEmitterLifeTime = -1;
     e->mLooped = true;
+    e->mBlendMode = 2;
+    e->mSprite = sprite;
     auto* gravity = QX::particleArena().construct<QX::ParticleGravityAffector>();
-    gravity->mForce = flat(50);
+    gravity->mForce = flat(kGravity);
     auto* linear = QX::particleArena().construct<QX::ParticleLinearMovementAffector>();
     linear->mInitialDirection = {{-1, -1}, {1, 1}};
-    linear->mInitialVelocity = flat(30);
+    linear->mInitialVelocity = flat(kSpeed);
     e->mParticleAffectors = {gravity, linear};
     fx->mParticleEmitters.push_back(e);
     fx->mFileName = "bench_fx";
@@ -46,59 +115,143 @@ QX::ParticleFX* makeEffect() {
     return fx;
 }
 
-void Ours_ParticleUpdate(benchmark::State& state) {
+class BenchHost : public QX::RenderHost {
+public:
+    QX::Vector2i clientSize() const override { return {1024, 768}; }
+    std::unique_ptr<QX::Platform::RenderBackend> createRenderBackend() override {
+        return std::make_unique<QX::Platform::RecordingRenderBackend>();
+    }
+};
+
+QX::ConfigManager::Platform screen() {
+    QX::ConfigManager::Platform p;
+    p.name = "pc";
+    p.resolution = {1024, 768};
+    return p;
+}
+
+QX::Vector2f placeOf(int64_t i) { return {float(100 + (i * 37) % 800), float(100 + (i * 53) % 500)}; }
+
+void Ours_ParticleUpdateDraw(benchmark::State& state) {
+    QX::ConfigManager config(screen(), "en");
+    BenchHost host;
+    QX::RenderSystem rs(&host);
+    rs.createDevice();
+    auto* device = static_cast<QX::Platform::RecordingRenderDevice*>(rs.getDevice());
+    device->keepRecords = false;  // the device only counts what it is given
+    QX::TextureBase texture(8, 8);
+    auto sprite = std::make_unique<QX::Sprite>();
+    sprite->create(&texture);  // textured, so that a frame's particles share batches
+
     QX::ObjectFactory factory;
     QX::ParticleSystem system;
     QX::srand(7);
     std::vector<QX::ParticleFX*> effects;
-    for (int i = 0; i < state.range(0); ++i) effects.push_back(makeEffect());
-    for (int warm = 0; warm < 90; ++warm) {
-        for (QX::ParticleFX* fx : effects) fx->update(1.0f / 60.0f);
-    }
-    const uint32_t top = system.mArena.top();
-    int64_t particles = 0;
-    for (auto _ : state) {
+    for (int64_t i = 0; i < state.range(0); ++i) effects.push_back(makeEffect(sprite.get(), placeOf(i)));
+    auto frame = [&] {
+        rs.beginScene();
+        int64_t drawn = 0;
         for (QX::ParticleFX* fx : effects) {
-            fx->update(1.0f / 60.0f);
-            particles += fx->mParticleEmitters[0]->mAliveCount;
+            fx->update(kFrameTime);
+            for (QX::ParticleEmitter* e : fx->mParticleEmitters) {
+                e->render(&fx->mPosition);
+                drawn += e->mAliveCount;
+            }
         }
+        rs.endScene();
+        return drawn;
+    };
+    for (int warm = 0; warm < kWarmFrames; ++warm) frame();
+
+    // A frame's own quads (the screen fit) beside the particles'.
+    uint64_t quadsBefore = device->primitivesDrawn / 2;
+    rs.beginScene();
+    rs.endScene();
+    const uint64_t framing = device->primitivesDrawn / 2 - quadsBefore;
+
+    const uint32_t top = system.mArena.top();
+    quadsBefore = device->primitivesDrawn / 2;
+    int64_t particles = 0;
+    uint64_t allocations = 0;
+    for (auto _ : state) {
+        const uint64_t before = gAllocations.load(std::memory_order_relaxed);
+        particles += frame();
+        allocations += gAllocations.load(std::memory_order_relaxed) - before;
     }
-    if (system.mArena.top() != top) state.SkipWithError("the arena grew in the steady state");
-    state.counters["particles/s"] = benchmark::Counter(static_cast<double>(particles), benchmark::Counter::kIsRate);
+    state.counters["particles/s"] = benchmark::Counter(double(particles), benchmark::Counter::kIsRate);
+    state.counters["allocations"] = double(allocations);
+    const uint64_t quads = device->primitivesDrawn / 2 - quadsBefore - framing * uint64_t(state.iterations());
+    if (quads != uint64_t(particles)) {
+        state.SkipWithError("the device did not get one quad per live particle");
+    } else if (allocations != 0) {
+        state.SkipWithError("heap allocations in the steady state");
+    } else if (system.mArena.top() != top) {
+        state.SkipWithError("the particle arena grew in the steady state");
+    }
     for (QX::ParticleFX* fx : effects) QX::destroyInPlace(fx);
 }
-BENCHMARK(Ours_ParticleUpdate)->Arg(1)->Arg(10)->Arg(100);
+BENCHMARK(Ours_ParticleUpdateDraw)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 
+// The same particles by hand: age and life, a respawn on the circle with a fresh direction when the life
+// is spent, the gravity and linear motion, and one coloured, textured quad written per particle.
 struct Bare {
-    float x, y, vx, vy, speed, life, age;
+    float x, y, dx, dy, fall, life, age;
 };
 
-void Base_ParticleUpdate(benchmark::State& state) {
-    std::vector<std::vector<Bare>> effects(static_cast<size_t>(state.range(0)), std::vector<Bare>(1000));
+float unit() { return float(QX::rand()) / 32767.0f; }
+
+void respawn(Bare& b, QX::Vector2f at) {
+    const float angle = unit() * 6.2831855f, distance = unit() * kRadius;
+    const float r = unit();
+    b = {at.x + std::cos(angle) * distance, at.y + std::sin(angle) * distance, -1 + 2 * r, -1 + 2 * r, 0, kLife, 0};
+}
+
+void Base_ParticleUpdateDraw(benchmark::State& state) {
+    const auto count = size_t(state.range(0));
+    std::vector<std::vector<Bare>> effects(count, std::vector<Bare>(kPool));
+    std::vector<QX::Vertex> vertices(size_t(kPool) * 4);
     QX::srand(7);
-    for (auto& list : effects) {
-        for (Bare& b : list) b = {0, 0, QX::rand() / 16384.0f - 1, QX::rand() / 16384.0f - 1, 0, 1.0f, 0};
-    }
-    const float dt = 1.0f / 60.0f;
-    int64_t particles = 0;
-    for (auto _ : state) {
-        for (auto& list : effects) {
-            for (Bare& b : list) {
-                b.age += dt;
-                b.life -= dt;
-                if (b.life <= 0) b.life += 1.0f;
-                const float s = 0.5f * 50 * dt * dt + b.speed * dt;
-                b.y += s;
-                b.speed += 50 * dt;
-                b.x += b.vx * 30 * dt;
-                b.y += b.vy * 30 * dt;
-            }
-            particles += static_cast<int64_t>(list.size());
-            benchmark::DoNotOptimize(list.data());
+    for (size_t i = 0; i < count; ++i) {
+        for (Bare& b : effects[i]) {
+            respawn(b, placeOf(int64_t(i)));
+            b.life = unit() * kLife;  // spread, as a running emitter has them
         }
     }
-    state.counters["particles/s"] = benchmark::Counter(static_cast<double>(particles), benchmark::Counter::kIsRate);
+    const float dt = kFrameTime;
+    const float half = 4.0f;  // an 8 x 8 sprite at scale 1
+    int64_t particles = 0;
+    uint64_t allocations = 0;
+    for (auto _ : state) {
+        const uint64_t before = gAllocations.load(std::memory_order_relaxed);
+        for (size_t i = 0; i < count; ++i) {
+            const QX::Vector2f at = placeOf(int64_t(i));
+            QX::Vertex* out = vertices.data();
+            for (Bare& b : effects[i]) {
+                b.age += dt;
+                b.life -= dt;
+                if (b.life <= 0) respawn(b, at);
+                const float s = 0.5f * kGravity * dt * dt + b.fall * dt;
+                b.y += s;
+                b.fall += kGravity * dt;
+                b.x += b.dx * kSpeed * dt;
+                b.y += b.dy * kSpeed * dt;
+                const float x0 = b.x - half, y0 = b.y - half, x1 = b.x + half, y1 = b.y + half;
+                out[0] = {x0, y0, 0, 0xFFFFFFFFu, 0, 0};
+                out[1] = {x1, y0, 0, 0xFFFFFFFFu, 1, 0};
+                out[2] = {x1, y1, 0, 0xFFFFFFFFu, 1, 1};
+                out[3] = {x0, y1, 0, 0xFFFFFFFFu, 0, 1};
+                out += 4;
+            }
+            particles += int64_t(effects[i].size());
+            benchmark::DoNotOptimize(vertices.data());
+            benchmark::ClobberMemory();
+        }
+        allocations += gAllocations.load(std::memory_order_relaxed) - before;
+    }
+    state.counters["particles/s"] = benchmark::Counter(double(particles), benchmark::Counter::kIsRate);
+    state.counters["allocations"] = double(allocations);
+    if (allocations != 0) state.SkipWithError("heap allocations in the steady state");
 }
-BENCHMARK(Base_ParticleUpdate)->Arg(1)->Arg(10)->Arg(100);
+BENCHMARK(Base_ParticleUpdateDraw)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -142,6 +142,37 @@ TEST_F(RenderSystemTest, RecordsOfOneTextureShareACallUntilTheBufferIsFull) {
     rs->endScene();
 }
 
+TEST_F(RenderSystemTest, ARecordingDeviceThatKeepsNoRecordsStillCountsTheDraws) {
+    start();
+    auto t = texture(*dev);
+    auto a = record(2000, t.get()), c = record(4, t.get());
+    dev->keepRecords = false;
+    dev->draws.clear();
+    dev->calls.clear();
+    const uint64_t draws = dev->drawsMade, primitives = dev->primitivesDrawn;
+    ASSERT_TRUE(rs->beginScene());
+    rs->addToBatch(a.get());
+    rs->addToBatch(c.get());
+    rs->flush();
+    rs->endScene();
+    EXPECT_TRUE(dev->draws.empty());
+    for (const char* call : {"beginScene", "lock vertices discard", "unlock vertices", "endScene"}) {
+        EXPECT_EQ(callIndex(call), std::string::npos) << call;
+    }
+    EXPECT_GE(dev->drawsMade - draws, 1u);
+    EXPECT_GE(dev->primitivesDrawn - primitives, 1002u);  // 500 quads and 1, besides the screen's own
+    // Kept again, the next call is recorded as before.
+    dev->keepRecords = true;
+    rs->flush();
+    ASSERT_TRUE(rs->beginScene());
+    rs->addToBatch(c.get());
+    rs->flush();
+    ASSERT_EQ(dev->draws.size(), 1u);
+    EXPECT_EQ(dev->draws[0].primitiveCount, 2u);
+    EXPECT_NE(callIndex("drawIndexedPrimitive 4 2"), std::string::npos);
+    rs->endScene();
+}
+
 TEST_F(RenderSystemTest, BatchSplitsOnTextureBlendAndPrimitive) {
     start();
     auto t = texture(*dev), u = texture(*dev);

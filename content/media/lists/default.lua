@@ -19,4 +19,6 @@ filelist = {
     { name = "credits_movie_xml", filename = "/movies/credits.xml" },
     { name = "credits_movie_ogv", filename = "/movies/credits.ogv" },
     { name = "credits_movie_ogg", filename = "/movies/credits.ogg" },
+    { name = "fx_dot_png", filename = "/particles/fx_dot.png" },
+    { name = "fx_tail_png", filename = "/particles/fx_tail.png" },
 }

@@ -99,8 +99,9 @@ void ParticleTail::update(float dt, const Vector2f& p) {
     // Standing on the anchor gives no direction rather than 0 / 0.
     const Vector2f u = dist > 0.0f ? d / dist : Vector2f();
     bool add = false;
+    const bool following = count < n && moving;
 
-    if (count < n && moving) {
+    if (following) {
         layHead(p, u);
         add = dist > hs * 0.5f + settings->mMinDistSegments + 1.0f;
     }
@@ -117,6 +118,10 @@ void ParticleTail::update(float dt, const Vector2f& p) {
         for (int k = 1;; ++k) {
             const ParticleTailPoint& oldest = point(head - count + 1);
             if (cut < oldest.length || k > count) break;
+            // The head and the segment leading to it are laid again from the anchor at every follow, so
+            // eating them only throws the tail away: a young tail, whose lead segment passes through
+            // zero length as the head pulls off the anchor, would start over for ever.
+            if (following && count <= 2) break;
             count -= 1;
             cut -= oldest.length;
         }

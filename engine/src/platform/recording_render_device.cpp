@@ -121,13 +121,13 @@ Caps RecordingRenderDevice::caps() const { return mScript->caps; }
 DeviceResult RecordingRenderDevice::present() {
     ++presents;
     const DeviceResult r = nextResult(mScript->presentResults);
-    record(std::string("present ") + deviceResultName(r));
+    record("present %s", deviceResultName(r));
     return r;
 }
 
 DeviceResult RecordingRenderDevice::testCooperativeLevel() {
     const DeviceResult r = nextResult(mScript->cooperativeResults);
-    record(std::string("testCooperativeLevel ") + deviceResultName(r));
+    record("testCooperativeLevel %s", deviceResultName(r));
     return r;
 }
 
@@ -136,7 +136,7 @@ DeviceResult RecordingRenderDevice::reset(const PresentParameters& parameters) {
     DeviceResult r = nextResult(mScript->resetResults);
     // As a real device does: nothing of the default pool may outlive a reset.
     if (r == DeviceResult::Ok && *mLiveDefault != 0) r = DeviceResult::InvalidCall;
-    record(std::string("reset ") + deviceResultName(r));
+    record("reset %s", deviceResultName(r));
     if (r != DeviceResult::Ok) return r;
     mParameters = parameters;
     mBackBuffer.resize(parameters.backBufferWidth, parameters.backBufferHeight);
@@ -152,7 +152,7 @@ DeviceResult RecordingRenderDevice::reset(const PresentParameters& parameters) {
 
 std::unique_ptr<DeviceTexture> RecordingRenderDevice::createTexture(int width, int height, bool renderTarget,
                                                                     TextureFormat format, Pool pool) {
-    record(formatString("createTexture %dx%d", width, height));
+    record("createTexture %dx%d", width, height);
     if (width <= 0 || height <= 0 || width > mScript->maxTextureSize || height > mScript->maxTextureSize)
         return nullptr;
     QX_ASSERT(!renderTarget || pool == Pool::Default, "A render target lives in the default pool");
@@ -160,18 +160,18 @@ std::unique_ptr<DeviceTexture> RecordingRenderDevice::createTexture(int width, i
 }
 
 std::unique_ptr<Surface> RecordingRenderDevice::createDepthStencilSurface(int width, int height, DepthFormat) {
-    record(formatString("createDepthStencilSurface %dx%d", width, height));
+    record("createDepthStencilSurface %dx%d", width, height);
     return std::make_unique<RecordingDepthSurface>(mLiveDefault, width, height);
 }
 
 std::unique_ptr<VertexBuffer> RecordingRenderDevice::createVertexBuffer(uint32_t byteSize, uint32_t fvf) {
-    record(formatString("createVertexBuffer %u %u", byteSize, fvf));
+    record("createVertexBuffer %u %u", byteSize, fvf);
     if (!mScript->vertexBufferAvailable) return nullptr;
     return std::make_unique<RecordingVertexBuffer>(*this, mLiveDefault, byteSize);
 }
 
 std::unique_ptr<IndexBuffer> RecordingRenderDevice::createIndexBuffer(uint32_t byteSize) {
-    record(formatString("createIndexBuffer %u", byteSize));
+    record("createIndexBuffer %u", byteSize);
     if (!mScript->indexBufferAvailable) return nullptr;
     return std::make_unique<RecordingIndexBuffer>(mLiveDefault, byteSize, *mScript);
 }
@@ -196,7 +196,7 @@ void RecordingRenderDevice::setRenderTarget(Surface* color, Surface* depthStenci
 
 void RecordingRenderDevice::setRenderState(RenderState state, uint32_t value) {
     mStates[static_cast<int>(state)] = value;
-    record(formatString("renderState %d %u", static_cast<int>(state), value));
+    record("renderState %d %u", static_cast<int>(state), value);
 }
 
 void RecordingRenderDevice::setTextureStageState(int stage, TextureStageState state, uint32_t value) {
@@ -211,7 +211,7 @@ uint32_t RecordingRenderDevice::textureStageState(int stage, TextureStageState s
 void RecordingRenderDevice::setTexture(int stage, DeviceTexture* texture) {
     QX_ASSERT(stage == 0 || stage == 1, "Only texture stages 0 and 1 exist");
     mTextures[stage] = texture;
-    record(formatString("setTexture %d %s", stage, texture ? "texture" : "none"));
+    record("setTexture %d %s", stage, texture ? "texture" : "none");
 }
 
 void RecordingRenderDevice::setPixelShader(PixelShader* shader) {
@@ -241,7 +241,7 @@ std::vector<uint16_t> RecordingRenderDevice::indexContents() const {
 }
 
 void RecordingRenderDevice::clear(uint32_t flags, uint32_t argb, float, uint32_t) {
-    record(formatString("clear %u %08x", flags, argb));
+    record("clear %u %08x", flags, argb);
 }
 
 void RecordingRenderDevice::beginScene() {
@@ -276,6 +276,9 @@ void RecordingRenderDevice::drawIndexedPrimitive(PrimitiveType type, uint32_t mi
     QX_ASSERT(mStream && mIndices && mStride, "Nothing to draw from");
     auto* vb = static_cast<RecordingVertexBuffer*>(mStream);
     QX_ASSERT(!vb->locked(), "The vertex buffer is drawn from while locked");
+    ++drawsMade;
+    primitivesDrawn += primitiveCount;
+    if (!keepRecords) return;
     Draw d = snapshot();
     d.type = type;
     d.indexed = true;
@@ -286,7 +289,7 @@ void RecordingRenderDevice::drawIndexedPrimitive(PrimitiveType type, uint32_t mi
     const size_t from = size_t(minIndex) * mStride;
     const size_t to = std::min(vb->data().size(), from + size_t(numVertices) * mStride);
     if (from < to) d.vertices.assign(vb->data().begin() + from, vb->data().begin() + to);
-    record(formatString("drawIndexedPrimitive %u %u", numVertices, primitiveCount));
+    record("drawIndexedPrimitive %u %u", numVertices, primitiveCount);
     draws.push_back(std::move(d));
 }
 
@@ -294,6 +297,9 @@ void RecordingRenderDevice::drawPrimitive(PrimitiveType type, uint32_t startVert
     QX_ASSERT(mStream && mStride, "Nothing to draw from");
     auto* vb = static_cast<RecordingVertexBuffer*>(mStream);
     QX_ASSERT(!vb->locked(), "The vertex buffer is drawn from while locked");
+    ++drawsMade;
+    primitivesDrawn += primitiveCount;
+    if (!keepRecords) return;
     Draw d = snapshot();
     d.type = type;
     d.startVertex = startVertex;
@@ -303,7 +309,7 @@ void RecordingRenderDevice::drawPrimitive(PrimitiveType type, uint32_t startVert
     const size_t from = size_t(startVertex) * mStride;
     const size_t to = std::min(vb->data().size(), from + size_t(d.numVertices) * mStride);
     if (from < to) d.vertices.assign(vb->data().begin() + from, vb->data().begin() + to);
-    record(formatString("drawPrimitive %u", primitiveCount));
+    record("drawPrimitive %u", primitiveCount);
     draws.push_back(std::move(d));
 }
 

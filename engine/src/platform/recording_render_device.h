@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/render_device.h"
+#include "string_utils.h"
 
 namespace QX::Platform {
 
@@ -117,6 +118,10 @@ public:
 
     std::vector<Draw> draws;
     std::vector<std::string> calls;  // one line for each call, in order: "present", "clear 1 ff000000", ...
+    // Off: calls and draws are only counted, not kept, so that a frame takes no memory (benchmarks).
+    bool keepRecords = true;
+    uint64_t drawsMade = 0;        // draw calls, kept or not
+    uint64_t primitivesDrawn = 0;  // the primitives they drew
     int scenesBegun = 0;
     int scenesEnded = 0;
     int presents = 0;
@@ -124,7 +129,13 @@ public:
 
 private:
     friend class RecordingVertexBuffer;
-    void record(const std::string& call) { calls.push_back(call); }
+    void record(const char* call) {
+        if (keepRecords) calls.emplace_back(call);
+    }
+    template <typename... Args>
+    void record(const char* format, Args... args) {
+        if (keepRecords) calls.push_back(formatString(format, args...));
+    }
     Draw snapshot() const;
 
     std::shared_ptr<RecordingScript> mScript;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/particles/particle_test_world.h"
@@ -79,6 +80,30 @@ TEST(ParticleTail, StartsOverThenGrowsAPointBeyondTheThreshold) {
         EXPECT_LE(tail.point(tail.head - k - 1).texU1, tail.point(tail.head - k).texU1 + 1e-3f);
     }
     EXPECT_LE(tail.count, tail.ringSize());
+}
+
+TEST(ParticleTail, AYoungTailGrowsWhenTheParticleIsNotMuchFasterThanTheFade) {
+    // Just after a start-over the lead segment runs from the anchor back to the head's start, and it
+    // passes through zero length as the head pulls away; eating it would restart the tail every few
+    // frames and it would never grow.
+    for (float dt : {1.0f / 60.0f, 1.0f / 30.0f}) {
+        SCOPED_TRACE(dt);
+        const QX::ParticleTailSettings s = settings(17, 60.0f);
+        QX::ParticleTail tail;
+        tail.init(nullptr, &s);
+        tail.width = 4;
+        float x = 0;
+        int most = 0;
+        for (int i = 0; i < int(0.75f / dt); ++i) {
+            run(tail, x, 1, 120.0f * dt, dt);
+            ASSERT_GE(tail.count, 2) << "step " << i;
+            most = std::max(most, tail.count);
+        }
+        // 0.75 s at a net 60 units a second is about 45 units: seven points of about 6.1 behind the head.
+        EXPECT_GE(most, 7);
+        EXPECT_EQ(tail.count, most);
+        EXPECT_TRUE(finite(tail));
+    }
 }
 
 TEST(ParticleTail, TrimsAtMostAsManyPassesAsPoints) {
