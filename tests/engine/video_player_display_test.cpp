@@ -71,11 +71,7 @@ protected:
         fastSprites = std::make_unique<QX::SpriteManager<QX::FastSprite>>();
         texts = std::make_unique<QX::TextManager>();
         fonts = std::make_unique<QX::UIFontManager>();
-        QX::VideoSurfaceStreamer::Settings settings;
-        settings.startThread = false;
-        settings.isActive = [] { return true; };
-        settings.clock = &QXTest::fakeClock;
-        streamer = std::make_unique<QX::VideoSurfaceStreamer>(settings);
+        streamer = std::make_unique<QX::VideoSurfaceStreamer>(QXTest::handDrivenStreamerSettings());
         input = std::make_unique<QX::InputManager>(nullptr);
         input->startDevices(&mouseSource, nullptr);
         player = std::make_unique<QX::VideoPlayer>();
