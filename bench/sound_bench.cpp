@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "file.h"
+#include "bytes_file.h"
 #include "ogg_encoder.h"
 #include "sound_system/sound_buffer_oal.h"
 #include "sound_system/sound_device_oal.h"
@@ -25,25 +25,6 @@ const std::vector<unsigned char>& sixtySeconds() {
     return bytes;
 }
 
-class BytesFile : public QX::File {
-public:
-    explicit BytesFile(const std::vector<unsigned char>& bytes) : mBytes(bytes) {}
-    int32_t read(void* destination, int32_t count) override {
-        const size_t n = std::min(size_t(count), mBytes.size() - mPosition);
-        std::memcpy(destination, mBytes.data() + mPosition, n);
-        mPosition += n;
-        return int32_t(n);
-    }
-    int close() override { return 0; }
-    uint32_t size() override { return uint32_t(mBytes.size()); }
-    int32_t tell() override { return int32_t(mPosition); }
-    bool open(const std::string&) override { return true; }
-
-private:
-    const std::vector<unsigned char>& mBytes;
-    size_t mPosition = 0;
-};
-
 void Ours_VorbisDecode(benchmark::State& state) {
     QX::SoundDevice::setBackend(QX::SoundDevice::Backend::Loopback);
     QX::SoundDevice device;
@@ -55,7 +36,7 @@ void Ours_VorbisDecode(benchmark::State& state) {
     int64_t pcmBytes = 0;
     for (auto _ : state) {
         QX::SoundBuffer sound(QX::SoundDesc{"bench_ogg"});
-        BytesFile file(bytes);
+        QXBench::BytesFile file(bytes);
         sound.openData(file, "bench_ogg");
         for (QX::SoundChunk& chunk : sound.chunks) {
             ++chunk.useCount;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "file.h"
+#include "bytes_file.h"
 #include "movie_encoder.h"
 #include "video_surface.h"
 
@@ -35,32 +35,13 @@ const MovieTool::MovieFile& movie() {
     return file;
 }
 
-class BytesFile : public QX::File {
-public:
-    explicit BytesFile(const std::vector<unsigned char>& bytes) : mBytes(bytes) {}
-    int32_t read(void* destination, int32_t count) override {
-        const size_t n = std::min(size_t(std::max(count, 0)), mBytes.size() - mPosition);
-        std::memcpy(destination, mBytes.data() + mPosition, n);
-        mPosition += n;
-        return int32_t(n);
-    }
-    int close() override { return 0; }
-    uint32_t size() override { return uint32_t(mBytes.size()); }
-    int32_t tell() override { return int32_t(mPosition); }
-    bool open(const std::string&) override { return true; }
-
-private:
-    const std::vector<unsigned char>& mBytes;
-    size_t mPosition = 0;
-};
-
 int64_t gNow = 0;
 int64_t steppingClock() { return gNow += 1000000000; }  // every step is due a frame
 
 void Ours_TheoraDecode(benchmark::State& state) {
     const MovieTool::MovieFile& file = movie();
     for (auto _ : state) {
-        QX::VideoSurface surface(new BytesFile(file.bytes), &steppingClock);
+        QX::VideoSurface surface(new QXBench::BytesFile(file.bytes), &steppingClock);
         if (surface.open() != 0) {
             state.SkipWithError("the movie does not open");
             return;

@@ -7,7 +7,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     if (!QXFuzz::isPlainDescription(text)) return 0;
     QXFuzz::World& w = QXFuzz::world();
-    w.reader->bytes = text;
+    w.setInput(text);
     float alpha = 0;
     QX::Vector2f pos;
     QX::Color color;
@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         a.rangeStart = 0.5f;
         a.rangeEnd = 0.1f;
         for (int i = 0; i < 4; ++i) a.update(0.2f);
-    } catch (const QXFuzz::Failed&) {
+    } catch (const QXFuzz::AssertionThrown&) {
     }
     return 0;
 }

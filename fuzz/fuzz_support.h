@@ -3,15 +3,14 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "assertion.h"
-#include "file.h"
 #include "file_system.h"
+#include "fuzz_file.h"
 
 namespace QXFuzz {
 
@@ -25,25 +24,14 @@ inline void installThrowingAsserts() {
     });
 }
 
-class BytesFile : public QX::File {
+// Keeps the bytes alive while a reader holds the file open.
+class BytesFile : public InputFile {
 public:
-    explicit BytesFile(std::shared_ptr<const std::string> bytes) : mBytes(std::move(bytes)) {}
-    int32_t read(void* destination, int32_t count) override {
-        if (count <= 0) return 0;
-        const size_t left = mBytes->size() - mPosition;
-        const size_t n = left < static_cast<size_t>(count) ? left : static_cast<size_t>(count);
-        std::memcpy(destination, mBytes->data() + mPosition, n);
-        mPosition += n;
-        return static_cast<int32_t>(n);
-    }
-    int close() override { return 0; }
-    uint32_t size() override { return static_cast<uint32_t>(mBytes->size()); }
-    int32_t tell() override { return static_cast<int32_t>(mPosition); }
-    bool open(const std::string&) override { return true; }
+    explicit BytesFile(std::shared_ptr<const std::string> bytes)
+        : InputFile(bytes->data(), bytes->size()), mBytes(std::move(bytes)) {}
 
 private:
     std::shared_ptr<const std::string> mBytes;
-    size_t mPosition = 0;
 };
 
 class BytesReader : public QX::FileReader {

@@ -3,50 +3,18 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
-#include "assertion.h"
 #include "config_manager.h"
 #include "engine_allocators.h"
 #include "file_system.h"
+#include "fuzz_support.h"
 #include "platform/recording_render_device.h"
 #include "render_system_dx8.h"
 #include "texture_manager.h"
 
 namespace QXFuzz {
-
-struct Failed : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-class BytesFile : public QX::File {
-public:
-    explicit BytesFile(const std::string& bytes) : mBytes(bytes) {}
-    int32_t read(void* destination, int32_t count) override {
-        if (count <= 0) return 0;
-        const size_t n = std::min<size_t>(size_t(count), mBytes.size() - mPosition);
-        std::memcpy(destination, mBytes.data() + mPosition, n);
-        mPosition += n;
-        return int32_t(n);
-    }
-    int close() override { return 0; }
-    uint32_t size() override { return uint32_t(mBytes.size()); }
-    int32_t tell() override { return int32_t(mPosition); }
-    bool open(const std::string&) override { return true; }
-
-private:
-    const std::string& mBytes;
-    size_t mPosition = 0;
-};
-
-class BytesReader : public QX::FileReader {
-public:
-    QX::File* open(const std::string& name) override { return name == "/input" ? new BytesFile(bytes) : nullptr; }
-    std::string bytes;
-};
 
 class Host : public QX::RenderHost {
 public:
@@ -60,14 +28,14 @@ public:
 
 struct World {
     World() : config(platform(), "en"), render(&host) {
-        QX::setAssertHandler([](const std::string&, const std::string& description, const char*, int) {
-            throw Failed(description);
-        });
+        installThrowingAsserts();
         allocators.init();
         files.addReader(reader);
         files.registerFile("input", "/input");
         render.createDevice();
     }
+    // The fuzzer's bytes become the file "input".
+    void setInput(std::string bytes) { reader->add("/input", std::move(bytes)); }
     static QX::ConfigManager::Platform platform() {
         QX::ConfigManager::Platform p;
         p.name = "pc";
@@ -92,11 +60,11 @@ inline World& world() {
 template <typename ImageKind>
 void decodeAndUpload(const uint8_t* data, size_t size, bool pad = false) {
     World& w = world();
-    w.reader->bytes.assign(reinterpret_cast<const char*>(data), size);
+    w.setInput(std::string(reinterpret_cast<const char*>(data), size));
     auto image = std::make_unique<ImageKind>();
     try {
         image->load("input", "default");
-    } catch (const Failed&) {
+    } catch (const AssertionThrown&) {
         return;
     }
     if constexpr (requires { image->padToPowerOfTwo(); }) {

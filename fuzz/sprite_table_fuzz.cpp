@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QXFuzz::World& w = QXFuzz::world();
     static QX::Texture* image = w.textures.createEmptyTexture(16, 8);  // "emptytexture0", kept
     (void)image;
-    w.reader->bytes = text;
+    w.setInput(text);
     try {
         QX::Sprite sprite;
         if (sprite.load("input", "t", "default") == 0) {
@@ -23,13 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             single.create(nullptr);
             single.copyFrom(sprite);
         }
-    } catch (const QXFuzz::Failed&) {
+    } catch (const QXFuzz::AssertionThrown&) {
     }
     try {
         QX::FastSprite fast;
         fast.create("input", "t", "default");
         fast.draw();
-    } catch (const QXFuzz::Failed&) {
+    } catch (const QXFuzz::AssertionThrown&) {
     }
     w.textures.processPending();
     return 0;

@@ -50,11 +50,7 @@ TEST(DemoContent, TheCreditsMoviePlaysToItsEnd) {
     ASSERT_TRUE(reader.readString("SoundTrackFilename", &sound));
     EXPECT_TRUE(fileSystem.hasFile("default", sound));
 
-    QX::VideoSurfaceStreamer::Settings settings;
-    settings.startThread = false;
-    settings.clock = &QXTest::fakeClock;
-    settings.isActive = [] { return true; };
-    QX::VideoSurfaceStreamer streamer(settings);
+    QX::VideoSurfaceStreamer streamer(QXTest::handDrivenStreamerSettings());
     QX::VideoSurface* movie = streamer.openStream(video.c_str());
     ASSERT_NE(movie, nullptr);
     EXPECT_EQ(movie->frameWidth(), 320u);

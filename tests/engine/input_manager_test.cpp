@@ -10,6 +10,7 @@
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/window.h"
+#include "support/scripted_keys.h"
 
 namespace {
 
@@ -46,15 +47,9 @@ QX::Platform::MouseState at(int x, int y, bool left = false, bool right = false,
     return s;
 }
 
-class ScriptedKeys : public QX::Platform::KeySource {
-public:
-    uint8_t table[256] = {};
-    void readKeyTable(uint8_t out[256]) override {
-        for (int i = 0; i < 256; ++i) out[i] = table[i];
-    }
-};
-
 }  // namespace
+
+using QXTest::ScriptedKeys;
 
 TEST(MouseDeviceTest, ButtonsPressPositionAndWheel) {
     ScriptedMouse source;

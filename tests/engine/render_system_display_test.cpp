@@ -1,5 +1,4 @@
 // Frames drawn on OpenGL and read back: sharp upright blits, letterbox bars, fade, stencil, distortion.
-#include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
@@ -9,56 +8,30 @@
 #include <vector>
 
 #include "config_manager.h"
-#include "platform/gl_render_device.h"
 #include "render_system_dx8.h"
+#include "support/gl_window_host.h"
 #include "support/test_support.h"
 
 namespace {
 
 using QX::Platform::GLRenderDevice;
 
-class WindowHost : public QX::RenderHost {
+class WindowHost : public QXTest::GLWindowHost {
 public:
-    WindowHost(int width, int height) {
-        QX::Platform::setGLWindowAttributes();
-        window = SDL_CreateWindow("render test", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-    }
-    ~WindowHost() override {
-        if (window) SDL_DestroyWindow(window);
-    }
-    QX::Vector2i clientSize() const override {
-        int w = 0, h = 0;
-        SDL_GL_GetDrawableSize(window, &w, &h);
-        return {w, h};
-    }
-    std::unique_ptr<QX::Platform::RenderBackend> createRenderBackend() override {
-        return QX::Platform::createGLRenderBackend(window);
-    }
+    WindowHost(int width, int height) : GLWindowHost("render test", width, height) {}
     void afterScreenBlit(float scale) override { lastScale = scale; }
-    SDL_Window* window = nullptr;
     float lastScale = 0;
 };
 
 struct Frame {
     Frame(int virtualW, int virtualH, int windowW, int windowH, uint32_t fitType = 0)
-        : config(platform(virtualW, virtualH, fitType), "en"), host(windowW, windowH) {}
-    static QX::ConfigManager::Platform platform(int w, int h, uint32_t fitType) {
-        QX::ConfigManager::Platform p;
-        p.name = "pc";
-        p.resolution = {w, h};
-        p.fullscreenFitType = fitType;
-        return p;
-    }
+        : config(QXTest::platformOfSize({virtualW, virtualH}, fitType), "en"), host(windowW, windowH) {}
     bool start() {
-        if (!host.window) return false;
-        rs = std::make_unique<QX::RenderSystem>(&host);
-        rs->createDevice();
-        return true;
+        rs = host.createRenderSystem();
+        return rs != nullptr;
     }
-    GLRenderDevice& device() { return *static_cast<GLRenderDevice*>(rs->getDevice()); }
-    std::vector<uint32_t> window(int x, int y, int w, int h) {
-        return device().readPixels(device().backBuffer(), x, y, w, h);
-    }
+    GLRenderDevice& device() { return QXTest::glDevice(*rs); }
+    std::vector<uint32_t> window(int x, int y, int w, int h) { return QXTest::readWindow(*rs, x, y, w, h); }
     uint32_t windowPixel(int x, int y) { return window(x, y, 1, 1)[0]; }
 
     QXTest::LogCapture log;
@@ -93,11 +66,7 @@ std::unique_ptr<QX::TextureBase> imageTexture(
 
 int channel(uint32_t argb, int shift) { return int((argb >> shift) & 0xFF); }
 
-class RenderDisplayTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << "needs a display: " << SDL_GetError(); }
-    // No SDL_Quit: it unloads the GL driver, whose leftovers leak checking then cannot name.
-};
+using RenderDisplayTest = QXTest::DisplayTest;
 
 TEST_F(RenderDisplayTest, ContextIsThreeThreeCoreWithTheDeviceCapabilities) {
     Frame f(32, 32, 32, 32);

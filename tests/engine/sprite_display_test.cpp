@@ -1,6 +1,5 @@
 // Sprites drawn on OpenGL and read back: a rotated, clipped and mirrored sprite, and an animated one at
 // two given times.
-#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,54 +10,24 @@
 #include "animation.h"
 #include "config_manager.h"
 #include "fast_sprite.h"
-#include "platform/gl_render_device.h"
 #include "render_system_dx8.h"
 #include "sprite.h"
+#include "support/gl_window_host.h"
 #include "support/test_support.h"
 
 namespace {
 
 constexpr int kSize = 64;
 
-class WindowHost : public QX::RenderHost {
-public:
-    WindowHost() {
-        QX::Platform::setGLWindowAttributes();
-        window = SDL_CreateWindow("sprite test", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-    }
-    ~WindowHost() override {
-        if (window) SDL_DestroyWindow(window);
-    }
-    QX::Vector2i clientSize() const override {
-        int w = 0, h = 0;
-        SDL_GL_GetDrawableSize(window, &w, &h);
-        return {w, h};
-    }
-    std::unique_ptr<QX::Platform::RenderBackend> createRenderBackend() override {
-        return QX::Platform::createGLRenderBackend(window);
-    }
-    SDL_Window* window = nullptr;
-};
-
-QX::ConfigManager::Platform screen() {
-    QX::ConfigManager::Platform p;
-    p.name = "pc";
-    p.resolution = {kSize, kSize};
-    return p;
-}
-
 constexpr uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu, kWhite = 0xFFFFFFFFu;
 
-class SpriteDisplayTest : public ::testing::Test {
+class SpriteDisplayTest : public QXTest::DisplayTest {
 protected:
-    static void SetUpTestSuite() { ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << "needs a display: " << SDL_GetError(); }
-
-    SpriteDisplayTest() : config(screen(), "en") {}
+    SpriteDisplayTest() : config(QXTest::platformOfSize({kSize, kSize}), "en"), host("sprite test", kSize, kSize) {}
 
     void SetUp() override {
         ASSERT_NE(host.window, nullptr);
-        rs = std::make_unique<QX::RenderSystem>(&host);
-        rs->createDevice();
+        rs = host.createRenderSystem();
         // 16 x 16 in four quadrants: red, green over blue, white.
         std::vector<uint32_t> pixels(16 * 16);
         for (int y = 0; y < 16; ++y) {
@@ -79,8 +48,7 @@ protected:
         EXPECT_TRUE(rs->beginScene());
         draw();
         rs->endScene();
-        auto* device = static_cast<QX::Platform::GLRenderDevice*>(rs->getDevice());
-        return device->readPixels(device->backBuffer(), 0, 0, kSize, kSize);
+        return QXTest::readWindow(*rs, 0, 0, kSize, kSize);
     }
 
     static uint32_t at(const std::vector<uint32_t>& pixels, int x, int y) {
@@ -89,7 +57,7 @@ protected:
 
     QXTest::LogCapture log;
     QX::ConfigManager config;
-    WindowHost host;
+    QXTest::GLWindowHost host;
     std::unique_ptr<QX::RenderSystem> rs;
     std::unique_ptr<QX::TextureBase> texture;
 };

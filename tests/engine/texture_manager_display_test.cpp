@@ -1,6 +1,5 @@
 // Textures from generated PNG, QXT and DDS files drawn on OpenGL and read back: every colour type, the
 // tiled formats, DXT with and without S3TC, and a texture untextured in its first frame.
-#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,10 +9,10 @@
 #include "config_manager.h"
 #include "dds_writer.h"
 #include "engine_allocators.h"
-#include "platform/gl_render_device.h"
 #include "png_writer.h"
 #include "qxt_writer.h"
 #include "render_system_dx8.h"
+#include "support/gl_window_host.h"
 #include "support/image_fixtures.h"
 #include "support/memory_file_reader.h"
 #include "support/test_support.h"
@@ -25,26 +24,6 @@ namespace {
 using QX::Platform::GLRenderDevice;
 
 constexpr int kSize = 16;
-
-class WindowHost : public QX::RenderHost {
-public:
-    WindowHost(int width, int height) {
-        QX::Platform::setGLWindowAttributes();
-        window = SDL_CreateWindow("texture test", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-    }
-    ~WindowHost() override {
-        if (window) SDL_DestroyWindow(window);
-    }
-    QX::Vector2i clientSize() const override {
-        int w = 0, h = 0;
-        SDL_GL_GetDrawableSize(window, &w, &h);
-        return {w, h};
-    }
-    std::unique_ptr<QX::Platform::RenderBackend> createRenderBackend() override {
-        return QX::Platform::createGLRenderBackend(window);
-    }
-    SDL_Window* window = nullptr;
-};
 
 // Opaque pixels whose colours are exact in 5:6:5, constant over each 4 x 4 block (so DXT keeps them).
 std::vector<uint8_t> blockPicture() {
@@ -61,17 +40,14 @@ std::vector<uint8_t> blockPicture() {
     return rgba;
 }
 
-class TextureDisplayTest : public ::testing::Test {
+class TextureDisplayTest : public QXTest::DisplayTest {
 protected:
-    static void SetUpTestSuite() { ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << "needs a display: " << SDL_GetError(); }
-
-    TextureDisplayTest() : config(QXTest::platformOfSize({kSize, kSize}), "en"), host(kSize, kSize) {
+    TextureDisplayTest() : config(QXTest::platformOfSize({kSize, kSize}), "en"), host("texture test", kSize, kSize) {
         allocators.init();
     }
     bool start() {
-        if (!host.window) return false;
-        rs = std::make_unique<QX::RenderSystem>(&host);
-        rs->createDevice();
+        rs = host.createRenderSystem();
+        if (!rs) return false;
         manager = std::make_unique<QX::TextureManager>();
         return true;
     }
@@ -79,13 +55,13 @@ protected:
         manager.reset();
         rs.reset();
     }
-    GLRenderDevice& device() { return *static_cast<GLRenderDevice*>(rs->getDevice()); }
+    GLRenderDevice& device() { return QXTest::glDevice(*rs); }
     // One frame with the record drawn; answers the window's pixels as R, G, B, A bytes.
     std::vector<uint8_t> frame(QX::RenderData* record) {
         EXPECT_TRUE(rs->beginScene());
         if (record) rs->addToBatch(record);
         rs->endScene();
-        const std::vector<uint32_t> argb = device().readPixels(device().backBuffer(), 0, 0, kSize, kSize);
+        const std::vector<uint32_t> argb = QXTest::readWindow(*rs, 0, 0, kSize, kSize);
         rs->getDevice()->present();
         std::vector<uint8_t> out(argb.size() * 4);
         for (size_t i = 0; i < argb.size(); ++i) {
@@ -122,7 +98,7 @@ protected:
     QXTest::MemoryFileSystem files;
     QX::EngineAllocators allocators;
     QX::ConfigManager config;
-    WindowHost host;
+    QXTest::GLWindowHost host;
     std::unique_ptr<QX::RenderSystem> rs;
     std::unique_ptr<QX::TextureManager> manager;
 };

@@ -1,6 +1,5 @@
 // A ribbon drawn on OpenGL behind a point moved along a straight path, read back: it covers the path
 // at its half-width, with the texture laid from its oldest end (red half) to its newest (blue half).
-#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,11 +7,11 @@
 
 #include "config_manager.h"
 #include "engine_allocators.h"
-#include "platform/gl_render_device.h"
 #include "png_writer.h"
 #include "render_system_dx8.h"
 #include "sprite.h"
 #include "sprite_manager.h"
+#include "support/gl_window_host.h"
 #include "support/memory_file_reader.h"
 #include "support/test_support.h"
 #include "texture_manager.h"
@@ -21,26 +20,6 @@
 namespace {
 
 constexpr int kW = 256, kH = 192;
-
-class WindowHost : public QX::RenderHost {
-public:
-    WindowHost() {
-        QX::Platform::setGLWindowAttributes();
-        window = SDL_CreateWindow("trail test", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-    }
-    ~WindowHost() override {
-        if (window) SDL_DestroyWindow(window);
-    }
-    QX::Vector2i clientSize() const override {
-        int w = 0, h = 0;
-        SDL_GL_GetDrawableSize(window, &w, &h);
-        return {w, h};
-    }
-    std::unique_ptr<QX::Platform::RenderBackend> createRenderBackend() override {
-        return QX::Platform::createGLRenderBackend(window);
-    }
-    SDL_Window* window = nullptr;
-};
 
 // 64 x 8: the left half red, the right half blue.
 std::string halvesPng() {
@@ -56,21 +35,18 @@ std::string halvesPng() {
     return QX::encodePng(QX::PngPicture::fromRGBA(rgba.data(), 64, 8));
 }
 
-TEST(TrailDisplayTest, TheRibbonCoversThePathWithTheTextureFromOldestToNewest) {
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << "needs a display: " << SDL_GetError();
+using TrailDisplayTest = QXTest::DisplayTest;
+
+TEST_F(TrailDisplayTest, TheRibbonCoversThePathWithTheTextureFromOldestToNewest) {
     QXTest::LogCapture log;
     QXTest::MemoryFileSystem files;
     files.addFile("halves_png", halvesPng());
     QX::EngineAllocators allocators;
     allocators.init();
-    QX::ConfigManager::Platform platform;
-    platform.name = "pc";
-    platform.resolution = {kW, kH};
-    QX::ConfigManager config(platform, "en");
-    WindowHost host;
+    QX::ConfigManager config(QXTest::platformOfSize({kW, kH}), "en");
+    QXTest::GLWindowHost host("trail test", kW, kH);
     ASSERT_NE(host.window, nullptr);
-    auto rs = std::make_unique<QX::RenderSystem>(&host);
-    rs->createDevice();
+    auto rs = host.createRenderSystem();
     auto textures = std::make_unique<QX::TextureManager>();
     auto sprites = std::make_unique<QX::SpriteManager<QX::Sprite>>();
     QX::Sprite* sprite = sprites->createSprite("halves_png", "default");
@@ -90,9 +66,8 @@ TEST(TrailDisplayTest, TheRibbonCoversThePathWithTheTextureFromOldestToNewest) {
         ASSERT_TRUE(rs->beginScene());
         trail.render();
         rs->endScene();
-        auto* device = static_cast<QX::Platform::GLRenderDevice*>(rs->getDevice());
-        shown = device->readPixels(device->backBuffer(), 0, 0, kW, kH);
-        device->present();
+        shown = QXTest::readWindow(*rs, 0, 0, kW, kH);
+        rs->getDevice()->present();
     }
     auto rgb = [&](int x, int y) { return shown[size_t(y) * kW + x] & 0xFFFFFFu; };
     // Half-width 8 across the path; red towards the old end, blue towards the new one.

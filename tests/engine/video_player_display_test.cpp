@@ -1,7 +1,6 @@
 // A generated movie played on OpenGL and read back: the frame of a known time fitted with bars, its
 // subtitle and the skip caption; the sound track heard through the loopback device; a click on the
 // caption skips it; and the 640 x 360 movie's texture.
-#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,11 +11,11 @@
 #include "engine_allocators.h"
 #include "input_manager_win_mac.h"
 #include "mouse_device_win.h"
-#include "platform/gl_render_device.h"
 #include "platform/mouse.h"
 #include "render_system_dx8.h"
 #include "sprite_manager.h"
 #include "support/font_fixtures.h"
+#include "support/gl_window_host.h"
 #include "support/movie_fixture.h"
 #include "support/sound_world.h"
 #include "texture_manager.h"
@@ -34,27 +33,10 @@ using QXTest::FakeClock;
 constexpr int kW = 256, kH = 192;
 
 // The window; it keeps what the end of each scene showed, read before the present.
-class WindowHost : public QX::RenderHost {
+class WindowHost : public QXTest::GLWindowHost {
 public:
-    WindowHost() {
-        QX::Platform::setGLWindowAttributes();
-        window = SDL_CreateWindow("movie test", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-    }
-    ~WindowHost() override {
-        if (window) SDL_DestroyWindow(window);
-    }
-    QX::Vector2i clientSize() const override {
-        int w = 0, h = 0;
-        SDL_GL_GetDrawableSize(window, &w, &h);
-        return {w, h};
-    }
-    std::unique_ptr<QX::Platform::RenderBackend> createRenderBackend() override {
-        return QX::Platform::createGLRenderBackend(window);
-    }
-    void afterScreenBlit(float) override {
-        auto* device = static_cast<QX::Platform::GLRenderDevice*>(QX::RenderSystem::instance().getDevice());
-        shown = device->readPixels(device->backBuffer(), 0, 0, kW, kH);
-    }
+    WindowHost() : GLWindowHost("movie test", kW, kH) {}
+    void afterScreenBlit(float) override { shown = QXTest::readWindow(QX::RenderSystem::instance(), 0, 0, kW, kH); }
     Rgb at(int x, int y) const {
         const uint32_t p = shown[size_t(y) * kW + x];
         return Rgb{uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)};
@@ -65,7 +47,6 @@ public:
             for (int x = x0; x < x1; ++x) n += at(x, y) == colour;
         return n;
     }
-    SDL_Window* window = nullptr;
     std::vector<uint32_t> shown;
 };
 
@@ -74,36 +55,23 @@ struct NoMouse : QX::Platform::MouseSource {
     void cursorPosition(int& x, int& y) override { x = y = 0; }
 };
 
-class VideoPlayerDisplayTest : public ::testing::Test {
+class VideoPlayerDisplayTest : public QXTest::DisplayTest {
 protected:
-    static void SetUpTestSuite() { ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << "needs a display: " << SDL_GetError(); }
-
-    VideoPlayerDisplayTest() : config(platform(), "en") { allocators.init(); }
-    static QX::ConfigManager::Platform platform() {
-        QX::ConfigManager::Platform p;
-        p.name = "pc";
-        p.resolution = {kW, kH};
-        return p;
-    }
+    VideoPlayerDisplayTest() : config(QXTest::platformOfSize({kW, kH}), "en") { allocators.init(); }
     QXTest::MemoryFileSystem& files() { return sound.files(); }
     void addFont(const std::string& name, int w, int h) {
         files().addFile(name, QXTest::monospaceFontFile(name + "_png", 32, 126, w, h));
         files().addFile(name + "_png", QXTest::whitePng(uint32_t(16 * w), uint32_t(6 * h)));
     }
     bool start() {
-        if (!host.window) return false;
-        rs = std::make_unique<QX::RenderSystem>(&host);
-        rs->createDevice();
+        rs = host.createRenderSystem();
+        if (!rs) return false;
         textures = std::make_unique<QX::TextureManager>();
         sprites = std::make_unique<QX::SpriteManager<QX::Sprite>>();
         fastSprites = std::make_unique<QX::SpriteManager<QX::FastSprite>>();
         texts = std::make_unique<QX::TextManager>();
         fonts = std::make_unique<QX::UIFontManager>();
-        QX::VideoSurfaceStreamer::Settings settings;
-        settings.startThread = false;
-        settings.isActive = [] { return true; };
-        settings.clock = &QXTest::fakeClock;
-        streamer = std::make_unique<QX::VideoSurfaceStreamer>(settings);
+        streamer = std::make_unique<QX::VideoSurfaceStreamer>(QXTest::handDrivenStreamerSettings());
         input = std::make_unique<QX::InputManager>(nullptr);
         input->startDevices(&mouseSource, nullptr);
         player = std::make_unique<QX::VideoPlayer>();

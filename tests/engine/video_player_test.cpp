@@ -58,11 +58,7 @@ protected:
         files().addFile("missing_video_xml", description("nothing_ogv"));
         files().addFile("no_movie_xml", "<root><Film/></root>");
 
-        QX::VideoSurfaceStreamer::Settings settings;
-        settings.startThread = false;
-        settings.isActive = [] { return true; };
-        settings.clock = &QXTest::fakeClock;
-        streamer = std::make_unique<QX::VideoSurfaceStreamer>(settings);
+        streamer = std::make_unique<QX::VideoSurfaceStreamer>(QXTest::handDrivenStreamerSettings());
         input = std::make_unique<QX::InputManager>(nullptr);
         input->startDevices(&mouseSource, nullptr);
         player = std::make_unique<QX::VideoPlayer>();

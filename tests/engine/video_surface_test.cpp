@@ -33,10 +33,8 @@ MovieSpec smallMovie(int frames = 6) {
 class VideoSurfaceTest : public ::testing::Test {
 protected:
     VideoSurfaceTest() {
-        QX::VideoSurfaceStreamer::Settings settings;
-        settings.startThread = false;
+        QX::VideoSurfaceStreamer::Settings settings = QXTest::handDrivenStreamerSettings();
         settings.isActive = [this] { return active.load(); };
-        settings.clock = &QXTest::fakeClock;
         streamer = std::make_unique<QX::VideoSurfaceStreamer>(settings);
     }
 

@@ -9,6 +9,7 @@
 
 #include "movie_encoder.h"
 #include "support/memory_file_reader.h"
+#include "video_surface_streamer.h"
 
 namespace QXTest {
 
@@ -27,6 +28,16 @@ private:
     static std::atomic<int64_t> sNow;
 };
 inline int64_t fakeClock() { return FakeClock::now(); }
+
+// Streamer settings for tests that run the decoding passes themselves: no thread, always active, on
+// the fake clock.
+inline QX::VideoSurfaceStreamer::Settings handDrivenStreamerSettings() {
+    QX::VideoSurfaceStreamer::Settings settings;
+    settings.startThread = false;
+    settings.isActive = [] { return true; };
+    settings.clock = &fakeClock;
+    return settings;
+}
 
 // The RGB of pixel (x, y) of an RGBA frame with rows of width pixels.
 MovieTool::Rgb pixelAt(const std::vector<uint8_t>& rgba, uint32_t width, uint32_t x, uint32_t y);

@@ -1,12 +1,14 @@
 // Seams shared by every test: assertions that throw, and a log output that keeps its lines.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "config_manager.h"
 #include "log_system.h"
 
 namespace QXTest {
@@ -64,5 +66,14 @@ public:
 private:
     std::string mPath;
 };
+
+// A "pc" platform of the virtual screen size, as the tests configure the engine.
+inline QX::ConfigManager::Platform platformOfSize(QX::Vector2i size, uint32_t fullscreenFitType = 0) {
+    QX::ConfigManager::Platform platform;
+    platform.name = "pc";
+    platform.resolution = size;
+    platform.fullscreenFitType = fullscreenFitType;
+    return platform;
+}
 
 }  // namespace QXTest

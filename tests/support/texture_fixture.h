@@ -11,6 +11,7 @@
 #include "platform/recording_render_device.h"
 #include "render_system_dx8.h"
 #include "support/memory_file_reader.h"
+#include "support/test_support.h"
 #include "texture_manager.h"
 
 namespace QXTest {
@@ -77,13 +78,6 @@ private:
     QX::Vector2i mSize;
     DirtyBackend* mBackend = nullptr;
 };
-
-inline QX::ConfigManager::Platform platformOfSize(QX::Vector2i size) {
-    QX::ConfigManager::Platform platform;
-    platform.name = "pc";
-    platform.resolution = size;
-    return platform;
-}
 
 // Files in memory, the engine's allocators, a render system on the recording device and a texture manager.
 class TextureWorld {

@@ -1,6 +1,5 @@
 // Text drawn on OpenGL and read back: wrapped, centred and right-aligned lines of a generated UI font,
 // and a line of the system font, land where the layout puts their glyphs.
-#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,11 +8,11 @@
 #include "config_manager.h"
 #include "engine_allocators.h"
 #include "font.h"
-#include "platform/gl_render_device.h"
 #include "png_writer.h"
 #include "render_system_dx8.h"
 #include "sprite_manager.h"
 #include "support/font_fixtures.h"
+#include "support/gl_window_host.h"
 #include "support/memory_file_reader.h"
 #include "support/test_support.h"
 #include "texture_manager.h"
@@ -23,26 +22,6 @@
 namespace {
 
 constexpr int kW = 256, kH = 128;
-
-class WindowHost : public QX::RenderHost {
-public:
-    WindowHost() {
-        QX::Platform::setGLWindowAttributes();
-        window = SDL_CreateWindow("font test", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-    }
-    ~WindowHost() override {
-        if (window) SDL_DestroyWindow(window);
-    }
-    QX::Vector2i clientSize() const override {
-        int w = 0, h = 0;
-        SDL_GL_GetDrawableSize(window, &w, &h);
-        return {w, h};
-    }
-    std::unique_ptr<QX::Platform::RenderBackend> createRenderBackend() override {
-        return QX::Platform::createGLRenderBackend(window);
-    }
-    SDL_Window* window = nullptr;
-};
 
 // A font image of 10 x 20 cells, 16 to a row, whose left 8 columns are opaque white: a drawn glyph
 // shows as an 8-pixel run, so the reader sees both where it landed and that its cell was cut out.
@@ -55,27 +34,18 @@ std::string cellImage() {
     return QX::encodePng(QX::PngPicture::fromRGBA(rgba.data(), w, h));
 }
 
-class FontDisplayTest : public ::testing::Test {
+class FontDisplayTest : public QXTest::DisplayTest {
 protected:
-    static void SetUpTestSuite() { ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << "needs a display: " << SDL_GetError(); }
-
-    FontDisplayTest() : config(platform(), "en") {
+    FontDisplayTest() : config(QXTest::platformOfSize({kW, kH}), "en"), host("font test", kW, kH) {
         allocators.init();
         files.addFile("cells_fnt", QXTest::monospaceFontFile("cells_png"));
         files.addFile("cells_png", cellImage());
         files.addFile("system_fnt", "Image = 1\n" + QXTest::monospaceFontFile("unused", 32, 126, 10, 20));
         files.addFile("font2_image", cellImage());
     }
-    static QX::ConfigManager::Platform platform() {
-        QX::ConfigManager::Platform p;
-        p.name = "pc";
-        p.resolution = {kW, kH};
-        return p;
-    }
     bool start() {
-        if (!host.window) return false;
-        rs = std::make_unique<QX::RenderSystem>(&host);
-        rs->createDevice();
+        rs = host.createRenderSystem();
+        if (!rs) return false;
         textures = std::make_unique<QX::TextureManager>();
         sprites = std::make_unique<QX::SpriteManager<QX::Sprite>>();
         fastSprites = std::make_unique<QX::SpriteManager<QX::FastSprite>>();
@@ -97,9 +67,7 @@ protected:
             EXPECT_TRUE(rs->beginScene());
             draw();
             rs->endScene();
-            shown = static_cast<QX::Platform::GLRenderDevice*>(rs->getDevice())
-                        ->readPixels(static_cast<QX::Platform::GLRenderDevice*>(rs->getDevice())->backBuffer(), 0, 0,
-                                     kW, kH);
+            shown = QXTest::readWindow(*rs, 0, 0, kW, kH);
             rs->getDevice()->present();
         }
         return shown;
@@ -126,7 +94,7 @@ protected:
     QXTest::MemoryFileSystem files;
     QX::EngineAllocators allocators;
     QX::ConfigManager config;
-    WindowHost host;
+    QXTest::GLWindowHost host;
     std::unique_ptr<QX::RenderSystem> rs;
     std::unique_ptr<QX::TextureManager> textures;
     std::unique_ptr<QX::SpriteManager<QX::Sprite>> sprites;

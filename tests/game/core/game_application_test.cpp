@@ -8,19 +8,10 @@
 #include "main_window.h"
 #include "platform/keyboard.h"
 #include "support/fake_window_system.h"
+#include "support/scripted_keys.h"
 #include "timer_manager.h"
 
-namespace {
-
-class ScriptedKeys : public QX::Platform::KeySource {
-public:
-    uint8_t table[256] = {};
-    void readKeyTable(uint8_t out[256]) override {
-        for (int i = 0; i < 256; ++i) out[i] = table[i];
-    }
-};
-
-}  // namespace
+using QXTest::ScriptedKeys;
 
 TEST(GameApplicationTest, TitleSingletonAndClampedStep) {
     GameApplication app;

@@ -1,0 +1,43 @@
+// The window of the display tests: an SDL window with an OpenGL context that a render system draws
+// into, SDL's video started once a suite, and the window's pixels read back.
+#pragma once
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/gl_render_device.h"
+#include "render_system_dx8.h"
+
+namespace QXTest {
+
+// A fixture whose suite starts SDL's video first; fails the suite where there is no display.
+class DisplayTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+};
+
+class GLWindowHost : public QX::RenderHost {
+public:
+    GLWindowHost(const char* title, int width, int height);
+    ~GLWindowHost() override;
+    GLWindowHost(const GLWindowHost&) = delete;
+    GLWindowHost& operator=(const GLWindowHost&) = delete;
+
+    QX::Vector2i clientSize() const override;
+    std::unique_ptr<QX::Platform::RenderBackend> createRenderBackend() override;
+    // A render system on this window with its device made; null where the window could not be made.
+    std::unique_ptr<QX::RenderSystem> createRenderSystem();
+
+    SDL_Window* window = nullptr;
+};
+
+// The GL device of a render system drawing into a GLWindowHost.
+QX::Platform::GLRenderDevice& glDevice(QX::RenderSystem& rs);
+// The window's pixels (the back buffer) as 0xAARRGGBB, row 0 on top.
+std::vector<uint32_t> readWindow(QX::RenderSystem& rs, int x, int y, int width, int height);
+
+}  // namespace QXTest
