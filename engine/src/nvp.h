@@ -28,6 +28,9 @@ template <typename T>
 struct IsVector<std::vector<T>> : std::true_type {};
 
 // The name of list item i: "e0", "e1", ...
-inline std::string listItemName(size_t index) { return "e" + std::to_string(index); }
+inline std::string listItemName(size_t index) {
+    std::string name = "e";
+    return name.append(std::to_string(index));
+}
 
 }  // namespace QX

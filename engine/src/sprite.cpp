@@ -416,10 +416,10 @@ void Sprite::bindAnimation(Animation& animation) {
         std::min({cornerCount(), static_cast<uint32_t>(baseGrid.size()), static_cast<uint32_t>(texCoords.size()),
                   static_cast<uint32_t>(vertexColors.size())});
     for (uint32_t i = 0; i < count; ++i) {
-        const std::string p = "p" + toString(i);
-        const std::string uv = "uv" + toString(i);
+        const std::string p = formatString("p%u", i);
+        const std::string uv = formatString("uv%u", i);
         animation.bindParameter(p, &baseGrid[i]);
-        animation.bindParameter("c" + toString(i), vertexColors[i]);
+        animation.bindParameter(formatString("c%u", i), vertexColors[i]);
         animation.bindParameter(uv, &texCoords[i]);
         animation.addParameterListener(p, new Function<Sprite>(this, &Sprite::invalidateTransform));
         animation.addParameterListener(uv, new Function<Sprite>(this, &Sprite::invalidateTransform));
