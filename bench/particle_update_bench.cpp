@@ -22,6 +22,7 @@
 #include "platform/recording_render_device.h"
 #include "random.h"
 #include "render_data.h"
+#include "recording_render_host.h"
 #include "render_system_dx8.h"
 #include "sprite.h"
 #include "texture_base.h"
@@ -115,14 +116,6 @@ QX::ParticleFX* makeEffect(QX::Sprite* sprite, QX::Vector2f at) {
     return fx;
 }
 
-class BenchHost : public QX::RenderHost {
-public:
-    QX::Vector2i clientSize() const override { return {1024, 768}; }
-    std::unique_ptr<QX::Platform::RenderBackend> createRenderBackend() override {
-        return std::make_unique<QX::Platform::RecordingRenderBackend>();
-    }
-};
-
 QX::ConfigManager::Platform screen() {
     QX::ConfigManager::Platform p;
     p.name = "pc";
@@ -134,7 +127,7 @@ QX::Vector2f placeOf(int64_t i) { return {float(100 + (i * 37) % 800), float(100
 
 void Ours_ParticleUpdateDraw(benchmark::State& state) {
     QX::ConfigManager config(screen(), "en");
-    BenchHost host;
+    QX::RecordingRenderHost host;
     QX::RenderSystem rs(&host);
     rs.createDevice();
     auto* device = static_cast<QX::Platform::RecordingRenderDevice*>(rs.getDevice());

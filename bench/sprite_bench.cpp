@@ -10,6 +10,7 @@
 #include "animation.h"
 #include "config_manager.h"
 #include "platform/recording_render_device.h"
+#include "recording_render_host.h"
 #include "render_system_dx8.h"
 #include "sprite.h"
 #include "texture_base.h"
@@ -39,14 +40,6 @@ std::vector<Placement> makePlacements() {
     return out;
 }
 
-class BenchHost : public QX::RenderHost {
-public:
-    QX::Vector2i clientSize() const override { return {1024, 768}; }
-    std::unique_ptr<QX::Platform::RenderBackend> createRenderBackend() override {
-        return std::make_unique<QX::Platform::RecordingRenderBackend>();
-    }
-};
-
 QX::ConfigManager::Platform screen() {
     QX::ConfigManager::Platform p;
     p.name = "pc";
@@ -56,7 +49,7 @@ QX::ConfigManager::Platform screen() {
 
 void Ours_SpriteUpdateDraw(benchmark::State& state) {
     QX::ConfigManager config(screen(), "en");
-    BenchHost host;
+    QX::RecordingRenderHost host;
     QX::RenderSystem rs(&host);
     rs.createDevice();
     auto* device = static_cast<QX::Platform::RecordingRenderDevice*>(rs.getDevice());

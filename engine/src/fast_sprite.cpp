@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "assertion.h"
+#include "geometry.h"
 #include "lua_script_2.h"
 #include "render_system_dx8.h"
 #include "sprite_render_data.h"
@@ -14,10 +15,6 @@
 
 namespace QX {
 namespace {
-
-constexpr float kDegreesToRadians = 0.017453292f;
-
-float middleOf(float a, float b, float c) { return std::max(std::min(a, b), std::min(std::max(a, b), c)); }
 
 // Texture coordinates by corner: top-left, top-right, bottom-left, bottom-right go to these vertices.
 constexpr int kCornerVertex[4] = {0, 1, 3, 2};
@@ -140,7 +137,7 @@ void FastSprite::draw() {
     const bool rotate = std::fabs(angle) > 1.0f;
     float cs = 1, sn = 0;
     if (rotate) {
-        const float a = angle * kDegreesToRadians;
+        const float a = angle * kDegToRad;
         cs = std::cos(a);
         sn = std::sin(a);
     }

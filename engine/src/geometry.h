@@ -1,6 +1,8 @@
 // Geometric helpers: turning a point about a centre and the parallelogram test of the puzzle pieces.
 #pragma once
 
+#include <algorithm>
+
 #include "vector2.h"
 
 namespace QX {
@@ -15,5 +17,8 @@ Vector2f& rotatePoint(Vector2f& point, float angleDegrees, const Vector2f& centr
 // Returns (u, v): the point's projections onto O->B and O->A, in edge lengths.
 Vector2f projectOnParallelogram(const Vector2f corners[3], const Vector2f& point);
 bool isPointInParallelogram(const Vector2f corners[3], const Vector2f& point);
+
+// The middle one of three values: clamps a to the range of b and c even when they come reversed.
+inline float middleOf(float a, float b, float c) { return std::max(std::min(a, b), std::min(std::max(a, b), c)); }
 
 }  // namespace QX

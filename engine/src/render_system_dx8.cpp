@@ -9,6 +9,7 @@
 
 #include "assertion.h"
 #include "config_manager.h"
+#include "geometry.h"
 #include "log_system.h"
 
 namespace QX {
@@ -17,7 +18,6 @@ using namespace Platform;
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.0174532924f;
 constexpr uint32_t kIndexBufferBytes = kBatchQuads * 6 * 2;
 
 // Places a quad record's four corners (outline order) over the rectangle, with the colour.
@@ -366,7 +366,7 @@ void RenderSystem::setProjection(int width, int height) {
     const float w = float(width), h = float(height);
     const ViewTransform& v = mView;
     const Matrix4 m = Matrix4::scaling(1, -1, 1) * Matrix4::translation(v.offsetX - w / 2, h / 2 - v.offsetY, 0) *
-                      Matrix4::scaling(v.scaleX, v.scaleY, 1) * Matrix4::rotationZ(v.angle * kDegreesToRadians) *
+                      Matrix4::scaling(v.scaleX, v.scaleY, 1) * Matrix4::rotationZ(v.angle * kDegToRad) *
                       Matrix4::translation(w / 2 - 0.5f, h / 2 + 0.5f, 0) *
                       Matrix4::orthoOffCenterLH(0, w, 0, h, 0, 128);
     mDevice->projection = m;

@@ -8,6 +8,7 @@
 
 #include "animation.h"
 #include "assertion.h"
+#include "geometry.h"
 #include "function.h"
 #include "lua_script_2.h"
 #include "render_system_dx8.h"
@@ -20,15 +21,11 @@
 namespace QX {
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kDirtyThreshold = 0.001f;
 
 bool movedEnough(const Vector2f& a, const Vector2f& b) {
     return std::fabs(a.x - b.x) >= kDirtyThreshold || std::fabs(a.y - b.y) >= kDirtyThreshold;
 }
-
-// The middle one of three values, so a reversed clip rectangle still gives one of its sides.
-float middleOf(float a, float b, float c) { return std::max(std::min(a, b), std::min(std::max(a, b), c)); }
 
 }  // namespace
 
@@ -295,7 +292,7 @@ void Sprite::setVertexUV(const Vector2f& uv, uint32_t column, uint32_t row) {
 void Sprite::updateTransform() {
     if (!transformDirty || !gridData) return;
     const Vector2f centre = position + rotationCenter;
-    const float a = angle * kDegreesToRadians;
+    const float a = angle * kDegToRad;
     const float cs = std::cos(a);
     const float sn = std::sin(a);
     const size_t count = std::min(baseGrid.size(), vertexPositions.size());

@@ -9,19 +9,12 @@
 #include "engine_allocators.h"
 #include "file_system.h"
 #include "platform/recording_render_device.h"
+#include "recording_render_host.h"
 #include "render_system_dx8.h"
 #include "sprite_manager.h"
 #include "texture_manager.h"
 
 namespace {
-
-class Host : public QX::RenderHost {
-public:
-    QX::Vector2i clientSize() const override { return {1680, 1050}; }
-    std::unique_ptr<QX::Platform::RenderBackend> createRenderBackend() override {
-        return std::make_unique<QX::Platform::RecordingRenderBackend>();
-    }
-};
 
 TEST(DemoSprites, TablesAndAnimationLoadFromThePack) {
     QX::setContentFolder(std::string(QX_TEST_BINARY_DIR) + "/bin/media/");
@@ -30,7 +23,7 @@ TEST(DemoSprites, TablesAndAnimationLoadFromThePack) {
     fileSystem.loadFileLists();
     QX::EngineAllocators allocators;
     allocators.init();
-    Host host;
+    QX::RecordingRenderHost host(QX::Vector2i{1680, 1050});
     QX::RenderSystem render(&host);
     render.createDevice();
     QX::TextureManager textures;

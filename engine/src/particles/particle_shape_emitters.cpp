@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "geometry.h"
 #include "random.h"
 
 namespace QX {
@@ -21,7 +22,7 @@ void ParticleBoxEmitter::initParticlePosition(int index) {
     const float x = mRect.left + r1 * (mRect.right - mRect.left);
     const float r2 = fraction();
     const float y = mRect.top + r2 * (mRect.bottom - mRect.top);
-    const float a = mRectAngle * 0.017453292f;
+    const float a = mRectAngle * kDegToRad;
     const float c = std::cos(a);
     const float s = std::sin(a);
     mParticles[index].position = Vector2f(x * c - y * s, x * s + y * c);

@@ -13,6 +13,7 @@
 #include "particles/particle_system.h"
 #include "platform/recording_render_device.h"
 #include "random.h"
+#include "recording_render_host.h"
 #include "render_system_dx8.h"
 #include "sprite.h"
 #include "sprite_manager.h"
@@ -21,21 +22,13 @@
 
 namespace {
 
-class Host : public QX::RenderHost {
-public:
-    QX::Vector2i clientSize() const override { return {1024, 768}; }
-    std::unique_ptr<QX::Platform::RenderBackend> createRenderBackend() override {
-        return std::make_unique<QX::Platform::RecordingRenderBackend>();
-    }
-};
-
 TEST(DemoEffects, EveryEffectLoadsRunsAndDraws) {
     QX::FileSystem fileSystem;
     QX::ConfigManager config;
     fileSystem.loadFileLists();
     QX::EngineAllocators allocators;
     allocators.init();
-    Host host;
+    QX::RecordingRenderHost host;
     QX::RenderSystem render(&host);
     render.createDevice();
     QX::TextureManager textures;
