@@ -111,7 +111,10 @@ void ParticleEmitter::init() {
 void ParticleEmitter::update(float dt) {
     mTime += dt;
     if (mEmitterLifeTime > 0.0f && mLooped && mTime > mEmitterLifeTime) mTime = 0.0f;
-    const bool ownerDead = mOwner && mOwner->isDead();
+    // A dead owner stops emission. Of the two ways an effect dies only its ended animation needs
+    // asking: when every emitter has finished, this one has too and emits nothing anyway, and asking
+    // the whole effect from each emitter would make an update cost the square of the emitter count.
+    const bool ownerDead = mOwner && mOwner->mFinished;
     if (!ownerDead && mTime > mEmitterDelay && (mLooped || mEmitterLifeTime > mTime)) emit(dt);
     updateParticles(dt);
     for (ParticleAffector* affector : mParticleAffectors) affector->update(dt);
@@ -209,7 +212,7 @@ void ParticleEmitter::updateParticles(float dt) {
 }
 
 void ParticleEmitter::rebuildTailBuffers() {
-    mTailSettings.mPointsPerTail = mTailSettings.mMaxSegments + 7;
+    mTailSettings.mPointsPerTail = mTailSettings.pointsPerTail();
     const int n = poolCount();
     for (int i = 0; i < n; ++i) {
         if (mParticles[i].tail) mParticles[i].tail->init(mSprite, &mTailSettings);
@@ -266,7 +269,7 @@ void ParticleEmitter::reset() {
             particleSpriteFrame(*mSprite, mTailSettings.mFrameWidth, mTailSettings.mFrameHeight,
                                 mTailSettings.mFrameLeft, mTailSettings.mFrameTop);
         }
-        mTailSettings.mPointsPerTail = mTailSettings.mMaxSegments + 7;
+        mTailSettings.mPointsPerTail = mTailSettings.pointsPerTail();
         for (int i = 0; i < n; ++i) {
             Particle& p = mParticles[i];
             if (p.tail) continue;

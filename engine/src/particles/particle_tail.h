@@ -21,6 +21,12 @@ struct ParticleTailSettings {
     float mFrameHeight = 0.0f;
     float mFrameLeft = 0.0f;
     float mFrameTop = 0.0f;
+
+    // Longest tail a document may ask for; more would only eat memory (and overflow the ring size).
+    static constexpr int kMaxSegmentsLimit = 4096;
+    int pointsPerTail() const {
+        return (mMaxSegments < kMaxSegmentsLimit ? mMaxSegments : kMaxSegmentsLimit) + 7;
+    }
 };
 
 struct ParticleTailPoint {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/particles/particle_test_world.h"
 #include "particles/particle_shape_emitters.h"
@@ -197,6 +198,12 @@ TEST(ParticleTail, EmittersMakeTailsAndRebuildThemWhenSegmentsChange) {
     e->update(0.0f);
     EXPECT_EQ(e->mParticles[2].tail->ringSize(), 10);
     EXPECT_EQ(e->mTailBuffersSegments, 3);
+    // A document asking for an absurd tail gets the longest one there is, not an overflowed size.
+    e->mTailSettings.mMaxSegments = std::numeric_limits<int>::max();
+    e->update(0.0f);
+    EXPECT_EQ(e->mParticles[2].tail->ringSize(), QX::ParticleTailSettings::kMaxSegmentsLimit + 7);
+    e->reset();
+    EXPECT_EQ(e->mTailSettings.mPointsPerTail, QX::ParticleTailSettings::kMaxSegmentsLimit + 7);
     e->mUseTails = false;
     e->reset();
     EXPECT_TRUE(e->mParticles[0].tail->points.empty());
