@@ -33,6 +33,8 @@ struct World {
         files.addReader(reader);
         files.registerFile("input", "/input");
         render.createDevice();
+        // The world lives for the whole run: a journal of every call would grow without end.
+        static_cast<QX::Platform::RecordingRenderDevice*>(render.getDevice())->keepRecords = false;
     }
     // The fuzzer's bytes become the file "input".
     void setInput(std::string bytes) { reader->add("/input", std::move(bytes)); }
