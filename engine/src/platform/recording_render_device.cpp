@@ -92,8 +92,14 @@ public:
         mDevice.record("unlock vertices");
         mLocked = false;
     }
-    const std::vector<uint8_t>& data() const { return mData; }
     bool locked() const { return mLocked; }
+    // The bytes of `count` vertices from `first`, cut at the buffer's end.
+    std::vector<uint8_t> bytesOf(uint32_t first, uint32_t count, uint32_t stride) const {
+        const size_t from = size_t(first) * stride;
+        const size_t to = std::min(mData.size(), from + size_t(count) * stride);
+        if (from >= to) return {};
+        return {mData.begin() + std::ptrdiff_t(from), mData.begin() + std::ptrdiff_t(to)};
+    }
 
 private:
     RecordingRenderDevice& mDevice;
@@ -286,9 +292,7 @@ void RecordingRenderDevice::drawIndexedPrimitive(PrimitiveType type, uint32_t mi
     d.numVertices = numVertices;
     d.startIndex = startIndex;
     d.primitiveCount = primitiveCount;
-    const size_t from = size_t(minIndex) * mStride;
-    const size_t to = std::min(vb->data().size(), from + size_t(numVertices) * mStride);
-    if (from < to) d.vertices.assign(vb->data().begin() + from, vb->data().begin() + to);
+    d.vertices = vb->bytesOf(minIndex, numVertices, mStride);
     record("drawIndexedPrimitive %u %u", numVertices, primitiveCount);
     draws.push_back(std::move(d));
 }
@@ -306,9 +310,7 @@ void RecordingRenderDevice::drawPrimitive(PrimitiveType type, uint32_t startVert
     d.primitiveCount = primitiveCount;
     const uint32_t perPrimitive = type == PrimitiveType::LineList ? 2 : 3;
     d.numVertices = primitiveCount * perPrimitive;
-    const size_t from = size_t(startVertex) * mStride;
-    const size_t to = std::min(vb->data().size(), from + size_t(d.numVertices) * mStride);
-    if (from < to) d.vertices.assign(vb->data().begin() + from, vb->data().begin() + to);
+    d.vertices = vb->bytesOf(startVertex, d.numVertices, mStride);
     record("drawPrimitive %u", primitiveCount);
     draws.push_back(std::move(d));
 }

@@ -69,17 +69,22 @@ void Sound::startSource(float mix) {
     applyGain(volume, mix);
 }
 
-void Sound::refill() {
-    if (!hasSource || stopped || !buffer || buffer->chunks.empty()) return;
+bool Sound::unqueueProcessed() {
     ALint processed = 0;
     alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
-    if (QX_AL_CHECK()) return;
+    if (QX_AL_CHECK()) return false;
     for (ALint i = 0; i < processed && mQueuedCount > 0; ++i) {
         ALuint done = 0;
         alSourceUnqueueBuffers(source, 1, &done);
-        if (QX_AL_CHECK()) return;
+        if (QX_AL_CHECK()) return false;
         releaseFront();
     }
+    return true;
+}
+
+void Sound::refill() {
+    if (!hasSource || stopped || !buffer || buffer->chunks.empty()) return;
+    if (!unqueueProcessed()) return;
 
     ALint queued = 0;
     alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
@@ -117,15 +122,7 @@ void Sound::stopSource() {
         alSourceStop(source);
         if (QX_AL_CHECK()) return;
     }
-    ALint processed = 0;
-    alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
-    if (QX_AL_CHECK()) return;
-    for (ALint i = 0; i < processed && mQueuedCount > 0; ++i) {
-        ALuint done = 0;
-        alSourceUnqueueBuffers(source, 1, &done);
-        if (QX_AL_CHECK()) return;
-        releaseFront();
-    }
+    if (!unqueueProcessed()) return;
     if (mQueuedCount > 0) {
         // A source that never started keeps its queue unprocessed; detaching drops it whole.
         alSourcei(source, AL_BUFFER, 0);

@@ -38,6 +38,7 @@ public:
 
 private:
     bool queueChunk(int32_t index);
+    bool unqueueProcessed();  // false on an OpenAL error
     void releaseFront();
     void releaseAllQueued();
 
