@@ -106,6 +106,10 @@ void Sprite::create(TextureBase* texture) {
     clipRect = Rect(0, 0, 1024, 768);
     buildGrid(1, 1);
     recalculateGrid();
+    adoptQuadLook();
+}
+
+void Sprite::adoptQuadLook() {
     updateTexCoords();
     gridData->primitiveType = quadData->primitiveType;
     gridData->blendMode = quadData->blendMode;
@@ -202,12 +206,7 @@ void Sprite::loadFromTable(LuaScript& lua) {
         lua.closeTable();
         for (uint32_t i = 0; i < cornerCount(); ++i) *vertexColors[i] = colors[i];
     }
-    updateTexCoords();
-    gridData->primitiveType = quadData->primitiveType;
-    gridData->blendMode = quadData->blendMode;
-    addTextures(*gridData, *quadData);
-    texelScale = texelScaleOf(gridData.get());
-    transformDirty = true;
+    adoptQuadLook();
 }
 
 void Sprite::copyFrom(const Sprite& other) {

@@ -89,6 +89,8 @@ private:
     // A grid record of columns x rows cells with its pointer arrays; colours opaque white.
     void buildGrid(uint32_t newColumns, uint32_t newRows);
     void pointIntoGrid();
+    // A new grid takes the quad's texture coordinates, primitive, blend mode and textures.
+    void adoptQuadLook();
     uint32_t cornerIndex(uint32_t column, uint32_t row) const;
 };
 

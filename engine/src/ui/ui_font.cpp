@@ -310,11 +310,10 @@ std::vector<UIFont::Placement> UIFont::placeText(const WString& text, Vector2f p
     return out;
 }
 
-void UIFont::drawGlyph(const Glyph& glyph, float x, float y, bool clip, const Rect& clipRect) {
+FastSprite& UIFont::prepareGlyph(const Glyph& glyph, bool clip, const Rect& clipRect) {
     FastSprite& sprite = *mGlyphSprite;
     sprite.size = Vector2f(glyph.w, glyph.h);
     sprite.setSourceRect(0, Rect(glyph.x, glyph.y, glyph.x + glyph.w, glyph.y + glyph.h));
-    sprite.position = Vector2f(x, y);
     if (clip) {
         sprite.clipRect = clipRect;
         sprite.clipEnabled = true;
@@ -322,6 +321,12 @@ void UIFont::drawGlyph(const Glyph& glyph, float x, float y, bool clip, const Re
         sprite.clipEnabled = false;
         sprite.updateTexCoords();
     }
+    return sprite;
+}
+
+void UIFont::drawGlyph(const Glyph& glyph, float x, float y, bool clip, const Rect& clipRect) {
+    FastSprite& sprite = prepareGlyph(glyph, clip, clipRect);
+    sprite.position = Vector2f(x, y);
     sprite.draw();
 }
 
@@ -372,16 +377,7 @@ void UIFont::drawTextTransformed(Vector2f boxSize, const float m[9], const WStri
                   Y = roundToPixel(Y);
               }
               const float local[9] = {m[0], m[1], m[2], m[3], m[4], m[5], m[6] + X, m[7] + Y, m[8]};
-              sprite.size = Vector2f(glyph.w, glyph.h);
-              sprite.setSourceRect(0, Rect(glyph.x, glyph.y, glyph.x + glyph.w, glyph.y + glyph.h));
-              if (clip) {
-                  sprite.clipRect = clipRect;
-                  sprite.clipEnabled = true;
-              } else if (sprite.clipEnabled) {
-                  sprite.clipEnabled = false;
-                  sprite.updateTexCoords();
-              }
-              sprite.drawTransformed(local);
+              prepareGlyph(glyph, clip, clipRect).drawTransformed(local);
               ++drawn;
               return true;
           });

@@ -110,6 +110,8 @@ private:
     template <typename Text>
     void drawLaidOut(const Rect& clipRect, Vector2f position, const Text& text, bool wordWrap, int32_t halign,
                      int32_t valign, float xcoeff, float ycoeff, bool clip, bool pixelPrecision, Vector2f boxSize);
+    // The glyph sprite set to the glyph's size, source and clipping.
+    FastSprite& prepareGlyph(const Glyph& glyph, bool clip, const Rect& clipRect);
     void drawGlyph(const Glyph& glyph, float x, float y, bool clip, const Rect& clipRect);
 
     std::vector<Glyph> mGlyphs;
