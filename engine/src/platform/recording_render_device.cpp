@@ -277,14 +277,20 @@ RecordingRenderDevice::Draw RecordingRenderDevice::snapshot() const {
     return d;
 }
 
-void RecordingRenderDevice::drawIndexedPrimitive(PrimitiveType type, uint32_t minIndex, uint32_t numVertices,
-                                                 uint32_t startIndex, uint32_t primitiveCount) {
-    QX_ASSERT(mStream && mIndices && mStride, "Nothing to draw from");
+const RecordingVertexBuffer* RecordingRenderDevice::countDraw(uint32_t primitiveCount) {
+    QX_ASSERT(mStream && mStride, "Nothing to draw from");
     auto* vb = static_cast<RecordingVertexBuffer*>(mStream);
     QX_ASSERT(!vb->locked(), "The vertex buffer is drawn from while locked");
     ++drawsMade;
     primitivesDrawn += primitiveCount;
-    if (!keepRecords) return;
+    return keepRecords ? vb : nullptr;
+}
+
+void RecordingRenderDevice::drawIndexedPrimitive(PrimitiveType type, uint32_t minIndex, uint32_t numVertices,
+                                                 uint32_t startIndex, uint32_t primitiveCount) {
+    QX_ASSERT(mIndices, "Nothing to draw from");
+    const RecordingVertexBuffer* vb = countDraw(primitiveCount);
+    if (!vb) return;
     Draw d = snapshot();
     d.type = type;
     d.indexed = true;
@@ -298,12 +304,8 @@ void RecordingRenderDevice::drawIndexedPrimitive(PrimitiveType type, uint32_t mi
 }
 
 void RecordingRenderDevice::drawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) {
-    QX_ASSERT(mStream && mStride, "Nothing to draw from");
-    auto* vb = static_cast<RecordingVertexBuffer*>(mStream);
-    QX_ASSERT(!vb->locked(), "The vertex buffer is drawn from while locked");
-    ++drawsMade;
-    primitivesDrawn += primitiveCount;
-    if (!keepRecords) return;
+    const RecordingVertexBuffer* vb = countDraw(primitiveCount);
+    if (!vb) return;
     Draw d = snapshot();
     d.type = type;
     d.startVertex = startVertex;

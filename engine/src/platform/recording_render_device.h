@@ -32,6 +32,7 @@ struct RecordingScript {
 };
 
 class RecordingRenderDevice;
+class RecordingVertexBuffer;
 
 class RecordingSurface : public Surface {
 public:
@@ -137,6 +138,8 @@ private:
         if (keepRecords) calls.push_back(formatString(format, args...));
     }
     Draw snapshot() const;
+    // Counts a draw from the bound stream; the stream when the draw is to be kept as a record.
+    const RecordingVertexBuffer* countDraw(uint32_t primitiveCount);
 
     std::shared_ptr<RecordingScript> mScript;
     VertexProcessing mProcessing;
