@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "buddy_allocator.h"
+#include "memory/buddy_allocator.h"
 
 namespace {
 

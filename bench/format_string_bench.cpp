@@ -5,7 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "string_utils.h"
+#include "base/string_utils.h"
 
 static void Ours_FormatString(benchmark::State& state) {
     for (auto _ : state) {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "base_paths.h"
-#include "file_system.h"
-#include "qxp_reader.h"
-#include "qxp_writer.h"
+#include "files/base_paths.h"
+#include "files/file_system.h"
+#include "files/qxp_reader.h"
+#include "writers/qxp_writer.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <new>
 #include <vector>
 
-#include "config_manager.h"
+#include "files/config_manager.h"
 #include "particles/object_factory.h"
 #include "particles/particle_emitter.h"
 #include "particles/particle_fx.h"
@@ -20,12 +20,12 @@
 #include "particles/particle_shape_emitters.h"
 #include "particles/particle_system.h"
 #include "platform/recording_render_device.h"
-#include "random.h"
-#include "render_data.h"
-#include "recording_render_host.h"
-#include "render_system_dx8.h"
-#include "sprite.h"
-#include "texture_base.h"
+#include "base/random.h"
+#include "render/render_data.h"
+#include "render/recording_render_host.h"
+#include "render/render_system_dx8.h"
+#include "sprite/sprite.h"
+#include "render/texture_base.h"
 
 namespace {
 

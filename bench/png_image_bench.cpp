@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "base_paths.h"
-#include "engine_allocators.h"
-#include "file_system.h"
-#include "png_image.h"
-#include "png_writer.h"
-#include "qxp_writer.h"
+#include "files/base_paths.h"
+#include "memory/engine_allocators.h"
+#include "files/file_system.h"
+#include "render/png_image.h"
+#include "writers/png_writer.h"
+#include "writers/qxp_writer.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bytes_file.h"
-#include "ogg_encoder.h"
+#include "writers/ogg_encoder.h"
 #include "sound_system/sound_buffer_oal.h"
 #include "sound_system/sound_device_oal.h"
 

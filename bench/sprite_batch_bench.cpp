@@ -10,9 +10,9 @@
 #include <memory>
 #include <vector>
 
-#include "config_manager.h"
-#include "platform/gl_render_device.h"
-#include "render_system_dx8.h"
+#include "files/config_manager.h"
+#include "platform/gl/gl_render_device.h"
+#include "render/render_system_dx8.h"
 
 namespace {
 

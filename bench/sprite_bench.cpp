@@ -7,13 +7,13 @@
 #include <memory>
 #include <vector>
 
-#include "animation.h"
-#include "config_manager.h"
+#include "sprite/animation.h"
+#include "files/config_manager.h"
 #include "platform/recording_render_device.h"
-#include "recording_render_host.h"
-#include "render_system_dx8.h"
-#include "sprite.h"
-#include "texture_base.h"
+#include "render/recording_render_host.h"
+#include "render/render_system_dx8.h"
+#include "sprite/sprite.h"
+#include "render/texture_base.h"
 
 namespace {
 

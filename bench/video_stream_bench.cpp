@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "bytes_file.h"
-#include "movie_encoder.h"
-#include "video_surface.h"
+#include "writers/movie_encoder.h"
+#include "media/video_surface.h"
 
 namespace {
 

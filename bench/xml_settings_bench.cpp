@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "xml_data_reader.h"
+#include "files/xml_data_reader.h"
 
 namespace {
 

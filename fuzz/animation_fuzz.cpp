@@ -1,5 +1,5 @@
 // Fuzzes the animation-file reader with parameters of the four types bound, then plays what it read.
-#include "animation.h"
+#include "sprite/animation.h"
 #include "image_fuzz_support.h"
 #include "lua_table_fuzz_support.h"
 

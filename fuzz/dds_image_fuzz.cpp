@@ -1,5 +1,5 @@
 // Fuzzes the DDS decoder and the texture upload of what it decodes.
-#include "dds_image.h"
+#include "render/dds_image.h"
 #include "image_fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -5,14 +5,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "assertion.h"
+#include "base/assertion.h"
 #include "particles/object_factory.h"
 #include "particles/particle_emitter.h"
 #include "particles/particle_fx.h"
 #include "particles/particle_system.h"
-#include "random.h"
-#include "xml_iarchive.h"
-#include "xml_oarchive.h"
+#include "base/random.h"
+#include "files/xml_iarchive.h"
+#include "files/xml_oarchive.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <lua.hpp>
 #include <string>
 
-#include "font.h"
+#include "sprite/font.h"
 #include "fuzz_assert.h"
-#include "lua_libraries.h"
-#include "ui/ui_font.h"
+#include "script/lua_libraries.h"
+#include "text/ui_font.h"
 
 namespace {
 

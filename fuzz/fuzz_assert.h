@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "assertion.h"
+#include "base/assertion.h"
 
 struct FuzzAssertion {};
 

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "file.h"
+#include "files/file.h"
 
 namespace QXFuzz {
 

@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "assertion.h"
-#include "file_system.h"
+#include "base/assertion.h"
+#include "files/file_system.h"
 #include "fuzz_file.h"
 
 namespace QXFuzz {

@@ -6,13 +6,13 @@
 #include <memory>
 #include <string>
 
-#include "config_manager.h"
-#include "engine_allocators.h"
-#include "file_system.h"
+#include "files/config_manager.h"
+#include "memory/engine_allocators.h"
+#include "files/file_system.h"
 #include "fuzz_support.h"
 #include "platform/recording_render_device.h"
-#include "render_system_dx8.h"
-#include "texture_manager.h"
+#include "render/render_system_dx8.h"
+#include "render/texture_manager.h"
 
 namespace QXFuzz {
 

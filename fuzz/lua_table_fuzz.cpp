@@ -8,12 +8,12 @@
 #include <lua.hpp>
 #include <string>
 
-#include "config_manager.h"
-#include "file_system.h"
+#include "files/config_manager.h"
+#include "files/file_system.h"
 #include "fuzz_support.h"
-#include "lua_libraries.h"
-#include "lua_script_2.h"
-#include "ui/script_table.h"
+#include "script/lua_libraries.h"
+#include "script/lua_script_2.h"
+#include "script/script_table.h"
 
 namespace {
 

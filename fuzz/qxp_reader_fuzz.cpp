@@ -5,9 +5,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "assertion.h"
+#include "base/assertion.h"
 #include "fuzz_file.h"
-#include "qxp_reader.h"
+#include "files/qxp_reader.h"
 
 namespace {
 

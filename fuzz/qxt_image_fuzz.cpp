@@ -1,5 +1,5 @@
 // Fuzzes the QXT decoder and the texture upload of what it decodes.
-#include "qxt_image.h"
+#include "render/qxt_image.h"
 #include "image_fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,8 +1,8 @@
 // Fuzzes the sprite-table readers of both sprite kinds (frames, mesh, corner entries) over a table "t".
-#include "fast_sprite.h"
+#include "sprite/fast_sprite.h"
 #include "image_fuzz_support.h"
 #include "lua_table_fuzz_support.h"
-#include "sprite.h"
+#include "sprite/sprite.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "string_utils.h"
+#include "base/string_utils.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string narrow(reinterpret_cast<const char*>(data), size);

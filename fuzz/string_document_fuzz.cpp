@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "fuzz_assert.h"
-#include "ui/text_manager.h"
+#include "text/text_manager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     installFuzzAssertHandler();

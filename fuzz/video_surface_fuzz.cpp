@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "fuzz_file.h"
-#include "video_surface.h"
+#include "media/video_surface.h"
 
 namespace {
 

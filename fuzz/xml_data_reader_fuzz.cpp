@@ -4,7 +4,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "xml_data_reader.h"
+#include "files/xml_data_reader.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "fuzz_support.h"
 #include "particles/object_factory.h"
-#include "xml_iarchive.h"
+#include "files/xml_iarchive.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fuzz_file.h"
-#include "zip_reader.h"
+#include "files/zip_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzFile input(data, size);

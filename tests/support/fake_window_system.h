@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/window.h"
+#include "platform/sdl/window.h"
 
 namespace QXTest {
 

@@ -1,7 +1,7 @@
 // The font fixtures.
 #include "support/font_fixtures.h"
 
-#include "png_writer.h"
+#include "writers/png_writer.h"
 
 namespace QXTest {
 

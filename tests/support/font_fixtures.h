@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "config_manager.h"
-#include "engine_allocators.h"
-#include "sprite_manager.h"
+#include "files/config_manager.h"
+#include "memory/engine_allocators.h"
+#include "sprite/sprite_manager.h"
 #include "support/memory_file_reader.h"
 #include "support/sprite_fixtures.h"
-#include "texture_manager.h"
-#include "ui/text_manager.h"
-#include "ui/ui_font_manager.h"
+#include "render/texture_manager.h"
+#include "text/text_manager.h"
+#include "text/ui_font_manager.h"
 
 namespace QXTest {
 

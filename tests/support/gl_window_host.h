@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/gl_render_device.h"
-#include "render_system_dx8.h"
+#include "platform/gl/gl_render_device.h"
+#include "render/render_system_dx8.h"
 
 namespace QXTest {
 

@@ -7,8 +7,8 @@
 #include <mutex>
 #include <string>
 
-#include "file.h"
-#include "file_system.h"
+#include "files/file.h"
+#include "files/file_system.h"
 
 namespace QXTest {
 

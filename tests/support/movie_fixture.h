@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "movie_encoder.h"
+#include "writers/movie_encoder.h"
 #include "support/memory_file_reader.h"
-#include "video_surface_streamer.h"
+#include "media/video_surface_streamer.h"
 
 namespace QXTest {
 

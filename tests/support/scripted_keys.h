@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/keyboard.h"
+#include "platform/sdl/keyboard.h"
 
 namespace QXTest {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "ogg_encoder.h"
+#include "writers/ogg_encoder.h"
 #include "sound_system/sound_manager.h"
 #include "support/memory_file_reader.h"
 #include "support/test_support.h"
-#include "timer_manager.h"
+#include "base/timer_manager.h"
 
 namespace QXTest {
 

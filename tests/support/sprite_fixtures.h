@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "config_manager.h"
+#include "files/config_manager.h"
 #include "platform/recording_render_device.h"
-#include "render_system_dx8.h"
-#include "texture_base.h"
+#include "render/render_system_dx8.h"
+#include "render/texture_base.h"
 
 namespace QXTest {
 

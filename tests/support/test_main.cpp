@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "base_paths.h"
+#include "files/base_paths.h"
 #include "support/test_support.h"
 
 // Leak reports from the display libraries (D-Bus and X connections that SDL and Mesa keep for the life of

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "assertion.h"
+#include "base/assertion.h"
 
 namespace QXTest {
 

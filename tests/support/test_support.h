@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "config_manager.h"
-#include "log_system.h"
+#include "files/config_manager.h"
+#include "base/log_system.h"
 
 namespace QXTest {
 

@@ -6,13 +6,13 @@
 #include <memory>
 #include <vector>
 
-#include "config_manager.h"
-#include "engine_allocators.h"
+#include "files/config_manager.h"
+#include "memory/engine_allocators.h"
 #include "platform/recording_render_device.h"
-#include "render_system_dx8.h"
+#include "render/render_system_dx8.h"
 #include "support/memory_file_reader.h"
 #include "support/test_support.h"
-#include "texture_manager.h"
+#include "render/texture_manager.h"
 
 namespace QXTest {
 

@@ -14,7 +14,7 @@
 #include "particles/particle_rotation_affectors.h"
 #include "particles/particle_shape_emitters.h"
 #include "particles/particle_system.h"
-#include "xml_oarchive.h"
+#include "files/xml_oarchive.h"
 
 namespace {
 

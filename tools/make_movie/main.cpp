@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "movie_encoder.h"
+#include "writers/movie_encoder.h"
 
 namespace {
 

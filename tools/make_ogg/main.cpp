@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ogg_encoder.h"
+#include "writers/ogg_encoder.h"
 
 namespace {
 

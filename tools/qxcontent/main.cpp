@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "config_manager.h"
-#include "file_system.h"
-#include "lua_script_2.h"
-#include "qxp_reader.h"
+#include "files/config_manager.h"
+#include "files/file_system.h"
+#include "script/lua_script_2.h"
+#include "files/qxp_reader.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "dds_writer.h"
-#include "png_writer.h"
-#include "qxt_writer.h"
+#include "writers/dds_writer.h"
+#include "writers/png_writer.h"
+#include "writers/qxt_writer.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "qxp_reader.h"
-#include "qxp_writer.h"
+#include "files/qxp_reader.h"
+#include "writers/qxp_writer.h"
 
 namespace fs = std::filesystem;
 

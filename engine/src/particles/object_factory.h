@@ -10,7 +10,7 @@
 #include <typeinfo>
 
 #include "particles/particle_arena.h"
-#include "singleton.h"
+#include "base/singleton.h"
 
 namespace QX {
 

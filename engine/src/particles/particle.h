@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "color.h"
-#include "vector2.h"
+#include "base/color.h"
+#include "base/vector2.h"
 
 namespace QX {
 

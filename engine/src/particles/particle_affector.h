@@ -6,9 +6,9 @@
 #include <string>
 
 #include "particles/particle_arena.h"
-#include "visitor_archive.h"
-#include "xml_iarchive.h"
-#include "xml_oarchive.h"
+#include "files/visitor_archive.h"
+#include "files/xml_iarchive.h"
+#include "files/xml_oarchive.h"
 
 namespace QX {
 

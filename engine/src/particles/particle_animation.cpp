@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "animation.h"
+#include "sprite/animation.h"
 
 namespace QX {
 

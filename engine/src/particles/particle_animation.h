@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "vector2.h"
+#include "base/vector2.h"
 
 namespace QX {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "particles/particle_tail.h"
-#include "sprite.h"
-#include "sprite_manager.h"
+#include "sprite/sprite.h"
+#include "sprite/sprite_manager.h"
 
 namespace QX {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "color.h"
-#include "vector2.h"
+#include "base/color.h"
+#include "base/vector2.h"
 
 namespace QX {
 

@@ -9,9 +9,9 @@
 #include "particles/particle_drawing.h"
 #include "particles/particle_fx.h"
 #include "particles/particle_numbers.h"
-#include "visitor_archive.h"
-#include "xml_iarchive.h"
-#include "xml_oarchive.h"
+#include "files/visitor_archive.h"
+#include "files/xml_iarchive.h"
+#include "files/xml_oarchive.h"
 
 namespace QX {
 namespace {

@@ -6,15 +6,15 @@
 #include <type_traits>
 #include <vector>
 
-#include "nvp.h"
+#include "files/nvp.h"
 #include "particles/particle.h"
 #include "particles/particle_affector.h"
 #include "particles/particle_tail.h"
 #include "particles/timed_value_interval.h"
-#include "vector2.h"
-#include "visitor_archive.h"
-#include "xml_iarchive.h"
-#include "xml_oarchive.h"
+#include "base/vector2.h"
+#include "files/visitor_archive.h"
+#include "files/xml_iarchive.h"
+#include "files/xml_oarchive.h"
 
 namespace QX {
 

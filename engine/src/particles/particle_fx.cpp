@@ -7,9 +7,9 @@
 #include "particles/particle_animation.h"
 #include "particles/particle_emitter.h"
 #include "particles/particle_system.h"
-#include "visitor_archive.h"
-#include "xml_iarchive.h"
-#include "xml_oarchive.h"
+#include "files/visitor_archive.h"
+#include "files/xml_iarchive.h"
+#include "files/xml_oarchive.h"
 
 namespace QX {
 

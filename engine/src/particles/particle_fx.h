@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "nvp.h"
-#include "vector2.h"
-#include "visitor_archive.h"
-#include "xml_iarchive.h"
-#include "xml_oarchive.h"
+#include "files/nvp.h"
+#include "base/vector2.h"
+#include "files/visitor_archive.h"
+#include "files/xml_iarchive.h"
+#include "files/xml_oarchive.h"
 
 namespace QX {
 

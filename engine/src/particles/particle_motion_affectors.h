@@ -2,11 +2,11 @@
 // birth, a constant velocity drawn at birth, and a heading and speed read from curves over life.
 #pragma once
 
-#include "nvp.h"
+#include "files/nvp.h"
 #include "particles/particle_affector.h"
 #include "particles/timed_value_interval.h"
 #include "particles/value_range.h"
-#include "vector2.h"
+#include "base/vector2.h"
 
 namespace QX {
 

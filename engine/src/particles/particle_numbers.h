@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "number_conversion.h"
+#include "base/number_conversion.h"
 
 namespace QX {
 

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "particles/particle_emitter.h"
-#include "random.h"
-#include "visitor_archive.h"
-#include "xml_iarchive.h"
-#include "xml_oarchive.h"
+#include "base/random.h"
+#include "files/visitor_archive.h"
+#include "files/xml_iarchive.h"
+#include "files/xml_oarchive.h"
 
 namespace QX {
 namespace {

@@ -2,10 +2,10 @@
 // direction of motion.
 #pragma once
 
-#include "nvp.h"
+#include "files/nvp.h"
 #include "particles/particle_affector.h"
 #include "particles/timed_value_interval.h"
-#include "vector2.h"
+#include "base/vector2.h"
 
 namespace QX {
 

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "geometry.h"
-#include "random.h"
+#include "base/geometry.h"
+#include "base/random.h"
 
 namespace QX {
 namespace {

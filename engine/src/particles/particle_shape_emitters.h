@@ -3,7 +3,7 @@
 #pragma once
 
 #include "particles/particle_emitter.h"
-#include "rect.h"
+#include "base/rect.h"
 
 namespace QX {
 

@@ -4,17 +4,17 @@
 #include <algorithm>
 #include <memory>
 
-#include "file_contents.h"
-#include "file_system.h"
-#include "log_system.h"
+#include "files/file_contents.h"
+#include "files/file_system.h"
+#include "base/log_system.h"
 #include "particles/object_factory.h"
 #include "particles/particle_emitter.h"
 #include "particles/particle_fx.h"
 #include "particles/particle_motion_affectors.h"
 #include "particles/particle_rotation_affectors.h"
 #include "particles/particle_shape_emitters.h"
-#include "timer_manager.h"
-#include "xml_iarchive.h"
+#include "base/timer_manager.h"
+#include "files/xml_iarchive.h"
 
 namespace QX {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "particles/particle_arena.h"
-#include "scoped_lock.h"
-#include "singleton.h"
+#include "base/scoped_lock.h"
+#include "base/singleton.h"
 
 namespace QX {
 

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "assertion.h"
-#include "log_system.h"
-#include "xml_iarchive.h"
+#include "base/assertion.h"
+#include "base/log_system.h"
+#include "files/xml_iarchive.h"
 
 namespace QX {
 namespace {

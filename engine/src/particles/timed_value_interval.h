@@ -7,8 +7,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "color.h"
-#include "nvp.h"
+#include "base/color.h"
+#include "files/nvp.h"
 #include "particles/particle_arena.h"
 
 namespace QX {

@@ -1,7 +1,7 @@
 // A pair of bounds from which a value is drawn per particle (min + (max - min) * r).
 #pragma once
 
-#include "nvp.h"
+#include "files/nvp.h"
 
 namespace QX {
 

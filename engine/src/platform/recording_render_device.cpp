@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "assertion.h"
-#include "string_utils.h"
+#include "base/assertion.h"
+#include "base/string_utils.h"
 
 namespace QX::Platform {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/render_device.h"
-#include "string_utils.h"
+#include "base/string_utils.h"
 
 namespace QX::Platform {
 

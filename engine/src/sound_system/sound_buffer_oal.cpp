@@ -8,9 +8,9 @@
 #include <cstring>
 #include <limits>
 
-#include "file.h"
-#include "file_system.h"
-#include "log_system.h"
+#include "files/file.h"
+#include "files/file_system.h"
+#include "base/log_system.h"
 #include "sound_system/sound_device_oal.h"
 
 namespace QX {

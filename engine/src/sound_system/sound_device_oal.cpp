@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "log_system.h"
+#include "base/log_system.h"
 
 namespace QX {
 

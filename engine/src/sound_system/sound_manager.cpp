@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "assertion.h"
-#include "timer_manager.h"
+#include "base/assertion.h"
+#include "base/timer_manager.h"
 
 namespace QX {
 

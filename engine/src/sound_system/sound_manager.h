@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "scoped_lock.h"
-#include "singleton.h"
+#include "base/scoped_lock.h"
+#include "base/singleton.h"
 #include "sound_system/sound_buffer_oal.h"
 #include "sound_system/sound_device_oal.h"
 #include "sound_system/sound_oal.h"

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "input_manager_win_mac.h"
-#include "lex_binder.h"
-#include "timer_manager.h"
+#include "input/input_manager_win_mac.h"
+#include "script/lex_binder.h"
+#include "base/timer_manager.h"
 
 namespace QX {
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "scoped_lock.h"
-#include "singleton.h"
+#include "base/scoped_lock.h"
+#include "base/singleton.h"
 
 namespace QX {
 

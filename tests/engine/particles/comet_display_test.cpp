@@ -7,24 +7,24 @@
 #include <memory>
 #include <vector>
 
-#include "config_manager.h"
-#include "engine_allocators.h"
-#include "file_system.h"
+#include "files/config_manager.h"
+#include "memory/engine_allocators.h"
+#include "files/file_system.h"
 #include "particles/object_factory.h"
 #include "particles/particle_emitter.h"
 #include "particles/particle_fx.h"
 #include "particles/particle_motion_affectors.h"
 #include "particles/particle_rotation_affectors.h"
 #include "particles/particle_system.h"
-#include "platform/gl_render_device.h"
-#include "random.h"
-#include "render_system_dx8.h"
-#include "sprite.h"
-#include "sprite_manager.h"
+#include "platform/gl/gl_render_device.h"
+#include "base/random.h"
+#include "render/render_system_dx8.h"
+#include "sprite/sprite.h"
+#include "sprite/sprite_manager.h"
 #include "support/test_support.h"
 #include "support/texture_fixture.h"
-#include "texture_manager.h"
-#include "timer_manager.h"
+#include "render/texture_manager.h"
+#include "base/timer_manager.h"
 
 namespace {
 

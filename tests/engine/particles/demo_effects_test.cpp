@@ -4,21 +4,21 @@
 
 #include <string>
 
-#include "config_manager.h"
-#include "engine_allocators.h"
-#include "file_system.h"
+#include "files/config_manager.h"
+#include "memory/engine_allocators.h"
+#include "files/file_system.h"
 #include "particles/object_factory.h"
 #include "particles/particle_emitter.h"
 #include "particles/particle_fx.h"
 #include "particles/particle_system.h"
 #include "platform/recording_render_device.h"
-#include "random.h"
-#include "recording_render_host.h"
-#include "render_system_dx8.h"
-#include "sprite.h"
-#include "sprite_manager.h"
-#include "texture_manager.h"
-#include "timer_manager.h"
+#include "base/random.h"
+#include "render/recording_render_host.h"
+#include "render/render_system_dx8.h"
+#include "sprite/sprite.h"
+#include "sprite/sprite_manager.h"
+#include "render/texture_manager.h"
+#include "base/timer_manager.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 
 #include <cmath>
 
-#include "engine/particles/particle_test_world.h"
+#include "support/particle_test_world.h"
 #include "particles/particle_fx.h"
 #include "particles/particle_motion_affectors.h"
 #include "particles/particle_rotation_affectors.h"
 #include "particles/particle_shape_emitters.h"
-#include "random.h"
+#include "base/random.h"
 
 namespace {
 

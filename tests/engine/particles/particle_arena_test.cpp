@@ -6,7 +6,7 @@
 #include <limits>
 #include <typeinfo>
 
-#include "engine/particles/particle_test_world.h"
+#include "support/particle_test_world.h"
 #include "particles/particle.h"
 #include "particles/particle_emitter.h"
 #include "particles/particle_motion_affectors.h"

@@ -8,10 +8,10 @@
 #include <limits>
 #include <vector>
 
-#include "engine/particles/particle_test_world.h"
+#include "support/particle_test_world.h"
 #include "particles/particle_fx.h"
 #include "particles/particle_shape_emitters.h"
-#include "random.h"
+#include "base/random.h"
 
 namespace {
 

@@ -6,15 +6,15 @@
 
 #include <string>
 
-#include "animation.h"
-#include "engine/particles/particle_test_world.h"
+#include "sprite/animation.h"
+#include "support/particle_test_world.h"
 #include "particles/particle_emitter.h"
 #include "particles/particle_motion_affectors.h"
 #include "particles/particle_rotation_affectors.h"
 #include "particles/particle_shape_emitters.h"
 #include "support/test_support.h"
-#include "xml_iarchive.h"
-#include "xml_oarchive.h"
+#include "files/xml_iarchive.h"
+#include "files/xml_oarchive.h"
 
 namespace {
 

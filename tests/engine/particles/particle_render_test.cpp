@@ -2,11 +2,11 @@
 // alpha coefficient, blend mode, and tails drawn where their points are.
 #include <gtest/gtest.h>
 
-#include "engine/particles/particle_test_world.h"
+#include "support/particle_test_world.h"
 #include "particles/particle_emitter.h"
 #include "particles/particle_shape_emitters.h"
-#include "sprite.h"
-#include "sprite_manager.h"
+#include "sprite/sprite.h"
+#include "sprite/sprite_manager.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "engine/particles/particle_test_world.h"
-#include "random.h"
+#include "support/particle_test_world.h"
+#include "base/random.h"
 
 namespace {
 

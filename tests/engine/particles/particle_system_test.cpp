@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "engine/particles/particle_test_world.h"
+#include "support/particle_test_world.h"
 #include "particles/particle_emitter.h"
 #include "particles/particle_fx.h"
 #include "support/test_support.h"

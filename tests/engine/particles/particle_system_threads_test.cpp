@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/particles/particle_test_world.h"
+#include "support/particle_test_world.h"
 #include "particles/particle_emitter.h"
 #include "particles/particle_fx.h"
 

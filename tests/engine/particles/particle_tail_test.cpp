@@ -8,7 +8,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/particles/particle_test_world.h"
+#include "support/particle_test_world.h"
 #include "particles/particle_shape_emitters.h"
 
 namespace {

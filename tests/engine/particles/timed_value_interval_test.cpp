@@ -8,12 +8,12 @@
 #include <limits>
 #include <string>
 
-#include "engine/particles/particle_test_world.h"
+#include "support/particle_test_world.h"
 #include "particles/particle_numbers.h"
 #include "particles/value_range.h"
 #include "support/test_support.h"
-#include "xml_iarchive.h"
-#include "xml_oarchive.h"
+#include "files/xml_iarchive.h"
+#include "files/xml_oarchive.h"
 
 namespace {
 

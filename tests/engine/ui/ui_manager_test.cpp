@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "input_manager_win_mac.h"
-#include "lex_binder.h"
-#include "platform/mouse.h"
-#include "timer_manager.h"
+#include "input/input_manager_win_mac.h"
+#include "script/lex_binder.h"
+#include "platform/sdl/mouse.h"
+#include "base/timer_manager.h"
 
 namespace {
 

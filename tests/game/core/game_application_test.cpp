@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include "config_manager.h"
-#include "input_manager_win_mac.h"
-#include "main_window.h"
-#include "platform/keyboard.h"
+#include "files/config_manager.h"
+#include "input/input_manager_win_mac.h"
+#include "app/main_window.h"
+#include "platform/sdl/keyboard.h"
 #include "support/fake_window_system.h"
 #include "support/scripted_keys.h"
-#include "timer_manager.h"
+#include "base/timer_manager.h"
 
 using QXTest::ScriptedKeys;
 

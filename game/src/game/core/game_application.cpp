@@ -3,11 +3,11 @@
 
 #include <algorithm>
 
-#include "input_manager_win_mac.h"
-#include "platform/clock.h"
-#include "platform/keyboard.h"
-#include "render_system_dx8.h"
-#include "timer_manager.h"
+#include "input/input_manager_win_mac.h"
+#include "platform/posix/clock.h"
+#include "platform/sdl/keyboard.h"
+#include "render/render_system_dx8.h"
+#include "base/timer_manager.h"
 
 GameApplication::GameApplication() {
     // The localised title text replaces this once the text manager reads the string tables.

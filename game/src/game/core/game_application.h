@@ -2,8 +2,8 @@
 // close-time work. App states, profiles and the cursor join it as the game core is built.
 #pragma once
 
-#include "application.h"
-#include "singleton.h"
+#include "app/application.h"
+#include "base/singleton.h"
 
 class GameApplication : public Application, public QX::Singleton<GameApplication> {
 public:

@@ -1,16 +1,16 @@
 // The program's entry: one copy per user, the window, the engine's frame and the message pump.
 #include <memory>
 
-#include "application.h"
-#include "base_paths.h"
-#include "config_manager.h"
+#include "app/application.h"
+#include "files/base_paths.h"
+#include "files/config_manager.h"
 #include "game/core/game_application.h"
-#include "input_manager_win_mac.h"
-#include "main_window.h"
-#include "memory_manager.h"
-#include "platform/single_instance.h"
-#include "platform/window.h"
-#include "render_system_dx8.h"
+#include "input/input_manager_win_mac.h"
+#include "app/main_window.h"
+#include "memory/memory_manager.h"
+#include "platform/posix/single_instance.h"
+#include "platform/sdl/window.h"
+#include "render/render_system_dx8.h"
 
 namespace {
 

@@ -1,0 +1,183 @@
+// The package map and the reader chain; also the content folder and the user's data folder.
+#include "files/file_system.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+
+#include <lua.hpp>
+
+#include "base/assertion.h"
+#include "files/base_paths.h"
+#include "files/config_manager.h"
+#include "files/local_reader.h"
+#include "base/log_system.h"
+#include "script/lua_script_2.h"
+#include "files/qxp_reader.h"
+#include "files/zip_reader.h"
+
+namespace QX {
+
+FileSystem::FileSystem(Chain chain) {
+    ScopedLock lock(mLock);
+    if (chain == Chain::Standard) {
+        addReader(new QXPReader());
+        addReader(new ZipReader());
+        addReader(new LocalReader());
+    }
+    registerFile("config", "/config.lua", "default");
+    registerFile("filelist.lua", "/filelist.lua", "default");
+}
+
+FileSystem::~FileSystem() {
+    ScopedLock lock(mLock);
+    for (FileReader* reader : mReaders) delete reader;
+    mReaders.clear();
+}
+
+void FileSystem::addReader(FileReader* reader) {
+    ScopedLock lock(mLock);
+    if (reader) mReaders.push_back(reader);
+}
+
+File* FileSystem::openFile(const std::string& name, const std::string& package) {
+    ScopedLock lock(mLock);
+    std::string used = package == "localization" ? ConfigManager::instance().currentLanguage : package;
+
+    // Look-ups use find: asking for a name never creates a package or an entry.
+    const std::string* fileName = nullptr;
+    auto findIn = [&](const std::string& p) -> const std::string* {
+        auto pkg = mPackages.find(p);
+        if (pkg == mPackages.end()) return nullptr;
+        auto entry = pkg->second.find(name);
+        return entry == pkg->second.end() ? nullptr : &entry->second;
+    };
+    fileName = findIn(used);
+    if (!fileName) {
+        used = "default";
+        fileName = findIn(used);
+        if (!fileName) return nullptr;
+    }
+
+    for (FileReader* reader : mReaders) {
+        if (File* file = reader->open(*fileName)) return file;
+    }
+    log("WARNING: Failed to find '%s' in package '%s'. Content directory: %s", name.c_str(), used.c_str(),
+        contentFolder().c_str());
+    return nullptr;
+}
+
+bool FileSystem::hasFile(const std::string& package, const std::string& name) {
+    ScopedLock lock(mLock);
+    auto pkg = mPackages.find(package);
+    return pkg != mPackages.end() && pkg->second.count(name) != 0;
+}
+
+std::string FileSystem::fileName(const std::string& package, const std::string& name) {
+    ScopedLock lock(mLock);
+    auto pkg = mPackages.find(package);
+    if (pkg == mPackages.end()) return std::string();
+    auto entry = pkg->second.find(name);
+    return entry == pkg->second.end() ? std::string() : entry->second;
+}
+
+void FileSystem::registerFile(const std::string& name, const std::string& fileName, const std::string& package) {
+    ScopedLock lock(mLock);
+    mPackages[package][name] = fileName;
+}
+
+void FileSystem::loadFileLists() {
+    ScopedLock lock(mLock);
+    const std::vector<std::string>* directories = ConfigManager::instance().getCurrentDirectories();
+    if (!directories) return;
+    for (const std::string& directory : *directories) loadFileList(directory);
+}
+
+void FileSystem::loadFileList(const std::string& directory) {
+    ScopedLock lock(mLock);
+    LuaScript script;
+    if (!script.loadScript("filelist.lua", "default")) QX_FAIL("Failed to load filelist.lua");
+    if (!script.openTable("directories") || !script.openTable(directory)) QX_FAIL("");
+    lua_State* L = script.L;
+    std::vector<std::string> lists;
+    lua_pushnil(L);
+    while (lua_next(L, -2)) {
+        if (!script.enterTable()) QX_FAIL("");
+        std::string list;
+        if (!getStringAt(L, 1, list)) QX_FAIL("");
+        lists.push_back(list);
+        script.closeTable();
+        lua_pop(L, 1);
+    }
+    script.closeTable();
+    script.closeTable();
+    script.close();
+    for (const std::string& list : lists) {
+        registerFile(list, list, "default");
+        loadPackageList(list);
+    }
+}
+
+void FileSystem::loadPackageList(const std::string& fileName) {
+    ScopedLock lock(mLock);
+    LuaScript script;
+    if (!script.loadScript(fileName, "default")) return;
+    std::string package;
+    if (!script.getString("name", package)) QX_FAIL("");
+    if (!script.openTable("filelist")) QX_FAIL("");
+    lua_State* L = script.L;
+    lua_pushnil(L);
+    while (lua_next(L, -2)) {
+        if (!script.enterTable()) QX_FAIL("");
+        std::string name, file;
+        if (!script.getString("name", name) || !script.getString("filename", file)) QX_FAIL("");
+        registerFile(name, file, package);
+        script.closeTable();
+        lua_pop(L, 1);
+    }
+    script.closeTable();
+}
+
+namespace {
+
+// A folder level: made when missing; fine when it is already a folder.
+bool makeFolder(const std::string& path, mode_t mode) {
+    if (::mkdir(path.c_str(), mode) == 0) return true;
+    if (errno != EEXIST) return false;
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string dataHome() {
+    // The XDG rules: a relative XDG_DATA_HOME is ignored.
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') return xdg;
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] != '/') return std::string();
+    const std::string local = std::string(home) + "/.local";
+    const std::string share = local + "/share";
+    if (!makeFolder(local, 0700) || !makeFolder(share, 0700)) return std::string();
+    return share;
+}
+
+}  // namespace
+
+std::string buildUserDataPath(const std::string& gameFolder) {
+    std::string path = dataHome();
+    if (path.empty()) return path;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    if (!makeFolder(path, 0700)) return std::string();
+    path += "/CrenvikEntertainment/";
+    if (!makeFolder(path, 0755)) return std::string();
+    path += "Tovarne/";
+    if (!makeFolder(path, 0755)) return std::string();
+    path += gameFolder + "/";
+    if (!makeFolder(path, 0755)) return std::string();
+    return path;
+}
+
+}  // namespace QX

@@ -1,0 +1,52 @@
+// Logical file names: the package map (package -> logical name -> file name) and the reader chain
+// (pack, zip, loose files) that opens them.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "files/file.h"
+#include "base/scoped_lock.h"
+#include "base/singleton.h"
+
+namespace QX {
+
+class FileSystem : public Singleton<FileSystem> {
+public:
+    enum class Chain {
+        Standard,  // pack "data.qxp", archive "data.zip", then loose files of the content folder
+        Empty,     // no reader until addReader (tools and tests)
+    };
+
+    // Builds the reader chain over the content folder and registers "config" and "filelist.lua".
+    explicit FileSystem(Chain chain = Chain::Standard);
+    ~FileSystem() override;
+
+    void addReader(FileReader* reader);  // owned from then on, appended to the chain
+    // A new open file owned by the caller, or null. "localization" stands for the current language;
+    // a name missing from its package is looked up in "default".
+    File* openFile(const std::string& name, const std::string& package = "default");
+    // Literal look-up: no alias and no fall-back.
+    bool hasFile(const std::string& package, const std::string& name);
+    void registerFile(const std::string& name, const std::string& fileName, const std::string& package = "default");
+    // The file name a logical name maps to in a package (literal, like hasFile); empty when absent.
+    std::string fileName(const std::string& package, const std::string& name);
+
+    // Fill the map from "filelist.lua" and the package lists of the current platform's directories.
+    void loadFileLists();
+    void loadFileList(const std::string& directory);
+    void loadPackageList(const std::string& fileName);
+
+private:
+    RecursiveMutex mLock;
+    std::vector<FileReader*> mReaders;
+    std::map<std::string, std::map<std::string, std::string>> mPackages;
+};
+
+// The user's data folder: the XDG data folder, then "/CrenvikEntertainment/", "Tovarne/", the game
+// folder and "/", each level created when missing. Returns the path, or an empty string when the
+// folder cannot be found or made; callers then skip their file work.
+std::string buildUserDataPath(const std::string& gameFolder);
+
+}  // namespace QX

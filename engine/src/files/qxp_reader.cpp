@@ -1,0 +1,106 @@
+// Reading "data.qxp": the header, the checked entry table, and entry files over the shared pack stream.
+#include "files/qxp_reader.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "files/base_paths.h"
+#include "base/assertion.h"
+#include "files/file_system.h"
+#include "base/log_system.h"
+#include "platform/posix/clock.h"
+
+namespace QX {
+
+int32_t QXPFile::read(void* destination, int32_t count) {
+    if (count <= 0) return 0;
+    ScopedLock lock(*mLock);
+    const int64_t remaining = static_cast<int64_t>(mSize) - mPosition;
+    const int32_t wanted = static_cast<int32_t>(std::min<int64_t>(count, std::max<int64_t>(remaining, 0)));
+    if (wanted == 0) return 0;
+    const int32_t result = mPack->readAt(static_cast<int64_t>(mOffset) + mPosition, destination, wanted);
+    if (result < 0) {
+        close();
+    } else {
+        mPosition += result;
+    }
+    return result;
+}
+
+int QXPFile::close() {
+    mOpen = false;
+    return 0;
+}
+
+bool QXPFile::open(const std::string& fileName) {
+    (void)fileName;
+    mOpen = true;
+    return true;
+}
+
+int QXPFile::seek(int32_t position) {
+    mPosition = static_cast<int32_t>(std::clamp<int64_t>(position, 0, mSize));
+    return 0;
+}
+
+QXPReader::QXPReader() { openPack(contentFolder() + "/data.qxp"); }
+
+QXPReader::QXPReader(const std::string& packPath) { openPack(packPath); }
+
+QXPReader::~QXPReader() {
+    ScopedLock lock(mLock);
+    mPack.close();
+}
+
+void QXPReader::openPack(const std::string& packPath) {
+    ScopedLock lock(mLock);
+    log("sizeof(TableEntry) = %i", static_cast<int>(sizeof(TableEntry)));
+    if (mPack.open(packPath)) {
+        unsigned char header[12];
+        if (mPack.readAt(0, header, sizeof header) == static_cast<int32_t>(sizeof header)) {
+            mCount = static_cast<uint32_t>(header[8]) | (static_cast<uint32_t>(header[9]) << 8) |
+                     (static_cast<uint32_t>(header[10]) << 16) | (static_cast<uint32_t>(header[11]) << 24);
+            if (initHashTable()) return;
+        }
+    }
+    mTable.reset();
+    log("ERROR: Failed to open QXP archive.");
+}
+
+bool QXPReader::initHashTable() {
+    log("QXP Archive total files: %i", static_cast<int>(mCount));
+    log("QXP Hash table size: %lld", static_cast<long long>(mCount) * 140);
+    const int64_t start = Platform::monotonicNanoseconds();
+    mTable.reset();
+    if (mCount == 0) QX_FAIL("QXP must contain at least one file");
+
+    // The table must fit in the pack before anything is allocated for it.
+    const uint64_t tableBytes = static_cast<uint64_t>(mCount) * QXPHashTable::kEntryBytes;
+    const uint64_t packSize = mPack.size();
+    if (QXPHashTable::kTableOffset + tableBytes > packSize || tableBytes > INT32_MAX) return false;
+    std::vector<unsigned char> bytes(static_cast<size_t>(tableBytes));
+    if (mPack.readAt(QXPHashTable::kTableOffset, bytes.data(), static_cast<int32_t>(tableBytes)) !=
+        static_cast<int32_t>(tableBytes)) {
+        return false;
+    }
+    auto table = std::make_unique<QXPHashTable>();
+    if (!table->decode(bytes.data(), bytes.size(), mCount, packSize)) return false;
+    mTable = std::move(table);
+
+    const double seconds = static_cast<double>(Platform::monotonicNanoseconds() - start) / Platform::kClockFrequency;
+    log("hash table loaded in %.2f", seconds);
+    log("initHashTable done");
+    return true;
+}
+
+File* QXPReader::open(const std::string& fileName) {
+    if (!mTable) return nullptr;
+    const TableEntry* entry = mTable->find(fileName);
+    if (!entry) return nullptr;
+    auto* file = new QXPFile(&mPack, &mLock, entry->offset, entry->size);
+    file->open(fileName);
+    return file;
+}
+
+}  // namespace QX

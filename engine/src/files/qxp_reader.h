@@ -1,0 +1,58 @@
+// The pack reader: every entry of "data.qxp" is a window onto the one pack stream, read under a lock.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "files/file.h"
+#include "files/local_reader.h"
+#include "files/qxp_hash_table.h"
+#include "base/scoped_lock.h"
+
+namespace QX {
+
+class QXPFile : public File {
+public:
+    QXPFile(LocalFile* pack, RecursiveMutex* lock, uint32_t offset, uint32_t size)
+        : mPack(pack), mLock(lock), mOffset(offset), mSize(size) {}
+
+    int32_t read(void* destination, int32_t count) override;
+    int close() override;
+    uint32_t size() override { return mSize; }
+    int32_t tell() override { return mPosition; }
+    bool open(const std::string& fileName) override;
+    int seek(int32_t position) override;  // clamped to 0 .. size
+
+private:
+    LocalFile* mPack;       // the reader's, shared
+    RecursiveMutex* mLock;  // the reader's, shared
+    uint32_t mOffset;
+    uint32_t mSize;
+    int32_t mPosition = 0;
+    bool mOpen = false;
+};
+
+class QXPReader : public FileReader {
+public:
+    // Over the content folder's "/data.qxp".
+    QXPReader();
+    // Over a pack at a given path (tools and tests).
+    explicit QXPReader(const std::string& packPath);
+    ~QXPReader() override;
+
+    File* open(const std::string& fileName) override;
+    // The entry table, or null when the pack could not be read.
+    const QXPHashTable* table() const { return mTable.get(); }
+
+private:
+    void openPack(const std::string& packPath);
+    bool initHashTable();
+
+    std::unique_ptr<QXPHashTable> mTable;
+    uint32_t mCount = 0;
+    LocalFile mPack;
+    RecursiveMutex mLock;
+};
+
+}  // namespace QX

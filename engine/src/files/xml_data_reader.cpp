@@ -1,0 +1,250 @@
+// Settings documents: parsed in place in one whole-file block, read by field name.
+#include "files/xml_data_reader.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "base/assertion.h"
+#include "memory/buddy_allocator.h"
+#include "memory/engine_allocators.h"
+#include "files/file_system.h"
+#include "base/log_system.h"
+#include "base/number_conversion.h"
+
+namespace QX {
+namespace {
+
+// Whole-file blocks come from the engine's file arena (the buddy allocator). Tools and tests that run
+// without the engine's allocators take them from the heap, held to the same 8 MB.
+std::atomic<size_t> gBytesInUse{0};
+
+BuddyAllocator* fileArena() {
+    EngineAllocators* allocators = EngineAllocators::instancePtr();
+    return allocators ? allocators->buddy() : nullptr;
+}
+
+bool inArena(const BuddyAllocator* arena, const char* block) {
+    const auto* p = reinterpret_cast<const uint8_t*>(block);
+    return arena && p >= arena->arena() && p < arena->arena() + BuddyAllocator::kArenaSize;
+}
+
+char* takeBlock(size_t size) {
+    size_t used = gBytesInUse.load();
+    do {
+        if (size > XmlDataReader::kMaxDocumentSize - used) return nullptr;
+    } while (!gBytesInUse.compare_exchange_weak(used, used + size));
+    char* block = nullptr;
+    if (BuddyAllocator* arena = fileArena()) {
+        block = static_cast<char*>(arena->alloc(static_cast<uint32_t>(size)));
+    } else {
+        block = new (std::nothrow) char[size == 0 ? 1 : size];
+    }
+    if (!block) gBytesInUse -= size;
+    return block;
+}
+
+void returnBlock(char* block, size_t size) {
+    BuddyAllocator* arena = fileArena();
+    if (inArena(arena, block)) {
+        arena->dealloc(block, static_cast<uint32_t>(size));
+    } else {
+        delete[] block;
+    }
+    gBytesInUse -= size;
+}
+
+float toFloat(const char* text) { return static_cast<float>(parseDouble(text)); }
+
+}  // namespace
+
+bool parseTruth(const char* text) {
+    if (!text) return false;
+    switch (text[0]) {
+        case '1':
+        case 't':
+        case 'T':
+        case 'y':
+        case 'Y':
+            return true;
+        default:
+            return false;
+    }
+}
+
+size_t XmlDataReader::bufferBytesInUse() { return gBytesInUse.load(); }
+
+XmlDataReader::~XmlDataReader() { close(); }
+
+void XmlDataReader::close() {
+    mDocument.reset();
+    cursor = pugi::xml_node();
+    if (mBuffer) {
+        returnBlock(mBuffer, mBufferSize);
+        mBuffer = nullptr;
+        mBufferSize = 0;
+    }
+}
+
+bool XmlDataReader::open(const std::string& name, const std::string& package) {
+    close();
+    std::unique_ptr<File> file(FileSystem::instance().openFile(name, package));
+    if (!file) return false;
+    const size_t size = file->size();
+    mBuffer = takeBlock(size);
+    if (!mBuffer) QX_FAIL("");
+    mBufferSize = size;
+    // Only what was actually read is parsed: a short read must not expose stale bytes.
+    size_t total = 0;
+    while (total < size) {
+        const size_t left = size - total;
+        const int32_t got = file->read(mBuffer + total, static_cast<int32_t>(left > 0x40000000u ? 0x40000000u : left));
+        if (got <= 0) break;
+        total += static_cast<size_t>(got);
+    }
+    file->close();
+    return parse(total, name);
+}
+
+bool XmlDataReader::openBuffer(const void* data, size_t size, const std::string& name) {
+    close();
+    mBuffer = takeBlock(size);
+    if (!mBuffer) QX_FAIL("");
+    mBufferSize = size;
+    if (size) std::memcpy(mBuffer, data, size);
+    return parse(size, name);
+}
+
+bool XmlDataReader::parse(size_t size, const std::string& name) {
+    const pugi::xml_parse_result result = mDocument.load_buffer_inplace(mBuffer, size);
+    if (!result) {
+        log("Failed to parse XML file: %s", name.c_str());
+        const char* description = result.description();
+        log("Error description: %s", description ? description : "Unknown error");
+        close();
+        QX_FAIL("");
+    }
+    cursor = mDocument.child("root");
+    return true;
+}
+
+void XmlDataReader::goToParent() {
+    if (cursor) cursor = cursor.parent();
+}
+
+bool XmlDataReader::readString(const std::string& name, std::string* out) const {
+    if (!out) return false;
+    const pugi::xml_node node = cursor.child(name.c_str());
+    *out = node.attribute("v").value();
+    return static_cast<bool>(node);
+}
+
+bool XmlDataReader::readInt(const std::string& name, int32_t* out) const { return readInt(name.c_str(), out); }
+
+bool XmlDataReader::readInt(const char* name, int32_t* out) const {
+    if (!out) return false;
+    const pugi::xml_node node = cursor.child(name ? name : "");
+    *out = node ? parseInt32(node.attribute("v").value()) : 0;
+    return static_cast<bool>(node);
+}
+
+bool XmlDataReader::readFloat(const std::string& name, float* out) const {
+    if (!out) return false;
+    const pugi::xml_node node = cursor.child(name.c_str());
+    *out = node ? toFloat(node.attribute("v").value()) : 0.0f;
+    return static_cast<bool>(node);
+}
+
+bool XmlDataReader::readBool(const std::string& name, bool* out) const {
+    if (!out) return false;
+    const pugi::xml_node node = cursor.child(name.c_str());
+    *out = node && parseTruth(node.attribute("v").value());
+    return static_cast<bool>(node);
+}
+
+bool XmlDataReader::readVector2(const std::string& name, Vector2f* out) const {
+    if (!out) return false;
+    const pugi::xml_node node = cursor.child(name.c_str());
+    *out = node ? Vector2f(toFloat(node.attribute("v0").value()), toFloat(node.attribute("v1").value())) : Vector2f();
+    return static_cast<bool>(node);
+}
+
+bool XmlDataReader::readRect(const std::string& name, Rect* out) const {
+    if (!out) return false;
+    const pugi::xml_node node = cursor.child(name.c_str());
+    *out = Rect();
+    if (!node) return false;
+    out->top = toFloat(node.attribute("v0").value());
+    out->left = toFloat(node.attribute("v1").value());
+    out->bottom = toFloat(node.attribute("v2").value());
+    out->right = toFloat(node.attribute("v3").value());
+    return true;
+}
+
+bool XmlDataReader::readColor(const std::string& name, Color* out) const {
+    if (!out) return false;
+    const pugi::xml_node node = cursor.child(name.c_str());
+    if (!node) {
+        *out = kWhite;
+        return false;
+    }
+    auto channel = [&](const char* attribute) {
+        return static_cast<uint32_t>(parseInt32(node.attribute(attribute).value())) & 0xFF;
+    };
+    *out = Color::fromBytes(channel("r"), channel("g"), channel("b"), channel("a"));
+    return true;
+}
+
+bool XmlDataReader::readCurrentString(std::string* out) const {
+    if (!out) return false;
+    *out = cursor.attribute("v").value();
+    return static_cast<bool>(cursor);
+}
+
+XmlDataReader::ArrayIterator XmlDataReader::ArrayIterator::begin(XmlDataReader& reader) {
+    ArrayIterator it;
+    it.mReader = &reader;
+    it.mArray = reader.cursor;
+    it.mIndex = 0;
+    const pugi::xml_node first = reader.cursor.child("v0");
+    if (first) {
+        reader.cursor = first;
+    } else {
+        it.mIndex = -1;
+    }
+    return it;
+}
+
+XmlDataReader::ArrayIterator::ArrayIterator(ArrayIterator&& other) noexcept
+    : mReader(other.mReader), mArray(other.mArray), mIndex(other.mIndex) {
+    other.mReader = nullptr;
+    other.mIndex = -1;
+}
+
+XmlDataReader::ArrayIterator::~ArrayIterator() {
+    if (mReader && mIndex != -1) mReader->cursor = mArray;
+}
+
+XmlDataReader::ArrayIterator& XmlDataReader::ArrayIterator::operator++() {
+    if (mIndex != -1) next();
+    return *this;
+}
+
+void XmlDataReader::ArrayIterator::next() {
+    if (!mReader) return;
+    ++mIndex;
+    const pugi::xml_node parent = mReader->cursor.parent();
+    char itemName[16];
+    std::snprintf(itemName, sizeof itemName, "v%d", static_cast<int>(mIndex));
+    const pugi::xml_node item = parent.child(itemName);
+    if (item) {
+        mReader->cursor = item;
+    } else {
+        mReader->cursor = parent;
+        mIndex = -1;
+    }
+}
+
+}  // namespace QX

@@ -1,0 +1,956 @@
+// The OpenGL render device: fixed-function states played by one shader program, the distortion shader as
+// a second, render targets as cached framebuffers, buffers and lockable textures with CPU shadows.
+#include "platform/gl/gl_render_device.h"
+
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "base/assertion.h"
+#include "base/log_system.h"
+#include "platform/dxt_decoder.h"
+
+namespace QX::Platform {
+
+// What the device's resources share with it: the device while it (and its context) lives.
+struct GLShared {
+    GLRenderDevice* device = nullptr;
+    int liveDefault = 0;
+    void forgetSurface(const Surface* s) {
+        if (device) device->forgetSurface(s);
+    }
+    void forgetTexture(const DeviceTexture* t) {
+        if (device) device->forgetTexture(t);
+    }
+};
+
+namespace {
+
+const char* kVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec4 aColor;
+layout(location = 2) in vec2 aTexCoord;
+uniform mat4 uTransform;      // world * view * projection, applied to a row vector
+uniform vec2 uTargetSize;     // pixels of the render target
+uniform bool uTextureTarget;  // a render texture: row 0 stays at the top of the texture
+out vec4 vColor;
+out vec2 vTexCoord;
+void main() {
+    vec4 p = vec4(aPosition, 1.0) * uTransform;
+    // Direct3D puts pixel centres on integer coordinates: half a pixel right and down.
+    p.x += p.w / uTargetSize.x;
+    if (uTextureTarget) p.y = -p.y + p.w / uTargetSize.y;
+    else p.y -= p.w / uTargetSize.y;
+    gl_Position = p;
+    vColor = aColor;
+    vTexCoord = aTexCoord;
+}
+)";
+
+const char* kAlphaTest = R"(
+uniform float uAlphaRef;
+bool alphaPasses(int func, float alpha) {
+    float a = floor(alpha * 255.0 + 0.5);
+    if (func == 1) return false;
+    if (func == 2) return a < uAlphaRef;
+    if (func == 3) return a == uAlphaRef;
+    if (func == 4) return a <= uAlphaRef;
+    if (func == 5) return a > uAlphaRef;
+    if (func == 6) return a != uAlphaRef;
+    if (func == 7) return a >= uAlphaRef;
+    return true;
+}
+)";
+
+// The fixed-function stage 0, made for each combination of states in use: the states are constants of
+// the program, so the compiler drops every branch that does not apply.
+const char* kFixedFragment = R"(
+in vec4 vColor;
+in vec2 vTexCoord;
+uniform sampler2D uStage0;
+out vec4 fragColor;
+vec4 arg(int a, vec4 t, vec4 d) { return a == 2 ? t : d; }
+vec4 stage(int op, int a1, int a2, vec4 t, vec4 d) {
+    if (op == 4) return arg(a1, t, d) * arg(a2, t, d);
+    if (op == 2) return arg(a1, t, d);
+    if (op == 3) return arg(a2, t, d);
+    return d;
+}
+void main() {
+#if HAS_TEXTURE
+    vec4 t = texture(uStage0, vTexCoord);
+#else
+    vec4 t = vec4(1.0);  // no texture: the fragment is the vertex colour
+#endif
+    vec4 c = vec4(stage(COLOR_OP, COLOR_ARG1, COLOR_ARG2, t, vColor).rgb,
+                  stage(ALPHA_OP, ALPHA_ARG1, ALPHA_ARG2, t, vColor).a);
+#if ALPHA_FUNC != 8
+    if (!alphaPasses(ALPHA_FUNC, c.a)) discard;
+#endif
+    fragColor = c;
+}
+)";
+
+// The offset map on stage 1 (red and green, 127 neutral) moves the lookup into the scene on stage 0.
+const char* kDistortionFragment = R"(
+in vec4 vColor;
+in vec2 vTexCoord;
+uniform sampler2D uStage0;
+uniform sampler2D uStage1;
+uniform int uAlphaFunc;
+out vec4 fragColor;
+void main() {
+    vec2 offset = texture(uStage1, vTexCoord).rg;
+    vec2 uv = (offset - vec2(0.498039)) * 0.15 + vTexCoord;
+    vec4 c = texture(uStage0, uv);
+    if (!alphaPasses(uAlphaFunc, c.a)) discard;
+    fragColor = c;
+}
+)";
+
+GLenum blendFactor(uint32_t b) {
+    switch (static_cast<Blend>(b)) {
+        case Blend::Zero:
+            return GL_ZERO;
+        case Blend::One:
+            return GL_ONE;
+        case Blend::SrcColor:
+            return GL_SRC_COLOR;
+        case Blend::InvSrcColor:
+            return GL_ONE_MINUS_SRC_COLOR;
+        case Blend::SrcAlpha:
+            return GL_SRC_ALPHA;
+        case Blend::InvSrcAlpha:
+            return GL_ONE_MINUS_SRC_ALPHA;
+        case Blend::DestAlpha:
+            return GL_DST_ALPHA;
+        case Blend::InvDestAlpha:
+            return GL_ONE_MINUS_DST_ALPHA;
+        case Blend::DestColor:
+            return GL_DST_COLOR;
+        case Blend::InvDestColor:
+            return GL_ONE_MINUS_DST_COLOR;
+    }
+    return GL_ONE;
+}
+
+GLenum compareFunc(uint32_t c) {
+    switch (static_cast<Compare>(c)) {
+        case Compare::Never:
+            return GL_NEVER;
+        case Compare::Less:
+            return GL_LESS;
+        case Compare::Equal:
+            return GL_EQUAL;
+        case Compare::LessEqual:
+            return GL_LEQUAL;
+        case Compare::Greater:
+            return GL_GREATER;
+        case Compare::NotEqual:
+            return GL_NOTEQUAL;
+        case Compare::GreaterEqual:
+            return GL_GEQUAL;
+        case Compare::Always:
+            return GL_ALWAYS;
+    }
+    return GL_ALWAYS;
+}
+
+GLenum stencilOp(uint32_t o) {
+    switch (static_cast<StencilOp>(o)) {
+        case StencilOp::Keep:
+            return GL_KEEP;
+        case StencilOp::Zero:
+            return GL_ZERO;
+        case StencilOp::Replace:
+            return GL_REPLACE;
+        case StencilOp::IncrSat:
+            return GL_INCR;
+        case StencilOp::DecrSat:
+            return GL_DECR;
+        case StencilOp::Invert:
+            return GL_INVERT;
+    }
+    return GL_KEEP;
+}
+
+GLenum compressedFormat(TextureFormat f) {
+    switch (f) {
+        case TextureFormat::DXT1:
+            return GL_COMPRESSED_RGBA_S3TC_DXT1_EXT;
+        case TextureFormat::DXT3:
+            return GL_COMPRESSED_RGBA_S3TC_DXT3_EXT;
+        default:
+            return GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
+    }
+}
+
+void clearGLErrors() {
+    while (glGetError() != GL_NO_ERROR) {
+    }
+}
+
+GLuint compile(GLenum type, const std::string& source) {
+    GLuint shader = glCreateShader(type);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char info[1024] = {};
+        glGetShaderInfoLog(shader, sizeof info - 1, nullptr, info);
+        log("ERROR: shader compilation failed: %s", info);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+class GLBackSurface : public Surface {
+public:
+    GLBackSurface(int w, int h) : Surface(w, h) {}
+    void resize(int w, int h) { setSize(w, h); }
+};
+
+class GLColorSurface : public Surface {
+public:
+    GLColorSurface(int w, int h, GLuint texture) : Surface(w, h), texture(texture) {}
+    GLuint texture;
+};
+
+class GLDepthSurface : public Surface {
+public:
+    GLDepthSurface(std::shared_ptr<GLShared> shared, int w, int h, GLuint renderbuffer)
+        : Surface(w, h), renderbuffer(renderbuffer), mShared(std::move(shared)) {
+        ++mShared->liveDefault;
+    }
+    ~GLDepthSurface() override {
+        --mShared->liveDefault;
+        mShared->forgetSurface(this);
+        if (mShared->device) glDeleteRenderbuffers(1, &renderbuffer);
+    }
+    GLuint renderbuffer;
+
+private:
+    std::shared_ptr<GLShared> mShared;
+};
+
+class GLTexture : public DeviceTexture {
+public:
+    GLTexture(std::shared_ptr<GLShared> shared, GLuint id, int w, int h, TextureFormat f, Pool pool, bool rt, bool s3tc)
+        : DeviceTexture(w, h, f, pool, rt), id(id), mShared(std::move(shared)), mSurface(w, h, id), mS3tc(s3tc) {
+        if (pool == Pool::Default) ++mShared->liveDefault;
+    }
+    ~GLTexture() override {
+        if (pool() == Pool::Default) --mShared->liveDefault;
+        mShared->forgetSurface(&mSurface);
+        mShared->forgetTexture(this);
+        if (mShared->device) glDeleteTextures(1, &id);
+    }
+    Surface* surface() override { return isRenderTarget() ? &mSurface : nullptr; }
+    LockedRect lock(bool) override {
+        if (isRenderTarget()) return {};  // render targets live on the device only
+        if (mShadow.empty()) mShadow.resize(textureByteSize(format(), width(), height()));
+        return {mShadow.data(), textureRowPitch(format(), width())};
+    }
+    void unlock() override {
+        if (isRenderTarget() || mShadow.empty() || !mShared->device) return;
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, id);
+        if (!isCompressed(format())) {
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width(), height(), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                            mShadow.data());
+        } else if (mS3tc) {
+            glCompressedTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width(), height(), compressedFormat(format()),
+                                      static_cast<GLsizei>(mShadow.size()), mShadow.data());
+        } else {
+            std::vector<uint8_t> pixels(size_t(width()) * height() * 4);
+            decodeDxt(format(), mShadow.data(), width(), height(), pixels.data());
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width(), height(), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                            pixels.data());
+        }
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glActiveTexture(GL_TEXTURE0);
+        // Managed textures keep their copy, as a managed pool does; others drop it.
+        if (pool() != Pool::Managed) std::vector<uint8_t>().swap(mShadow);
+    }
+    GLuint id;
+
+private:
+    std::shared_ptr<GLShared> mShared;
+    GLColorSurface mSurface;
+    std::vector<uint8_t> mShadow;
+    bool mS3tc;
+};
+
+class GLVertexBuffer : public VertexBuffer {
+public:
+    GLVertexBuffer(std::shared_ptr<GLShared> shared, uint32_t bytes, GLuint id)
+        : VertexBuffer(bytes), id(id), mShared(std::move(shared)), mShadow(bytes) {
+        ++mShared->liveDefault;
+    }
+    ~GLVertexBuffer() override {
+        --mShared->liveDefault;
+        if (mShared->device) glDeleteBuffers(1, &id);
+    }
+    // A CPU copy: the lock cannot fail, and the driver gets a fresh buffer at the next draw.
+    void* lock(bool) override {
+        locked = true;
+        return mShadow.data();
+    }
+    void unlock() override {
+        locked = false;
+        uploaded = 0;
+    }
+    // Uploads what a draw reads and was not uploaded since the unlock.
+    void upload(uint32_t bytes) {
+        if (bytes > byteSize()) bytes = byteSize();
+        if (bytes <= uploaded) return;
+        glBindBuffer(GL_ARRAY_BUFFER, id);
+        if (uploaded == 0) glBufferData(GL_ARRAY_BUFFER, byteSize(), nullptr, GL_STREAM_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, uploaded, bytes - uploaded, mShadow.data() + uploaded);
+        uploaded = bytes;
+    }
+    GLuint id;
+    bool locked = false;
+    uint32_t uploaded = 0;
+
+private:
+    std::shared_ptr<GLShared> mShared;
+    std::vector<uint8_t> mShadow;
+};
+
+class GLIndexBuffer : public IndexBuffer {
+public:
+    GLIndexBuffer(std::shared_ptr<GLShared> shared, uint32_t bytes, GLuint id, IndexBuffer** bound)
+        : IndexBuffer(bytes), id(id), mShared(std::move(shared)), mShadow(bytes / 2), mBound(bound) {
+        ++mShared->liveDefault;
+    }
+    ~GLIndexBuffer() override {
+        --mShared->liveDefault;
+        if (mShared->device) {
+            if (*mBound == this) *mBound = nullptr;
+            glDeleteBuffers(1, &id);
+        }
+    }
+    uint16_t* lock() override { return mShadow.data(); }
+    void unlock() override {
+        if (!mShared->device) return;
+        // The element binding belongs to the vertex array: put back the bound one afterwards.
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, id);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, byteSize(), mShadow.data(), GL_STATIC_DRAW);
+        auto* bound = static_cast<GLIndexBuffer*>(*mBound);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, bound ? bound->id : 0);
+    }
+    GLuint id;
+
+private:
+    std::shared_ptr<GLShared> mShared;
+    std::vector<uint16_t> mShadow;
+    IndexBuffer** mBound;
+};
+
+class GLPixelShader : public PixelShader {};
+
+class GLRenderBackend : public RenderBackend {
+public:
+    explicit GLRenderBackend(SDL_Window* window) : mWindow(window) {}
+    bool displayMode(DisplayMode& mode) override {
+        SDL_DisplayMode m;
+        const int display = SDL_GetWindowDisplayIndex(mWindow);
+        if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &m) != 0) return false;
+        mode = {m.w, m.h, TextureFormat::X8R8G8B8};
+        return true;
+    }
+    bool checkDepthStencilFormat(DepthFormat) override { return true; }
+    std::unique_ptr<RenderDevice> createDevice(VertexProcessing, const PresentParameters& parameters) override {
+        // The vertex-processing modes are one and the same here.
+        return GLRenderDevice::create(mWindow, parameters);
+    }
+
+private:
+    SDL_Window* mWindow;
+};
+
+}  // namespace
+
+struct GLRenderDevice::Program {
+    GLuint id = 0;
+    GLint transform = -1, targetSize = -1, textureTarget = -1;
+    GLint stage0 = -1, stage1 = -1, alphaFunc = -1, alphaRef = -1;
+
+    ~Program() {
+        if (id) glDeleteProgram(id);
+    }
+    static std::unique_ptr<Program> build(const std::string& defines, const std::string& fragmentBody) {
+        GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
+        GLuint fs = compile(GL_FRAGMENT_SHADER, "#version 330 core\n" + defines + kAlphaTest + fragmentBody);
+        if (!vs || !fs) {
+            if (vs) glDeleteShader(vs);
+            if (fs) glDeleteShader(fs);
+            return nullptr;
+        }
+        auto p = std::make_unique<Program>();
+        p->id = glCreateProgram();
+        glAttachShader(p->id, vs);
+        glAttachShader(p->id, fs);
+        glLinkProgram(p->id);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        GLint ok = 0;
+        glGetProgramiv(p->id, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            char info[1024] = {};
+            glGetProgramInfoLog(p->id, sizeof info - 1, nullptr, info);
+            log("ERROR: shader program link failed: %s", info);
+            return nullptr;
+        }
+        auto at = [&](const char* name) { return glGetUniformLocation(p->id, name); };
+        p->transform = at("uTransform");
+        p->targetSize = at("uTargetSize");
+        p->textureTarget = at("uTextureTarget");
+        p->stage0 = at("uStage0");
+        p->stage1 = at("uStage1");
+        p->alphaFunc = at("uAlphaFunc");
+        p->alphaRef = at("uAlphaRef");
+        glUseProgram(p->id);
+        glUniform1i(p->stage0, 0);
+        glUniform1i(p->stage1, 1);
+        glUseProgram(0);
+        return p;
+    }
+};
+
+void setGLWindowAttributes() {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+}
+
+std::unique_ptr<RenderBackend> createGLRenderBackend(SDL_Window* window) {
+    if (!window) return nullptr;
+    return std::make_unique<GLRenderBackend>(window);
+}
+
+std::unique_ptr<GLRenderDevice> GLRenderDevice::create(SDL_Window* window, const PresentParameters& parameters) {
+    if (!window) return nullptr;
+    setGLWindowAttributes();
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (!context) {
+        log("ERROR: Failed to create an OpenGL 3.3 core context: %s", SDL_GetError());
+        return nullptr;
+    }
+    if (SDL_GL_MakeCurrent(window, context) != 0 || epoxy_gl_version() < 33 || epoxy_is_desktop_gl() == 0) {
+        log("ERROR: OpenGL 3.3 core is not available: %s", SDL_GetError());
+        SDL_GL_DeleteContext(context);
+        return nullptr;
+    }
+    std::unique_ptr<GLRenderDevice> device(new GLRenderDevice(window, context, parameters));
+    if (!device->initialise()) return nullptr;
+    return device;
+}
+
+GLRenderDevice::GLRenderDevice(SDL_Window* window, void* context, const PresentParameters& parameters)
+    : mWindow(window), mContext(context), mParameters(parameters), mShared(std::make_shared<GLShared>()) {
+    mShared->device = this;
+    mBackBuffer = std::make_unique<GLBackSurface>(parameters.backBufferWidth, parameters.backBufferHeight);
+    mBackBufferDepth = std::make_unique<GLBackSurface>(parameters.backBufferWidth, parameters.backBufferHeight);
+}
+
+GLRenderDevice::~GLRenderDevice() {
+    SDL_GL_MakeCurrent(mWindow, mContext);
+    for (auto& [key, fbo] : mFramebuffers) glDeleteFramebuffers(1, &fbo);
+    mFixed.clear();
+    mDistortion.reset();
+    if (mVao) glDeleteVertexArrays(1, &mVao);
+    glDeleteSamplers(2, mSamplers);
+    // Resources that outlive the device know it is gone: the context takes their objects with it.
+    mShared->device = nullptr;
+    SDL_GL_MakeCurrent(mWindow, nullptr);
+    SDL_GL_DeleteContext(mContext);
+}
+
+bool GLRenderDevice::initialise() {
+    glGenVertexArrays(1, &mVao);
+    glBindVertexArray(mVao);
+    glGenSamplers(2, mSamplers);
+    for (int i = 0; i < 2; ++i) {
+        glSamplerParameteri(mSamplers[i], GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glSamplerParameteri(mSamplers[i], GL_TEXTURE_WRAP_T, GL_REPEAT);
+        glBindSampler(i, mSamplers[i]);
+    }
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &mMaxTextureSize);
+    mS3tcAvailable = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
+    mS3tc = mS3tcAvailable;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    applyDefaults();
+    if (!fixedProgram()) {
+        log("ERROR: Failed to build the render device's shader program");
+        return false;
+    }
+    setRenderTarget(mBackBuffer.get(), mBackBufferDepth.get());
+    const char* vsync = std::getenv("QX_VSYNC");
+    const bool on = mParameters.vsync && !(vsync && std::strcmp(vsync, "0") == 0);
+    SDL_GL_SetSwapInterval(on ? 1 : 0);
+    return true;
+}
+
+void GLRenderDevice::applyDefaults() {
+    auto set = [&](RenderState s, uint32_t v) { mStates[static_cast<int>(s)] = v; };
+    set(RenderState::CullMode, value(Cull::CounterClockwise));
+    set(RenderState::Lighting, 1);
+    set(RenderState::FillMode, value(Fill::Solid));
+    set(RenderState::AlphaBlendEnable, 0);
+    set(RenderState::SrcBlend, value(Blend::One));
+    set(RenderState::DestBlend, value(Blend::Zero));
+    set(RenderState::ZEnable, mParameters.autoDepthStencil ? 1 : 0);
+    set(RenderState::ZWriteEnable, 1);
+    set(RenderState::AlphaTestEnable, 0);
+    set(RenderState::AlphaRef, 0);
+    set(RenderState::AlphaFunc, value(Compare::Always));
+    set(RenderState::StencilEnable, 0);
+    set(RenderState::StencilFunc, value(Compare::Always));
+    set(RenderState::StencilRef, 0);
+    set(RenderState::StencilMask, 0xFFFFFFFFu);
+    set(RenderState::StencilWriteMask, 0xFFFFFFFFu);
+    set(RenderState::StencilFail, value(StencilOp::Keep));
+    set(RenderState::StencilZFail, value(StencilOp::Keep));
+    set(RenderState::StencilPass, value(StencilOp::Keep));
+    set(RenderState::ColorWriteEnable, 0xF);
+    for (int stage = 0; stage < 2; ++stage) {
+        uint32_t* s = mStageStates[stage];
+        s[int(TextureStageState::ColorOp)] = value(stage == 0 ? TextureOp::Modulate : TextureOp::Disable);
+        s[int(TextureStageState::ColorArg1)] = value(TextureArg::Texture);
+        s[int(TextureStageState::ColorArg2)] = value(TextureArg::Current);
+        s[int(TextureStageState::AlphaOp)] = value(stage == 0 ? TextureOp::SelectArg1 : TextureOp::Disable);
+        s[int(TextureStageState::AlphaArg1)] = value(TextureArg::Texture);
+        s[int(TextureStageState::AlphaArg2)] = value(TextureArg::Current);
+        s[int(TextureStageState::MinFilter)] = value(TextureFilter::Point);
+        s[int(TextureStageState::MagFilter)] = value(TextureFilter::Point);
+        s[int(TextureStageState::MipFilter)] = value(TextureFilter::None);
+        updateSampler(stage);
+    }
+    for (int s = 0; s < static_cast<int>(RenderState::Count); ++s) applyState(static_cast<RenderState>(s));
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_SCISSOR_TEST);
+    mTextures[0] = mTextures[1] = nullptr;
+    mShader = nullptr;
+    for (Matrix4& m : mTransforms) m = Matrix4::identity();
+    mTransformDirty = true;
+}
+
+void GLRenderDevice::updateSampler(int stage) {
+    auto filter = [](uint32_t f) { return f == value(TextureFilter::Linear) ? GL_LINEAR : GL_NEAREST; };
+    glSamplerParameteri(mSamplers[stage], GL_TEXTURE_MIN_FILTER,
+                        filter(mStageStates[stage][int(TextureStageState::MinFilter)]));
+    glSamplerParameteri(mSamplers[stage], GL_TEXTURE_MAG_FILTER,
+                        filter(mStageStates[stage][int(TextureStageState::MagFilter)]));
+}
+
+void GLRenderDevice::applyCull() {
+    if (state(RenderState::CullMode) == value(Cull::None)) {
+        glDisable(GL_CULL_FACE);
+        return;
+    }
+    // Direct3D's front faces are clockwise on screen (y down); the window's flip keeps that winding in
+    // GL's window space, a render texture reverses it.
+    glEnable(GL_CULL_FACE);
+    glFrontFace(mTargetIsTexture ? GL_CCW : GL_CW);
+    glCullFace(state(RenderState::CullMode) == value(Cull::CounterClockwise) ? GL_BACK : GL_FRONT);
+}
+
+void GLRenderDevice::applyState(RenderState s) {
+    const uint32_t v = state(s);
+    switch (s) {
+        case RenderState::CullMode:
+            applyCull();
+            break;
+        case RenderState::FillMode:
+            glPolygonMode(GL_FRONT_AND_BACK, v == value(Fill::Point)       ? GL_POINT
+                                             : v == value(Fill::Wireframe) ? GL_LINE
+                                                                           : GL_FILL);
+            break;
+        case RenderState::AlphaBlendEnable:
+            v ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+            break;
+        case RenderState::SrcBlend:
+        case RenderState::DestBlend:
+            glBlendFunc(blendFactor(state(RenderState::SrcBlend)), blendFactor(state(RenderState::DestBlend)));
+            break;
+        case RenderState::ZEnable:
+            v ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
+            break;
+        case RenderState::ZWriteEnable:
+            glDepthMask(v ? GL_TRUE : GL_FALSE);
+            break;
+        case RenderState::StencilEnable:
+            v ? glEnable(GL_STENCIL_TEST) : glDisable(GL_STENCIL_TEST);
+            break;
+        case RenderState::StencilFunc:
+        case RenderState::StencilRef:
+        case RenderState::StencilMask:
+            glStencilFunc(compareFunc(state(RenderState::StencilFunc)),
+                          static_cast<GLint>(state(RenderState::StencilRef)), state(RenderState::StencilMask));
+            break;
+        case RenderState::StencilWriteMask:
+            glStencilMask(v);
+            break;
+        case RenderState::StencilFail:
+        case RenderState::StencilZFail:
+        case RenderState::StencilPass:
+            glStencilOp(stencilOp(state(RenderState::StencilFail)), stencilOp(state(RenderState::StencilZFail)),
+                        stencilOp(state(RenderState::StencilPass)));
+            break;
+        case RenderState::ColorWriteEnable:
+            glColorMask((v & 1) != 0, (v & 2) != 0, (v & 4) != 0, (v & 8) != 0);
+            break;
+        default:
+            break;  // lighting and the alpha test are read at the draw
+    }
+}
+
+Caps GLRenderDevice::caps() const { return {pixelShaderVersion(1, 4), mMaxTextureSize, mMaxTextureSize}; }
+
+DeviceResult GLRenderDevice::present() {
+    if (mPresentLost) {
+        mPresentLost = false;
+        return DeviceResult::DeviceLost;
+    }
+    SDL_GL_SwapWindow(mWindow);
+    return DeviceResult::Ok;
+}
+
+DeviceResult GLRenderDevice::testCooperativeLevel() {
+    if (mLostFrames < 0) return DeviceResult::Ok;
+    if (mLostFrames > 0) {
+        --mLostFrames;
+        return DeviceResult::DeviceLost;
+    }
+    return DeviceResult::DeviceNotReset;
+}
+
+void GLRenderDevice::simulateLoss(int lostFrames) {
+    mPresentLost = true;
+    mLostFrames = lostFrames < 0 ? 0 : lostFrames;
+}
+
+DeviceResult GLRenderDevice::reset(const PresentParameters& parameters) {
+    if (mShared->liveDefault != 0) return DeviceResult::InvalidCall;
+    mLostFrames = -1;
+    mPresentLost = false;
+    mParameters = parameters;
+    static_cast<GLBackSurface*>(mBackBuffer.get())->resize(parameters.backBufferWidth, parameters.backBufferHeight);
+    static_cast<GLBackSurface*>(mBackBufferDepth.get())
+        ->resize(parameters.backBufferWidth, parameters.backBufferHeight);
+    mStream = nullptr;
+    mIndices = nullptr;
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    applyDefaults();
+    setRenderTarget(mBackBuffer.get(), mBackBufferDepth.get());
+    const char* vsync = std::getenv("QX_VSYNC");
+    SDL_GL_SetSwapInterval(parameters.vsync && !(vsync && std::strcmp(vsync, "0") == 0) ? 1 : 0);
+    return DeviceResult::Ok;
+}
+
+std::unique_ptr<DeviceTexture> GLRenderDevice::createTexture(int width, int height, bool renderTarget,
+                                                             TextureFormat format, Pool pool) {
+    if (width <= 0 || height <= 0 || width > mMaxTextureSize || height > mMaxTextureSize) return nullptr;
+    if (renderTarget && (pool != Pool::Default || isCompressed(format))) return nullptr;
+    clearGLErrors();
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);  // one level, or the texture samples black
+    if (format == TextureFormat::X8R8G8B8) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+    const bool s3tc = isCompressed(format) && mS3tc;
+    if (s3tc) {
+        std::vector<uint8_t> zero(textureByteSize(format, width, height));
+        glCompressedTexImage2D(GL_TEXTURE_2D, 0, compressedFormat(format), width, height, 0,
+                               static_cast<GLsizei>(zero.size()), zero.data());
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    if (glGetError() != GL_NO_ERROR) {
+        glDeleteTextures(1, &id);
+        return nullptr;
+    }
+    return std::make_unique<GLTexture>(mShared, id, width, height, format, pool, renderTarget, s3tc);
+}
+
+std::unique_ptr<Surface> GLRenderDevice::createDepthStencilSurface(int width, int height, DepthFormat format) {
+    if (width <= 0 || height <= 0) return nullptr;
+    clearGLErrors();
+    GLuint rb = 0;
+    glGenRenderbuffers(1, &rb);
+    glBindRenderbuffer(GL_RENDERBUFFER, rb);
+    glRenderbufferStorage(GL_RENDERBUFFER, format == DepthFormat::D24S8 ? GL_DEPTH24_STENCIL8 : GL_DEPTH_COMPONENT16,
+                          width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    if (glGetError() != GL_NO_ERROR) {
+        glDeleteRenderbuffers(1, &rb);
+        return nullptr;
+    }
+    return std::make_unique<GLDepthSurface>(mShared, width, height, rb);
+}
+
+std::unique_ptr<VertexBuffer> GLRenderDevice::createVertexBuffer(uint32_t byteSize, uint32_t fvf) {
+    QX_ASSERT(fvf == (kFvfXyz | kFvfDiffuse | kFvfTex1), "Only position, colour and one texture coordinate are drawn");
+    GLuint id = 0;
+    glGenBuffers(1, &id);
+    glBindBuffer(GL_ARRAY_BUFFER, id);
+    glBufferData(GL_ARRAY_BUFFER, byteSize, nullptr, GL_STREAM_DRAW);
+    return std::make_unique<GLVertexBuffer>(mShared, byteSize, id);
+}
+
+std::unique_ptr<IndexBuffer> GLRenderDevice::createIndexBuffer(uint32_t byteSize) {
+    GLuint id = 0;
+    glGenBuffers(1, &id);
+    return std::make_unique<GLIndexBuffer>(mShared, byteSize, id, &mIndices);
+}
+
+std::unique_ptr<PixelShader> GLRenderDevice::createDistortionShader() {
+    if (!mDistortion) mDistortion = Program::build("", kDistortionFragment);
+    if (!mDistortion) return nullptr;
+    return std::make_unique<GLPixelShader>();
+}
+
+Surface* GLRenderDevice::backBuffer() { return mBackBuffer.get(); }
+Surface* GLRenderDevice::backBufferDepthStencil() { return mBackBufferDepth.get(); }
+
+void GLRenderDevice::setRenderTarget(Surface* color, Surface* depthStencil) {
+    QX_ASSERT(color, "A render target is needed");
+    if (color == mBackBuffer.get()) {
+        QX_ASSERT(depthStencil == mBackBufferDepth.get(), "The back buffer is drawn with its own depth buffer");
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        mTargetIsTexture = false;
+    } else {
+        auto* colour = dynamic_cast<GLColorSurface*>(color);
+        QX_ASSERT(colour, "Render target is not a render texture");
+        QX_ASSERT(!depthStencil || dynamic_cast<GLDepthSurface*>(depthStencil),
+                  "A render texture is drawn with a depth-stencil surface of its own");
+        const std::pair<const Surface*, const Surface*> key(color, depthStencil);
+        auto it = mFramebuffers.find(key);
+        if (it == mFramebuffers.end()) {
+            GLuint fbo = 0;
+            glGenFramebuffers(1, &fbo);
+            glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour->texture, 0);
+            if (depthStencil) {
+                glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                          static_cast<GLDepthSurface*>(depthStencil)->renderbuffer);
+            }
+            QX_ASSERT(glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE,
+                      "Render target cannot be drawn into");
+            it = mFramebuffers.emplace(key, fbo).first;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, it->second);
+        mTargetIsTexture = true;
+    }
+    mTarget = color;
+    mDepth = depthStencil;
+    mViewport = {0, 0, color->width(), color->height()};
+    glViewport(0, 0, color->width(), color->height());
+    applyCull();
+}
+
+void GLRenderDevice::forgetSurface(const Surface* surface) {
+    for (auto it = mFramebuffers.begin(); it != mFramebuffers.end();) {
+        if (it->first.first == surface || it->first.second == surface) {
+            glDeleteFramebuffers(1, &it->second);
+            it = mFramebuffers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (mTarget == surface || mDepth == surface) setRenderTarget(mBackBuffer.get(), mBackBufferDepth.get());
+}
+
+void GLRenderDevice::forgetTexture(const DeviceTexture* texture) {
+    for (DeviceTexture*& t : mTextures) {
+        if (t == texture) t = nullptr;
+    }
+}
+
+void GLRenderDevice::setRenderState(RenderState s, uint32_t v) {
+    if (s == RenderState::Count) return;
+    mStates[static_cast<int>(s)] = v;
+    applyState(s);
+}
+
+void GLRenderDevice::setTextureStageState(int stage, TextureStageState s, uint32_t v) {
+    QX_ASSERT(stage == 0 || stage == 1, "Only texture stages 0 and 1 exist");
+    mStageStates[stage][static_cast<int>(s)] = v;
+    if (s == TextureStageState::MinFilter || s == TextureStageState::MagFilter) updateSampler(stage);
+}
+
+void GLRenderDevice::setTexture(int stage, DeviceTexture* texture) {
+    QX_ASSERT(stage == 0 || stage == 1, "Only texture stages 0 and 1 exist");
+    mTextures[stage] = texture;
+}
+
+void GLRenderDevice::setPixelShader(PixelShader* shader) { mShader = shader; }
+
+void GLRenderDevice::setTransform(TransformState s, const Matrix4& matrix) {
+    mTransforms[static_cast<int>(s)] = matrix;
+    mTransformDirty = true;
+}
+
+void GLRenderDevice::setVertexShader(uint32_t fvf) {
+    QX_ASSERT(fvf == (kFvfXyz | kFvfDiffuse | kFvfTex1), "Only position, colour and one texture coordinate are drawn");
+}
+
+void GLRenderDevice::setStreamSource(VertexBuffer* buffer, uint32_t stride) {
+    mStream = buffer;
+    mStride = stride;
+    if (!buffer) return;
+    glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLVertexBuffer*>(buffer)->id);
+    const auto s = static_cast<GLsizei>(stride);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, s, reinterpret_cast<void*>(0));
+    // 0xAARRGGBB is B, G, R, A in memory.
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, s, reinterpret_cast<void*>(12));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, s, reinterpret_cast<void*>(16));
+}
+
+void GLRenderDevice::setIndices(IndexBuffer* buffer, uint32_t baseVertex) {
+    mIndices = buffer;
+    mBaseVertex = baseVertex;
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer ? static_cast<GLIndexBuffer*>(buffer)->id : 0);
+}
+
+void GLRenderDevice::clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) {
+    GLbitfield bits = 0;
+    if (flags & kClearTarget) bits |= GL_COLOR_BUFFER_BIT;
+    if (flags & kClearZBuffer) bits |= GL_DEPTH_BUFFER_BIT;
+    if (flags & kClearStencil) bits |= GL_STENCIL_BUFFER_BIT;
+    if (!bits) return;
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
+                 ((argb >> 24) & 0xFF) / 255.0f);
+    glClearDepth(z);
+    glClearStencil(static_cast<GLint>(stencil & 0xFF));
+    glClear(bits);
+    applyState(RenderState::ColorWriteEnable);
+    applyState(RenderState::ZWriteEnable);
+    applyState(RenderState::StencilWriteMask);
+}
+
+GLRenderDevice::Program* GLRenderDevice::fixedProgram() {
+    const uint32_t* s0 = mStageStates[0];
+    auto arg = [](uint32_t a) { return a == value(TextureArg::Texture) ? 2u : 0u; };
+    const uint32_t alphaFunc = state(RenderState::AlphaTestEnable) ? state(RenderState::AlphaFunc) : 8;
+    const uint32_t key[8] = {mTextures[0] ? 1u : 0u,
+                             s0[int(TextureStageState::ColorOp)],
+                             arg(s0[int(TextureStageState::ColorArg1)]),
+                             arg(s0[int(TextureStageState::ColorArg2)]),
+                             s0[int(TextureStageState::AlphaOp)],
+                             arg(s0[int(TextureStageState::AlphaArg1)]),
+                             arg(s0[int(TextureStageState::AlphaArg2)]),
+                             alphaFunc >= 1 && alphaFunc <= 8 ? alphaFunc : 8};
+    uint64_t packed = 0;
+    for (uint32_t k : key) packed = packed << 8 | (k & 0xFF);
+    auto it = mFixed.find(packed);
+    if (it != mFixed.end()) return it->second.get();
+    static const char* names[8] = {"HAS_TEXTURE", "COLOR_OP",   "COLOR_ARG1", "COLOR_ARG2",
+                                   "ALPHA_OP",    "ALPHA_ARG1", "ALPHA_ARG2", "ALPHA_FUNC"};
+    std::string defines;
+    for (int i = 0; i < 8; ++i) defines += "#define " + std::string(names[i]) + " " + std::to_string(key[i]) + "\n";
+    std::unique_ptr<Program> program = Program::build(defines, kFixedFragment);
+    Program* raw = program.get();
+    if (program) mFixed.emplace(packed, std::move(program));
+    return raw;
+}
+
+void GLRenderDevice::prepareDraw(uint32_t verticesNeeded) {
+    auto* vb = static_cast<GLVertexBuffer*>(mStream);
+    QX_ASSERT(vb && mStride, "Nothing to draw from");
+    QX_ASSERT(!vb->locked, "The vertex buffer is drawn from while locked");
+    vb->upload(verticesNeeded * mStride);
+
+    Program* p = mShader && mDistortion ? mDistortion.get() : fixedProgram();
+    QX_ASSERT(p, "The render device's shader program cannot be made");
+    if (p != mCurrentProgram) {
+        glUseProgram(p->id);
+        mCurrentProgram = p;
+    }
+    const Matrix4 wvp = mTransforms[int(TransformState::World)] * mTransforms[int(TransformState::View)] *
+                        mTransforms[int(TransformState::Projection)];
+    glUniformMatrix4fv(p->transform, 1, GL_TRUE, wvp.m.data());
+    glUniform2f(p->targetSize, float(mViewport.width), float(mViewport.height));
+    glUniform1i(p->textureTarget, mTargetIsTexture ? 1 : 0);
+    glUniform1i(p->alphaFunc, state(RenderState::AlphaTestEnable) ? int(state(RenderState::AlphaFunc)) : 8);
+    glUniform1f(p->alphaRef, float(state(RenderState::AlphaRef) & 0xFF));
+    for (int unit = 0; unit < 2; ++unit) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glBindTexture(GL_TEXTURE_2D, mTextures[unit] ? static_cast<GLTexture*>(mTextures[unit])->id : 0);
+    }
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void GLRenderDevice::drawIndexedPrimitive(PrimitiveType type, uint32_t minIndex, uint32_t numVertices,
+                                          uint32_t startIndex, uint32_t primitiveCount) {
+    QX_ASSERT(mIndices, "No index buffer is set");
+    prepareDraw(mBaseVertex + minIndex + numVertices);
+    const GLenum mode = type == PrimitiveType::LineList ? GL_LINES : GL_TRIANGLES;
+    const GLsizei count = static_cast<GLsizei>(primitiveCount * (type == PrimitiveType::LineList ? 2 : 3));
+    glDrawElementsBaseVertex(mode, count, GL_UNSIGNED_SHORT,
+                             reinterpret_cast<void*>(static_cast<uintptr_t>(startIndex) * 2),
+                             static_cast<GLint>(mBaseVertex));
+}
+
+void GLRenderDevice::drawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) {
+    const uint32_t per = type == PrimitiveType::LineList ? 2 : 3;
+    prepareDraw(startVertex + primitiveCount * per);
+    glDrawArrays(type == PrimitiveType::LineList ? GL_LINES : GL_TRIANGLES, static_cast<GLint>(startVertex),
+                 static_cast<GLsizei>(primitiveCount * per));
+}
+
+std::vector<uint32_t> GLRenderDevice::readPixels(Surface* surface, int x, int y, int width, int height) {
+    std::vector<uint32_t> pixels(size_t(width > 0 ? width : 0) * (height > 0 ? height : 0));
+    if (pixels.empty() || !surface) return pixels;
+    GLuint temporary = 0;
+    if (surface == mBackBuffer.get()) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+        glReadPixels(x, surface->height() - y - height, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                     pixels.data());
+        // GL's rows go up; ours go down.
+        for (int r = 0; r < height / 2; ++r) {
+            std::swap_ranges(pixels.begin() + size_t(r) * width, pixels.begin() + size_t(r + 1) * width,
+                             pixels.begin() + size_t(height - 1 - r) * width);
+        }
+    } else if (auto* colour = dynamic_cast<GLColorSurface*>(surface)) {
+        glGenFramebuffers(1, &temporary);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, temporary);
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour->texture, 0);
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        glReadPixels(x, y, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
+    }
+    if (temporary) glDeleteFramebuffers(1, &temporary);
+    // Back to the target in force.
+    setRenderTarget(mTarget, mDepth);
+    return pixels;
+}
+
+}  // namespace QX::Platform

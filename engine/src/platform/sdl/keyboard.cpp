@@ -1,0 +1,271 @@
+// The SDL keyboard turned into the virtual-key table. Key state is kept from the events (SDL resets
+// held keys with release events when focus leaves), so scripted events are seen like real ones.
+#include "platform/sdl/keyboard.h"
+
+#include <SDL.h>
+
+#include <array>
+
+#include "base/string_utils.h"
+
+namespace QX::Platform {
+
+namespace {
+
+struct KeyboardState {
+    std::array<uint8_t, SDL_NUM_SCANCODES> heldVk{};  // the code each held key had when pressed; 0 = up
+    std::array<char16_t, 256> pendingText{};          // by code, typed since the last table read
+    std::array<char16_t, 256> frameTextByVk{};
+    std::u16string pending;
+    std::u16string frame;
+    uint8_t lastPressedVk = 0;
+};
+
+KeyboardState gKeys;
+
+uint8_t keypadCode(int scancode, bool numLock) {
+    if (numLock) {
+        if (scancode == SDL_SCANCODE_KP_0) return 0x60;
+        if (scancode >= SDL_SCANCODE_KP_1 && scancode <= SDL_SCANCODE_KP_9)
+            return 0x61 + (scancode - SDL_SCANCODE_KP_1);
+        if (scancode == SDL_SCANCODE_KP_PERIOD) return 0x6E;
+        return 0;
+    }
+    // Without Num Lock the keypad moves the caret, as the navigation block does.
+    static constexpr uint8_t kNavigation[9] = {0x23, 0x28, 0x22, 0x25, 0x0C, 0x27, 0x24, 0x26, 0x21};
+    if (scancode == SDL_SCANCODE_KP_0) return 0x2D;
+    if (scancode >= SDL_SCANCODE_KP_1 && scancode <= SDL_SCANCODE_KP_9)
+        return kNavigation[scancode - SDL_SCANCODE_KP_1];
+    if (scancode == SDL_SCANCODE_KP_PERIOD) return 0x2E;
+    return 0;
+}
+
+class SdlKeyboard : public KeySource {
+public:
+    void readKeyTable(uint8_t table[256]) override {
+        for (int i = 0; i < 256; ++i) table[i] = 0;
+        for (uint8_t vk : gKeys.heldVk) {
+            if (vk) table[vk] = 0x80;
+        }
+        // The generic modifiers are down while either side is.
+        if (table[VK::LShift] | table[VK::RShift]) table[VK::Shift] = 0x80;
+        if (table[VK::LControl] | table[VK::RControl]) table[VK::Control] = 0x80;
+        if (table[VK::LMenu] | table[VK::RMenu]) table[VK::Menu] = 0x80;
+        const SDL_Keymod mods = SDL_GetModState();
+        if (mods & KMOD_CAPS) table[0x14] |= 0x01;
+        if (mods & KMOD_NUM) table[0x90] |= 0x01;
+        if (mods & KMOD_SCROLL) table[0x91] |= 0x01;
+        gKeys.frame.swap(gKeys.pending);
+        gKeys.pending.clear();
+        gKeys.frameTextByVk = gKeys.pendingText;
+        gKeys.pendingText.fill(0);
+    }
+};
+
+}  // namespace
+
+KeySource& keyboard() {
+    static SdlKeyboard source;
+    return source;
+}
+
+uint8_t virtualKeyFromScancode(int scancode, int keycode, bool numLock) {
+    // Letters follow the layout, as Windows' codes do.
+    if (keycode >= 'a' && keycode <= 'z') return static_cast<uint8_t>('A' + (keycode - 'a'));
+    if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z)
+        return static_cast<uint8_t>('A' + (scancode - SDL_SCANCODE_A));
+    if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9)
+        return static_cast<uint8_t>('1' + (scancode - SDL_SCANCODE_1));
+    if (scancode == SDL_SCANCODE_0) return '0';
+    if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12)
+        return static_cast<uint8_t>(0x70 + (scancode - SDL_SCANCODE_F1));
+    if (scancode >= SDL_SCANCODE_F13 && scancode <= SDL_SCANCODE_F24)
+        return static_cast<uint8_t>(0x7C + (scancode - SDL_SCANCODE_F13));
+    if (const uint8_t pad = keypadCode(scancode, numLock)) return pad;
+    switch (scancode) {
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER:
+        case SDL_SCANCODE_RETURN2:
+            return 0x0D;
+        case SDL_SCANCODE_ESCAPE:
+            return 0x1B;
+        case SDL_SCANCODE_BACKSPACE:
+            return 0x08;
+        case SDL_SCANCODE_TAB:
+            return 0x09;
+        case SDL_SCANCODE_SPACE:
+            return 0x20;
+        case SDL_SCANCODE_MINUS:
+            return 0xBD;
+        case SDL_SCANCODE_EQUALS:
+            return 0xBB;
+        case SDL_SCANCODE_LEFTBRACKET:
+            return 0xDB;
+        case SDL_SCANCODE_RIGHTBRACKET:
+            return 0xDD;
+        case SDL_SCANCODE_BACKSLASH:
+        case SDL_SCANCODE_NONUSHASH:
+            return 0xDC;
+        case SDL_SCANCODE_SEMICOLON:
+            return 0xBA;
+        case SDL_SCANCODE_APOSTROPHE:
+            return 0xDE;
+        case SDL_SCANCODE_GRAVE:
+            return 0xC0;
+        case SDL_SCANCODE_COMMA:
+            return 0xBC;
+        case SDL_SCANCODE_PERIOD:
+            return 0xBE;
+        case SDL_SCANCODE_SLASH:
+            return 0xBF;
+        case SDL_SCANCODE_NONUSBACKSLASH:
+            return 0xE2;
+        case SDL_SCANCODE_CAPSLOCK:
+            return 0x14;
+        case SDL_SCANCODE_PRINTSCREEN:
+            return 0x2C;
+        case SDL_SCANCODE_SCROLLLOCK:
+            return 0x91;
+        case SDL_SCANCODE_PAUSE:
+            return 0x13;
+        case SDL_SCANCODE_INSERT:
+            return 0x2D;
+        case SDL_SCANCODE_HOME:
+            return 0x24;
+        case SDL_SCANCODE_PAGEUP:
+            return 0x21;
+        case SDL_SCANCODE_DELETE:
+            return 0x2E;
+        case SDL_SCANCODE_END:
+            return 0x23;
+        case SDL_SCANCODE_PAGEDOWN:
+            return 0x22;
+        case SDL_SCANCODE_RIGHT:
+            return 0x27;
+        case SDL_SCANCODE_LEFT:
+            return 0x25;
+        case SDL_SCANCODE_DOWN:
+            return 0x28;
+        case SDL_SCANCODE_UP:
+            return 0x26;
+        case SDL_SCANCODE_NUMLOCKCLEAR:
+            return 0x90;
+        case SDL_SCANCODE_KP_DIVIDE:
+            return 0x6F;
+        case SDL_SCANCODE_KP_MULTIPLY:
+            return 0x6A;
+        case SDL_SCANCODE_KP_MINUS:
+            return 0x6D;
+        case SDL_SCANCODE_KP_PLUS:
+            return 0x6B;
+        case SDL_SCANCODE_KP_COMMA:
+            return 0x6C;
+        case SDL_SCANCODE_CLEAR:
+        case SDL_SCANCODE_KP_CLEAR:
+            return 0x0C;
+        case SDL_SCANCODE_APPLICATION:
+            return 0x5D;
+        case SDL_SCANCODE_LGUI:
+            return 0x5B;
+        case SDL_SCANCODE_RGUI:
+            return 0x5C;
+        case SDL_SCANCODE_LSHIFT:
+            return VK::LShift;
+        case SDL_SCANCODE_RSHIFT:
+            return VK::RShift;
+        case SDL_SCANCODE_LCTRL:
+            return VK::LControl;
+        case SDL_SCANCODE_RCTRL:
+            return VK::RControl;
+        case SDL_SCANCODE_LALT:
+            return VK::LMenu;
+        case SDL_SCANCODE_RALT:
+            return VK::RMenu;
+        case SDL_SCANCODE_HELP:
+            return 0x2F;
+        case SDL_SCANCODE_SELECT:
+            return 0x29;
+        case SDL_SCANCODE_EXECUTE:
+            return 0x2B;
+        case SDL_SCANCODE_SLEEP:
+            return 0x5F;
+        case SDL_SCANCODE_AC_BACK:
+            return 0xA6;
+        case SDL_SCANCODE_AC_FORWARD:
+            return 0xA7;
+        case SDL_SCANCODE_AC_REFRESH:
+            return 0xA8;
+        case SDL_SCANCODE_AC_STOP:
+            return 0xA9;
+        case SDL_SCANCODE_AC_SEARCH:
+            return 0xAA;
+        case SDL_SCANCODE_AC_BOOKMARKS:
+            return 0xAB;
+        case SDL_SCANCODE_AC_HOME:
+            return 0xAC;
+        case SDL_SCANCODE_MUTE:
+        case SDL_SCANCODE_AUDIOMUTE:
+            return 0xAD;
+        case SDL_SCANCODE_VOLUMEDOWN:
+            return 0xAE;
+        case SDL_SCANCODE_VOLUMEUP:
+            return 0xAF;
+        case SDL_SCANCODE_AUDIONEXT:
+            return 0xB0;
+        case SDL_SCANCODE_AUDIOPREV:
+            return 0xB1;
+        case SDL_SCANCODE_AUDIOSTOP:
+            return 0xB2;
+        case SDL_SCANCODE_AUDIOPLAY:
+            return 0xB3;
+        case SDL_SCANCODE_MAIL:
+            return 0xB4;
+        case SDL_SCANCODE_MEDIASELECT:
+            return 0xB5;
+        case SDL_SCANCODE_APP1:
+            return 0xB6;
+        case SDL_SCANCODE_APP2:
+            return 0xB7;
+        case SDL_SCANCODE_LANG1:
+            return 0x15;
+        case SDL_SCANCODE_LANG2:
+            return 0x19;
+        default:
+            return 0;
+    }
+}
+
+void noteKeyboardEvent(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_KEYDOWN: {
+            const int scancode = event.key.keysym.scancode;
+            if (scancode <= 0 || scancode >= SDL_NUM_SCANCODES) break;
+            const bool numLock = (event.key.keysym.mod & KMOD_NUM) != 0;
+            const uint8_t vk = virtualKeyFromScancode(scancode, event.key.keysym.sym, numLock);
+            if (!event.key.repeat || !gKeys.heldVk[scancode]) gKeys.heldVk[scancode] = vk;
+            if (vk) gKeys.lastPressedVk = vk;
+            break;
+        }
+        case SDL_KEYUP: {
+            const int scancode = event.key.keysym.scancode;
+            if (scancode > 0 && scancode < SDL_NUM_SCANCODES) gKeys.heldVk[scancode] = 0;
+            break;
+        }
+        case SDL_TEXTINPUT: {
+            const WString text = toWideString(std::string(event.text.text));
+            gKeys.pending += text;
+            if (!text.empty() && gKeys.lastPressedVk) gKeys.pendingText[gKeys.lastPressedVk] = text.front();
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+char16_t translateKey(uint8_t vk) { return gKeys.frameTextByVk[vk]; }
+
+const std::u16string& frameText() { return gKeys.frame; }
+
+void resetKeyboard() { gKeys = KeyboardState{}; }
+
+}  // namespace QX::Platform

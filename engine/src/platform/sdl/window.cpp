@@ -1,0 +1,224 @@
+// The SDL main window and the translation of its events into window messages.
+#include "platform/sdl/window.h"
+
+#include "platform/gl/gl_render_device.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "base/log_system.h"
+#include "platform/sdl/keyboard.h"
+#include "platform/sdl/mouse.h"
+
+namespace QX::Platform {
+
+// SDL also turns SIGINT and SIGTERM into its quit event, so a termination request closes the window
+// the way the user's close does.
+bool initVideo() {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        QX::log("ERROR: cannot start the video system: %s", SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+void quitVideo() { SDL_Quit(); }
+
+namespace {
+
+int displayOf(SDL_Window* window) {
+    const int index = window ? SDL_GetWindowDisplayIndex(window) : 0;
+    return index < 0 ? 0 : index;
+}
+
+WindowMessage activation(MessageKind kind, int value) {
+    WindowMessage m;
+    m.kind = kind;
+    m.value = value;
+    return m;
+}
+
+void appendDeactivation(std::vector<WindowMessage>& out) {
+    out.push_back(activation(MessageKind::NcActivate, 0));
+    out.push_back(activation(MessageKind::Activate, 0));
+    out.push_back(activation(MessageKind::ActivateApp, 0));
+}
+
+WindowMessage sizeMessage(int width, int height, SizeKind kind) {
+    WindowMessage m;
+    m.kind = MessageKind::Size;
+    m.width = width;
+    m.height = height;
+    m.sizeKind = kind;
+    return m;
+}
+
+}  // namespace
+
+std::vector<WindowMessage> translateEvent(const SDL_Event& event, Vector2i drawable) {
+    std::vector<WindowMessage> out;
+    if (event.type == SDL_QUIT) {
+        out.push_back(activation(MessageKind::Destroy, 0));
+    } else if (event.type == SDL_WINDOWEVENT) {
+        const bool haveDrawable = drawable.x > 0 && drawable.y > 0;
+        switch (event.window.event) {
+            case SDL_WINDOWEVENT_CLOSE:
+                out.push_back(activation(MessageKind::Destroy, 0));
+                break;
+            case SDL_WINDOWEVENT_EXPOSED:
+                out.push_back(activation(MessageKind::Paint, 0));
+                break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                out.push_back(haveDrawable ? sizeMessage(drawable.x, drawable.y, SizeKind::Restored)
+                                           : sizeMessage(event.window.data1, event.window.data2, SizeKind::Restored));
+                break;
+            case SDL_WINDOWEVENT_MAXIMIZED:
+                out.push_back(sizeMessage(drawable.x, drawable.y, SizeKind::Maximized));
+                break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                out.push_back(sizeMessage(0, 0, SizeKind::Minimized));
+                appendDeactivation(out);
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                out.push_back(activation(MessageKind::ActivateApp, 1));
+                out.push_back(activation(MessageKind::NcActivate, 1));
+                out.push_back(activation(MessageKind::Activate, 1));
+                break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                appendDeactivation(out);
+                break;
+            default:
+                break;
+        }
+    } else if (event.type == SDL_KEYDOWN) {
+        // Alt+Enter arrives on Windows as the key-menu command with the Enter key.
+        if (event.key.keysym.sym == SDLK_RETURN && (event.key.keysym.mod & KMOD_ALT) && event.key.repeat == 0) {
+            WindowMessage m;
+            m.kind = MessageKind::SysCommand;
+            m.command = SysCommand::KeyMenu;
+            m.value = kKeyMenuEnter;
+            out.push_back(m);
+        }
+    }
+    return out;
+}
+
+bool takeEvent(std::vector<WindowMessage>& messages, SDL_Window* window) {
+    SDL_Event event;
+    if (!SDL_PollEvent(&event)) return false;
+    noteMouseEvent(event, window);
+    noteKeyboardEvent(event);
+    Vector2i drawable;
+    if (window) SDL_GL_GetDrawableSize(window, &drawable.x, &drawable.y);
+    for (const WindowMessage& m : translateEvent(event, drawable)) messages.push_back(m);
+    return true;
+}
+
+std::unique_ptr<Window> Window::create(const std::string& titleUtf8, Vector2i clientSize) {
+    setGLWindowAttributes();
+    const int w = std::max(1, clientSize.x), h = std::max(1, clientSize.y);
+    SDL_Window* window =
+        SDL_CreateWindow(titleUtf8.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_OPENGL);
+    if (!window) {
+        QX::log("ERROR: cannot create the window: %s", SDL_GetError());
+        return nullptr;
+    }
+    return std::unique_ptr<Window>(new Window(window));
+}
+
+Window::~Window() {
+    if (mWindow) SDL_DestroyWindow(mWindow);
+}
+
+ScreenRect Window::workArea() const {
+    SDL_Rect r{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(displayOf(mWindow), &r) != 0) {
+        const Vector2i desktop = desktopSize();
+        return {0, 0, desktop.x, desktop.y};
+    }
+    return {r.x, r.y, r.w, r.h};
+}
+
+Vector2i Window::desktopSize() const {
+    SDL_DisplayMode mode{};
+    if (SDL_GetDesktopDisplayMode(displayOf(mWindow), &mode) != 0) return {0, 0};
+    return {mode.w, mode.h};
+}
+
+FrameMetrics Window::frameMetrics() const {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    // Unsupported without a window manager (a bare X server): no frame then.
+    if (SDL_GetWindowBordersSize(mWindow, &top, &left, &bottom, &right) != 0) return {};
+    return {std::max(0, left), std::max(0, top - left)};
+}
+
+Vector2i Window::outerPosition() const {
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(mWindow, &x, &y);
+    const FrameMetrics m = frameMetrics();
+    return {x - m.frame, y - m.frame - m.caption};
+}
+
+Vector2i Window::drawableSize() const {
+    Vector2i size;
+    SDL_GL_GetDrawableSize(mWindow, &size.x, &size.y);
+    return size;
+}
+
+void Window::placeWindowed(Vector2i outer, Vector2i clientSize) {
+    if (SDL_GetWindowFlags(mWindow) & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(mWindow, 0);
+    SDL_SetWindowBordered(mWindow, SDL_TRUE);
+    SDL_SetWindowSize(mWindow, std::max(1, clientSize.x), std::max(1, clientSize.y));
+    // SDL places the client area; the frame lies around it.
+    const FrameMetrics m = frameMetrics();
+    SDL_SetWindowPosition(mWindow, outer.x + m.frame, outer.y + m.frame + m.caption);
+    SDL_ShowWindow(mWindow);
+}
+
+void Window::placeFullscreen(Vector2i size) {
+    // The windowed limit must not hold the desktop-sized window back.
+    if (size.x > 0 && size.y > 0) SDL_SetWindowMaximumSize(mWindow, size.x, size.y);
+    SDL_SetWindowFullscreen(mWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_ShowWindow(mWindow);
+}
+
+void Window::setSizeLimits(Vector2i minimum, Vector2i maximum) {
+    const FrameMetrics m = frameMetrics();
+    const Vector2i border{2 * m.frame, 2 * m.frame + m.caption};
+    Vector2i minClient{std::max(1, minimum.x - border.x), std::max(1, minimum.y - border.y)};
+    if (maximum.x > 0 && maximum.y > 0) {
+        const Vector2i maxClient{std::max(1, maximum.x - border.x), std::max(1, maximum.y - border.y)};
+        // A placement smaller than the minimum (a tiny work area) must not be grown by it.
+        minClient = {std::min(minClient.x, maxClient.x), std::min(minClient.y, maxClient.y)};
+        SDL_SetWindowMaximumSize(mWindow, maxClient.x, maxClient.y);
+    }
+    SDL_SetWindowMinimumSize(mWindow, minClient.x, minClient.y);
+}
+
+void Window::restore() { SDL_RestoreWindow(mWindow); }
+
+void Window::minimize() { SDL_MinimizeWindow(mWindow); }
+
+void Window::raise() { SDL_RaiseWindow(mWindow); }
+
+void Window::setScreenSaverEnabled(bool enabled) {
+    if (enabled) {
+        SDL_EnableScreenSaver();
+    } else {
+        SDL_DisableScreenSaver();
+    }
+}
+
+void Window::setCursorVisible(bool visible) {
+    const int wanted = visible ? 1 : 0;
+    if (mCursorShown == wanted) return;
+    mCursorShown = wanted;
+    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+bool Window::takeEvent(std::vector<WindowMessage>& messages) { return Platform::takeEvent(messages, mWindow); }
+
+void Window::waitEvent(unsigned milliseconds) { SDL_WaitEventTimeout(nullptr, static_cast<int>(milliseconds)); }
+
+}  // namespace QX::Platform

@@ -1,0 +1,104 @@
+// The one main window on SDL2: placement, the desktop's metrics, and its events turned into the
+// window procedure's messages. WindowSystem is what the window code needs; tests put a fake behind it.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/window_message.h"
+#include "base/vector2.h"
+
+union SDL_Event;
+struct SDL_Window;
+
+namespace QX::Platform {
+
+// A rectangle of whole screen pixels.
+struct ScreenRect {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    constexpr bool operator==(const ScreenRect&) const = default;
+};
+
+// The frame's width on each side and the caption's height; 0 where the desktop reports none.
+struct FrameMetrics {
+    int frame = 0;
+    int caption = 0;
+};
+
+class WindowSystem {
+public:
+    virtual ~WindowSystem() = default;
+
+    virtual ScreenRect workArea() const = 0;
+    virtual Vector2i desktopSize() const = 0;
+    virtual FrameMetrics frameMetrics() const = 0;
+    // The outer top-left of the window now.
+    virtual Vector2i outerPosition() const = 0;
+    virtual Vector2i drawableSize() const = 0;
+
+    // A framed, captioned window whose outer top-left is at `outer` with that client size.
+    virtual void placeWindowed(Vector2i outer, Vector2i clientSize) = 0;
+    // A borderless window covering the desktop.
+    virtual void placeFullscreen(Vector2i size) = 0;
+    // Outer sizes; the user cannot size the window outside them.
+    virtual void setSizeLimits(Vector2i minimum, Vector2i maximum) = 0;
+    virtual void restore() = 0;
+    virtual void minimize() = 0;
+    virtual void raise() = 0;
+    virtual void setScreenSaverEnabled(bool enabled) = 0;
+    virtual void setCursorVisible(bool visible) = 0;
+
+    // Takes at most one waiting event and appends the messages it makes; false when none waited.
+    virtual bool takeEvent(std::vector<WindowMessage>& messages) = 0;
+    // Waits until an event arrives or the time is up; takes nothing.
+    virtual void waitEvent(unsigned milliseconds) = 0;
+};
+
+// SDL's video part: started after the single-instance check, ended last.
+bool initVideo();
+void quitVideo();
+
+class Window : public WindowSystem {
+public:
+    // A visible OpenGL window of that client size, centred on the primary screen; null on failure.
+    static std::unique_ptr<Window> create(const std::string& titleUtf8, Vector2i clientSize);
+    ~Window() override;
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    SDL_Window* sdlWindow() const { return mWindow; }
+
+    ScreenRect workArea() const override;
+    Vector2i desktopSize() const override;
+    FrameMetrics frameMetrics() const override;
+    Vector2i outerPosition() const override;
+    Vector2i drawableSize() const override;
+    void placeWindowed(Vector2i outer, Vector2i clientSize) override;
+    void placeFullscreen(Vector2i size) override;
+    void setSizeLimits(Vector2i minimum, Vector2i maximum) override;
+    void restore() override;
+    void minimize() override;
+    void raise() override;
+    void setScreenSaverEnabled(bool enabled) override;
+    void setCursorVisible(bool visible) override;
+    bool takeEvent(std::vector<WindowMessage>& messages) override;
+    void waitEvent(unsigned milliseconds) override;
+
+private:
+    explicit Window(SDL_Window* window) : mWindow(window) {}
+    SDL_Window* mWindow;
+    int mCursorShown = -1;  // unknown at first
+};
+
+// Takes one event from SDL's queue without a window: input is noted, messages appended.
+bool takeEvent(std::vector<WindowMessage>& messages, SDL_Window* window = nullptr);
+
+// The messages one SDL event stands for, in the order Windows sends them. `drawable` is the window's
+// drawable size, used for size changes (HiDPI); (0, 0) keeps the event's own numbers.
+std::vector<WindowMessage> translateEvent(const SDL_Event& event, Vector2i drawable);
+
+}  // namespace QX::Platform

@@ -1,0 +1,144 @@
+// The renderer: one off-screen frame of the virtual resolution, fitted into the window with black bars,
+// with the view transform, fade, stencil mask, colour mask, distortion pass and the sprite batch.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "base/color.h"
+#include "platform/matrix4.h"
+#include "platform/render_device.h"
+#include "render/render_data.h"
+#include "render/render_host.h"
+#include "base/singleton.h"
+#include "render/texture_base.h"
+#include "base/vector2.h"
+
+namespace QX {
+
+struct ViewTransform {
+    float offsetX = 0;
+    float offsetY = 0;
+    float scaleX = 1;
+    float scaleY = 1;
+    float angle = 0;  // degrees, counter-clockwise on screen
+};
+
+// The render system's device record: the device and everything made on it.
+struct RenderDevice {
+    std::unique_ptr<Platform::RenderBackend> backend;
+    std::unique_ptr<Platform::RenderDevice> device;
+    Platform::PresentParameters parameters;
+    Platform::Matrix4 projection = Platform::Matrix4::identity();
+    bool lost = false;
+    std::unique_ptr<Platform::VertexBuffer> vertexBuffer;
+    std::unique_ptr<Platform::IndexBuffer> indexBuffer;
+    std::unique_ptr<TextureBase> sceneTexture;
+    std::unique_ptr<RenderData> sceneSprite;
+    std::unique_ptr<TextureBase> distortionTexture;
+    std::unique_ptr<RenderData> distortionSprite;
+    Platform::Surface* savedBackBuffer = nullptr;
+    Platform::Surface* savedDepthStencil = nullptr;
+    std::unique_ptr<Platform::Surface> depthStencil;  // D24S8, the virtual screen's size
+    std::unique_ptr<Platform::PixelShader> pixelShader;
+    bool distortionMapDrawn = false;
+};
+
+inline constexpr uint32_t kBatchVertices = 4000;
+inline constexpr uint32_t kBatchQuads = 1000;
+
+class RenderSystem : public Singleton<RenderSystem> {
+public:
+    explicit RenderSystem(RenderHost* owner);
+    ~RenderSystem() override;
+
+    // Device.
+    void createDevice();
+    void reset();
+    Platform::RenderDevice* getDevice() const { return mDevice->device.get(); }
+    void markDeviceLost() { mDevice->lost = true; }
+    // Presents the frame (no rectangles, no override window); a device that reports itself lost is
+    // marked so the next begin of scene waits until it can be reset.
+    void present();
+    bool isDeviceLost() const { return mDevice->lost; }
+    bool isShaderAvailable() const { return mShaderAvailable; }
+    void addDeviceListener(DeviceListener* listener);
+    void removeDeviceListener(DeviceListener* listener);
+
+    // Frame: false when the device is lost and cannot be reset yet (draw nothing, no end, no present).
+    bool beginScene();
+    void endScene();
+
+    // View and projection.
+    void setView(const ViewTransform& view);
+    const ViewTransform& getView() const { return mView; }
+    void setViewLocked(bool locked) { mViewLocked = locked; }
+    bool isViewLocked() const { return mViewLocked; }
+    void setProjection(int width, int height);
+    const Platform::Matrix4& getProjection() const { return mDevice->projection; }
+
+    void setFade(float fade) { mFade = fade; }
+    float getFade() const { return mFade; }
+
+    void beginDistortionPass();
+    void endDistortionPass();
+
+    void beginStencilMask();
+    void useStencilMask();
+    void disableStencil();
+    void clearStencil();
+    void setColorWriteMask(bool red, bool green, bool blue, bool alpha);
+    void restoreColorWriteMask();
+
+    // The sprite batch.
+    void addToBatch(RenderData* record);
+    void flush();
+    void applyBlendMode(uint32_t mode);
+    void drawLine(const Vector2f& from, const Vector2f& to);
+    void drawLine(const Vector2f& from, const Vector2f& to, const Color& color);
+    void releasePrimitiveBuffers();
+    uint32_t batchVertexCount() const { return mVertexCount; }
+    uint32_t batchQuadCount() const { return mQuadCount; }
+
+    RenderHost* owner() const { return mOwner; }
+    TextureBase* sceneTexture() const { return mDevice->sceneTexture.get(); }
+    TextureBase* distortionTexture() const { return mDevice->distortionTexture.get(); }
+
+private:
+    Vector2i virtualSize() const;
+    void bindBatchTexture(TextureBase* texture);
+    bool batchHolds(TextureBase* texture) const;
+    void releaseDeviceObjects();
+    std::unique_ptr<RenderData> makeQuad(TextureBase* texture, float width, float height, uint32_t color) const;
+
+    std::unique_ptr<RenderDevice> mDevice;
+    uint32_t mVertexCount = 0;
+    RenderHost* mOwner;
+    RenderData mBatch;  // its first slot is what stage 0 holds; it takes no reference
+    std::unique_ptr<RenderData> mLine;
+    uint8_t* mWritePointer = nullptr;
+    uint32_t mQuadCount = 0;
+    ViewTransform mView;
+    float mFade = 1.0f;
+    std::unique_ptr<RenderData> mFadeSprite;
+    bool mShaderAvailable = false;
+    bool mViewLocked = false;
+    bool mColorMask[4] = {true, true, true, true};
+    bool mPreviousColorMask[4] = {true, true, true, true};
+
+    // What stage 0 holds, by identity: the texture's serial and its device texture's (0 for none), so that
+    // a new texture at a freed address, or a texture uploaded since, binds again.
+    uint64_t mBoundSerial = 0;
+    uint64_t mBoundDeviceSerial = 0;
+    uint32_t mStride = 24;
+    std::vector<DeviceListener*> mListeners;
+};
+
+// The virtual screen inside the window.
+void fitVirtualScreen(const Vector2f& windowSize, const Vector2f& virtualSize, uint32_t fitType, float minimalAspect,
+                      Vector2f& fittedSize, Vector2f& offset, float& scale);
+void getScreenFit(Vector2f& fittedSize, Vector2f& offset, float& scale);
+Vector2i windowToVirtual(const Vector2i& windowPoint);
+
+}  // namespace QX

@@ -1,0 +1,56 @@
+// The vertex layout and vertex arrays.
+#include "render/vertex_layout.h"
+
+#include <mutex>
+
+#include "files/config_manager.h"
+
+namespace QX {
+
+VertexLayout& vertexLayout() {
+    static VertexLayout layout;
+    return layout;
+}
+
+uint32_t updateVertexLayout() {
+    VertexLayout& l = vertexLayout();
+    if (l.mask != l.previousMask || l.previousMask == 0) {
+        struct Component {
+            uint32_t bit;
+            uint32_t size;
+            uint32_t* offset;
+        };
+        const Component components[] = {{kVertexPosition, 12, &l.positionOffset},
+                                        {kVertexNormal, 12, &l.normalOffset},
+                                        {kVertexColor, 4, &l.colorOffset},
+                                        {kVertexSpecular, 4, &l.specularOffset},
+                                        {kVertexTexCoord, 8, &l.texCoordOffset}};
+        uint32_t total = 0;
+        for (const Component& c : components) {
+            *c.offset = total;
+            if (l.mask & c.bit) total += c.size;
+        }
+        l.stride = total;
+    }
+    return l.stride;
+}
+
+uint32_t applyConfiguredVertexLayout() {
+    // Vertex arrays are made on the loading threads too (sprites of both managers at once).
+    static std::mutex lock;
+    std::lock_guard<std::mutex> guard(lock);
+    VertexLayout& l = vertexLayout();
+    const ConfigManager* config = ConfigManager::instancePtr();
+    const uint32_t mask = config ? config->vertexFormat : 21;
+    if (l.mask == mask && l.previousMask == mask) return l.stride;  // settled: nothing to write
+    l.previousMask = l.mask;
+    l.mask = mask;
+    return updateVertexLayout();
+}
+
+VertexArray::VertexArray(uint32_t count) : mCount(count) {
+    mStride = applyConfiguredVertexLayout();
+    mData = std::make_unique<uint8_t[]>(size_t(count) * mStride);
+}
+
+}  // namespace QX

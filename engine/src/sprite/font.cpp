@@ -1,0 +1,116 @@
+// The system font's file reading, slot table and single-line placement.
+#include "sprite/font.h"
+
+#include <cmath>
+#include <lua.hpp>
+
+#include "base/assertion.h"
+#include "script/lua_libraries.h"
+#include "script/lua_script_2.h"
+#include "base/number_conversion.h"
+#include "sprite/sprite.h"
+#include "sprite/sprite_manager.h"
+
+namespace QX {
+
+namespace {
+
+struct Record {
+    float x, y, w, h;
+    int64_t code;
+};
+
+// A code must be a whole-number-like value a 32-bit integer holds; anything else breaks the table.
+bool toCode(float value, int64_t& code) {
+    if (!std::isfinite(value) || std::fabs(value) > 2147483647.0f) return false;
+    code = truncateToInt64(value);
+    return true;
+}
+
+}  // namespace
+
+void Font::load(const std::string& fileName) {
+    LuaState state;
+    if (!LuaScript::runFile(state, fileName)) assertFailed("QX", "", "src/font", __LINE__);
+    pushTableField(state.L, LUA_GLOBALSINDEX, "Image");
+    const bool hasImage = lua_isstring(state.L, -1) != 0;  // a text or a number
+    lua_pop(state.L, 1);
+    if (!hasImage) assertFailed("QX", "", "src/font", __LINE__);
+    // The glyph image is always this one, whatever "Image" says.
+    sprite = SpriteManager<Sprite>::instance().createSprite("font2_image", "default");
+    readCharList(state.L);
+}
+
+void Font::readCharList(lua_State* L) {
+    mSlots.clear();
+    firstCode = lastCode = 0;
+    slotCount = 0;
+    pushTableField(L, LUA_GLOBALSINDEX, "CharList");
+    QX_ASSERT(lua_istable(L, -1), "");
+    const int list = lua_gettop(L);
+    std::vector<Record> records;
+    lua_pushnil(L);
+    while (lua_next(L, list) != 0) {
+        float code = 0, x = 0, y = 0, w = 0, h = 0;
+        if (lua_istable(L, -1) && getFloatFields(L, lua_gettop(L), code, x, y, w, h)) {
+            Record record{x, y, w, h, 0};
+            QX_ASSERT(toCode(code, record.code), "");
+            records.push_back(record);
+        }
+        lua_pop(L, 1);
+    }
+    lua_settop(L, list - 1);
+    if (records.empty()) return;
+
+    const int64_t first = records.front().code;
+    const int64_t last = records.back().code;
+    const int64_t count = last - first + 1;
+    // Codes out of order or repeated, an inverted range, or one no 16-bit text could use.
+    QX_ASSERT(count >= static_cast<int64_t>(records.size()), "");
+    QX_ASSERT(count <= kMaxSlots, "");
+    firstCode = static_cast<int32_t>(first);
+    lastCode = static_cast<int32_t>(last);
+    slotCount = static_cast<uint32_t>(count);
+    mSlots.assign(slotCount, Slot());
+    for (const Record& record : records) {
+        const int64_t k = record.code - first;
+        if (k < 0 || k >= count || mSlots[k].index != -1) continue;  // the first record of a code fills it
+        mSlots[k] = {record.x, record.y, record.w, record.h, static_cast<int32_t>(k)};
+    }
+}
+
+const Font::Slot* Font::slotFor(unsigned char byte) const {
+    const uint8_t k = static_cast<uint8_t>(byte - static_cast<uint8_t>(firstCode));
+    if (k >= slotCount || mSlots[k].index == -1) return nullptr;
+    return &mSlots[k];
+}
+
+std::vector<Font::Placement> Font::placeText(Vector2f position, const std::string& text, float scale) const {
+    std::vector<Placement> out;
+    float pen = 0.0f;
+    for (char c : text) {
+        const Slot* slot = slotFor(static_cast<unsigned char>(c));
+        if (!slot) continue;
+        out.push_back({slot, position.x + pen, position.y});
+        pen += scale == 1.0f ? slot->w : slot->w * scale;
+    }
+    return out;
+}
+
+void Font::drawText(Vector2f position, const std::string& text, float scale, Color color) {
+    if (!sprite) return;
+    for (const Placement& placed : placeText(position, text, scale)) {
+        const Slot& slot = *placed.slot;
+        if (sprite->frames.empty()) sprite->frames.emplace_back();
+        sprite->frames[0] = Rect(slot.x, slot.y, slot.x + slot.w, slot.y + slot.h);
+        sprite->updateTexCoords();
+        sprite->setPosition(placed.x, placed.y);
+        sprite->setSize(Vector2f(slot.w, slot.h));
+        sprite->setColor(color);
+        sprite->invalidateTransform();
+        sprite->updateTransform();
+        sprite->render();
+    }
+}
+
+}  // namespace QX

@@ -1,0 +1,97 @@
+// The general drawable image: a textured rectangle cut into a grid of cells whose corners can be moved,
+// coloured and given texture coordinates one by one; drawn cell by cell through the sprite batch.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/color.h"
+#include "base/rect.h"
+#include "render/render_data.h"
+#include "base/vector2.h"
+#include "render/vertex_layout.h"
+
+namespace QX {
+
+class Animation;
+class LuaScript;
+class TextureBase;
+
+class Sprite {
+public:
+    // The most corners a grid may have: beyond it a mesh is refused.
+    static constexpr uint32_t kMaxCorners = 4096;
+
+    Sprite();
+    virtual ~Sprite();
+    Sprite(const Sprite& other);
+    Sprite& operator=(const Sprite&) = delete;
+
+    // A single cell over the whole texture; null gives an untextured 32 x 32 sprite.
+    void create(TextureBase* texture);
+    void loadTexture(const std::string& name, const std::string& package);
+    // From a sprite table: `create` fails an assertion on any failure; `load` logs a missing script or
+    // table and returns 1 (0 when loaded).
+    void create(const std::string& script, const std::string& table, const std::string& package);
+    int load(const std::string& script, const std::string& table, const std::string& package);
+    void loadFromTable(LuaScript& script);
+    // Becomes a copy of other without new records; a grid of another size is rebuilt to other's.
+    void copyFrom(const Sprite& other);
+
+    void setPosition(float x, float y);
+    void setPosition(const Vector2f& value) { setPosition(value.x, value.y); }
+    void setScale(const Vector2f& value);
+    void setSize(const Vector2f& value);
+    void recalculateGrid();
+    void setVertexPosition(const Vector2f& offset, uint32_t column, uint32_t row);
+    void setVertexUV(const Vector2f& uv, uint32_t column, uint32_t row);
+    void updateTransform();
+    // Rows of a 3 x 3 matrix, translation in elements 6 and 7.
+    void applyMatrix(const float matrix[9]);
+    void invalidateTransform() { transformDirty = true; }
+
+    void setColor(Color color);
+    void updateTexCoords();
+    void setRelativeSourceRect(const Rect& rect);
+
+    void render();
+    void bindAnimation(Animation& animation);
+
+    uint32_t cornerCount() const { return (columns + 1) * (rows + 1); }
+    // The screen position of corner i as drawn last (x, y).
+    Vector2f cornerPosition(uint32_t i) const { return {vertexPositions[i]->x, vertexPositions[i]->y}; }
+
+    std::unique_ptr<RenderData> quadData;
+    std::unique_ptr<RenderData> gridData;
+    float angle = 0.0f;        // degrees, clockwise on screen
+    std::vector<Rect> frames;  // texels, one per texture of the quad record
+    Vector2f position{0.0f, 0.0f};
+    Vector2f rotationCenter{0.0f, 0.0f};  // from position, not scaled
+    Vector2f scale{1.0f, 1.0f};
+    Vector2f size{0.0f, 0.0f};
+    Rect clipRect;
+    bool clipEnabled = false;
+    bool mirrorH = false;
+    bool mirrorV = false;
+    std::vector<Vector2f> baseGrid;  // corner offsets before scale and rotation
+    uint32_t columns = 0;
+    uint32_t rows = 0;
+    std::vector<Vertex*> vertexPositions;  // into the grid record
+    std::vector<Color*> vertexColors;      // into the grid record
+    bool transformDirty = true;
+    bool meshLoaded = false;
+    std::vector<Vector2f> texCoords;  // texels
+    Vector2f texelScale{0.0f, 0.0f};
+
+private:
+    // A grid record of columns x rows cells with its pointer arrays; colours opaque white.
+    void buildGrid(uint32_t newColumns, uint32_t newRows);
+    void pointIntoGrid();
+    // A new grid takes the quad's texture coordinates, primitive, blend mode and textures.
+    void adoptQuadLook();
+    uint32_t cornerIndex(uint32_t column, uint32_t row) const;
+};
+
+}  // namespace QX

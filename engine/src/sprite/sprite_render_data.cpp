@@ -1,0 +1,54 @@
+// Render-record operations shared by sprites and fast sprites.
+#include "sprite/sprite_render_data.h"
+
+#include <cstring>
+
+#include "base/assertion.h"
+#include "render/texture_base.h"
+
+namespace QX {
+
+std::unique_ptr<RenderData> makeSpriteRenderData(uint32_t count) {
+    auto data = std::make_unique<RenderData>();
+    data->vertices = std::make_unique<VertexArray>(count);
+    // The vertices are reached as the 24-byte layout; another configured layout would be overrun.
+    QX_ASSERT(data->vertices->stride() == sizeof(Vertex), "Sprites need the position, colour and texture vertex");
+    std::memset(data->vertices->data(), 0, size_t(count) * sizeof(Vertex));
+    data->primitiveType = static_cast<uint32_t>(PrimitiveKind::Quads);
+    data->blendMode = static_cast<uint32_t>(BlendMode::Alpha);
+    return data;
+}
+
+std::unique_ptr<RenderData> copyRenderData(const RenderData& other) {
+    auto data = std::make_unique<RenderData>();
+    if (other.vertices) {
+        data->vertices = std::make_unique<VertexArray>(other.vertices->count());
+        const size_t bytes = size_t(other.vertices->count()) * other.vertices->stride();
+        if (data->vertices->stride() == other.vertices->stride()) {
+            std::memcpy(data->vertices->data(), other.vertices->data(), bytes);
+        }
+    }
+    for (TextureBase* t : other.textures) data->addTexture(t);
+    data->primitiveType = other.primitiveType;
+    data->blendMode = other.blendMode;
+    return data;
+}
+
+void addTextures(RenderData& to, const RenderData& other) {
+    for (TextureBase* t : other.textures) {
+        if (t) to.addTexture(t);
+    }
+}
+
+TextureBase* firstTexture(const RenderData* data) {
+    if (!data || data->textures.empty()) return nullptr;
+    return data->textures.front();
+}
+
+Vector2f texelScaleOf(const RenderData* data) {
+    const TextureBase* t = firstTexture(data);
+    if (!t || t->width() <= 0 || t->height() <= 0) return {0.0f, 0.0f};
+    return {1.0f / static_cast<float>(t->width()), 1.0f / static_cast<float>(t->height())};
+}
+
+}  // namespace QX

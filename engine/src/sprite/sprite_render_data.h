@@ -1,0 +1,28 @@
+// The render-record operations sprites need: a fresh record of n vertices, a full copy that shares the
+// textures, and adding another record's textures.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "render/render_data.h"
+#include "base/vector2.h"
+#include "render/vertex_layout.h"
+
+namespace QX {
+
+class TextureBase;
+
+// A record of `count` zeroed vertices, quads, blend mode alpha, no textures. Sprites draw the 24-byte
+// vertex only.
+std::unique_ptr<RenderData> makeSpriteRenderData(uint32_t count);
+// The same vertices, primitive type and blend mode; every texture gains a reference.
+std::unique_ptr<RenderData> copyRenderData(const RenderData& other);
+// Appends each non-null texture of `other`, each gaining a reference.
+void addTextures(RenderData& to, const RenderData& other);
+// The record's first texture, or null.
+TextureBase* firstTexture(const RenderData* data);
+// (1 / width, 1 / height) of the record's first texture, (0, 0) without one.
+Vector2f texelScaleOf(const RenderData* data);
+
+}  // namespace QX

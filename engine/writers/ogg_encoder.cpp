@@ -1,0 +1,129 @@
+// Encodes tones with libvorbisenc and measures files with vorbisfile, all in memory.
+#include "writers/ogg_encoder.h"
+
+#include <vorbis/vorbisenc.h>
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace OggTool {
+
+namespace {
+
+void appendPage(std::vector<unsigned char>& out, const ogg_page& page) {
+    out.insert(out.end(), page.header, page.header + page.header_len);
+    out.insert(out.end(), page.body, page.body + page.body_len);
+}
+
+struct MemorySource {
+    const std::vector<unsigned char>* data;
+    size_t position;
+};
+
+size_t memoryRead(void* destination, size_t size, size_t count, void* source) {
+    auto* m = static_cast<MemorySource*>(source);
+    if (size == 0 || count == 0) return 0;
+    const size_t elements = std::min(count, (m->data->size() - m->position) / size);
+    std::memcpy(destination, m->data->data() + m->position, elements * size);
+    m->position += elements * size;
+    return elements;
+}
+
+int memorySeek(void* source, ogg_int64_t offset, int whence) {
+    auto* m = static_cast<MemorySource*>(source);
+    const int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? int64_t(m->position) : int64_t(m->data->size());
+    const int64_t target = base + offset;
+    if (target < 0 || target > int64_t(m->data->size())) return -1;
+    m->position = size_t(target);
+    return 0;
+}
+
+long memoryTell(void* source) { return long(static_cast<MemorySource*>(source)->position); }
+
+}  // namespace
+
+std::vector<unsigned char> encodeTone(const ToneSpec& spec) {
+    std::vector<unsigned char> out;
+    if (spec.channels < 1 || spec.rate < 1 || spec.frames < 0) return out;
+
+    vorbis_info info;
+    vorbis_info_init(&info);
+    if (vorbis_encode_init_vbr(&info, spec.channels, spec.rate, spec.quality) != 0) {
+        vorbis_info_clear(&info);
+        return out;
+    }
+    vorbis_comment comment;
+    vorbis_comment_init(&comment);
+    vorbis_comment_add_tag(&comment, "ENCODER", "make_ogg");
+    vorbis_dsp_state dsp;
+    vorbis_block block;
+    vorbis_analysis_init(&dsp, &info);
+    vorbis_block_init(&dsp, &block);
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, 0x51584f47);
+
+    ogg_packet header, headerComment, headerCode;
+    vorbis_analysis_headerout(&dsp, &comment, &header, &headerComment, &headerCode);
+    ogg_stream_packetin(&stream, &header);
+    ogg_stream_packetin(&stream, &headerComment);
+    ogg_stream_packetin(&stream, &headerCode);
+    ogg_page page;
+    while (ogg_stream_flush(&stream, &page) != 0) appendPage(out, page);
+
+    const double step = 2.0 * M_PI * spec.frequency / double(spec.rate);
+    const int64_t blockFrames = 1024;
+    int64_t written = 0;
+    bool ended = false;
+    while (!ended) {
+        const int64_t count = std::min(blockFrames, spec.frames - written);
+        if (count > 0) {
+            float** buffer = vorbis_analysis_buffer(&dsp, int(count));
+            for (int64_t i = 0; i < count; ++i) {
+                const float value =
+                    spec.frequency > 0.0 ? float(spec.amplitude * std::sin(step * double(written + i))) : 0.0f;
+                for (int c = 0; c < spec.channels; ++c) buffer[c][i] = value;
+            }
+            vorbis_analysis_wrote(&dsp, int(count));
+            written += count;
+        } else {
+            vorbis_analysis_wrote(&dsp, 0);  // end of stream: the last page carries the exact length
+        }
+        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
+            vorbis_analysis(&block, nullptr);
+            vorbis_bitrate_addblock(&block);
+            ogg_packet packet;
+            while (vorbis_bitrate_flushpacket(&dsp, &packet) == 1) {
+                ogg_stream_packetin(&stream, &packet);
+                while (ogg_stream_pageout(&stream, &page) != 0) {
+                    appendPage(out, page);
+                    if (ogg_page_eos(&page)) ended = true;
+                }
+            }
+        }
+        if (count <= 0 && !ended) {
+            while (ogg_stream_flush(&stream, &page) != 0) appendPage(out, page);
+            ended = true;
+        }
+    }
+
+    ogg_stream_clear(&stream);
+    vorbis_block_clear(&block);
+    vorbis_dsp_clear(&dsp);
+    vorbis_comment_clear(&comment);
+    vorbis_info_clear(&info);
+    return out;
+}
+
+int64_t measureFrames(const std::vector<unsigned char>& file) {
+    MemorySource source{&file, 0};
+    ov_callbacks callbacks{memoryRead, memorySeek, nullptr, memoryTell};
+    OggVorbis_File vf;
+    if (ov_open_callbacks(&source, &vf, nullptr, 0, callbacks) != 0) return -1;
+    const int64_t total = ov_pcm_total(&vf, -1);
+    ov_clear(&vf);
+    return total < 0 ? -1 : total;
+}
+
+}  // namespace OggTool

@@ -1,0 +1,42 @@
+// Narrowing to the 32-bit widths the data formats were designed for, without undefined casts.
+#include "base/number_conversion.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+TEST(NumberConversion, TextAsA32BitReaderParsesIt) {
+    struct Case {
+        const char* text;
+        int32_t asInt;
+        uint32_t asUnsigned;
+    };
+    for (const Case& c :
+         {Case{"42", 42, 42u}, Case{"  -7x", -7, 4294967289u}, Case{"", 0, 0u}, Case{"abc", 0, 0u},
+          Case{"3000000000", 2147483647, 3000000000u}, Case{"-3000000000", -2147483647 - 1, 1294967296u},
+          Case{"99999999999999999999", 2147483647, 4294967295u}, Case{"-1", -1, 4294967295u}, Case{"+12", 12, 12u},
+          Case{"4294967296", 2147483647, 4294967295u}}) {
+        EXPECT_EQ(QX::parseInt32(c.text), c.asInt) << c.text;
+        EXPECT_EQ(QX::parseUInt32(c.text), c.asUnsigned) << c.text;
+    }
+    EXPECT_EQ(QX::parseInt32(nullptr), 0);
+    EXPECT_EQ(QX::parseDouble(" 2.5e1z"), 25.0);
+}
+
+TEST(NumberConversion, DoublesTruncateWithoutUndefinedCasts) {
+    const double nan = std::nan("");
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(QX::truncateToInt32(1024.9), 1024);
+    EXPECT_EQ(QX::truncateToInt32(-1.9), -1);
+    EXPECT_EQ(QX::truncateToInt32(3e9), 0);
+    EXPECT_EQ(QX::truncateToInt32(nan), 0);
+    EXPECT_EQ(QX::truncateToUInt32(-1), 4294967295u);
+    EXPECT_EQ(QX::truncateToUInt32(4294967296.0 + 5), 5u);
+    EXPECT_EQ(QX::truncateToUInt32(inf), 0u);
+    EXPECT_EQ(QX::truncateToInt64(1e30), 0);
+    EXPECT_EQ(QX::truncateToByte(300), 44);
+    EXPECT_EQ(QX::truncateToByte(-1), 255);
+    EXPECT_EQ(QX::truncateToByte(255.99), 255);
+}

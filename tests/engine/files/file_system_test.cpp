@@ -1,0 +1,223 @@
+// The package map: built-in entries, the "localization" alias, the fall-back to "default", the reader
+// chain and its warning line, and the user's data folder.
+#include "files/base_paths.h"
+#include "files/file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+
+#include "files/config_manager.h"
+#include "support/memory_file_reader.h"
+#include "support/test_support.h"
+
+namespace {
+
+using QXTest::readAll;
+
+std::unique_ptr<QX::ConfigManager> makeConfig(const std::string& language) {
+    QX::ConfigManager::Platform platform;
+    platform.name = "pc";
+    return std::make_unique<QX::ConfigManager>(platform, language);
+}
+
+TEST(FileSystem, RegistersTheBuiltInEntries) {
+    QX::FileSystem fs(QX::FileSystem::Chain::Empty);
+    EXPECT_TRUE(fs.hasFile("default", "config"));
+    EXPECT_TRUE(fs.hasFile("default", "filelist.lua"));
+    EXPECT_EQ(fs.fileName("default", "config"), "/config.lua");
+    EXPECT_EQ(fs.fileName("default", "filelist.lua"), "/filelist.lua");
+    EXPECT_EQ(QX::FileSystem::instancePtr(), &fs);
+}
+
+TEST(FileSystem, LocalizationOpensTheLanguageEntryElseDefault) {
+    auto config = makeConfig("en");
+    QXTest::MemoryFileSystem mem;
+    mem.addFile("strings_xml", "english", "en");
+    mem.addFile("strings_xml", "fallback", "default");
+    mem.addFile("menu_xml", "default menu", "default");
+
+    std::unique_ptr<QX::File> file(mem.fileSystem().openFile("strings_xml", "localization"));
+    EXPECT_EQ(readAll(file.get()), "english");
+    file.reset(mem.fileSystem().openFile("menu_xml", "localization"));
+    EXPECT_EQ(readAll(file.get()), "default menu");
+
+    config->currentLanguage = "de";  // no such package: everything comes from "default"
+    file.reset(mem.fileSystem().openFile("strings_xml", "localization"));
+    EXPECT_EQ(readAll(file.get()), "fallback");
+}
+
+TEST(FileSystem, LocalizationNeedsTheConfiguration) {
+    ASSERT_EQ(QX::ConfigManager::instancePtr(), nullptr);
+    QXTest::MemoryFileSystem mem;
+    mem.addFile("strings_xml", "x", "default");
+    EXPECT_THROW(mem.fileSystem().openFile("strings_xml", "localization"), QXTest::AssertionFailure);
+}
+
+TEST(FileSystem, HasFileIsLiteral) {
+    auto config = makeConfig("en");
+    QXTest::MemoryFileSystem mem;
+    mem.addFile("strings_xml", "english", "en");
+    EXPECT_TRUE(mem.fileSystem().hasFile("en", "strings_xml"));
+    EXPECT_FALSE(mem.fileSystem().hasFile("localization", "strings_xml"));
+    EXPECT_FALSE(mem.fileSystem().hasFile("default", "strings_xml"));  // no fall-back either
+    EXPECT_FALSE(mem.fileSystem().hasFile("EN", "strings_xml"));       // case-sensitive
+    mem.fileSystem().registerFile("strings_xml", "/literal.xml", "localization");
+    EXPECT_TRUE(mem.fileSystem().hasFile("localization", "strings_xml"));
+}
+
+TEST(FileSystem, ANameFoundNowhereIsNullWithoutALogLine) {
+    QXTest::LogCapture capture;
+    QXTest::MemoryFileSystem mem;
+    EXPECT_EQ(mem.fileSystem().openFile("absent", "default"), nullptr);
+    EXPECT_EQ(mem.fileSystem().openFile("absent", "en"), nullptr);
+    EXPECT_EQ(mem.fileSystem().openFile("Config", "default"), nullptr);  // names are case-sensitive
+    EXPECT_TRUE(capture.lines().empty());
+    // Asking never creates the package.
+    EXPECT_FALSE(mem.fileSystem().hasFile("en", "absent"));
+}
+
+TEST(FileSystem, ARegisteredNameNoReaderOpensWarnsOnceWithThePackageUsed) {
+    QX::setContentFolder("/content/media/");
+    QXTest::LogCapture capture;
+    QXTest::MemoryFileSystem mem;
+    mem.fileSystem().registerFile("scene_xml", "/scenes/missing.xml", "default");
+    EXPECT_EQ(mem.fileSystem().openFile("scene_xml", "fr"), nullptr);
+    ASSERT_EQ(capture.lines().size(), 1u);
+    EXPECT_EQ(capture.lines()[0],
+              "WARNING: Failed to find 'scene_xml' in package 'default'. Content directory: /content/media/");
+
+    capture.clear();
+    mem.fileSystem().registerFile("scene_xml", "/scenes/missing_fr.xml", "fr");
+    EXPECT_EQ(mem.fileSystem().openFile("scene_xml", "fr"), nullptr);
+    ASSERT_EQ(capture.lines().size(), 1u);
+    EXPECT_NE(capture.lines()[0].find("in package 'fr'"), std::string::npos);
+}
+
+TEST(FileSystem, RegisterOverwritesAndTheLastValueWins) {
+    QXTest::MemoryFileSystem mem;
+    mem.reader().add("/a.txt", "A");
+    mem.reader().add("/b.txt", "B");
+    mem.fileSystem().registerFile("logo", "/a.txt");
+    mem.fileSystem().registerFile("logo", "/b.txt");
+    std::unique_ptr<QX::File> file(mem.fileSystem().openFile("logo"));
+    EXPECT_EQ(readAll(file.get()), "B");
+    EXPECT_EQ(mem.fileSystem().fileName("default", "logo"), "/b.txt");
+}
+
+// A reader that answers one file name, with a tag as its content.
+class TagReader : public QX::FileReader {
+public:
+    TagReader(std::string name, std::string tag, int* asked)
+        : mName(std::move(name)), mTag(std::move(tag)), mAsked(asked) {}
+    QX::File* open(const std::string& fileName) override {
+        ++*mAsked;
+        if (fileName != mName) return nullptr;
+        auto* reader = new QXTest::MemoryFileReader();
+        reader->add(fileName, mTag);
+        QX::File* file = reader->open(fileName);
+        delete reader;
+        return file;
+    }
+
+private:
+    std::string mName, mTag;
+    int* mAsked;
+};
+
+TEST(FileSystem, ReadersAreAskedInChainOrderAndTheFirstFileWins) {
+    QX::FileSystem fs(QX::FileSystem::Chain::Empty);
+    int askedFirst = 0, askedSecond = 0;
+    fs.addReader(new TagReader("/x", "first", &askedFirst));
+    fs.addReader(new TagReader("/x", "second", &askedSecond));
+    fs.addReader(new TagReader("/y", "second y", &askedSecond));
+    fs.registerFile("x", "/x");
+    fs.registerFile("y", "/y");
+    std::unique_ptr<QX::File> file(fs.openFile("x"));
+    EXPECT_EQ(readAll(file.get()), "first");
+    EXPECT_EQ(askedFirst, 1);
+    EXPECT_EQ(askedSecond, 0);
+    file.reset(fs.openFile("y"));
+    EXPECT_EQ(readAll(file.get()), "second y");
+}
+
+TEST(FileSystem, StandardChainFallsBackToLooseFiles) {
+    QXTest::TempDir dir;
+    QX::setContentFolder(dir.path() + "/");
+    std::ofstream(dir.file("config.lua")) << "platforms = {}";
+    QXTest::LogCapture capture;
+    QX::FileSystem fs;
+    EXPECT_TRUE(capture.contains("ERROR: Failed to open QXP archive."));
+    std::unique_ptr<QX::File> file(fs.openFile("config"));
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(readAll(file.get()), "platforms = {}");
+}
+
+TEST(FileSystem, LoadFileListsWithoutDirectoriesLeavesTheMap) {
+    auto config = makeConfig("en");
+    QX::FileSystem fs(QX::FileSystem::Chain::Empty);
+    fs.loadFileLists();
+    fs.loadFileLists();
+    EXPECT_TRUE(fs.hasFile("default", "config"));
+    EXPECT_FALSE(fs.hasFile("en", "config"));
+}
+
+// Sets an environment variable for one test and restores it afterwards.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : mName(name) {
+        if (const char* old = std::getenv(name)) mOld = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (mOld)
+            setenv(mName, mOld->c_str(), 1);
+        else
+            unsetenv(mName);
+    }
+
+private:
+    const char* mName;
+    std::optional<std::string> mOld;
+};
+
+TEST(UserDataPath, BuildsAndCreatesEveryLevelUnderTheDataHome) {
+    QXTest::TempDir dir;
+    ScopedEnv xdg("XDG_DATA_HOME", dir.path().c_str());
+    const std::string path = QX::buildUserDataPath("Pellmora");
+    EXPECT_EQ(path, dir.path() + "/CrenvikEntertainment/Tovarne/Pellmora/");
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+    EXPECT_EQ(QX::buildUserDataPath("Pellmora"), path);  // existing folders are fine
+}
+
+TEST(UserDataPath, FallsBackToTheHomeFolderAndCreatesIt) {
+    QXTest::TempDir dir;
+    ScopedEnv xdg("XDG_DATA_HOME", "relative/ignored");
+    ScopedEnv home("HOME", dir.path().c_str());
+    const std::string path = QX::buildUserDataPath("Pellmora");
+    EXPECT_EQ(path, dir.path() + "/.local/share/CrenvikEntertainment/Tovarne/Pellmora/");
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+    EXPECT_EQ(std::filesystem::status(dir.path() + "/.local/share").permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+}
+
+TEST(UserDataPath, GivesAnEmptyPathWhenNoFolderCanBeHad) {
+    {
+        ScopedEnv xdg("XDG_DATA_HOME", nullptr);
+        ScopedEnv home("HOME", nullptr);
+        EXPECT_EQ(QX::buildUserDataPath("Pellmora"), "");
+    }
+    QXTest::TempDir dir;
+    std::ofstream(dir.file("CrenvikEntertainment")) << "a file in the way";
+    ScopedEnv xdg("XDG_DATA_HOME", dir.path().c_str());
+    EXPECT_EQ(QX::buildUserDataPath("Pellmora"), "");
+}
+
+}  // namespace

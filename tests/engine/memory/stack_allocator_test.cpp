@@ -1,0 +1,70 @@
+// The stack allocator: bump, rewind, overflow and alignment.
+#include "memory/stack_allocator.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "support/test_support.h"
+
+namespace {
+
+TEST(StackAllocatorTest, RewindToTheSavedTopGivesTheBufferStartAgain) {
+    QX::StackAllocator stack;
+    const uint32_t saved = stack.top();
+    void* a = stack.alloc(1000);
+    void* b = stack.alloc(3000);
+    ASSERT_EQ(a, stack.buffer());
+    ASSERT_NE(b, nullptr);
+    EXPECT_GE(stack.top(), 4000u);
+    stack.rewind(saved);
+    EXPECT_EQ(stack.top(), 0u);
+    EXPECT_EQ(stack.alloc(10), stack.buffer());
+}
+
+TEST(StackAllocatorTest, NestedUsersReleaseInReverseOrder) {
+    QX::StackAllocator stack;
+    void* outer = stack.alloc(100);
+    const uint32_t outerTop = stack.top();
+    {
+        QX::StackAllocatorScope inner(stack);
+        void* scratch = stack.alloc(5000);
+        EXPECT_GT(static_cast<uint8_t*>(scratch), static_cast<uint8_t*>(outer));
+    }
+    EXPECT_EQ(stack.top(), outerTop);
+    stack.rewind(0);
+    EXPECT_EQ(stack.alloc(100), outer);
+}
+
+TEST(StackAllocatorTest, OverflowGivesNullAndKeepsTheTop) {
+    QX::StackAllocator stack;
+    EXPECT_EQ(stack.capacity(), 524288u);
+    EXPECT_EQ(stack.alloc(524289), nullptr);
+    EXPECT_EQ(stack.top(), 0u);
+    EXPECT_EQ(stack.alloc(524288), stack.buffer());  // the whole buffer fits when empty
+    EXPECT_EQ(stack.alloc(0), stack.buffer() + 524288);
+    EXPECT_EQ(stack.alloc(1), nullptr);
+    EXPECT_EQ(stack.top(), 524288u);
+    stack.rewind(1000);
+    EXPECT_EQ(stack.alloc(static_cast<std::size_t>(-1)), nullptr);  // no wrap-around
+    EXPECT_EQ(stack.top(), 1000u);
+}
+
+TEST(StackAllocatorTest, BlocksAreAlignedUnlessTheCallerAsksOtherwise) {
+    QX::StackAllocator stack;
+    stack.alloc(3);
+    void* pointers = stack.alloc(4 * sizeof(void*));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(pointers) % alignof(std::max_align_t), 0u);
+    const uint32_t top = stack.top();
+    EXPECT_EQ(stack.alloc(5, 1), stack.buffer() + top);
+    EXPECT_EQ(stack.alloc(5, 1), stack.buffer() + top + 5);  // packed back to back
+}
+
+TEST(StackAllocatorTest, RewindPastTheTopFailsTheAssertion) {
+    QX::StackAllocator stack;
+    stack.alloc(64);
+    EXPECT_THROW(stack.rewind(65), QXTest::AssertionFailure);
+    EXPECT_EQ(stack.top(), 64u);
+}
+
+}  // namespace

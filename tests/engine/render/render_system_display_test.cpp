@@ -1,0 +1,289 @@
+// Frames drawn on OpenGL and read back: sharp upright blits, letterbox bars, fade, stencil, distortion.
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "files/config_manager.h"
+#include "render/render_system_dx8.h"
+#include "support/gl_window_host.h"
+#include "support/test_support.h"
+
+namespace {
+
+using QX::Platform::GLRenderDevice;
+
+class WindowHost : public QXTest::GLWindowHost {
+public:
+    WindowHost(int width, int height) : GLWindowHost("render test", width, height) {}
+    void afterScreenBlit(float scale) override { lastScale = scale; }
+    float lastScale = 0;
+};
+
+struct Frame {
+    Frame(int virtualW, int virtualH, int windowW, int windowH, uint32_t fitType = 0)
+        : config(QXTest::platformOfSize({virtualW, virtualH}, fitType), "en"), host(windowW, windowH) {}
+    bool start() {
+        rs = host.createRenderSystem();
+        return rs != nullptr;
+    }
+    GLRenderDevice& device() { return QXTest::glDevice(*rs); }
+    std::vector<uint32_t> window(int x, int y, int w, int h) { return QXTest::readWindow(*rs, x, y, w, h); }
+    uint32_t windowPixel(int x, int y) { return window(x, y, 1, 1)[0]; }
+
+    QXTest::LogCapture log;
+    QX::ConfigManager config;
+    WindowHost host;
+    std::unique_ptr<QX::RenderSystem> rs;
+};
+
+// A quad record over the rectangle, with the texture (or none) and the colour.
+std::unique_ptr<QX::RenderData> quad(float x, float y, float w, float h, uint32_t color,
+                                     QX::TextureBase* texture = nullptr) {
+    auto r = std::make_unique<QX::RenderData>();
+    r->vertices = std::make_unique<QX::VertexArray>(4);
+    if (texture) r->addTexture(texture);
+    QX::Vertex* v = r->vertices->vertices();
+    const float xs[4] = {x, x + w, x + w, x}, ys[4] = {y, y, y + h, y + h};
+    const float us[4] = {0, 1, 1, 0}, vs[4] = {0, 0, 1, 1};
+    for (int i = 0; i < 4; ++i) v[i] = {xs[i], ys[i], 0, color, us[i], vs[i]};
+    return r;
+}
+
+std::unique_ptr<QX::TextureBase> imageTexture(
+    QX::Platform::RenderDevice& device, int w, int h, const std::vector<uint32_t>& pixels,
+    QX::Platform::TextureFormat format = QX::Platform::TextureFormat::A8R8G8B8) {
+    auto t = std::make_unique<QX::TextureBase>(w, h);
+    t->setDeviceTexture(device.createTexture(w, h, false, format, QX::Platform::Pool::Managed));
+    QX::Platform::LockedRect lr = t->deviceTexture()->lock(true);
+    for (int y = 0; y < h; ++y) std::memcpy(static_cast<uint8_t*>(lr.bits) + y * lr.pitch, &pixels[y * w], w * 4);
+    t->deviceTexture()->unlock();
+    return t;
+}
+
+int channel(uint32_t argb, int shift) { return int((argb >> shift) & 0xFF); }
+
+using RenderDisplayTest = QXTest::DisplayTest;
+
+TEST_F(RenderDisplayTest, ContextIsThreeThreeCoreWithTheDeviceCapabilities) {
+    Frame f(32, 32, 32, 32);
+    ASSERT_TRUE(f.start());
+    EXPECT_GE(epoxy_gl_version(), 33);
+    EXPECT_TRUE(f.rs->isShaderAvailable());
+    EXPECT_TRUE(f.log.contains("  Pixel Shader 1.4: SUPPORTED"));
+    EXPECT_TRUE(f.log.contains("Resetting done."));
+    EXPECT_GE(f.rs->getDevice()->caps().maxTextureWidth, 2048);
+}
+
+// Texel centres land on pixel centres through both passes: the image into the scene, the scene into the
+// window; row 0 stays on top in the render texture and in the window.
+TEST_F(RenderDisplayTest, QuadBlitsSharpAndUpright) {
+    const int w = 16, h = 8;
+    Frame f(w, h, w, h);
+    ASSERT_TRUE(f.start());
+    std::vector<uint32_t> pixels(w * h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x)
+            pixels[y * w + x] = 0xFF000000u | (x * 15) << 16 | (y * 30) << 8 | ((x + y) & 1) * 255;
+    }
+    auto texture = imageTexture(*f.rs->getDevice(), w, h, pixels);
+    auto sprite = quad(0, 0, float(w), float(h), 0xFFFFFFFFu, texture.get());
+
+    ASSERT_TRUE(f.rs->beginScene());
+    f.rs->addToBatch(sprite.get());
+    f.rs->flush();
+    std::vector<uint32_t> scene = f.device().readPixels(f.rs->sceneTexture()->deviceTexture()->surface(), 0, 0, w, h);
+    f.rs->endScene();
+    std::vector<uint32_t> shown = f.window(0, 0, w, h);
+    for (int i = 0; i < w * h; ++i) {
+        EXPECT_EQ(scene[i] & 0xFFFFFF, pixels[i] & 0xFFFFFF) << "scene texel " << i;
+        EXPECT_EQ(shown[i] & 0xFFFFFF, pixels[i] & 0xFFFFFF) << "window pixel " << i;
+    }
+    EXPECT_EQ(f.host.lastScale, 1.0f);
+    EXPECT_EQ(f.rs->getDevice()->present(), QX::Platform::DeviceResult::Ok);
+}
+
+TEST_F(RenderDisplayTest, UntexturedQuadCoversExactlyItsPixels) {
+    Frame f(8, 8, 8, 8);
+    ASSERT_TRUE(f.start());
+    auto box = quad(2, 3, 3, 2, 0xFF00FF00u);
+    ASSERT_TRUE(f.rs->beginScene());
+    f.rs->addToBatch(box.get());
+    f.rs->endScene();
+    const std::vector<uint32_t> shown = f.window(0, 0, 8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const bool inside = x >= 2 && x < 5 && y >= 3 && y < 5;
+            EXPECT_EQ(shown[y * 8 + x] & 0xFFFFFF, inside ? 0x00FF00u : 0u) << x << "," << y;
+        }
+}
+
+// A 4:3 virtual screen in a wider and in a taller window: bars of the computed size, always black.
+TEST_F(RenderDisplayTest, LetterboxBarsHaveTheComputedSize) {
+    struct Case {
+        int ww, wh;
+        int left, top, fw, fh;
+    };
+    for (const Case c : {Case{100, 48, 18, 0, 64, 48}, Case{64, 80, 0, 16, 64, 48}}) {
+        Frame f(64, 48, c.ww, c.wh);
+        ASSERT_TRUE(f.start());
+        auto all = quad(0, 0, 64, 48, 0xFFFFFFFFu);
+        ASSERT_TRUE(f.rs->beginScene());
+        f.rs->addToBatch(all.get());
+        f.rs->endScene();
+        const std::vector<uint32_t> shown = f.window(0, 0, c.ww, c.wh);
+        for (int y = 0; y < c.wh; ++y)
+            for (int x = 0; x < c.ww; ++x) {
+                const bool inside = x >= c.left && x < c.left + c.fw && y >= c.top && y < c.top + c.fh;
+                const uint32_t p = shown[y * c.ww + x] & 0xFFFFFF;
+                if (inside) {
+                    ASSERT_EQ(p, 0xFFFFFFu) << c.ww << "x" << c.wh << " picture at " << x << "," << y;
+                } else {
+                    ASSERT_EQ(p, 0u) << c.ww << "x" << c.wh << " bar at " << x << "," << y;
+                }
+            }
+    }
+}
+
+TEST_F(RenderDisplayTest, FadeDarkensTheFrame) {
+    struct Case {
+        float fade;
+        int expected;
+    };
+    for (const Case c : {Case{0.5f, 100}, Case{0.0f, 0}, Case{1.0f, 200}}) {
+        Frame f(16, 16, 16, 16);
+        ASSERT_TRUE(f.start());
+        auto grey = quad(0, 0, 16, 16, 0xFFC8C8C8u);
+        f.rs->setFade(c.fade);
+        ASSERT_TRUE(f.rs->beginScene());
+        f.rs->addToBatch(grey.get());
+        f.rs->endScene();
+        const uint32_t p = f.windowPixel(7, 9);
+        EXPECT_NEAR(channel(p, 16), c.expected, 1) << "fade " << c.fade;
+        EXPECT_NEAR(channel(p, 0), c.expected, 1) << "fade " << c.fade;
+    }
+}
+
+TEST_F(RenderDisplayTest, StencilMaskedDrawAppearsOnlyInsideTheMask) {
+    Frame f(32, 32, 32, 32);
+    ASSERT_TRUE(f.start());
+    auto mask = quad(8, 4, 10, 12, 0xFFFFFFFFu);
+    auto red = quad(0, 0, 32, 32, 0xFFFF0000u);
+    ASSERT_TRUE(f.rs->beginScene());
+    f.rs->clearStencil();
+    f.rs->beginStencilMask();
+    f.rs->addToBatch(mask.get());  // writes the stencil only
+    f.rs->useStencilMask();
+    f.rs->restoreColorWriteMask();
+    f.rs->addToBatch(red.get());
+    f.rs->disableStencil();
+    f.rs->endScene();
+    const std::vector<uint32_t> shown = f.window(0, 0, 32, 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const bool inside = x >= 8 && x < 18 && y >= 4 && y < 16;
+            ASSERT_EQ(shown[y * 32 + x] & 0xFFFFFF, inside ? 0xFF0000u : 0u) << x << "," << y;
+        }
+}
+
+// Left half red, right half blue; or top red, bottom blue.
+std::vector<uint32_t> frameWithDistortion(Frame& f, bool vertical, uint32_t mapColor, bool drawMap) {
+    auto a = vertical ? quad(0, 0, 64, 32, 0xFFFF0000u) : quad(0, 0, 32, 64, 0xFFFF0000u);
+    auto b = vertical ? quad(0, 32, 64, 32, 0xFF0000FFu) : quad(32, 0, 32, 64, 0xFF0000FFu);
+    auto map = quad(0, 0, 64, 64, mapColor);
+    EXPECT_TRUE(f.rs->beginScene());
+    f.rs->addToBatch(a.get());
+    f.rs->addToBatch(b.get());
+    f.rs->beginDistortionPass();
+    if (drawMap) f.rs->addToBatch(map.get());
+    f.rs->endDistortionPass();
+    f.rs->endScene();
+    return f.window(0, 0, 64, 64);
+}
+
+TEST_F(RenderDisplayTest, NeutralDistortionLeavesThePictureUnchanged) {
+    Frame f(64, 64, 64, 64);
+    ASSERT_TRUE(f.start());
+    const std::vector<uint32_t> shown = frameWithDistortion(f, false, 0, false);
+    for (int x = 0; x < 64; ++x) EXPECT_EQ(shown[10 * 64 + x] & 0xFFFFFF, x < 32 ? 0xFF0000u : 0x0000FFu) << x;
+    const std::vector<uint32_t> drawnNeutral = frameWithDistortion(f, false, 0xFF7F7F00u, true);
+    EXPECT_EQ(drawnNeutral, shown);
+}
+
+// Full red moves the lookup right by (1 - 0.498039) * 0.15 of the width: 4.82 of 64 pixels, so the edge
+// moves left; no green moves it up by 0.0747 of the height, so the edge moves down. Lookups past the edge
+// wrap around.
+TEST_F(RenderDisplayTest, FullRangeDistortionShiftsTheLookup) {
+    Frame f(64, 64, 64, 64);
+    ASSERT_TRUE(f.start());
+    const std::vector<uint32_t> right = frameWithDistortion(f, false, 0xFFFF7F00u, true);
+    for (int x = 0; x < 64; ++x) {
+        const uint32_t p = right[20 * 64 + x] & 0xFFFFFF;
+        if (x <= 26 || x >= 60) {
+            EXPECT_EQ(p, 0xFF0000u) << x;
+        } else if (x >= 28 && x <= 57) {
+            EXPECT_EQ(p, 0x0000FFu) << x;
+        }
+    }
+    const std::vector<uint32_t> down = frameWithDistortion(f, true, 0xFF7F0000u, true);
+    for (int y = 0; y < 64; ++y) {
+        const uint32_t p = down[y * 64 + 20] & 0xFFFFFF;
+        if (y >= 6 && y <= 35) {
+            EXPECT_EQ(p, 0xFF0000u) << y;
+        } else if (y >= 37 || y <= 3) {
+            EXPECT_EQ(p, 0x0000FFu) << y;
+        }
+    }
+}
+
+// A texture without its own alpha samples opaque, and compressed textures look the same through S3TC and
+// through the decoder.
+TEST_F(RenderDisplayTest, TextureFormatsSampleAsDrawn) {
+    Frame f(8, 8, 8, 8);
+    ASSERT_TRUE(f.start());
+    QX::Platform::RenderDevice& device = *f.rs->getDevice();
+    auto x8 = imageTexture(device, 4, 4, std::vector<uint32_t>(16, 0x00336699u), QX::Platform::TextureFormat::X8R8G8B8);
+    // One DXT1 block of 4x4: colour 0 pure red (0xF800), colour 1 pure blue (0x001F), every index 0.
+    auto dxt = [&](bool cpu) {
+        GLRenderDevice& gl = f.device();
+        gl.forceCpuDxtDecode(cpu);
+        auto t = std::make_unique<QX::TextureBase>(4, 4);
+        t->setDeviceTexture(
+            device.createTexture(4, 4, false, QX::Platform::TextureFormat::DXT1, QX::Platform::Pool::Managed));
+        const uint8_t block[8] = {0x00, 0xF8, 0x1F, 0x00, 0, 0, 0, 0};
+        std::memcpy(t->deviceTexture()->lock(true).bits, block, 8);
+        t->deviceTexture()->unlock();
+        gl.forceCpuDxtDecode(false);
+        return t;
+    };
+    auto hw = dxt(false), sw = dxt(true);
+    for (QX::TextureBase* t : {x8.get(), hw.get(), sw.get()}) {
+        auto sprite = quad(0, 0, 8, 8, 0xFFFFFFFFu, t);
+        ASSERT_TRUE(f.rs->beginScene());
+        f.rs->addToBatch(sprite.get());
+        f.rs->endScene();
+        const uint32_t expected = t == x8.get() ? 0x336699u : 0xFF0000u;
+        EXPECT_EQ(f.windowPixel(3, 3) & 0xFFFFFF, expected);
+    }
+}
+
+TEST_F(RenderDisplayTest, SimulatedLossSkipsAFrameThenResetsAndDraws) {
+    Frame f(8, 8, 8, 8);
+    ASSERT_TRUE(f.start());
+    auto green = quad(0, 0, 8, 8, 0xFF00FF00u);
+    f.device().simulateLoss(1);
+    ASSERT_TRUE(f.rs->beginScene());
+    f.rs->endScene();
+    if (f.rs->getDevice()->present() == QX::Platform::DeviceResult::DeviceLost) f.rs->markDeviceLost();
+    EXPECT_FALSE(f.rs->beginScene());
+    ASSERT_TRUE(f.rs->beginScene());
+    EXPECT_FALSE(f.rs->isDeviceLost());
+    f.rs->addToBatch(green.get());
+    f.rs->endScene();
+    EXPECT_EQ(f.windowPixel(4, 4) & 0xFFFFFF, 0x00FF00u);
+}
+
+}  // namespace

@@ -1,0 +1,317 @@
+// The description-table host: loading, the cursor and its two fatal misuses, the typed readers and
+// their neutral values, rectangle references, the error report and the shared random generator.
+#include "script/lua_script_2.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <lua.hpp>
+#include <string>
+#include <vector>
+
+#include "script/lua_libraries.h"
+#include "base/random.h"
+#include "support/lua_chunks.h"
+#include "support/memory_file_reader.h"
+#include "support/test_support.h"
+
+namespace {
+
+class LuaScriptTest : public ::testing::Test {
+protected:
+    // Loads the source as script "s" and returns the host's result.
+    bool load(const std::string& source) {
+        mem.addFile("s", source);
+        return script.loadScript("s", "default");
+    }
+
+    QXTest::MemoryFileSystem mem;
+    QX::LuaScript script;
+};
+
+TEST_F(LuaScriptTest, LoadsTextAndPrecompiledChunksAndReportsFailures) {
+    QXTest::LogCapture log;
+    EXPECT_TRUE(load("value = 7"));
+    std::string text;
+    EXPECT_TRUE(script.getString("value", text));
+    EXPECT_EQ(text, "7");
+
+    EXPECT_FALSE(script.loadScript("missing", "default"));
+    EXPECT_FALSE(load("this is not lua"));
+    EXPECT_TRUE(log.contains("[***LUA ERROR***]"));
+
+    const std::string good = QXTest::compileLuaChunk("compiled = 'yes'");
+    ASSERT_EQ(static_cast<unsigned char>(good[0]), 0x1B);
+    mem.addFile("good", good);
+    EXPECT_TRUE(script.loadScript("good", "default"));
+    EXPECT_TRUE(script.getString("compiled", text));
+    EXPECT_EQ(text, "yes");
+
+    // A chunk that loads but fails when run is a failure, like a text chunk.
+    log.clear();
+    mem.addFile("bad", QXTest::compileLuaChunk("local function inner() error('boom') end inner()"));
+    EXPECT_FALSE(script.loadScript("bad", "default"));
+    EXPECT_FALSE(load("error('boom')"));
+    EXPECT_TRUE(log.contains("boom"));
+    EXPECT_TRUE(log.contains("[*** LUA CALLSTACK BEGIN***]"));
+    EXPECT_TRUE(log.contains("[*** LUA CALLSTACK END***]"));
+    EXPECT_TRUE(log.contains("global | error"));  // the failing frames, reported while they exist
+    EXPECT_EQ(lua_gettop(script.L), 0);
+}
+
+TEST_F(LuaScriptTest, TextStopsAtTheFirstZeroByte) {
+    EXPECT_TRUE(load(std::string("a = 1\0error('after the zero')", 29)));
+    EXPECT_TRUE(load(std::string("b = 2\0\xff\xfe", 8)));
+}
+
+TEST_F(LuaScriptTest, MissingValuesLeaveTheStackAsItWas) {
+    ASSERT_TRUE(load("t = { n = 1 }  s = 'x'"));
+    std::string text = "old";
+    EXPECT_FALSE(script.getString("nothing", text));
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(lua_gettop(script.L), 0);
+    EXPECT_FALSE(script.openTable("nothing"));
+    EXPECT_FALSE(script.openTable("s"));
+    EXPECT_EQ(lua_gettop(script.L), 0);
+    EXPECT_EQ(script.depth, 0);
+    ASSERT_TRUE(script.openTable("t"));
+    EXPECT_EQ(script.depth, 1);
+    EXPECT_FALSE(script.getString("missing", text));
+    EXPECT_EQ(lua_gettop(script.L), 1);
+    script.closeTable();
+    EXPECT_EQ(lua_gettop(script.L), 0);
+}
+
+TEST_F(LuaScriptTest, CursorMisuseFailsWithItsTexts) {
+    ASSERT_TRUE(load("t = {}"));
+    ASSERT_TRUE(script.openTable("t"));
+    script.closeTable();
+    try {
+        script.closeTable();
+        FAIL() << "no assertion";
+    } catch (const QXTest::AssertionFailure& failure) {
+        EXPECT_EQ(failure.name, "QX");
+        EXPECT_EQ(failure.description, "LuaScript::closeTable() вызван излишнее кол-во раз");
+    }
+    try {
+        script.enterTable();
+        FAIL() << "no assertion";
+    } catch (const QXTest::AssertionFailure& failure) {
+        EXPECT_EQ(failure.description, "Невозможно читать текущую таблицу из глобального пространства.");
+    }
+}
+
+TEST_F(LuaScriptTest, TruthValuesAreNumbers) {
+    ASSERT_TRUE(load("two = 2  one = '1'  yes = true  no = false  zero = 0  half = 0.5"));
+    struct Case {
+        const char* name;
+        bool value;
+        bool result;
+    };
+    for (const Case& c :
+         {Case{"two", true, true}, Case{"one", true, true}, Case{"yes", false, false}, Case{"no", false, false},
+          Case{"zero", false, true}, Case{"half", false, true}, Case{"missing", false, false}}) {
+        bool value = !c.value;
+        EXPECT_EQ(script.getBool(c.name, value), c.result) << c.name;
+        EXPECT_EQ(value, c.value) << c.name;
+    }
+    EXPECT_EQ(lua_gettop(script.L), 0);
+}
+
+TEST_F(LuaScriptTest, ColoursKeepTheLowEightBits) {
+    ASSERT_TRUE(load("c = {255, 128, 0, 300}  neg = {-1, 0, 0, 255}  short = {1, 2, 3}  word = {1, 2, 'x', 4}"));
+    QX::Color color;
+    EXPECT_TRUE(script.getColor("c", color));
+    EXPECT_EQ(color.value, 0x2CFF8000u);  // alpha 44
+    EXPECT_TRUE(script.getColor("neg", color));
+    EXPECT_EQ(color.value, 0xFFFF0000u);
+    for (const char* name : {"short", "word", "missing"}) {
+        color = QX::Color(0x12345678u);
+        EXPECT_FALSE(script.getColor(name, color)) << name;
+        EXPECT_EQ(color.value, 0u) << name;
+    }
+    EXPECT_EQ(lua_gettop(script.L), 0);
+}
+
+TEST_F(LuaScriptTest, RectanglesDirectAndByReference) {
+    mem.addFile("rects", "shared = {1, 2, 3, 4}  far = {'rects', 'shared', 'default'}");
+    mem.addFile("loop", "a = {'loop', 'b', 'default'}  b = {'loop', 'a', 'default'}");
+    ASSERT_TRUE(
+        load("r = {10, '20', 30.5, 40}  ref = {'rects', 'shared', 'default'}  ref2 = {'rects', 'far', 'default'}"
+             "  gone = {'nothing', 'x', 'default'}  cycle = {'loop', 'a', 'default'}  bad = {1, 2}"));
+    QX::Rect rect;
+    EXPECT_TRUE(script.getRect("r", rect));
+    EXPECT_EQ(rect, QX::Rect(10, 20, 30.5f, 40));
+    EXPECT_TRUE(script.getRect("ref", rect));
+    EXPECT_EQ(rect, QX::Rect(1, 2, 3, 4));
+    EXPECT_TRUE(script.getRect("ref2", rect));
+    EXPECT_EQ(rect, QX::Rect(1, 2, 3, 4));
+    // A reference to a missing script still counts as read, with a zero rectangle.
+    EXPECT_TRUE(script.getRect("gone", rect));
+    EXPECT_EQ(rect, QX::Rect());
+    // A cycle ends at the depth limit.
+    EXPECT_TRUE(script.getRect("cycle", rect));
+    EXPECT_EQ(rect, QX::Rect());
+    rect = QX::Rect(9, 9, 9, 9);
+    EXPECT_FALSE(script.getRect("bad", rect));
+    EXPECT_EQ(rect, QX::Rect());
+    EXPECT_EQ(lua_gettop(script.L), 0);
+}
+
+TEST_F(LuaScriptTest, TopOfStackReaders) {
+    ASSERT_TRUE(load("neg = -1  big = 5e9  nan = 0/0  f = '2.5'  t = {}"));
+    uint32_t u = 0;
+    int32_t i = 0;
+    float f = 0;
+    std::string s;
+    script.pushField("neg");
+    EXPECT_TRUE(script.readTopUnsigned(u));
+    EXPECT_EQ(u, std::numeric_limits<uint32_t>::max());
+    EXPECT_TRUE(script.readTopInt(i));
+    EXPECT_EQ(i, -1);
+    lua_pop(script.L, 1);
+    script.pushField("big");
+    EXPECT_TRUE(script.readTopUnsigned(u));
+    EXPECT_EQ(u, static_cast<uint32_t>(5000000000ull));  // the low 32 bits
+    EXPECT_TRUE(script.readTopInt(i));
+    EXPECT_EQ(i, 0);  // out of range for 32 bits
+    lua_pop(script.L, 1);
+    script.pushField("nan");
+    EXPECT_TRUE(script.readTopInt(i));
+    EXPECT_EQ(i, 0);
+    lua_pop(script.L, 1);
+    script.pushField("f");
+    EXPECT_TRUE(script.readTopFloat(f));
+    EXPECT_FLOAT_EQ(f, 2.5f);
+    EXPECT_TRUE(script.readTopString(s));
+    EXPECT_EQ(s, "2.5");
+    lua_pop(script.L, 1);
+    script.pushField("t");
+    EXPECT_FALSE(script.readTopFloat(f));
+    EXPECT_EQ(f, 0.0f);
+    EXPECT_FALSE(script.readTopString(s));
+    EXPECT_EQ(lua_gettop(script.L), 1);  // the readers leave the value
+    lua_pop(script.L, 1);
+}
+
+TEST_F(LuaScriptTest, TraversalWalksAnArrayInIndexOrder) {
+    ASSERT_TRUE(load("list = { {n = 'a'}, {n = 'b'}, {n = 'c'}, {n = 'd'}, {n = 'e'} }"));
+    ASSERT_TRUE(script.openTable("list"));
+    lua_State* L = script.L;
+    std::vector<std::string> names;
+    lua_pushnil(L);
+    while (lua_next(L, -2)) {
+        ASSERT_TRUE(script.enterTable());
+        std::string n;
+        EXPECT_TRUE(script.getString("n", n));
+        names.push_back(n);
+        script.closeTable();
+        lua_pop(L, 1);
+    }
+    script.closeTable();
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+    EXPECT_EQ(lua_gettop(L), 0);
+    EXPECT_EQ(script.depth, 0);
+}
+
+TEST_F(LuaScriptTest, IndexReadersAndFloatFields) {
+    ASSERT_TRUE(load("t = {7.9, 'text', 300, {}}  five = {1, 2, 3, 4, '5'}  four = {1, 2, 3, 4}"));
+    lua_State* L = script.L;
+    ASSERT_TRUE(script.openTable("t"));
+    int32_t i = 0;
+    std::string s;
+    uint8_t b = 0;
+    EXPECT_TRUE(QX::getIntAt(L, 1, i));
+    EXPECT_EQ(i, 7);
+    EXPECT_TRUE(QX::getStringAt(L, 2, s));
+    EXPECT_EQ(s, "text");
+    EXPECT_TRUE(QX::getByteAt(L, 3, b));
+    EXPECT_EQ(b, 44);
+    EXPECT_FALSE(QX::getIntAt(L, 4, i));
+    EXPECT_FALSE(QX::getStringAt(L, 4, s));
+    script.closeTable();
+
+    float v[5] = {};
+    lua_getglobal(L, "five");
+    EXPECT_TRUE(QX::getFloatFields(L, -1, v[0], v[1], v[2], v[3], v[4]));
+    EXPECT_EQ(v[4], 5.0f);
+    lua_getglobal(L, "four");
+    EXPECT_FALSE(QX::getFloatFields(L, -1, v[0], v[1], v[2], v[3], v[4]));
+    EXPECT_EQ(lua_gettop(L), 2);
+    lua_settop(L, 0);
+}
+
+TEST_F(LuaScriptTest, FailingMetamethodsReadAsMissing) {
+    ASSERT_TRUE(
+        load("t = setmetatable({}, {__index = function() error('no') end})"
+             "  d = setmetatable({}, {__index = {inherited = 'yes'}})"));
+    ASSERT_TRUE(script.openTable("t"));
+    std::string s;
+    EXPECT_FALSE(script.getString("x", s));
+    script.closeTable();
+    ASSERT_TRUE(script.openTable("d"));
+    EXPECT_TRUE(script.getString("inherited", s));
+    EXPECT_EQ(s, "yes");
+    script.closeTable();
+    EXPECT_EQ(lua_gettop(script.L), 0);
+}
+
+TEST_F(LuaScriptTest, RunFileTakesTextOnly) {
+    mem.addFile("font", "Image = 'x'");
+    mem.addFile("compiled", QXTest::compileLuaChunk("Image = 'y'"));
+    QX::LuaState holder;
+    EXPECT_TRUE(QX::LuaScript::runFile(holder, "font"));
+    EXPECT_FALSE(QX::LuaScript::runFile(holder, "compiled"));
+    EXPECT_FALSE(QX::LuaScript::runFile(holder, "missing"));
+    lua_getglobal(holder.L, "Image");
+    EXPECT_STREQ(lua_tostring(holder.L, -1), "x");
+}
+
+TEST_F(LuaScriptTest, EveryStateSharesTheProgramsGenerator) {
+    ASSERT_TRUE(
+        load("math.randomseed(77) r1 = math.random(1000) r2 = math.random(5, 6) r3 = math.random()"
+             "  p = package.path  c = package.cpath"));
+    QX::srand(77);
+    const double d1 = static_cast<double>(QX::rand() % QX::kRandMax) / QX::kRandMax;
+    const double d2 = static_cast<double>(QX::rand() % QX::kRandMax) / QX::kRandMax;
+    const double d3 = static_cast<double>(QX::rand() % QX::kRandMax) / QX::kRandMax;
+    lua_State* L = script.L;
+    lua_getglobal(L, "r1");
+    EXPECT_EQ(lua_tonumber(L, -1), std::floor(d1 * 1000) + 1);
+    lua_getglobal(L, "r2");
+    EXPECT_EQ(lua_tonumber(L, -1), std::floor(d2 * 2) + 5);
+    lua_getglobal(L, "r3");
+    EXPECT_EQ(lua_tonumber(L, -1), d3);
+    lua_settop(L, 0);
+    if (!std::getenv("LUA_PATH")) {
+        std::string path;
+        EXPECT_TRUE(script.getString("p", path));
+        EXPECT_EQ(path, QX::kLuaModulePath);
+    }
+    if (!std::getenv("LUA_CPATH")) {
+        std::string cpath = "x";
+        EXPECT_TRUE(script.getString("c", cpath));
+        EXPECT_EQ(cpath, "");
+    }
+    EXPECT_FALSE(load("math.random(3, 1)"));  // an empty interval is a script error
+}
+
+TEST(LuaErrorReport, ListsEveryLevelOfTheCallStack) {
+    QXTest::LogCapture log;
+    QX::LuaState state;
+    lua_State* L = state.L;
+    ASSERT_EQ(luaL_loadstring(L, "function outer() inner() end function inner() error('deep') end outer()"), 0);
+    lua_pushcfunction(L, QX::luaErrorHandler);
+    lua_insert(L, -2);
+    EXPECT_NE(lua_pcall(L, 0, 0, -2), 0);
+    const std::vector<std::string> lines = log.lines();
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_NE(lines[0].find("[***LUA ERROR***]: "), std::string::npos);
+    EXPECT_NE(lines[0].find("deep"), std::string::npos);
+    EXPECT_TRUE(log.contains("global | inner"));
+    EXPECT_TRUE(log.contains("global | outer"));
+    EXPECT_EQ(lines.back(), "[*** LUA CALLSTACK END***]\n");
+}
+
+}  // namespace

@@ -1,0 +1,368 @@
+// Keyframe animation: the clock (ranges, looping, speed), the frame search, the blends of each
+// type, parameter bookkeeping and the Lua animation files with their key rules.
+#include "sprite/animation.h"
+
+#include <gtest/gtest.h>
+
+#include <pugixml.hpp>
+#include <string>
+#include <vector>
+
+#include "script/lua_script_2.h"
+#include "support/memory_file_reader.h"
+#include "support/test_support.h"
+
+namespace {
+
+using QX::Animation;
+using QX::Color;
+using QX::Rect;
+using QX::Vector2f;
+
+struct ClockCase {
+    const char* name;
+    std::vector<float> durations;
+    bool loop;
+    float rangeStart, rangeEnd;
+    float start;
+    float speed;
+    bool playing;
+    float dt;
+    float time;
+    bool isPlaying;
+    bool isFinished;
+};
+
+TEST(AnimationClock, TableOfRangesLoopsAndSpeeds) {
+    const ClockCase cases[] = {
+        {"no frames: time stands", {}, false, -1, -1, 0.5f, 1, true, 1.0f, 0.5f, false, true},
+        {"no range runs past the end", {1}, false, -1, -1, 0.9f, 1, true, 0.5f, 1.4f, false, true},
+        {"no range, inside", {1, 1}, false, -1, -1, 0.0f, 1, true, 0.5f, 0.5f, true, false},
+        {"start 0 turns the range on", {1, 1, 1}, false, 0, 1, 0.5f, 1, true, 1.0f, 1.0f, false, true},
+        {"backward 2 -> 1, inside", {1, 1, 1}, false, 2, 1, 2.0f, 1, true, 0.5f, 1.5f, true, false},
+        {"backward 2 -> 1, past the end", {1, 1, 1}, false, 2, 1, 2.0f, 1, true, 1.5f, 1.0f, false, true},
+        {"backward loop goes back to the start", {1, 1, 1}, true, 2, 1, 1.2f, 1, true, 0.5f, 2.0f, true, false},
+        {"1-3 looping at 3.05", {1, 1, 1, 1}, true, 1, 3, 2.55f, 1, true, 0.5f, 1.0f, true, false},
+        {"range start side is never clamped", {1, 1, 1, 1}, false, 2, 3, 0.5f, 1, true, 0.25f, 0.75f, true, false},
+        {"loop total 2 at 5.5", {1, 1}, true, -1, -1, 5.0f, 1, true, 0.5f, 1.5f, true, false},
+        {"loop exactly at total stays", {1, 1}, true, -1, -1, 1.5f, 1, true, 0.5f, 2.0f, false, false},
+        {"loop total 0", {0}, true, -1, -1, 0.5f, 1, true, 0.5f, 0.0f, false, false},
+        {"speed coefficient", {4}, false, -1, -1, 0.0f, 2, true, 0.5f, 1.0f, true, false},
+        {"stopped", {4}, false, -1, -1, 1.0f, 1, false, 0.5f, 1.0f, false, false},
+    };
+    for (const ClockCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Animation a;
+        for (float d : c.durations) a.addFrame(d);
+        a.loop = c.loop;
+        a.rangeStart = c.rangeStart;
+        a.rangeEnd = c.rangeEnd;
+        a.time = c.start;
+        a.speedCoef = c.speed;
+        a.playing = c.playing;
+        a.update(c.dt);
+        EXPECT_FLOAT_EQ(a.time, c.time);
+        EXPECT_EQ(a.isPlaying(), c.isPlaying);
+        EXPECT_EQ(a.isFinished(), c.isFinished);
+    }
+}
+
+TEST(AnimationClock, FrameSearchAndPosition) {
+    Animation a;
+    float value = -1;
+    a.bindParameter("v", &value);
+    EXPECT_EQ(a.getCurrentFrame(), 0);  // no frames
+    a.addFrame(1);
+    a.addFrame(0);
+    a.getParameterKey<float>("v", 0) = 10;
+    a.getParameterKey<float>("v", 1) = 20;
+    EXPECT_FLOAT_EQ(a.getTotalDuration(), 1.0f);
+
+    // No interval holds 1: the search answers the last frame and u is 1.
+    a.time = 1.0f;
+    EXPECT_EQ(a.getCurrentFrame(), 1);
+    a.playing = false;
+    a.update(0);
+    EXPECT_FLOAT_EQ(value, 20.0f);
+
+    a.time = 0.25f;
+    EXPECT_EQ(a.getCurrentFrame(), 0);
+    a.time = -0.5f;
+    EXPECT_EQ(a.getCurrentFrame(), 1);
+
+    a.clearFrames();
+    EXPECT_EQ(a.getFrameCount(), 0);
+    EXPECT_EQ(a.total, 0.0f);
+    value = -1;
+    a.update(1);
+    EXPECT_EQ(value, -1);  // nothing is written without frames
+}
+
+// Builds frames of one second with the given float keys and returns the value at time t.
+float floatAt(const std::vector<float>& keys, float t, bool smooth) {
+    Animation a;
+    a.setSmooth(smooth);
+    float value = 0;
+    a.bindParameter("v", &value);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        a.addFrame(1);
+        a.getParameterKey<float>("v", static_cast<unsigned>(i)) = keys[i];
+    }
+    a.time = t;
+    a.playing = false;
+    a.update(0);
+    return value;
+}
+
+TEST(AnimationBlend, LinearAndSmoothedFloats) {
+    struct Case {
+        std::vector<float> keys;
+        float t;
+        bool smooth;
+        float expected;
+    } cases[] = {
+        {{0, 10}, 0.25f, false, 2.5f},
+        {{0, 10}, 0.25f, true, 2.5f},  // two smoothed keys blend linearly
+        {{0, 10, 0}, 0.5f, false, 5.0f},
+        {{0, 10, 0}, 0.0f, true, 0.0f},  // starts on the first key
+        {{0, 10, 0}, 0.5f, true, 3.75f},
+        {{0, 10, 0}, 1.0f, true, 5.0f},  // segments join at the midpoint, near the inner key
+        {{0, 10, 0}, 1.5f, true, 3.75f},
+        {{0, 10, 0}, 3.0f, true, 0.0f},  // ends on the last key
+        {{0, 10, 20, 30}, 1.5f, true, 15.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "t=" << c.t << " smooth=" << c.smooth << " keys=" << c.keys.size());
+        EXPECT_FLOAT_EQ(floatAt(c.keys, c.t, c.smooth), c.expected);
+    }
+}
+
+TEST(AnimationBlend, VectorsColoursAndSteppedRectangles) {
+    Animation a;
+    Vector2f pos, pos2;
+    Color color;
+    Rect src;
+    a.bindParameter("pos", &pos);
+    a.bindParameter("pos", &pos2);  // one parameter, two targets
+    a.bindParameter("color", &color);
+    a.bindParameter("src", &src);
+    EXPECT_EQ(a.parameters.size(), 3u);
+    a.addFrame(1);
+    a.addFrame(1);
+    a.getParameterKey<Vector2f>("pos", 1) = Vector2f(10, 20);
+    a.getParameterKey<Color>("color", 0) = Color(0xFF000000);
+    a.getParameterKey<Color>("color", 1) = Color(0xFFFFFFFF);
+    a.getParameterKey<Rect>("src", 0) = Rect(0, 0, 16, 16);
+    a.getParameterKey<Rect>("src", 1) = Rect(16, 0, 32, 16);
+    a.update(0.5f);
+    EXPECT_EQ(pos, Vector2f(5, 10));
+    EXPECT_EQ(pos2, Vector2f(5, 10));
+    // Colour arithmetic: 255 * 127 / 255 per channel, alpha 127 + 127.
+    EXPECT_EQ(color.r(), 127);
+    EXPECT_EQ(color.g(), 127);
+    EXPECT_EQ(color.b(), 127);
+    EXPECT_EQ(color.a(), 254);
+    EXPECT_EQ(src, Rect(0, 0, 16, 16));  // rectangles step
+    a.update(0.75f);
+    EXPECT_EQ(src, Rect(16, 0, 32, 16));
+
+    EXPECT_EQ(Animation::interpolate(Color(0xFF000000), Color(0xFFFFFFFF), 0.5f), Color::fromBytes(127, 127, 127, 254));
+    EXPECT_EQ(Animation::interpolate(Vector2f(0, 4), Vector2f(2, 8), 0.25f), Vector2f(0.5f, 5));
+}
+
+TEST(AnimationBlend, SmoothedColourChannelsAreTruncated) {
+    Animation a;
+    a.setSmooth(true);
+    Color c;
+    a.bindParameter("c", &c);
+    for (int i = 0; i < 3; ++i) a.addFrame(1);
+    a.getParameterKey<Color>("c", 0) = Color::fromBytes(0, 0, 0, 255);
+    a.getParameterKey<Color>("c", 1) = Color::fromBytes(255, 100, 0, 255);
+    a.getParameterKey<Color>("c", 2) = Color::fromBytes(0, 0, 0, 255);
+    a.time = 0.5f;
+    a.playing = false;
+    a.update(0);
+    // Red: 2 * 0.25 * 127.5 + 0.25 * 127.5 = 95.6 -> 95; green the same for 100: 37.5 -> 37.
+    EXPECT_EQ(c, Color::fromBytes(95, 37, 0, 255));
+}
+
+TEST(AnimationParameters, KeysListenersCloneAndTypeChecks) {
+    Animation a;
+    float f = 0;
+    Vector2f v;
+    a.bindParameter("f", &f);
+    a.bindParameter("v", &v);
+    EXPECT_THROW(a.getParameterKey<float>("missing", 0), QXTest::AssertionFailure);
+    a.addFrame(1);
+    EXPECT_THROW(a.getParameterKey<float>("f", 1), QXTest::AssertionFailure);
+    try {
+        a.getParameterKey<float>("f", 3);
+        FAIL();
+    } catch (const QXTest::AssertionFailure& e) {
+        EXPECT_EQ(e.description, "Bad frameid specified");
+    }
+    // Asking for another type's key, or binding across types, is refused.
+    EXPECT_THROW(a.getParameterKey<Color>("f", 0), QXTest::AssertionFailure);
+    Rect r;
+    EXPECT_THROW(a.bindParameter("v", &r), QXTest::AssertionFailure);
+
+    // addFrame copies the last key; insertKey and removeKey.
+    a.getParameterKey<float>("f", 0) = 3;
+    a.addFrame(1);
+    EXPECT_EQ(a.getParameterKey<float>("f", 1), 3.0f);
+    auto* fc = dynamic_cast<Animation::Container<float>*>(a.findParameter("f"));
+    ASSERT_NE(fc, nullptr);
+    fc->keys[1] = 7;
+    fc->insertKey(1);
+    EXPECT_EQ(fc->keys, (std::vector<float>{3, 7, 7}));
+    fc->removeKey(0);
+    fc->removeKey(9);
+    EXPECT_EQ(fc->keys, (std::vector<float>{7, 7}));
+
+    std::unique_ptr<Animation::IContainer> copy(fc->clone());
+    auto* cc = dynamic_cast<Animation::Container<float>*>(copy.get());
+    ASSERT_NE(cc, nullptr);
+    EXPECT_EQ(cc->name, "f");
+    EXPECT_EQ(cc->keys, fc->keys);
+    EXPECT_TRUE(cc->targets.empty());
+
+    // Listeners run after each interpolation; an unknown name deletes the function.
+    struct Counter : QX::IFunction {
+        int* calls;
+        int* deleted;
+        Counter(int* c, int* d) : calls(c), deleted(d) {}
+        ~Counter() override { ++*deleted; }
+        void call() override { ++*calls; }
+    };
+    int calls = 0, deleted = 0;
+    a.addParameterListener("f", new Counter(&calls, &deleted));
+    a.addParameterListener("nobody", new Counter(&calls, &deleted));
+    EXPECT_EQ(deleted, 1);
+    a.update(0.1f);
+    a.update(0.1f);
+    EXPECT_EQ(calls, 2);
+    a.parameters.clear();
+    EXPECT_EQ(deleted, 2);
+}
+
+TEST(AnimationParameters, LoadsKeysFromXmlFrames) {
+    pugi::xml_document doc;
+    ASSERT_TRUE(
+        doc.load_string("<frame><a v='0.5'/><p v0='1' v1='2'/><c r='1' g='2' b='3' a='4'/>"
+                        "<s v0='1' v1='2' v2='3' v3='4'/></frame>"));
+    Animation a;
+    float f;
+    Vector2f p;
+    Color c;
+    Rect s;
+    float missing = 0;
+    a.bindParameter("a", &f);
+    a.bindParameter("p", &p);
+    a.bindParameter("c", &c);
+    a.bindParameter("s", &s);
+    a.bindParameter("m", &missing);
+    a.durations.push_back(1);
+    for (auto& param : a.parameters) param->loadKey(doc.child("frame"));
+    EXPECT_EQ(a.getParameterKey<float>("a", 0), 0.5f);
+    EXPECT_EQ(a.getParameterKey<Vector2f>("p", 0), Vector2f(1, 2));
+    EXPECT_EQ(a.getParameterKey<Color>("c", 0), Color::fromBytes(1, 2, 3, 4));
+    EXPECT_EQ(a.getParameterKey<Rect>("s", 0), Rect(2, 1, 4, 3));  // top, left, bottom, right
+    auto* m = dynamic_cast<Animation::Container<float>*>(a.findParameter("m"));
+    EXPECT_FALSE(m->enabled);
+    EXPECT_TRUE(m->keys.empty());
+}
+
+class AnimationFileTest : public ::testing::Test {
+protected:
+    QXTest::MemoryFileSystem mem;
+};
+
+TEST_F(AnimationFileTest, ReadsFramesKeysAndSettings) {
+    mem.addFile("anim_lua", R"(
+        Animation = { loop = 1, speedCoef = 2, Frames = {
+          { duration = 0.5, loopCoeff = 3, alpha = 0, pos = {0, 0}, color = {0, 0, 0, 255}, src = {0, 0, 16, 16} },
+          { duration = "0.5", alpha = "1", pos = {10, 20}, color = {255, 255, 255, 255}, src = {16, 0, 32, 16},
+            unknown = 5 },
+        } })");
+    Animation a;
+    float alpha = -1, late = -1;
+    Vector2f pos;
+    Color color;
+    Rect src;
+    a.bindParameter("alpha", &alpha);
+    a.bindParameter("pos", &pos);
+    a.bindParameter("color", &color);
+    a.bindParameter("src", &src);
+    a.bindParameter("unknown", &late);  // missing from the first frame: disabled for good
+    ASSERT_TRUE(a.load("anim_lua", "default", ""));
+    EXPECT_EQ(a.getFrameCount(), 2);
+    EXPECT_FLOAT_EQ(a.total, 1.0f);
+    EXPECT_TRUE(a.loop);
+    EXPECT_EQ(a.speedCoef, 2.0f);
+    EXPECT_EQ(a.getParameterKey<float>("alpha", 1), 1.0f);
+    EXPECT_EQ(a.getParameterKey<Vector2f>("pos", 1), Vector2f(10, 20));
+    EXPECT_EQ(a.getParameterKey<Color>("color", 1), Color(0xFFFFFFFF));
+    EXPECT_EQ(a.getParameterKey<Rect>("src", 1), Rect(16, 0, 32, 16));
+    auto* u = dynamic_cast<Animation::Container<float>*>(a.findParameter("unknown"));
+    EXPECT_FALSE(u->enabled);
+    EXPECT_TRUE(u->keys.empty());
+
+    a.update(0.125f);  // speed 2: time 0.25
+    EXPECT_FLOAT_EQ(alpha, 0.5f);
+    EXPECT_EQ(pos, Vector2f(5, 10));
+    EXPECT_EQ(src, Rect(0, 0, 16, 16));
+    EXPECT_EQ(late, -1.0f);
+
+    // A second load appends.
+    ASSERT_TRUE(a.load("anim_lua", "default", ""));
+    EXPECT_EQ(a.getFrameCount(), 4);
+    EXPECT_EQ(a.getParameterKey<float>("alpha", 3), 1.0f);
+}
+
+TEST_F(AnimationFileTest, TruthValuesAreNumbersAndTablesCanNest) {
+    mem.addFile("nest_lua", R"(
+        anims = { Animation = { loop = true, Frames = { { duration = 1 } } } }
+        Animation = { Frames = {} })");
+    Animation a;
+    a.loop = true;
+    a.speedCoef = 3;
+    ASSERT_TRUE(a.load("nest_lua", "default", "anims"));
+    EXPECT_FALSE(a.loop);  // Lua's true is not a number
+    EXPECT_EQ(a.speedCoef, 1.0f);
+    EXPECT_EQ(a.getFrameCount(), 1);
+    Animation empty;
+    EXPECT_TRUE(empty.load("nest_lua", "default", ""));
+    EXPECT_EQ(empty.getFrameCount(), 0);
+}
+
+TEST_F(AnimationFileTest, FailuresReturnFalseAndKeepEarlierFrames) {
+    QXTest::LogCapture log;
+    mem.addFile("broken_lua", "Animation = {");
+    mem.addFile("noframes_lua", "Animation = { loop = 1 }  notatable = 5");
+    mem.addFile("badentry_lua", "Animation = { Frames = { { duration = 1 }, 7, { duration = 2 } } }");
+    Animation a;
+    EXPECT_FALSE(a.load("missing_lua", "default", ""));
+    EXPECT_FALSE(a.load("broken_lua", "default", ""));
+    EXPECT_FALSE(a.load("noframes_lua", "default", ""));
+    EXPECT_FALSE(a.load("noframes_lua", "default", "notatable"));
+    EXPECT_FALSE(a.load("noframes_lua", "default", "nothing"));
+    EXPECT_EQ(a.getFrameCount(), 0);
+    EXPECT_FALSE(a.load("badentry_lua", "default", ""));
+    EXPECT_EQ(a.getFrameCount(), 1);
+    EXPECT_EQ(a.durations[0], 1.0f);
+}
+
+TEST_F(AnimationFileTest, KeyMissingFromALaterFrameIsFatal) {
+    mem.addFile("gap_lua", "Animation = { Frames = { { duration = 1, alpha = 0 }, { duration = 1 } } }");
+    Animation a;
+    float alpha;
+    a.bindParameter("alpha", &alpha);
+    try {
+        a.load("gap_lua", "default", "");
+        FAIL() << "expected the assertion";
+    } catch (const QXTest::AssertionFailure& e) {
+        EXPECT_EQ(e.description, "Failed to load animation parameter alpha");
+    }
+}
+
+}  // namespace

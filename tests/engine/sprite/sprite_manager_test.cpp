@@ -1,0 +1,121 @@
+// The sprite managers: creation in every form, copies, release of registered and unknown pointers,
+// the failing load, and shut-down giving the textures back before the texture manager goes.
+#include "sprite/sprite_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "writers/png_writer.h"
+#include "support/image_fixtures.h"
+#include "support/test_support.h"
+#include "support/texture_fixture.h"
+
+namespace {
+
+using QX::FastSprite;
+using QX::Sprite;
+using QX::SpriteManager;
+
+std::string png(uint32_t w, uint32_t h) {
+    const auto rgba = QXTest::solidRGBA(w, h, 0xFF0000FF);
+    return QX::encodePng(QX::PngPicture::fromRGBA(rgba.data(), w, h));
+}
+
+class SpriteManagerTest : public ::testing::Test {
+protected:
+    SpriteManagerTest() {
+        world.files.addFile("img_png", png(32, 16));
+        world.files.addFile("t_lua", "t = { Image0 = 'img_png', Color = {255, 0, 0, 255} }");
+    }
+    int references() {
+        QX::Texture* t = world.manager->findTexture("img_png", "default");
+        return t ? t->getRefCount() : 0;
+    }
+
+    QXTest::TextureWorld world;
+    SpriteManager<Sprite> sprites;
+    SpriteManager<FastSprite> fastSprites;
+};
+
+TEST_F(SpriteManagerTest, SingletonsOfBothKinds) {
+    EXPECT_EQ(&SpriteManager<Sprite>::instance(), &sprites);
+    EXPECT_EQ(&SpriteManager<FastSprite>::instance(), &fastSprites);
+}
+
+TEST_F(SpriteManagerTest, CreatesInEveryFormAndReleases) {
+    Sprite* fromTable = sprites.createSprite("t_lua", "t", "default");
+    Sprite* fromName = sprites.createSprite("img_png", "default");
+    Sprite* untextured = sprites.createSprite(static_cast<QX::TextureBase*>(nullptr));
+    Sprite* loaded = sprites.loadSprite("t_lua", "t", "default");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(sprites.count(), 4u);
+    EXPECT_EQ(references(), 6);
+    EXPECT_EQ(untextured->size, QX::Vector2f(32, 32));
+    EXPECT_EQ(fromName->size, QX::Vector2f(32, 16));
+
+    Sprite* copy = sprites.createSprite(*fromTable);
+    EXPECT_EQ(references(), 8);
+    EXPECT_EQ(*copy->vertexColors[0], QX::Color::fromBytes(255, 0, 0, 255));
+
+    FastSprite* fast = fastSprites.createSprite("t_lua", "t", "default");
+    FastSprite* fastByName = fastSprites.createSpriteFromTexture("img_png", "default");
+    FastSprite* fastCopy = fastSprites.createSprite(*fast);
+    EXPECT_EQ(references(), 11);
+    EXPECT_EQ(fastCopy->vertex(0).color, 0xFFFFFFFFu);
+    EXPECT_EQ(fastSprites.count(), 3u);
+
+    // Unknown pointers are ignored: null, another manager's, one already released.
+    sprites.releaseSprite(nullptr);
+    sprites.releaseSprite(reinterpret_cast<Sprite*>(fast));
+    EXPECT_EQ(sprites.count(), 5u);
+    EXPECT_EQ(fastSprites.count(), 3u);
+    sprites.releaseSprite(fromName);
+    sprites.releaseSprite(fromName);
+    EXPECT_EQ(sprites.count(), 4u);
+    EXPECT_FALSE(sprites.contains(fromName));
+    EXPECT_TRUE(sprites.contains(copy));
+    EXPECT_EQ(references(), 9);
+    fastSprites.releaseSprite(fastByName);
+    EXPECT_EQ(references(), 8);
+    fastSprites.releaseSprite(fastByName);
+    fastSprites.releaseSprite(nullptr);
+    EXPECT_EQ(fastSprites.count(), 2u);
+
+    sprites.clear();
+    fastSprites.clear();
+    EXPECT_EQ(sprites.count(), 0u);
+    EXPECT_EQ(references(), 0);
+}
+
+TEST_F(SpriteManagerTest, AFailedLoadRegistersNothing) {
+    QXTest::LogCapture log;
+    EXPECT_EQ(sprites.loadSprite("missing_lua", "t", "default"), nullptr);
+    EXPECT_TRUE(log.contains("ERROR: Failed to load sprite missing_lua t"));
+    EXPECT_EQ(sprites.loadSprite("t_lua", "absent", "default"), nullptr);
+    EXPECT_EQ(sprites.count(), 0u);
+    EXPECT_THROW(sprites.createSprite("missing_lua", "t", "default"), QXTest::AssertionFailure);
+    EXPECT_THROW(fastSprites.createSprite("missing_lua", "t", "default"), QXTest::AssertionFailure);
+    EXPECT_EQ(sprites.count(), 0u);
+    EXPECT_EQ(fastSprites.count(), 0u);
+}
+
+TEST(SpriteManagerShutdown, LiveSpritesGiveTheirTexturesBackFirst) {
+    QXTest::TextureWorld world({1024, 768});
+    world.files.addFile("img_png", png(8, 8));
+    auto sprites = std::make_unique<SpriteManager<Sprite>>();
+    auto fastSprites = std::make_unique<SpriteManager<FastSprite>>();
+    sprites->createSprite("img_png", "default");
+    fastSprites->createSpriteFromTexture("img_png", "default");
+    QX::Texture* t = world.manager->findTexture("img_png", "default");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->getRefCount(), 3);
+    // The application's order: the sprite managers before the texture manager.
+    sprites.reset();
+    fastSprites.reset();
+    EXPECT_EQ(SpriteManager<Sprite>::instancePtr(), nullptr);
+    EXPECT_EQ(world.manager->findTexture("img_png", "default"), nullptr);  // queued for destruction
+    EXPECT_EQ(world.manager->destroyCount(), 1u);
+}
+
+}  // namespace

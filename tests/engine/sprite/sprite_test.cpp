@@ -1,0 +1,251 @@
+// Sprites: creation over a texture, the transform (rotation, scale, matrix, dirty threshold), clipping
+// and mirroring as drawn, the grid rules, copies across grid sizes and the animation bindings.
+#include "sprite/sprite.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "sprite/animation.h"
+#include "sprite/sprite_render_data.h"
+#include "support/sprite_fixtures.h"
+#include "support/test_support.h"
+
+namespace {
+
+using QX::Color;
+using QX::Rect;
+using QX::Sprite;
+using QX::Vector2f;
+using QXTest::SizedTexture;
+
+void expectNear(const Vector2f& a, const Vector2f& b) {
+    EXPECT_NEAR(a.x, b.x, 1e-4f);
+    EXPECT_NEAR(a.y, b.y, 1e-4f);
+}
+
+TEST(Sprite, CreateWithoutTextureIsAnUntexturedSquare) {
+    QXTest::RecordingFrame frame;
+    Sprite s;
+    s.create(nullptr);
+    EXPECT_EQ(s.size, Vector2f(32, 32));
+    EXPECT_EQ(s.frames.at(0), Rect(0, 0, 32, 32));
+    EXPECT_EQ(s.rotationCenter, Vector2f(16, 16));
+    EXPECT_EQ(s.texelScale, Vector2f(0, 0));
+    EXPECT_TRUE(s.quadData->textures.empty());
+    s.mirrorH = true;
+    s.updateTransform();
+    s.render();
+    const auto v = frame.takeVertices();
+    ASSERT_EQ(v.size(), 4u);
+    for (const auto& vertex : v) {
+        EXPECT_EQ(vertex.u, 1.0f);  // mirrored 0
+        EXPECT_EQ(vertex.v, 0.0f);
+        EXPECT_EQ(vertex.color, 0xFFFFFFFFu);
+    }
+    EXPECT_EQ(v[2].x, 32.0f);
+    EXPECT_EQ(v[2].y, 32.0f);
+}
+
+TEST(Sprite, CreateOverATextureAndReleaseTheReferences) {
+    SizedTexture texture(256, 128);
+    {
+        Sprite s;
+        s.create(&texture);
+        EXPECT_EQ(texture.references(), 2);  // one per record
+        EXPECT_EQ(s.frames.at(0), Rect(0, 0, 256, 128));
+        EXPECT_EQ(s.size, Vector2f(256, 128));
+        EXPECT_EQ(s.rotationCenter, Vector2f(128, 64));
+        EXPECT_EQ(s.clipRect, Rect(0, 0, 1024, 768));
+        EXPECT_EQ(s.columns, 1u);
+        EXPECT_EQ(s.rows, 1u);
+        ASSERT_EQ(s.texCoords.size(), 4u);
+        EXPECT_EQ(s.texCoords[0], Vector2f(0, 0));
+        EXPECT_EQ(s.texCoords[1], Vector2f(256, 0));
+        EXPECT_EQ(s.texCoords[2], Vector2f(0, 128));
+        EXPECT_EQ(s.texCoords[3], Vector2f(256, 128));
+        EXPECT_EQ(s.texelScale, Vector2f(1.0f / 256, 1.0f / 128));
+        for (Color* c : s.vertexColors) EXPECT_EQ(*c, QX::kWhite);
+
+        // A copy shares the textures: two more references.
+        Sprite copy(s);
+        EXPECT_EQ(texture.references(), 4);
+        EXPECT_EQ(copy.texCoords[3], Vector2f(256, 128));
+        EXPECT_NE(copy.vertexPositions[0], s.vertexPositions[0]);
+
+        // Creating again replaces both records.
+        s.create(&texture);
+        EXPECT_EQ(texture.references(), 4);
+    }
+    EXPECT_EQ(texture.references(), 0);
+}
+
+TEST(Sprite, TransformTable) {
+    struct Case {
+        const char* name;
+        float angle;
+        Vector2f position, rotationCenter, scale;
+        uint32_t corner;  // of the 10 x 10 single cell
+        Vector2f expected;
+    } cases[] = {
+        {"angle 90 turns clockwise", 90, {0, 0}, {0, 0}, {1, 1}, 1, {0, 10}},
+        {"angle 0 still places", 0, {3, 4}, {5, 5}, {1, 1}, 3, {13, 14}},
+        {"scale acts about position", 0, {10, 10}, {5, 5}, {2, 2}, 3, {30, 30}},
+        {"pivot is position + unscaled centre", 90, {0, 0}, {5, 5}, {2, 2}, 1, {10, 20}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sprite s;
+        s.create(nullptr);
+        s.setSize(Vector2f(10, 10));
+        s.angle = c.angle;
+        s.setPosition(c.position);
+        s.rotationCenter = c.rotationCenter;
+        s.setScale(c.scale);
+        s.invalidateTransform();
+        s.updateTransform();
+        EXPECT_FALSE(s.transformDirty);
+        expectNear(s.cornerPosition(c.corner), c.expected);
+    }
+}
+
+TEST(Sprite, DirtyThresholdAndMatrix) {
+    Sprite s;
+    s.create(nullptr);
+    s.updateTransform();
+    s.setPosition(0.0005f, 0);
+    EXPECT_EQ(s.position, Vector2f(0.0005f, 0));
+    EXPECT_FALSE(s.transformDirty);
+    s.setPosition(0.002f, 0);
+    EXPECT_TRUE(s.transformDirty);
+    s.updateTransform();
+
+    // The matrix writes positions from the grid and leaves the transform dirty for the next update.
+    const float m[9] = {2, 0, 0, 0, 3, 0, 100, 200, 1};
+    s.applyMatrix(m);
+    expectNear(s.cornerPosition(3), Vector2f(164, 296));
+    EXPECT_TRUE(s.transformDirty);
+    s.updateTransform();
+    expectNear(s.cornerPosition(3), Vector2f(32.002f, 32));
+}
+
+TEST(Sprite, CreateOnACleanSpriteStillPlacesTheNewGrid) {
+    SizedTexture texture(64, 64);
+    Sprite s;
+    s.create(nullptr);
+    s.updateTransform();
+    EXPECT_FALSE(s.transformDirty);
+    s.create(&texture);  // a new grid record: its positions must not stay at zeros
+    s.updateTransform();
+    expectNear(s.cornerPosition(3), Vector2f(64, 64));
+}
+
+TEST(Sprite, ClippingAndMirroringAsDrawn) {
+    QXTest::RecordingFrame frame;
+    SizedTexture texture(100, 100);
+    struct Case {
+        const char* name;
+        Rect clip;
+        bool mirrorH;
+        float x[4], u[4];  // vertices TL, TR, BR, BL
+    } cases[] = {
+        {"clip at 50 shifts u by half", {50, 0, 1024, 768}, false, {50, 100, 100, 50}, {0.5f, 1, 1, 0.5f}},
+        {"reversed clip takes the middle value", {600, 0, 50, 768}, false, {50, 100, 100, 50}, {0.5f, 1, 1, 0.5f}},
+        {"mirrored over the whole texture", {50, 0, 1024, 768}, true, {50, 100, 100, 50}, {0.5f, 0, 0, 0.5f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sprite s;
+        s.create(&texture);
+        s.clipRect = c.clip;
+        s.clipEnabled = true;
+        s.mirrorH = c.mirrorH;
+        s.updateTransform();
+        s.render();
+        const auto v = frame.takeVertices();
+        ASSERT_EQ(v.size(), 4u);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_FLOAT_EQ(v[i].x, c.x[i]) << i;
+            EXPECT_FLOAT_EQ(v[i].u, c.u[i]) << i;
+        }
+    }
+}
+
+TEST(Sprite, FramesAndGridIndices) {
+    SizedTexture texture(64, 64);
+    Sprite s;
+    s.create(&texture);
+    s.frames.push_back(Rect(32, 0, 64, 32));
+    s.updateTexCoords();
+    EXPECT_EQ(s.texCoords[0], Vector2f(32, 0));  // the last frame decides
+    EXPECT_EQ(s.texCoords[3], Vector2f(64, 32));
+
+    s.setRelativeSourceRect(Rect(0, 0, 0.5f, 0.25f));
+    EXPECT_EQ(s.frames[0], Rect(0, 0, 32, 16));
+
+    try {
+        s.setVertexPosition(Vector2f(1, 1), 0, 2);
+        FAIL();
+    } catch (const QXTest::AssertionFailure& e) {
+        EXPECT_EQ(e.description, "Bad coordinates specified");
+    }
+    EXPECT_THROW(s.setVertexUV(Vector2f(1, 1), 0, 2), QXTest::AssertionFailure);
+    s.updateTransform();
+    s.setVertexPosition(Vector2f(7, 9), 2, 0);  // index 2: corner (0, 1)
+    EXPECT_TRUE(s.transformDirty);
+    EXPECT_EQ(s.baseGrid[2], Vector2f(7, 9));
+    s.setVertexUV(Vector2f(3, 4), 1, 1);
+    EXPECT_EQ(s.texCoords[3], Vector2f(3, 4));
+
+    s.setColor(Color(0x80112233));
+    for (Color* c : s.vertexColors) EXPECT_EQ(c->value, 0x80112233u);
+}
+
+TEST(Sprite, AnimationDrivesPositionColourAndSourceRectangle) {
+    SizedTexture texture(64, 32);
+    Sprite s;
+    s.create(&texture);
+    QX::Animation a;
+    s.bindAnimation(a);
+    a.addFrame(1);
+    a.addFrame(1);
+    a.getParameterKey<Vector2f>("pos", 1) = Vector2f(100, 0);
+    a.getParameterKey<Vector2f>("scale", 0) = Vector2f(1, 1);
+    a.getParameterKey<Vector2f>("scale", 1) = Vector2f(1, 1);
+    a.getParameterKey<Color>("color", 0) = Color(0xFF000000);
+    a.getParameterKey<Color>("color", 1) = Color(0xFFFFFFFF);
+    a.getParameterKey<Rect>("SrcRect0", 0) = Rect(0, 0, 32, 32);
+    a.getParameterKey<Rect>("SrcRect0", 1) = Rect(32, 0, 64, 32);
+    s.updateTransform();
+    a.update(0.5f);
+    EXPECT_TRUE(s.transformDirty);
+    s.updateTransform();
+    expectNear(s.cornerPosition(0), Vector2f(50, 0));
+    EXPECT_EQ(*s.vertexColors[3], Color::fromBytes(127, 127, 127, 254));
+    EXPECT_EQ(s.texCoords[1], Vector2f(32, 0));
+    a.update(1.0f);
+    EXPECT_EQ(s.texCoords[0], Vector2f(32, 0));  // the source rectangle stepped to frame 1
+    // Single-cell sprites have no per-corner parameters.
+    EXPECT_EQ(a.findParameter("p0"), nullptr);
+}
+
+TEST(SpriteRenderData, CopiesShareTexturesAndVertices) {
+    SizedTexture t(8, 8);
+    auto a = QX::makeSpriteRenderData(4);
+    a->addTexture(&t);
+    a->blendMode = 2;
+    a->vertices->vertices()[3].x = 5;
+    auto b = QX::copyRenderData(*a);
+    EXPECT_EQ(t.references(), 2);
+    EXPECT_EQ(b->blendMode, 2u);
+    EXPECT_EQ(b->vertices->vertices()[3].x, 5.0f);
+    QX::addTextures(*b, *a);
+    EXPECT_EQ(t.references(), 3);
+    EXPECT_EQ(QX::texelScaleOf(b.get()), Vector2f(0.125f, 0.125f));
+    b.reset();
+    a.reset();
+    EXPECT_EQ(t.references(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+// The image tool: pictures drawn from descriptions, and their conversion to QXT and DDS, read back
+// through the engine's own decoders.
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "render/dds_image.h"
+#include "memory/engine_allocators.h"
+#include "render/png_image.h"
+#include "render/qxt_image.h"
+#include "support/image_fixtures.h"
+#include "support/memory_file_reader.h"
+#include "support/test_support.h"
+
+namespace {
+
+const std::string kTool = std::string(QX_TEST_BINARY_DIR) + "/tools/qximage";
+
+int run(const std::string& arguments) {
+    const int status = std::system((kTool + " " + arguments + " 2>/dev/null").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class QXImageToolTest : public ::testing::Test {
+protected:
+    QXImageToolTest() { allocators.init(); }
+    std::string describe(const std::string& name, const std::string& text) {
+        std::ofstream(dir.file(name)) << text;
+        return dir.file(name);
+    }
+    QXTest::TempDir dir;
+    QX::EngineAllocators allocators;
+    QXTest::MemoryFileSystem files;
+};
+
+TEST_F(QXImageToolTest, DrawsDescribedPicturesInEveryType) {
+    const std::string text = "# a test card\nsize 16 8\nfill 000000ff\nchecker 100 102030ff 000000ff\n"
+                             "rect 4 2 2 2 ff000080\ngradient 8 0 8 1 000000ff f00000ff h\n";
+    for (const char* type : {"rgba", "rgb", "grey", "palette"}) {
+        SCOPED_TRACE(type);
+        const std::string description = describe(std::string(type) + ".txt", std::string("type ") + type + "\n" + text);
+        ASSERT_EQ(run("picture " + description + " " + dir.file("out.png")), 0);
+        files.addFile("out_png", slurp(dir.file("out.png")));
+        QX::PngImage image;
+        ASSERT_TRUE(image.load("out_png", "default"));
+        EXPECT_EQ(image.getWidth(), 16u);
+        EXPECT_EQ(image.getHeight(), 8u);
+    }
+    // The RGBA picture's pixels, in detail.
+    ASSERT_EQ(run("picture " + describe("d.txt", text) + " " + dir.file("d.png")), 0);
+    files.addFile("d_png", slurp(dir.file("d.png")));
+    QX::PngImage image;
+    ASSERT_TRUE(image.load("d_png", "default"));
+    EXPECT_EQ(QXTest::pixelAt(image.getData(), 16, 0, 0), (std::vector<uint8_t>{0x10, 0x20, 0x30, 0xFF}));
+    EXPECT_EQ(QXTest::pixelAt(image.getData(), 16, 5, 3), (std::vector<uint8_t>{0xFF, 0, 0, 0x80}));
+    EXPECT_EQ(QXTest::pixelAt(image.getData(), 16, 15, 0), (std::vector<uint8_t>{0xF0, 0, 0, 0xFF}));
+}
+
+TEST_F(QXImageToolTest, ConvertsToQxtAndDds) {
+    ASSERT_EQ(run("picture " + describe("c.txt", "size 16 8\ngradient 0 0 16 8 000000ff ffffffff v\n") + " " +
+                  dir.file("c.png")),
+              0);
+    files.addFile("c_png", slurp(dir.file("c.png")));
+    QX::PngImage source;
+    ASSERT_TRUE(source.load("c_png", "default"));
+    const std::vector<uint8_t> pixels(source.getData(), source.getData() + source.getSize());
+
+    for (const char* option : {"", "--palette"}) {
+        SCOPED_TRACE(option);
+        ASSERT_EQ(run("qxt " + dir.file("c.png") + " " + dir.file("c.qxt") + " " + option), 0);
+        files.addFile("c_qxt", slurp(dir.file("c.qxt")));
+        QX::QXTImage image;
+        ASSERT_TRUE(image.load("c_qxt", "default"));
+        EXPECT_EQ(std::vector<uint8_t>(image.getData(), image.getData() + image.getSize()), pixels);
+    }
+    const std::pair<const char*, uint32_t> kinds[] = {{"rgba", QX::IMAGE_FORMAT_RAW},
+                                                      {"palette", QX::IMAGE_FORMAT_PALETTE},
+                                                      {"dxt1", QX::IMAGE_FORMAT_DXT1},
+                                                      {"dxt3", QX::IMAGE_FORMAT_DXT3},
+                                                      {"dxt5", QX::IMAGE_FORMAT_DXT5}};
+    for (const auto& [kind, format] : kinds) {
+        SCOPED_TRACE(kind);
+        ASSERT_EQ(run("dds " + dir.file("c.png") + " " + dir.file("c.dds") + " " + kind), 0);
+        files.addFile("c_dds", slurp(dir.file("c.dds")));
+        QX::DDSImage image;
+        ASSERT_TRUE(image.load("c_dds", "default"));
+        EXPECT_EQ(image.getFormat(), format);
+        EXPECT_EQ(image.getWidth(), 16u);
+    }
+}
+
+TEST_F(QXImageToolTest, RefusesWhatItCannotWrite) {
+    EXPECT_EQ(run("picture " + describe("bad.txt", "fill 000000ff\n") + " " + dir.file("x.png")), 1);
+    EXPECT_EQ(run("picture " + describe("bad2.txt", "size 4 4\nrect 1 1\n") + " " + dir.file("x.png")), 1);
+    ASSERT_EQ(run("picture " + describe("odd.txt", "size 6 6\nfill ffffffff\n") + " " + dir.file("odd.png")), 0);
+    EXPECT_EQ(run("qxt " + dir.file("odd.png") + " " + dir.file("odd.qxt")), 1);
+    EXPECT_EQ(run("qxt " + dir.file("missing.png") + " " + dir.file("odd.qxt")), 1);
+    EXPECT_EQ(run("dds " + dir.file("odd.png") + " " + dir.file("odd.dds") + " dxt9"), 2);
+    EXPECT_FALSE(std::ifstream(dir.file("odd.qxt")).good());
+}
+
+}  // namespace
