@@ -39,9 +39,10 @@ public:
     void add(const std::string& fileName, std::string bytes) {
         mFiles[fileName] = std::make_shared<const std::string>(std::move(bytes));
     }
-    QX::File* open(const std::string& fileName) override {
+    std::unique_ptr<QX::File> open(const std::string& fileName) override {
         auto it = mFiles.find(fileName);
-        return it == mFiles.end() ? nullptr : new BytesFile(it->second);
+        if (it == mFiles.end()) return nullptr;
+        return std::make_unique<BytesFile>(it->second);
     }
 
 private:

@@ -30,7 +30,9 @@ struct World {
     World() : config(platform(), "en"), render(&host) {
         installThrowingAsserts();
         allocators.init();
-        files.addReader(reader);
+        auto owned = std::make_unique<BytesReader>();
+        reader = owned.get();
+        files.addReader(std::move(owned));
         files.registerFile("input", "/input");
         render.createDevice();
         // The world lives for the whole run: a journal of every call would grow without end.
@@ -46,7 +48,7 @@ struct World {
     }
     QX::EngineAllocators allocators;
     QX::FileSystem files{QX::FileSystem::Chain::Empty};
-    BytesReader* reader = new BytesReader();  // owned by the file system
+    BytesReader* reader = nullptr;  // owned by the file system
     QX::ConfigManager config;
     Host host;
     QX::RenderSystem render;

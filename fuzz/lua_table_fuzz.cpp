@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <lua.hpp>
+#include <memory>
 #include <string>
 
 #include "files/config_manager.h"
@@ -97,10 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gHookCalls = 0;
 
     QX::FileSystem fileSystem(QX::FileSystem::Chain::Empty);
-    auto* reader = new QXFuzz::BytesReader();
-    fileSystem.addReader(reader);
+    auto reader = std::make_unique<QXFuzz::BytesReader>();
     reader->add("/config.lua", source);
     reader->add("/s.lua", source);
+    fileSystem.addReader(std::move(reader));
     fileSystem.registerFile("s", "/s.lua");
 
     try {

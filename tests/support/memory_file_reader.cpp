@@ -30,12 +30,12 @@ void MemoryFileReader::remove(const std::string& fileName) {
     mFiles.erase(fileName);
 }
 
-QX::File* MemoryFileReader::open(const std::string& fileName) {
+std::unique_ptr<QX::File> MemoryFileReader::open(const std::string& fileName) {
     std::lock_guard<std::mutex> lock(mLock);
     auto it = mFiles.find(fileName);
     if (it == mFiles.end()) return nullptr;
     ++mOpens;
-    return new MemoryFile(it->second);
+    return std::make_unique<MemoryFile>(it->second);
 }
 
 int MemoryFileReader::opens() const {
@@ -43,9 +43,10 @@ int MemoryFileReader::opens() const {
     return mOpens;
 }
 
-MemoryFileSystem::MemoryFileSystem()
-    : mFileSystem(std::make_unique<QX::FileSystem>(QX::FileSystem::Chain::Empty)), mReader(new MemoryFileReader()) {
-    mFileSystem->addReader(mReader);
+MemoryFileSystem::MemoryFileSystem() : mFileSystem(std::make_unique<QX::FileSystem>(QX::FileSystem::Chain::Empty)) {
+    auto reader = std::make_unique<MemoryFileReader>();
+    mReader = reader.get();
+    mFileSystem->addReader(std::move(reader));
 }
 
 MemoryFileSystem::~MemoryFileSystem() = default;

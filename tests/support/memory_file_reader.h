@@ -31,7 +31,7 @@ class MemoryFileReader : public QX::FileReader {
 public:
     void add(const std::string& fileName, std::string bytes);
     void remove(const std::string& fileName);
-    QX::File* open(const std::string& fileName) override;
+    std::unique_ptr<QX::File> open(const std::string& fileName) override;
     int opens() const;  // files handed out so far
 
 private:
@@ -52,7 +52,7 @@ public:
 
 private:
     std::unique_ptr<QX::FileSystem> mFileSystem;
-    MemoryFileReader* mReader;  // owned by the file system
+    MemoryFileReader* mReader = nullptr;  // owned by the file system
 };
 
 // Reads a whole open file into a string (null gives an empty string).

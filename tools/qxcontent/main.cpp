@@ -19,13 +19,12 @@ int usage() {
 }
 
 struct Checker {
-    QX::QXPReader* pack = nullptr;
+    QX::QXPReader* pack = nullptr;  // owned by the file system
     int errors = 0;
     int files = 0;
 
     bool inPack(const std::string& fileName) {
-        std::unique_ptr<QX::File> file(pack->open(fileName));
-        return file != nullptr;
+        return pack->open(fileName) != nullptr;
     }
     void error(const std::string& text) {
         std::fprintf(stderr, "qxcontent: %s\n", text.c_str());
@@ -104,8 +103,9 @@ int main(int argc, char** argv) {
     if (argc != 3 || std::string(argv[1]) != "check") return usage();
     QX::FileSystem fileSystem(QX::FileSystem::Chain::Empty);
     Checker checker;
-    checker.pack = new QX::QXPReader(argv[2]);
-    fileSystem.addReader(checker.pack);
+    auto pack = std::make_unique<QX::QXPReader>(argv[2]);
+    checker.pack = pack.get();
+    fileSystem.addReader(std::move(pack));
     if (!checker.pack->table()) {
         std::fprintf(stderr, "qxcontent: cannot read pack %s\n", argv[2]);
         return 1;

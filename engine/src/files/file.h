@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace QX {
@@ -22,8 +23,8 @@ public:
 class FileReader {
 public:
     virtual ~FileReader() = default;
-    // A new open file owned by the caller, or null when this reader does not have it.
-    virtual File* open(const std::string& fileName) = 0;
+    // A new open file, or null when this reader does not have it.
+    virtual std::unique_ptr<File> open(const std::string& fileName) = 0;
 };
 
 }  // namespace QX

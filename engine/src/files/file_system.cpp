@@ -25,9 +25,9 @@ namespace QX {
 FileSystem::FileSystem(Chain chain) {
     ScopedLock lock(mLock);
     if (chain == Chain::Standard) {
-        addReader(new QXPReader());
-        addReader(new ZipReader());
-        addReader(new LocalReader());
+        addReader(std::make_unique<QXPReader>());
+        addReader(std::make_unique<ZipReader>());
+        addReader(std::make_unique<LocalReader>());
     }
     registerFile("config", "/config.lua", "default");
     registerFile("filelist.lua", "/filelist.lua", "default");
@@ -35,16 +35,15 @@ FileSystem::FileSystem(Chain chain) {
 
 FileSystem::~FileSystem() {
     ScopedLock lock(mLock);
-    for (FileReader* reader : mReaders) delete reader;
     mReaders.clear();
 }
 
-void FileSystem::addReader(FileReader* reader) {
+void FileSystem::addReader(std::unique_ptr<FileReader> reader) {
     ScopedLock lock(mLock);
-    if (reader) mReaders.push_back(reader);
+    if (reader) mReaders.push_back(std::move(reader));
 }
 
-File* FileSystem::openFile(const std::string& name, const std::string& package) {
+std::unique_ptr<File> FileSystem::openFile(const std::string& name, const std::string& package) {
     ScopedLock lock(mLock);
     std::string used = package == "localization" ? ConfigManager::instance().currentLanguage : package;
 
@@ -63,8 +62,8 @@ File* FileSystem::openFile(const std::string& name, const std::string& package) 
         if (!fileName) return nullptr;
     }
 
-    for (FileReader* reader : mReaders) {
-        if (File* file = reader->open(*fileName)) return file;
+    for (const std::unique_ptr<FileReader>& reader : mReaders) {
+        if (std::unique_ptr<File> file = reader->open(*fileName)) return file;
     }
     log("WARNING: Failed to find '%s' in package '%s'. Content directory: %s", name.c_str(), used.c_str(),
         contentFolder().c_str());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,10 +24,10 @@ public:
     explicit FileSystem(Chain chain = Chain::Standard);
     ~FileSystem() override;
 
-    void addReader(FileReader* reader);  // owned from then on, appended to the chain
-    // A new open file owned by the caller, or null. "localization" stands for the current language;
+    void addReader(std::unique_ptr<FileReader> reader);  // appended to the chain; null is ignored
+    // A new open file, or null. "localization" stands for the current language;
     // a name missing from its package is looked up in "default".
-    File* openFile(const std::string& name, const std::string& package = "default");
+    std::unique_ptr<File> openFile(const std::string& name, const std::string& package = "default");
     // Literal look-up: no alias and no fall-back.
     bool hasFile(const std::string& package, const std::string& name);
     void registerFile(const std::string& name, const std::string& fileName, const std::string& package = "default");
@@ -40,7 +41,7 @@ public:
 
 private:
     RecursiveMutex mLock;
-    std::vector<FileReader*> mReaders;
+    std::vector<std::unique_ptr<FileReader>> mReaders;
     std::map<std::string, std::map<std::string, std::string>> mPackages;
 };
 

@@ -78,9 +78,9 @@ int LocalFile::seek(int32_t position) {
 
 std::string LocalReader::makePath(const std::string& fileName) { return contentFolder() + fileName; }
 
-File* LocalReader::open(const std::string& fileName) {
+std::unique_ptr<File> LocalReader::open(const std::string& fileName) {
     auto file = std::make_unique<LocalFile>();
-    if (file->open(makePath(fileName)) || file->open(fileName)) return file.release();
+    if (file->open(makePath(fileName)) || file->open(fileName)) return file;
     return nullptr;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "files/file.h"
@@ -34,7 +35,7 @@ private:
 class LocalReader : public FileReader {
 public:
     // The content folder followed by the file name first, then the file name itself.
-    File* open(const std::string& fileName) override;
+    std::unique_ptr<File> open(const std::string& fileName) override;
     static std::string makePath(const std::string& fileName);
 };
 

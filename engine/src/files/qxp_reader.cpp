@@ -94,11 +94,11 @@ bool QXPReader::initHashTable() {
     return true;
 }
 
-File* QXPReader::open(const std::string& fileName) {
+std::unique_ptr<File> QXPReader::open(const std::string& fileName) {
     if (!mTable) return nullptr;
     const TableEntry* entry = mTable->find(fileName);
     if (!entry) return nullptr;
-    auto* file = new QXPFile(&mPack, &mLock, entry->offset, entry->size);
+    auto file = std::make_unique<QXPFile>(&mPack, &mLock, entry->offset, entry->size);
     file->open(fileName);
     return file;
 }

@@ -41,7 +41,7 @@ public:
     explicit QXPReader(const std::string& packPath);
     ~QXPReader() override;
 
-    File* open(const std::string& fileName) override;
+    std::unique_ptr<File> open(const std::string& fileName) override;
     // The entry table, or null when the pack could not be read.
     const QXPHashTable* table() const { return mTable.get(); }
 

@@ -92,7 +92,7 @@ bool ZipReader::locate(const std::string& name, void* position, uint32_t* size) 
     return true;
 }
 
-File* ZipReader::open(const std::string& fileName) {
+std::unique_ptr<File> ZipReader::open(const std::string& fileName) {
     {
         ScopedLock lock(mLock);
         if (!mOpened) {
@@ -103,7 +103,7 @@ File* ZipReader::open(const std::string& fileName) {
     }
     auto file = std::make_unique<ZippedFile>(*this);
     if (!file->open(fileName)) return nullptr;
-    return file.release();
+    return file;
 }
 
 }  // namespace QX

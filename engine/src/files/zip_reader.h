@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "files/file.h"
@@ -44,7 +45,7 @@ public:
     ~ZipReader() override;
 
     // The archive is tried again at every call until it opens.
-    File* open(const std::string& fileName) override;
+    std::unique_ptr<File> open(const std::string& fileName) override;
     const std::string& archivePath() const { return mPath; }
 
 private:

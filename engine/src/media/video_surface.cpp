@@ -64,8 +64,8 @@ void logComments(const theora_comment& comment) {
 
 }  // namespace
 
-VideoSurface::VideoSurface(File* file, Clock clock)
-    : mFile(file), mClock(clock ? clock : &Platform::monotonicNanoseconds) {}
+VideoSurface::VideoSurface(std::unique_ptr<File> file, Clock clock)
+    : mFile(std::move(file)), mClock(clock ? clock : &Platform::monotonicNanoseconds) {}
 
 VideoSurface::~VideoSurface() {
     {
@@ -93,8 +93,7 @@ void VideoSurface::clearState() {
 void VideoSurface::close() {
     ScopedLock lock(decodeLock);
     clearState();
-    delete mFile;
-    mFile = nullptr;
+    mFile.reset();
     mPlaying = false;
     mFinished = false;
 }

@@ -6,6 +6,7 @@
 #include <theora/theora.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "base/scoped_lock.h"
@@ -26,7 +27,7 @@ public:
     static constexpr uint32_t kMaxFrameSide = 4096;
 
     // Takes the open file; a null clock reads the monotonic clock.
-    explicit VideoSurface(File* file, Clock clock = nullptr);
+    explicit VideoSurface(std::unique_ptr<File> file, Clock clock = nullptr);
     ~VideoSurface();
     VideoSurface(const VideoSurface&) = delete;
     VideoSurface& operator=(const VideoSurface&) = delete;
@@ -97,7 +98,7 @@ private:
 
     Sprite* mSprite = nullptr;
     Texture* mTexture = nullptr;  // the sprite's, held through the sprite's references
-    File* mFile = nullptr;
+    std::unique_ptr<File> mFile;
     Clock mClock;
 
     std::vector<uint8_t> mFrameBuffer;

@@ -73,9 +73,9 @@ VideoSurface* VideoSurfaceStreamer::openStream(const char* name) {
     ScopedLock guard(lock);
     if (!name || mCount >= kMaxStreams) return nullptr;
     FileSystem* fileSystem = FileSystem::instancePtr();
-    File* file = fileSystem ? fileSystem->openFile(name, "default") : nullptr;
+    std::unique_ptr<File> file = fileSystem ? fileSystem->openFile(name, "default") : nullptr;
     if (!file) return nullptr;
-    VideoSurface* surface = new VideoSurface(file, mSettings.clock);
+    VideoSurface* surface = new VideoSurface(std::move(file), mSettings.clock);
     if (surface->open() != 0) {
         delete surface;  // and its file
         return nullptr;

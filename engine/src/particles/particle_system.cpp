@@ -65,7 +65,7 @@ ParticleFX* ParticleSystem::readEffect(const std::string& fileName) {
     std::vector<char> bytes;
     {
         std::unique_ptr<File> file;
-        if (FileSystem* files = FileSystem::instancePtr()) file.reset(files->openFile(fileName, "default"));
+        if (FileSystem* files = FileSystem::instancePtr()) file = files->openFile(fileName, "default");
         if (!file) {
             log("ERROR: Failed to open particle effect file: %s", fileName.c_str());
             return nullptr;

@@ -43,11 +43,11 @@ TEST(FileSystem, LocalizationOpensTheLanguageEntryElseDefault) {
 
     std::unique_ptr<QX::File> file(mem.fileSystem().openFile("strings_xml", "localization"));
     EXPECT_EQ(readAll(file.get()), "english");
-    file.reset(mem.fileSystem().openFile("menu_xml", "localization"));
+    file = mem.fileSystem().openFile("menu_xml", "localization");
     EXPECT_EQ(readAll(file.get()), "default menu");
 
     config->currentLanguage = "de";  // no such package: everything comes from "default"
-    file.reset(mem.fileSystem().openFile("strings_xml", "localization"));
+    file = mem.fileSystem().openFile("strings_xml", "localization");
     EXPECT_EQ(readAll(file.get()), "fallback");
 }
 
@@ -114,14 +114,12 @@ class TagReader : public QX::FileReader {
 public:
     TagReader(std::string name, std::string tag, int* asked)
         : mName(std::move(name)), mTag(std::move(tag)), mAsked(asked) {}
-    QX::File* open(const std::string& fileName) override {
+    std::unique_ptr<QX::File> open(const std::string& fileName) override {
         ++*mAsked;
         if (fileName != mName) return nullptr;
-        auto* reader = new QXTest::MemoryFileReader();
-        reader->add(fileName, mTag);
-        QX::File* file = reader->open(fileName);
-        delete reader;
-        return file;
+        QXTest::MemoryFileReader reader;
+        reader.add(fileName, mTag);
+        return reader.open(fileName);
     }
 
 private:
@@ -132,16 +130,16 @@ private:
 TEST(FileSystem, ReadersAreAskedInChainOrderAndTheFirstFileWins) {
     QX::FileSystem fs(QX::FileSystem::Chain::Empty);
     int askedFirst = 0, askedSecond = 0;
-    fs.addReader(new TagReader("/x", "first", &askedFirst));
-    fs.addReader(new TagReader("/x", "second", &askedSecond));
-    fs.addReader(new TagReader("/y", "second y", &askedSecond));
+    fs.addReader(std::make_unique<TagReader>("/x", "first", &askedFirst));
+    fs.addReader(std::make_unique<TagReader>("/x", "second", &askedSecond));
+    fs.addReader(std::make_unique<TagReader>("/y", "second y", &askedSecond));
     fs.registerFile("x", "/x");
     fs.registerFile("y", "/y");
     std::unique_ptr<QX::File> file(fs.openFile("x"));
     EXPECT_EQ(readAll(file.get()), "first");
     EXPECT_EQ(askedFirst, 1);
     EXPECT_EQ(askedSecond, 0);
-    file.reset(fs.openFile("y"));
+    file = fs.openFile("y");
     EXPECT_EQ(readAll(file.get()), "second y");
 }
 

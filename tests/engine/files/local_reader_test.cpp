@@ -27,7 +27,7 @@ TEST(LocalReader, OpensTheContentFolderPathFirstThenTheNameItself) {
     EXPECT_EQ(QX::LocalReader::makePath("/a.png"), content.path() + "//a.png");
     std::unique_ptr<QX::File> file(reader.open(elsewhere.file("both.txt")));
     EXPECT_EQ(QXTest::readAll(file.get()), "inside");
-    file.reset(reader.open(elsewhere.file("only.txt")));
+    file = reader.open(elsewhere.file("only.txt"));
     EXPECT_EQ(QXTest::readAll(file.get()), "only outside");
     EXPECT_EQ(reader.open("/no/such/file"), nullptr);
     EXPECT_EQ(reader.open("/"), nullptr);  // a folder is not a file

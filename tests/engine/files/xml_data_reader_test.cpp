@@ -242,10 +242,10 @@ TEST(XmlDataReader, ShortReadsParseOnlyWhatWasRead) {
     };
     class ShortReader : public QX::FileReader {
     public:
-        QX::File* open(const std::string&) override { return new ShortFile(); }
+        std::unique_ptr<QX::File> open(const std::string&) override { return std::make_unique<ShortFile>(); }
     };
     QX::FileSystem fs(QX::FileSystem::Chain::Empty);
-    fs.addReader(new ShortReader());
+    fs.addReader(std::make_unique<ShortReader>());
     fs.registerFile("short_xml", "/short.xml");
     QX::XmlDataReader reader;
     ASSERT_TRUE(reader.open("short_xml", "default"));
