@@ -2,6 +2,8 @@
 #include "app/application.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 #include "files/config_manager.h"
 #include "base/crash_handler.h"
@@ -45,11 +47,18 @@ void note(const char* sign, const char* manager) {
     if (journal()) journal()(std::string(sign) + manager);
 }
 
+// Makes a manager and notes its start.
+template <typename T, typename... Args>
+void create(std::unique_ptr<T>& field, const char* manager, Args&&... args) {
+    field = std::make_unique<T>(std::forward<Args>(args)...);
+    note("+", manager);
+}
+
+// Ends a manager, if it is there, and notes its end.
 template <typename T>
-void destroy(T*& field, const char* manager) {
+void destroy(std::unique_ptr<T>& field, const char* manager) {
     if (!field) return;
-    delete field;
-    field = nullptr;
+    field.reset();
     note("-", manager);
 }
 
@@ -67,7 +76,7 @@ Application::Application() {
     QX::installCrashHandler();
 
     // 3. The window record.
-    windowInfo = new WindowInfo();
+    windowInfo = std::make_unique<WindowInfo>();
     windowInfo->hideSystemCursor = 0;
 
     // 4. The managers.
@@ -80,104 +89,32 @@ Application::Application() {
     // 7. The vertex format of the sprite batch.
     configManager->vertexFormat = 21;
     // 8. The system font of the loading screen.
-    systemFont = new QX::Font();
+    systemFont = std::make_unique<QX::Font>();
     systemFont->load("system_font_fnt");
 }
 
 Application::~Application() {
     // An application ended without shutdown still gives its font back.
-    delete systemFont;
-    systemFont = nullptr;
+    systemFont.reset();
     deleteManagers();
-    delete windowInfo;
-    windowInfo = nullptr;
+    windowInfo.reset();
     if (gApplication == this) gApplication = nullptr;
 }
 
-// The start order. Each manager still to come joins at its place in this list.
+// The start order, step by step; each step's managers end in its end step below.
 void Application::initEngine() {
-    benchmarker = new QX::Benchmarker();
-    note("+", "Benchmarker");
-    objectFactory = new QX::ObjectFactory();
-    note("+", "ObjectFactory");
-
-    // A log system made before the application (a tool or a test) is kept and left to its maker.
-    if (!QX::LogSystem::instancePtr()) {
-        logSystem = new QX::LogSystem();
-        note("+", "LogSystem");
-    }
-
-    QX::log("Init EngineAllocators ...");
-    engineAllocators = new QX::EngineAllocators();
-    engineAllocators->init();
-    note("+", "EngineAllocators");
-
-    QX::log("Init LexBindedFunctionManager...");
-    lexBindedFunctionManager = new QX::LexBindedFunctionManager();
-    note("+", "LexBindedFunctionManager");
-
-    QX::log("Init JobManager...");
-    jobManager = new QX::JobManager();
-    note("+", "JobManager");
-
-    QX::log("Init TimerManager...");
-    timerManager = new QX::TimerManager();
-    note("+", "TimerManager");
-
-    QX::log("Init FileSystem...");
-    fileSystem = new QX::FileSystem();
-    note("+", "FileSystem");
-
-    QX::log("Init TextManager...");
-    new QX::TextManager();  // reached and deleted through its singleton
-    note("+", "TextManager");
-
-    QX::log("Init ConfigManager...");
-    configManager = new QX::ConfigManager();
-    note("+", "ConfigManager");
-
-    QX::log("Init RenderSystem...");
-    renderSystem = new QX::RenderSystem(this);  // its device comes once the window exists
-    note("+", "RenderSystem");
-    QX::log("Init SoundManager...");
-    soundManager = new QX::SoundManager();
-    note("+", "SoundManager");
-    resourceGroupManager = new QX::ResourceGroupManager();
-    note("+", "ResourceGroupManager");
-
-    QX::log("Init ParticleSystem...");
-    particleSystem = new QX::ParticleSystem();
-    note("+", "ParticleSystem");
-
-    QX::log("Init InputManager...");
-    inputManager = new QX::InputManager(this);
-    note("+", "InputManager");
-
-    QX::log("Init SpriteManager...");
-    spriteManager = new QX::SpriteManager<QX::Sprite>();
-    note("+", "SpriteManager<Sprite>");
-    QX::log("Init SpriteManager...");
-    fastSpriteManager = new QX::SpriteManager<QX::FastSprite>();
-    note("+", "SpriteManager<FastSprite>");
-    QX::log("Init TextureManager...");
-    textureManager = new QX::TextureManager();
-    note("+", "TextureManager");
-
-    QX::log("Init UIManager...");
-    uiManager = new QX::UIManager();
-    note("+", "UIManager");
-
-    QX::log("Init UIFontManager...");
-    new QX::UIFontManager();  // reached and deleted through its singleton
-    note("+", "UIFontManager");
-    QX::log("Init VideoSurfaceStreame...");
-    videoSurfaceStreamer = new QX::VideoSurfaceStreamer();  // starts the movie decoding thread
-    note("+", "VideoSurfaceStreamer");
-    QX::log("Init VideoPlayer...");
-    videoPlayer = new QX::VideoPlayer();
-    note("+", "VideoPlayer");
-    xmlCachedFilesManager = new QX::XmlCachedFilesManager();
-    note("+", "XmlCachedFilesManager");
+    startBenchmarker();
+    startObjectFactoryAndLog();
+    startAllocators();
+    startScriptBindings();
+    startServices();
+    startDevices();
+    startParticles();
+    startInput();
+    startSprites();
+    startUserInterface();
+    startMovies();
+    startXmlCache();
     fileSystem->loadFileLists();
 
     running = true;
@@ -188,8 +125,7 @@ void Application::shutdown() {
     if (jobManager) jobManager->clear();
     onShutdown();
     running = false;
-    delete systemFont;
-    systemFont = nullptr;
+    systemFont.reset();
     if (renderSystem) renderSystem->releasePrimitiveBuffers();
     deleteManagers();
 }
@@ -197,30 +133,144 @@ void Application::shutdown() {
 // The end order: nothing is deleted while another manager may still reach it.
 void Application::deleteManagers() {
     running = false;
-    destroy(videoPlayer, "VideoPlayer");
-    destroy(videoSurfaceStreamer, "VideoSurfaceStreamer");  // its thread is joined
-    destroy(uiManager, "UIManager");
-    if (QX::UIFontManager* fonts = QX::UIFontManager::instancePtr()) destroy(fonts, "UIFontManager");
-    destroy(particleSystem, "ParticleSystem");
-    destroy(spriteManager, "SpriteManager<Sprite>");
-    destroy(fastSpriteManager, "SpriteManager<FastSprite>");
-    destroy(textureManager, "TextureManager");
+    endMovies();
+    endUserInterface();
+    endParticles();
+    endSprites();
+    endDevices();
+    endInput();
+    endServices();
+    endObjectFactoryAndLog();
+    endScriptBindings();
+    endXmlCache();
+    endAllocators();
+    endBenchmarker();
+}
+
+// Each start step, then its end step.
+
+void Application::startBenchmarker() { create(benchmarker, "Benchmarker"); }
+
+void Application::endBenchmarker() { destroy(benchmarker, "Benchmarker"); }
+
+void Application::startObjectFactoryAndLog() {
+    create(objectFactory, "ObjectFactory");
+    // A log system made before the application (a tool or a test) is kept and left to its maker.
+    if (!QX::LogSystem::instancePtr()) create(logSystem, "LogSystem");
+}
+
+void Application::endObjectFactoryAndLog() {
+    destroy(objectFactory, "ObjectFactory");
+    destroy(logSystem, "LogSystem");
+}
+
+void Application::startAllocators() {
+    QX::log("Init EngineAllocators ...");
+    engineAllocators = std::make_unique<QX::EngineAllocators>();
+    engineAllocators->init();
+    note("+", "EngineAllocators");
+}
+
+void Application::endAllocators() { destroy(engineAllocators, "EngineAllocators"); }
+
+void Application::startScriptBindings() {
+    QX::log("Init LexBindedFunctionManager...");
+    create(lexBindedFunctionManager, "LexBindedFunctionManager");
+}
+
+void Application::endScriptBindings() { destroy(lexBindedFunctionManager, "LexBindedFunctionManager"); }
+
+void Application::startServices() {
+    QX::log("Init JobManager...");
+    create(jobManager, "JobManager");
+    QX::log("Init TimerManager...");
+    create(timerManager, "TimerManager");
+    QX::log("Init FileSystem...");
+    create(fileSystem, "FileSystem");
+    QX::log("Init TextManager...");
+    create(textManager, "TextManager");
+    QX::log("Init ConfigManager...");
+    create(configManager, "ConfigManager");
+}
+
+void Application::endServices() {
+    destroy(configManager, "ConfigManager");
+    destroy(fileSystem, "FileSystem");
+    destroy(textManager, "TextManager");
+    destroy(timerManager, "TimerManager");
+    destroy(jobManager, "JobManager");
+}
+
+void Application::startDevices() {
+    QX::log("Init RenderSystem...");
+    create(renderSystem, "RenderSystem", this);  // its device comes once the window exists
+    QX::log("Init SoundManager...");
+    create(soundManager, "SoundManager");
+    create(resourceGroupManager, "ResourceGroupManager");
+}
+
+void Application::endDevices() {
     destroy(soundManager, "SoundManager");
     destroy(renderSystem, "RenderSystem");
     destroy(resourceGroupManager, "ResourceGroupManager");
-    destroy(inputManager, "InputManager");
-    destroy(configManager, "ConfigManager");
-    destroy(fileSystem, "FileSystem");
-    if (QX::TextManager* texts = QX::TextManager::instancePtr()) destroy(texts, "TextManager");
-    destroy(timerManager, "TimerManager");
-    destroy(jobManager, "JobManager");
-    destroy(objectFactory, "ObjectFactory");
-    destroy(logSystem, "LogSystem");
-    destroy(lexBindedFunctionManager, "LexBindedFunctionManager");
-    destroy(xmlCachedFilesManager, "XmlCachedFilesManager");
-    destroy(engineAllocators, "EngineAllocators");
-    destroy(benchmarker, "Benchmarker");
 }
+
+void Application::startParticles() {
+    QX::log("Init ParticleSystem...");
+    create(particleSystem, "ParticleSystem");
+}
+
+void Application::endParticles() { destroy(particleSystem, "ParticleSystem"); }
+
+void Application::startInput() {
+    QX::log("Init InputManager...");
+    create(inputManager, "InputManager", this);
+}
+
+void Application::endInput() { destroy(inputManager, "InputManager"); }
+
+void Application::startSprites() {
+    QX::log("Init SpriteManager...");
+    create(spriteManager, "SpriteManager<Sprite>");
+    QX::log("Init SpriteManager...");
+    create(fastSpriteManager, "SpriteManager<FastSprite>");
+    QX::log("Init TextureManager...");
+    create(textureManager, "TextureManager");
+}
+
+void Application::endSprites() {
+    destroy(spriteManager, "SpriteManager<Sprite>");
+    destroy(fastSpriteManager, "SpriteManager<FastSprite>");
+    destroy(textureManager, "TextureManager");
+}
+
+void Application::startUserInterface() {
+    QX::log("Init UIManager...");
+    create(uiManager, "UIManager");
+    QX::log("Init UIFontManager...");
+    create(uiFontManager, "UIFontManager");
+}
+
+void Application::endUserInterface() {
+    destroy(uiManager, "UIManager");
+    destroy(uiFontManager, "UIFontManager");
+}
+
+void Application::startMovies() {
+    QX::log("Init VideoSurfaceStreame...");
+    create(videoSurfaceStreamer, "VideoSurfaceStreamer");  // starts the movie decoding thread
+    QX::log("Init VideoPlayer...");
+    create(videoPlayer, "VideoPlayer");
+}
+
+void Application::endMovies() {
+    destroy(videoPlayer, "VideoPlayer");
+    destroy(videoSurfaceStreamer, "VideoSurfaceStreamer");  // its thread is joined
+}
+
+void Application::startXmlCache() { create(xmlCachedFilesManager, "XmlCachedFilesManager"); }
+
+void Application::endXmlCache() { destroy(xmlCachedFilesManager, "XmlCachedFilesManager"); }
 
 bool Application::hasQueuedMovies() const {
     if (videoPlayer) return videoPlayer->hasMovies();

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "render/render_host.h"
@@ -32,7 +33,9 @@ class JobManager;
 class LexBindedFunctionManager;
 class LogSystem;
 class ResourceGroupManager;
+class TextManager;
 class TimerManager;
+class UIFontManager;
 class UIManager;
 class VideoPlayer;
 class VideoSurfaceStreamer;
@@ -49,14 +52,15 @@ struct WindowInfo {
     int32_t height = 0;
     int32_t hideSystemCursor = 0;            // while set, the system arrow is hidden over the client area
     QX::Platform::Window* window = nullptr;  // not owned: made and destroyed by the entry
-    void* glContext = nullptr;               // the render device's context
-    uint32_t style = 0;
+    uint32_t style = 0;                      // set when the main window is made
 };
 
 class Application : public QX::RenderHost {
 public:
+    // Makes the window record and starts every manager (initEngine), then loads the file lists again,
+    // the localised strings and the loading screen's font.
     Application();
-    // Deletes whatever managers shutdown did not (an early exit), then the window record.
+    // Ends whatever managers shutdown did not (an early exit), then the window record.
     virtual ~Application();
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
@@ -66,21 +70,23 @@ public:
     virtual void render() {}
     // Once, after the window, the device and the input devices exist.
     virtual void init() {}
-    // First step of shutdown, while every manager still exists.
+    // Called by shutdown once the queued jobs are cleared, while every manager still exists.
     virtual void onShutdown() {}
     // Replace update and render while background jobs run.
     virtual void updateLoading() {}
     virtual void renderLoadingScreen();
-    // Around the blit of the virtual screen into the window, in window pixels.
-    // What the render system asks of its owner (window pixels around the fitted picture).
+    // What the render system asks of its owner: the window's client size and a back end on the window.
     QX::Vector2i clientSize() const override;
     std::unique_ptr<QX::Platform::RenderBackend> createRenderBackend() override;
+    // Around the blit of the virtual screen into the window, in window pixels.
     void beforeScreenBlit(QX::Vector2f& size, QX::Vector2f& offset) override;
     void afterScreenBlit(float scale) override;
     // The window is being closed by the user or the system; the game saves its profile list here.
     virtual void onWindowClosing() {}
 
+    // Starts the managers in the start order and sets the application running and active.
     void initEngine();
+    // Clears the queued jobs, lets the game end (onShutdown), then ends the managers in the end order.
     void shutdown();
     // One engine tick; nothing unless running and active.
     void tick();
@@ -99,36 +105,64 @@ public:
     std::atomic<bool> active{false};  // also read by the movie decoding thread
     bool running = false;
     bool quitRequested = false;
-    WindowInfo* windowInfo = nullptr;
+    std::unique_ptr<WindowInfo> windowInfo;
 
-    // The managers, one owning pointer each, in the order of their fields. Those still to come:
-    // RenderSystem, FileSystem, TextureManager,
-    // ParticleSystem, ObjectFactory, SoundManager, XmlCachedFilesManager, VideoSurfaceStreamer,
-    // VideoPlayer, EngineAllocators.
-    QX::EngineAllocators* engineAllocators = nullptr;
-    QX::XmlCachedFilesManager* xmlCachedFilesManager = nullptr;
-    QX::FileSystem* fileSystem = nullptr;
-    QX::RenderSystem* renderSystem = nullptr;
-    QX::SoundManager* soundManager = nullptr;
-    QX::ParticleSystem* particleSystem = nullptr;
-    QX::SpriteManager<QX::Sprite>* spriteManager = nullptr;
-    QX::SpriteManager<QX::FastSprite>* fastSpriteManager = nullptr;
-    QX::TextureManager* textureManager = nullptr;
-    QX::ConfigManager* configManager = nullptr;
-    QX::LogSystem* logSystem = nullptr;  // null when a log system made before the application is used
-    QX::TimerManager* timerManager = nullptr;
-    QX::InputManager* inputManager = nullptr;
-    QX::JobManager* jobManager = nullptr;
-    QX::ResourceGroupManager* resourceGroupManager = nullptr;
-    QX::UIManager* uiManager = nullptr;
-    QX::VideoSurfaceStreamer* videoSurfaceStreamer = nullptr;
-    QX::VideoPlayer* videoPlayer = nullptr;
-    QX::Font* systemFont = nullptr;  // the loading screen's font
-    QX::LexBindedFunctionManager* lexBindedFunctionManager = nullptr;
-    QX::Benchmarker* benchmarker = nullptr;
-    QX::ObjectFactory* objectFactory = nullptr;
+    // The managers, each owned here and also reached through its singleton. deleteManagers ends them
+    // in a fixed order; the fields are declared in the reverse of that order, so that members a
+    // constructor left part-way would destroy go in the same order.
+    std::unique_ptr<QX::Benchmarker> benchmarker;
+    std::unique_ptr<QX::EngineAllocators> engineAllocators;
+    std::unique_ptr<QX::XmlCachedFilesManager> xmlCachedFilesManager;
+    std::unique_ptr<QX::LexBindedFunctionManager> lexBindedFunctionManager;
+    std::unique_ptr<QX::LogSystem> logSystem;  // null when a log system made before the application is used
+    std::unique_ptr<QX::ObjectFactory> objectFactory;
+    std::unique_ptr<QX::JobManager> jobManager;
+    std::unique_ptr<QX::TimerManager> timerManager;
+    std::unique_ptr<QX::TextManager> textManager;
+    std::unique_ptr<QX::FileSystem> fileSystem;
+    std::unique_ptr<QX::ConfigManager> configManager;
+    std::unique_ptr<QX::InputManager> inputManager;
+    std::unique_ptr<QX::ResourceGroupManager> resourceGroupManager;
+    std::unique_ptr<QX::RenderSystem> renderSystem;
+    std::unique_ptr<QX::SoundManager> soundManager;
+    std::unique_ptr<QX::TextureManager> textureManager;
+    std::unique_ptr<QX::SpriteManager<QX::FastSprite>> fastSpriteManager;
+    std::unique_ptr<QX::SpriteManager<QX::Sprite>> spriteManager;
+    std::unique_ptr<QX::ParticleSystem> particleSystem;
+    std::unique_ptr<QX::UIFontManager> uiFontManager;
+    std::unique_ptr<QX::UIManager> uiManager;
+    std::unique_ptr<QX::VideoSurfaceStreamer> videoSurfaceStreamer;
+    std::unique_ptr<QX::VideoPlayer> videoPlayer;
+    std::unique_ptr<QX::Font> systemFont;  // the loading screen's font; ended before the managers
 
 private:
+    // The start steps, called in this order by initEngine ...
+    void startBenchmarker();
+    void startObjectFactoryAndLog();
+    void startAllocators();
+    void startScriptBindings();
+    void startServices();
+    void startDevices();
+    void startParticles();
+    void startInput();
+    void startSprites();
+    void startUserInterface();
+    void startMovies();
+    void startXmlCache();
+    // ... and the end step of each, called in this order by deleteManagers.
+    void endMovies();
+    void endUserInterface();
+    void endParticles();
+    void endSprites();
+    void endDevices();
+    void endInput();
+    void endServices();
+    void endObjectFactoryAndLog();
+    void endScriptBindings();
+    void endXmlCache();
+    void endAllocators();
+    void endBenchmarker();
+
     void deleteManagers();
     bool hasQueuedMovies() const;
     void setListenerGain(float gain);

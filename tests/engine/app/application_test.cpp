@@ -144,7 +144,7 @@ TEST(ApplicationTest, AnApplicationWithoutALogSystemMakesAndDeletesItsOwn) {
     {
         Application app;
         EXPECT_NE(app.logSystem, nullptr);
-        EXPECT_EQ(QX::LogSystem::instancePtr(), app.logSystem);
+        EXPECT_EQ(QX::LogSystem::instancePtr(), app.logSystem.get());
     }  // no shutdown: the destructor still deletes every manager
     EXPECT_EQ(QX::LogSystem::instancePtr(), nullptr);
     EXPECT_EQ(QX::InputManager::instancePtr(), nullptr);
