@@ -79,18 +79,27 @@ Application::Application() {
     windowInfo = std::make_unique<WindowInfo>();
     windowInfo->hideSystemCursor = 0;
 
-    // 4. The managers.
-    initEngine();
+    try {
+        // 4. The managers.
+        initEngine();
 
-    // 5. The package map is loaded a second time: the same scripts refill the same entries.
-    fileSystem->loadFileLists();
-    // 6. The localised strings.
-    QX::TextManager::instance().loadLocale();
-    // 7. The vertex format of the sprite batch.
-    configManager->vertexFormat = 21;
-    // 8. The system font of the loading screen.
-    systemFont = std::make_unique<QX::Font>();
-    systemFont->load("system_font_fnt");
+        // 5. The package map is loaded a second time: the same scripts refill the same entries.
+        fileSystem->loadFileLists();
+        // 6. The localised strings.
+        QX::TextManager::instance().loadLocale();
+        // 7. The vertex format of the sprite batch.
+        configManager->vertexFormat = 21;
+        // 8. The system font of the loading screen.
+        systemFont = std::make_unique<QX::Font>();
+        systemFont->load("system_font_fnt");
+    } catch (...) {
+        // A start that fails part-way (an assertion that throws) ends what it started, in the end order,
+        // and leaves no global pointing at the unfinished object.
+        systemFont.reset();
+        deleteManagers();
+        if (gApplication == this) gApplication = nullptr;
+        throw;
+    }
 }
 
 Application::~Application() {

@@ -108,8 +108,8 @@ public:
     std::unique_ptr<WindowInfo> windowInfo;
 
     // The managers, each owned here and also reached through its singleton. deleteManagers ends them
-    // in a fixed order; the fields are declared in the reverse of that order, so that members a
-    // constructor left part-way would destroy go in the same order.
+    // in a fixed order; the fields are declared in the reverse of that order, so that the language's
+    // own order of destruction agrees with it.
     std::unique_ptr<QX::Benchmarker> benchmarker;
     std::unique_ptr<QX::EngineAllocators> engineAllocators;
     std::unique_ptr<QX::XmlCachedFilesManager> xmlCachedFilesManager;

@@ -4,18 +4,36 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
-#include "files/config_manager.h"
-#include "sprite/font.h"
-#include "input/input_manager_win_mac.h"
 #include "base/job_manager.h"
-#include "script/lex_binder.h"
 #include "base/log_system.h"
-#include "platform/posix/clock.h"
-#include "sound_system/resource_group_manager.h"
-#include "support/test_support.h"
 #include "base/timer_manager.h"
+#include "files/base_paths.h"
+#include "files/config_manager.h"
+#include "files/file_system.h"
+#include "files/xml_cached_files_manager.h"
+#include "input/input_manager_win_mac.h"
+#include "media/video_player.h"
+#include "media/video_surface_streamer.h"
+#include "memory/engine_allocators.h"
+#include "particles/object_factory.h"
+#include "particles/particle_system.h"
+#include "platform/posix/clock.h"
+#include "render/render_system_dx8.h"
+#include "render/texture_manager.h"
+#include "script/lex_binder.h"
+#include "sound_system/resource_group_manager.h"
+#include "sound_system/sound_manager.h"
+#include "sprite/fast_sprite.h"
+#include "sprite/font.h"
+#include "sprite/sprite.h"
+#include "sprite/sprite_manager.h"
+#include "support/test_support.h"
 #include "text/text_manager.h"
+#include "text/ui_font_manager.h"
 #include "ui/ui_manager.h"
 
 namespace {
@@ -154,6 +172,64 @@ TEST(ApplicationTest, AnApplicationWithoutALogSystemMakesAndDeletesItsOwn) {
     EXPECT_LT(at("+LogSystem"), at("+LexBindedFunctionManager"));
     EXPECT_LT(at("-JobManager"), at("-LogSystem"));
     EXPECT_LT(at("-LogSystem"), at("-LexBindedFunctionManager"));
+}
+
+TEST(ApplicationTest, EachManagerFieldIsTheObjectItsSingletonReaches) {
+    Application app;
+    const std::pair<const char*, std::pair<const void*, const void*>> managers[] = {
+        {"Benchmarker", {app.benchmarker.get(), QX::Benchmarker::instancePtr()}},
+        {"EngineAllocators", {app.engineAllocators.get(), QX::EngineAllocators::instancePtr()}},
+        {"XmlCachedFilesManager", {app.xmlCachedFilesManager.get(), QX::XmlCachedFilesManager::instancePtr()}},
+        {"LexBindedFunctionManager",
+         {app.lexBindedFunctionManager.get(), QX::LexBindedFunctionManager::instancePtr()}},
+        {"LogSystem", {app.logSystem.get(), QX::LogSystem::instancePtr()}},
+        {"ObjectFactory", {app.objectFactory.get(), QX::ObjectFactory::instancePtr()}},
+        {"JobManager", {app.jobManager.get(), QX::JobManager::instancePtr()}},
+        {"TimerManager", {app.timerManager.get(), QX::TimerManager::instancePtr()}},
+        {"TextManager", {app.textManager.get(), QX::TextManager::instancePtr()}},
+        {"FileSystem", {app.fileSystem.get(), QX::FileSystem::instancePtr()}},
+        {"ConfigManager", {app.configManager.get(), QX::ConfigManager::instancePtr()}},
+        {"InputManager", {app.inputManager.get(), QX::InputManager::instancePtr()}},
+        {"ResourceGroupManager", {app.resourceGroupManager.get(), QX::ResourceGroupManager::instancePtr()}},
+        {"RenderSystem", {app.renderSystem.get(), QX::RenderSystem::instancePtr()}},
+        {"SoundManager", {app.soundManager.get(), QX::SoundManager::instancePtr()}},
+        {"TextureManager", {app.textureManager.get(), QX::TextureManager::instancePtr()}},
+        {"SpriteManager<FastSprite>",
+         {app.fastSpriteManager.get(), QX::SpriteManager<QX::FastSprite>::instancePtr()}},
+        {"SpriteManager<Sprite>", {app.spriteManager.get(), QX::SpriteManager<QX::Sprite>::instancePtr()}},
+        {"ParticleSystem", {app.particleSystem.get(), QX::ParticleSystem::instancePtr()}},
+        {"UIFontManager", {app.uiFontManager.get(), QX::UIFontManager::instancePtr()}},
+        {"UIManager", {app.uiManager.get(), QX::UIManager::instancePtr()}},
+        {"VideoSurfaceStreamer", {app.videoSurfaceStreamer.get(), QX::VideoSurfaceStreamer::instancePtr()}},
+        {"VideoPlayer", {app.videoPlayer.get(), QX::VideoPlayer::instancePtr()}},
+    };
+    for (const auto& [manager, objects] : managers) {
+        SCOPED_TRACE(manager);
+        EXPECT_NE(objects.first, nullptr);
+        EXPECT_EQ(objects.first, objects.second);
+    }
+}
+
+TEST(ApplicationTest, AStartThatFailsPartWayEndsWhatItStartedInTheEndOrder) {
+    // No "config.lua" in the content folder: the configuration's assertion fails (and throws here).
+    const std::string content = QX::contentFolder();
+    QXTest::TempDir empty;
+    QX::setContentFolder(empty.path() + "/");
+    Journal journal;
+    QXTest::LogCapture log;
+    EXPECT_THROW(Application app, QXTest::AssertionFailure);
+    QX::setContentFolder(content);
+
+    EXPECT_EQ(journal.entries, (std::vector<std::string>{"+Benchmarker", "+ObjectFactory", "+EngineAllocators",
+                                                         "+LexBindedFunctionManager", "+JobManager", "+TimerManager",
+                                                         "+FileSystem", "+TextManager", "-FileSystem",
+                                                         "-TextManager", "-TimerManager", "-JobManager",
+                                                         "-ObjectFactory", "-LexBindedFunctionManager",
+                                                         "-EngineAllocators", "-Benchmarker"}));
+    EXPECT_EQ(gApplication, nullptr);
+    EXPECT_EQ(QX::FileSystem::instancePtr(), nullptr);
+    EXPECT_EQ(QX::TextManager::instancePtr(), nullptr);
+    EXPECT_EQ(QX::Benchmarker::instancePtr(), nullptr);
 }
 
 TEST(ApplicationTest, NothingTicksOrDrawsUnlessRunningAndActive) {

@@ -143,6 +143,35 @@ TEST(FileSystem, ReadersAreAskedInChainOrderAndTheFirstFileWins) {
     EXPECT_EQ(readAll(file.get()), "second y");
 }
 
+// A tag reader that records its own end.
+class EndingTagReader : public TagReader {
+public:
+    EndingTagReader(std::string name, std::string tag, int* asked, bool* ended)
+        : TagReader(std::move(name), std::move(tag), asked), mEnded(ended) {}
+    ~EndingTagReader() override { *mEnded = true; }
+
+private:
+    bool* mEnded;
+};
+
+TEST(FileSystem, KeepsItsReadersUntilItEndsAndIgnoresANullOne) {
+    int asked = 0;
+    bool ended = false;
+    std::unique_ptr<QX::File> file;
+    {
+        QX::FileSystem fs(QX::FileSystem::Chain::Empty);
+        fs.addReader(nullptr);
+        fs.addReader(std::make_unique<EndingTagReader>("/x", "tag", &asked, &ended));
+        fs.registerFile("x", "/x");
+        file = fs.openFile("x");
+        EXPECT_EQ(asked, 1);
+        EXPECT_FALSE(ended);
+    }
+    EXPECT_TRUE(ended);
+    // A file opened through the chain is the caller's: it outlives the file system and its readers.
+    EXPECT_EQ(readAll(file.get()), "tag");
+}
+
 TEST(FileSystem, StandardChainFallsBackToLooseFiles) {
     QXTest::TempDir dir;
     QX::setContentFolder(dir.path() + "/");
