@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,7 @@ int64_t steppingClock() { return gNow += 1000000000; }  // every step is due a f
 void Ours_TheoraDecode(benchmark::State& state) {
     const MovieTool::MovieFile& file = movie();
     for (auto _ : state) {
-        QX::VideoSurface surface(new QXBench::BytesFile(file.bytes), &steppingClock);
+        QX::VideoSurface surface(std::make_unique<QXBench::BytesFile>(file.bytes), &steppingClock);
         if (surface.open() != 0) {
             state.SkipWithError("the movie does not open");
             return;

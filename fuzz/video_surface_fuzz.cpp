@@ -2,6 +2,7 @@
 // converted, with a clock that makes every step decode.
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 
 #include "fuzz_file.h"
 #include "media/video_surface.h"
@@ -15,7 +16,7 @@ int64_t steppingClock() { return gNow += 1000000000; }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    QX::VideoSurface surface(new QXFuzz::InputFile(data, size), &steppingClock);
+    QX::VideoSurface surface(std::make_unique<QXFuzz::InputFile>(data, size), &steppingClock);
     if (surface.open() != 0) return 0;
     const uint32_t width = surface.frameWidth(), height = surface.frameHeight();
     if (width == 0 || height == 0 || surface.copyFrame().size() != size_t(width) * height * 4) std::abort();

@@ -23,9 +23,7 @@ struct Checker {
     int errors = 0;
     int files = 0;
 
-    bool inPack(const std::string& fileName) {
-        return pack->open(fileName) != nullptr;
-    }
+    bool inPack(const std::string& fileName) { return pack->open(fileName) != nullptr; }
     void error(const std::string& text) {
         std::fprintf(stderr, "qxcontent: %s\n", text.c_str());
         ++errors;

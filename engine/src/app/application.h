@@ -57,10 +57,11 @@ struct WindowInfo {
 
 class Application : public QX::RenderHost {
 public:
-    // Makes the window record and starts every manager (initEngine), then loads the file lists again,
-    // the localised strings and the loading screen's font.
+    // Becomes gApplication, installs the crash handler, makes the window record and starts every
+    // manager (initEngine), then loads the file lists again, the localised strings and the loading
+    // screen's font. A start that fails part-way ends what it started before the failure goes on.
     Application();
-    // Ends whatever managers shutdown did not (an early exit), then the window record.
+    // Ends the font and whatever managers shutdown did not (an early exit), then the window record.
     virtual ~Application();
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;

@@ -180,8 +180,7 @@ TEST(ApplicationTest, EachManagerFieldIsTheObjectItsSingletonReaches) {
         {"Benchmarker", {app.benchmarker.get(), QX::Benchmarker::instancePtr()}},
         {"EngineAllocators", {app.engineAllocators.get(), QX::EngineAllocators::instancePtr()}},
         {"XmlCachedFilesManager", {app.xmlCachedFilesManager.get(), QX::XmlCachedFilesManager::instancePtr()}},
-        {"LexBindedFunctionManager",
-         {app.lexBindedFunctionManager.get(), QX::LexBindedFunctionManager::instancePtr()}},
+        {"LexBindedFunctionManager", {app.lexBindedFunctionManager.get(), QX::LexBindedFunctionManager::instancePtr()}},
         {"LogSystem", {app.logSystem.get(), QX::LogSystem::instancePtr()}},
         {"ObjectFactory", {app.objectFactory.get(), QX::ObjectFactory::instancePtr()}},
         {"JobManager", {app.jobManager.get(), QX::JobManager::instancePtr()}},
@@ -194,8 +193,7 @@ TEST(ApplicationTest, EachManagerFieldIsTheObjectItsSingletonReaches) {
         {"RenderSystem", {app.renderSystem.get(), QX::RenderSystem::instancePtr()}},
         {"SoundManager", {app.soundManager.get(), QX::SoundManager::instancePtr()}},
         {"TextureManager", {app.textureManager.get(), QX::TextureManager::instancePtr()}},
-        {"SpriteManager<FastSprite>",
-         {app.fastSpriteManager.get(), QX::SpriteManager<QX::FastSprite>::instancePtr()}},
+        {"SpriteManager<FastSprite>", {app.fastSpriteManager.get(), QX::SpriteManager<QX::FastSprite>::instancePtr()}},
         {"SpriteManager<Sprite>", {app.spriteManager.get(), QX::SpriteManager<QX::Sprite>::instancePtr()}},
         {"ParticleSystem", {app.particleSystem.get(), QX::ParticleSystem::instancePtr()}},
         {"UIFontManager", {app.uiFontManager.get(), QX::UIFontManager::instancePtr()}},
@@ -220,12 +218,11 @@ TEST(ApplicationTest, AStartThatFailsPartWayEndsWhatItStartedInTheEndOrder) {
     EXPECT_THROW(Application app, QXTest::AssertionFailure);
     QX::setContentFolder(content);
 
-    EXPECT_EQ(journal.entries, (std::vector<std::string>{"+Benchmarker", "+ObjectFactory", "+EngineAllocators",
-                                                         "+LexBindedFunctionManager", "+JobManager", "+TimerManager",
-                                                         "+FileSystem", "+TextManager", "-FileSystem",
-                                                         "-TextManager", "-TimerManager", "-JobManager",
-                                                         "-ObjectFactory", "-LexBindedFunctionManager",
-                                                         "-EngineAllocators", "-Benchmarker"}));
+    EXPECT_EQ(journal.entries,
+              (std::vector<std::string>{
+                  "+Benchmarker", "+ObjectFactory", "+EngineAllocators", "+LexBindedFunctionManager", "+JobManager",
+                  "+TimerManager", "+FileSystem", "+TextManager", "-FileSystem", "-TextManager", "-TimerManager",
+                  "-JobManager", "-ObjectFactory", "-LexBindedFunctionManager", "-EngineAllocators", "-Benchmarker"}));
     EXPECT_EQ(gApplication, nullptr);
     EXPECT_EQ(QX::FileSystem::instancePtr(), nullptr);
     EXPECT_EQ(QX::TextManager::instancePtr(), nullptr);
