@@ -171,7 +171,9 @@ void Application::initEngine() {
     new QX::UIFontManager();  // reached and deleted through its singleton
     note("+", "UIFontManager");
     QX::log("Init VideoSurfaceStreame...");
-    videoSurfaceStreamer = new QX::VideoSurfaceStreamer();  // starts the movie decoding thread
+    QX::VideoSurfaceStreamer::Settings movies;
+    movies.isActive = [this] { return active.load(); };  // read on the decoding thread
+    videoSurfaceStreamer = new QX::VideoSurfaceStreamer(movies);  // starts the movie decoding thread
     note("+", "VideoSurfaceStreamer");
     QX::log("Init VideoPlayer...");
     videoPlayer = new QX::VideoPlayer();
