@@ -277,7 +277,7 @@ QX::Vector2i Application::clientSize() const {
 
 std::unique_ptr<QX::Platform::RenderBackend> Application::createRenderBackend() {
     if (!windowInfo || !windowInfo->window) return nullptr;
-    return QX::Platform::createGLRenderBackend(windowInfo->window->sdlWindow());
+    return QX::Platform::createGLRenderBackend(*windowInfo->window);
 }
 
 void Application::beforeScreenBlit(QX::Vector2f&, QX::Vector2f&) {}
