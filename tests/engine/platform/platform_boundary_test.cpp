@@ -45,9 +45,9 @@ void plant(const std::string& root, const std::string& file, const std::string& 
 TEST(PlatformBoundaryTest, TheTreeIncludesForeignHeadersOnlyInsideThePlatform) {
     const CheckRun run = checkLayers("--only platform");
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.lines, (std::vector<std::string>{
-                             "check-layers: SDL, GL, OpenAL and system headers are included only inside the "
-                             "platform layer"}));
+    EXPECT_EQ(run.lines,
+              (std::vector<std::string>{"check-layers: SDL, GL, OpenAL and system headers are included only inside the "
+                                        "platform layer"}));
 }
 
 TEST(PlatformBoundaryTest, EveryPlantedOffenderIsNamedWithItsLineAndHeader) {
@@ -88,7 +88,8 @@ TEST(PlatformBoundaryTest, EveryPlantedOffenderIsNamedWithItsLineAndHeader) {
         "game/src/game/system/main.cpp:2:signal.h",
         "game/src/game/system/main.cpp:3:SDL.h",
     };
-    const std::string failed = "check-layers: SDL, GL, OpenAL or system headers are included outside the platform layer";
+    const std::string failed =
+        "check-layers: SDL, GL, OpenAL or system headers are included outside the platform layer";
 
     CheckRun run = checkLayers("--only platform '" + root + "/engine'");
     EXPECT_EQ(run.status, 1);

@@ -66,8 +66,7 @@ void ReadOnlyFile::close() {
 
 int64_t ReadOnlyFile::read(void* destination, size_t count) {
     if (mFd < 0) return -1;
-    return readWhole(destination, count,
-                     [this](size_t, char* out, size_t wanted) { return ::read(mFd, out, wanted); });
+    return readWhole(destination, count, [this](size_t, char* out, size_t wanted) { return ::read(mFd, out, wanted); });
 }
 
 int64_t ReadOnlyFile::readAt(int64_t position, void* destination, size_t count) {

@@ -71,7 +71,7 @@ TEST(ReadOnlyFileTest, ReadsToTheEndThenZeroAndReadsAtAPositionWithoutMovingIt) 
 
     EXPECT_EQ(file.readAt(10, buffer, 4), 4);
     EXPECT_EQ(std::string(buffer, 4), "abc" + std::string(1, '\0'));
-    EXPECT_EQ(file.tell(), 5);  // unmoved
+    EXPECT_EQ(file.tell(), 5);                  // unmoved
     EXPECT_EQ(file.readAt(14, buffer, 10), 2);  // cut at the end
     EXPECT_EQ(file.readAt(16, buffer, 10), 0);
     EXPECT_EQ(file.readAt(1000, buffer, 10), 0);
@@ -160,9 +160,9 @@ TEST(MakeFolderTest, MakesMissingFoldersWithTheirBitsAndAcceptsOnlyFoldersThatEx
         bool made;
     };
     const Case cases[] = {
-        {dir.file("new700"), 0700, true},    {dir.file("new755"), 0755, true},
-        {dir.file("folder"), 0700, true},    {dir.file("link"), 0700, true},
-        {dir.file("file"), 0700, false},     {dir.file("filelink"), 0700, false},
+        {dir.file("new700"), 0700, true},         {dir.file("new755"), 0755, true},
+        {dir.file("folder"), 0700, true},         {dir.file("link"), 0700, true},
+        {dir.file("file"), 0700, false},          {dir.file("filelink"), 0700, false},
         {dir.file("no/such/level"), 0700, false}, {"", 0700, false},
     };
     for (const Case& c : cases) EXPECT_EQ(QX::Platform::makeFolder(c.path, c.mode), c.made) << c.path;
