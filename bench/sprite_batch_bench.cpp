@@ -1,7 +1,7 @@
 // 10,000 textured, coloured, rotated quads a frame: through our render system and sprite batch, and
 // through SDL2's own renderer (SDL_RenderCopyEx, batching on), on the same window with vsync off.
 // Needs a display: scripts/bench runs it under xvfb-run when there is none. Each iteration is a frame.
-#include <SDL2/SDL.h>
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -12,6 +12,8 @@
 
 #include "files/config_manager.h"
 #include "platform/gl/gl_render_device.h"
+#include "platform/sdl/sdl_window.h"
+#include "platform/sdl/window.h"
 #include "render/render_system_dx8.h"
 
 namespace {
@@ -59,34 +61,30 @@ std::vector<uint32_t> makeImage() {
     return pixels;
 }
 
-SDL_Window* benchWindow() {
-    static SDL_Window* window = [] {
+// The one window both paths draw into, made once and kept to the end of the process.
+QX::Platform::Window* benchWindow() {
+    static QX::Platform::Window* window = []() -> QX::Platform::Window* {
         setenv("QX_VSYNC", "0", 1);
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) return static_cast<SDL_Window*>(nullptr);
-        QX::Platform::setGLWindowAttributes();
-        return SDL_CreateWindow("sprite batch", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+        if (!QX::Platform::initVideo()) return nullptr;
+        return QX::Platform::Window::create("sprite batch", {kWidth, kHeight}).release();
     }();
     return window;
 }
 
 class BenchHost : public QX::RenderHost {
 public:
-    explicit BenchHost(SDL_Window* window) : mWindow(window) {}
-    QX::Vector2i clientSize() const override {
-        int w = 0, h = 0;
-        SDL_GL_GetDrawableSize(mWindow, &w, &h);
-        return {w, h};
-    }
+    explicit BenchHost(QX::Platform::Window& window) : mWindow(window) {}
+    QX::Vector2i clientSize() const override { return mWindow.drawableSize(); }
     std::unique_ptr<QX::Platform::RenderBackend> createRenderBackend() override {
         return QX::Platform::createGLRenderBackend(mWindow);
     }
 
 private:
-    SDL_Window* mWindow;
+    QX::Platform::Window& mWindow;
 };
 
 void Ours_SpriteBatch(benchmark::State& state) {
-    SDL_Window* window = benchWindow();
+    QX::Platform::Window* window = benchWindow();
     if (!window) {
         state.SkipWithError("needs a display (run under xvfb-run -a)");
         return;
@@ -95,7 +93,7 @@ void Ours_SpriteBatch(benchmark::State& state) {
     platform.name = "pc";
     platform.resolution = {kWidth, kHeight};
     QX::ConfigManager config(platform, "en");
-    BenchHost host(window);
+    BenchHost host(*window);
     auto rs = std::make_unique<QX::RenderSystem>(&host);
     rs->createDevice();
 
@@ -143,7 +141,7 @@ void Ours_SpriteBatch(benchmark::State& state) {
 BENCHMARK(Ours_SpriteBatch)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void Base_SpriteBatch(benchmark::State& state) {
-    SDL_Window* window = benchWindow();
+    SDL_Window* window = benchWindow() ? QX::Platform::sdlWindow(*benchWindow()) : nullptr;
     if (!window) {
         state.SkipWithError("needs a display (run under xvfb-run -a)");
         return;

@@ -1,6 +1,8 @@
 // The window of the display tests and its read-back.
 #include "support/gl_window_host.h"
 
+#include <SDL.h>
+
 namespace QXTest {
 
 void DisplayTest::SetUpTestSuite() {
@@ -8,23 +10,14 @@ void DisplayTest::SetUpTestSuite() {
     // No SDL_Quit: it unloads the GL driver, whose leftovers leak checking then cannot name.
 }
 
-GLWindowHost::GLWindowHost(const char* title, int width, int height) {
-    QX::Platform::setGLWindowAttributes();
-    window = SDL_CreateWindow(title, 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-}
+GLWindowHost::GLWindowHost(const char* title, int width, int height)
+    : window(QX::Platform::Window::create(title, {width, height})) {}
 
-GLWindowHost::~GLWindowHost() {
-    if (window) SDL_DestroyWindow(window);
-}
-
-QX::Vector2i GLWindowHost::clientSize() const {
-    int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window, &w, &h);
-    return {w, h};
-}
+QX::Vector2i GLWindowHost::clientSize() const { return window ? window->drawableSize() : QX::Vector2i{}; }
 
 std::unique_ptr<QX::Platform::RenderBackend> GLWindowHost::createRenderBackend() {
-    return QX::Platform::createGLRenderBackend(window);
+    if (!window) return nullptr;
+    return QX::Platform::createGLRenderBackend(*window);
 }
 
 std::unique_ptr<QX::RenderSystem> GLWindowHost::createRenderSystem() {

@@ -1,8 +1,7 @@
-// The window of the display tests: an SDL window with an OpenGL context that a render system draws
-// into, SDL's video started once a suite, and the window's pixels read back.
+// The window of the display tests: the platform's window with an OpenGL context that a render system
+// draws into, SDL's video started once a suite, and the window's pixels read back.
 #pragma once
 
-#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "platform/gl/gl_render_device.h"
+#include "platform/sdl/window.h"
 #include "render/render_system_dx8.h"
 
 namespace QXTest {
@@ -23,7 +23,6 @@ protected:
 class GLWindowHost : public QX::RenderHost {
 public:
     GLWindowHost(const char* title, int width, int height);
-    ~GLWindowHost() override;
     GLWindowHost(const GLWindowHost&) = delete;
     GLWindowHost& operator=(const GLWindowHost&) = delete;
 
@@ -32,7 +31,7 @@ public:
     // A render system on this window with its device made; null where the window could not be made.
     std::unique_ptr<QX::RenderSystem> createRenderSystem();
 
-    SDL_Window* window = nullptr;
+    std::unique_ptr<QX::Platform::Window> window;  // null where it could not be made
 };
 
 // The GL device of a render system drawing into a GLWindowHost.

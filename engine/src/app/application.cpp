@@ -267,7 +267,9 @@ void Application::endUserInterface() {
 
 void Application::startMovies() {
     QX::log("Init VideoSurfaceStreame...");
-    create(videoSurfaceStreamer, "VideoSurfaceStreamer");  // starts the movie decoding thread
+    QX::VideoSurfaceStreamer::Settings movies;
+    movies.isActive = [this] { return active.load(); };  // read on the decoding thread
+    create(videoSurfaceStreamer, "VideoSurfaceStreamer", movies);  // starts the movie decoding thread
     QX::log("Init VideoPlayer...");
     create(videoPlayer, "VideoPlayer");
 }
@@ -334,7 +336,7 @@ QX::Vector2i Application::clientSize() const {
 
 std::unique_ptr<QX::Platform::RenderBackend> Application::createRenderBackend() {
     if (!windowInfo || !windowInfo->window) return nullptr;
-    return QX::Platform::createGLRenderBackend(windowInfo->window->sdlWindow());
+    return QX::Platform::createGLRenderBackend(*windowInfo->window);
 }
 
 void Application::beforeScreenBlit(QX::Vector2f&, QX::Vector2f&) {}

@@ -1,6 +1,8 @@
 // Background jobs.
 #include "base/job_manager.h"
 
+#include <system_error>
+
 #include "base/crash_handler.h"
 
 namespace QX {
@@ -14,20 +16,21 @@ Job::~Job() {
 
 void Job::start() {
     if (mRunning.load() || mStarted.load()) return;
-    if (pthread_create(&mThread, nullptr, &Job::entry, this) == 0) mStarted.store(true);
+    try {
+        mThread = std::thread(&Job::entry, this);
+    } catch (const std::system_error&) {
+        return;  // no thread could be made: the job stays unstarted
+    }
+    mStarted.store(true);
 }
 
 void Job::join() {
-    if (mStarted.load() && !mJoined) {
-        pthread_join(mThread, nullptr);
-        mJoined = true;
-    }
+    if (mThread.joinable()) mThread.join();
 }
 
-void* Job::entry(void* job) {
+void Job::entry() {
     prepareThreadForCrashReport();
-    static_cast<Job*>(job)->run();
-    return nullptr;
+    run();
 }
 
 void Job::run() {

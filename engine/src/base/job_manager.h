@@ -2,7 +2,7 @@
 #pragma once
 
 #include <atomic>
-#include <pthread.h>
+#include <thread>
 #include <vector>
 
 #include "base/function.h"
@@ -29,11 +29,10 @@ public:
     IFunction* body() const { return mBody; }
 
 private:
-    static void* entry(void* job);
+    void entry();
     void run();
 
-    pthread_t mThread{};
-    bool mJoined = false;
+    std::thread mThread;
     // Written by the job's thread, read by the main thread: atomics keep the order of their changes.
     std::atomic<bool> mStarted{false};
     std::atomic<bool> mFinished{false};

@@ -1,8 +1,6 @@
 // The package map and the reader chain; also the content folder and the user's data folder.
 #include "files/file_system.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +17,7 @@
 #include "script/lua_script_2.h"
 #include "files/qxp_reader.h"
 #include "files/zip_reader.h"
+#include "platform/posix/paths.h"
 
 namespace QX {
 
@@ -144,12 +143,7 @@ void FileSystem::loadPackageList(const std::string& fileName) {
 namespace {
 
 // A folder level: made when missing; fine when it is already a folder.
-bool makeFolder(const std::string& path, mode_t mode) {
-    if (::mkdir(path.c_str(), mode) == 0) return true;
-    if (errno != EEXIST) return false;
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
+using Platform::makeFolder;
 
 std::string dataHome() {
     // The XDG rules: a relative XDG_DATA_HOME is ignored.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "files/file.h"
+#include "platform/posix/read_only_file.h"
 
 namespace QX {
 
@@ -25,10 +26,10 @@ public:
     int seek(int32_t position) override;
     // Reads at an absolute position without moving the file's own position (the pack reader's entries).
     int32_t readAt(int64_t position, void* destination, int32_t count);
-    bool isOpen() const { return mFd >= 0; }
+    bool isOpen() const { return mFile.isOpen(); }
 
 private:
-    int mFd = -1;
+    Platform::ReadOnlyFile mFile;
     uint32_t mSize = 0;
 };
 

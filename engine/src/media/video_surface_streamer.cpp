@@ -1,7 +1,9 @@
 // The movie decoding thread and the list of open streams.
 #include "media/video_surface_streamer.h"
 
-#include "app/application.h"
+#include <system_error>
+
+#include "base/crash_handler.h"
 #include "files/file_system.h"
 #include "base/log_system.h"
 #include "platform/posix/clock.h"
@@ -9,19 +11,22 @@
 
 namespace QX {
 
-VideoSurfaceStreamer::VideoSurfaceStreamer() : VideoSurfaceStreamer(Settings{}) {}
-
 VideoSurfaceStreamer::VideoSurfaceStreamer(Settings settings) : mSettings(std::move(settings)) {
     if (RenderSystem* renderSystem = RenderSystem::instancePtr()) renderSystem->addDeviceListener(this);
-    if (mSettings.startThread)
-        mThreadStarted = pthread_create(&mThread, nullptr, &VideoSurfaceStreamer::threadEntry, this) == 0;
-    // Without the thread movies never advance; the player still drops them when they cannot open.
+    if (mSettings.startThread) {
+        try {
+            mThread = std::thread(&VideoSurfaceStreamer::run, this);
+            mThreadStarted = true;
+        } catch (const std::system_error&) {
+            // Without the thread movies never advance; the player still drops them when they cannot open.
+        }
+    }
 }
 
 VideoSurfaceStreamer::~VideoSurfaceStreamer() {
     if (RenderSystem* renderSystem = RenderSystem::instancePtr()) renderSystem->removeDeviceListener(this);
     mStop.store(true);
-    if (mThreadStarted) pthread_join(mThread, nullptr);
+    if (mThread.joinable()) mThread.join();
     mThreadStarted = false;
     ScopedLock guard(lock);
     for (uint32_t i = 0; i < mCount; ++i) {
@@ -31,17 +36,10 @@ VideoSurfaceStreamer::~VideoSurfaceStreamer() {
     mCount = 0;
 }
 
-void* VideoSurfaceStreamer::threadEntry(void* self) {
-    static_cast<VideoSurfaceStreamer*>(self)->run();
-    return nullptr;
-}
-
-bool VideoSurfaceStreamer::applicationActive() const {
-    if (mSettings.isActive) return mSettings.isActive();
-    return gApplication && gApplication->active.load();
-}
+bool VideoSurfaceStreamer::applicationActive() const { return mSettings.isActive && mSettings.isActive(); }
 
 void VideoSurfaceStreamer::run() {
+    prepareThreadForCrashReport();
     while (!mStop.load()) {
         const bool busy = decodePass();
         (busy ? mBusyPasses : mIdlePasses).fetch_add(1);

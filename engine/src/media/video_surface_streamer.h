@@ -2,11 +2,10 @@
 // the application is active; frames reach their textures on the main thread at the end of the frame.
 #pragma once
 
-#include <pthread.h>
-
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <thread>
 
 #include "render/render_host.h"
 #include "base/scoped_lock.h"
@@ -22,14 +21,14 @@ public:
     static constexpr unsigned kBusySleepMs = 25;
     static constexpr unsigned kIdleSleepMs = 100;
 
-    // Tests may run the passes themselves, and give the activity and the clock.
+    // Whoever makes the streamer says how it learns that the application is active; tests may also run
+    // the passes themselves and give the clock.
     struct Settings {
         bool startThread = true;
-        std::function<bool()> isActive;  // empty: the application exists and is active
+        std::function<bool()> isActive;  // called by the decoding thread; empty: never active
         VideoSurface::Clock clock = nullptr;
     };
 
-    VideoSurfaceStreamer();
     explicit VideoSurfaceStreamer(Settings settings);
     ~VideoSurfaceStreamer() override;
 
@@ -55,14 +54,13 @@ public:
     RecursiveMutex lock;
 
 private:
-    static void* threadEntry(void* self);
     void run();
     bool applicationActive() const;
 
     VideoSurface* mStreams[kSlots] = {};
     uint32_t mCount = 0;
     Settings mSettings;
-    pthread_t mThread{};
+    std::thread mThread;
     bool mThreadStarted = false;
     std::atomic<bool> mStop{false};
     std::atomic<uint64_t> mBusyPasses{0};

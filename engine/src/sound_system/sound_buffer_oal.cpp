@@ -1,12 +1,14 @@
 // Vorbis streams in memory and the sound chunks decoded from them on demand.
 #include "sound_system/sound_buffer_oal.h"
 
+#include <AL/al.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "files/file.h"
 #include "files/file_system.h"
@@ -14,6 +16,9 @@
 #include "sound_system/sound_device_oal.h"
 
 namespace QX {
+
+// SoundChunk::alBuffer is handed to OpenAL by address.
+static_assert(std::is_same_v<decltype(SoundChunk::alBuffer), ALuint>);
 
 namespace {
 

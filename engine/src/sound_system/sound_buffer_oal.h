@@ -2,8 +2,6 @@
 // each one an OpenAL buffer that exists only while a playing instance has it queued.
 #pragma once
 
-#include <AL/al.h>
-
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -57,7 +55,7 @@ private:
 };
 
 struct SoundChunk {
-    ALuint alBuffer = 0;
+    uint32_t alBuffer = 0;  // the OpenAL buffer name
     bool loaded = false;
     SoundBuffer* owner = nullptr;
     uint32_t startFrame = 0;

@@ -2,14 +2,24 @@
 #include "sound_system/sound_device_oal.h"
 
 #include <AL/al.h>
+#include <AL/alc.h>
 #include <AL/alext.h>
 
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "base/log_system.h"
 
 namespace QX {
+
+struct SoundDevice::Handles {
+    using RenderSamples = void (*)(ALCdevice*, ALCvoid*, ALCsizei);
+
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+    RenderSamples render = nullptr;  // loopback devices only
+};
 
 namespace {
 
@@ -40,6 +50,8 @@ void SoundDevice::setBackend(Backend backend, int loopbackFrequency) {
 
 SoundDevice::Backend SoundDevice::backend() { return gBackend; }
 
+SoundDevice::SoundDevice() = default;
+
 SoundDevice::~SoundDevice() { close(); }
 
 int SoundDevice::open(bool applicationActive) {
@@ -53,37 +65,39 @@ int SoundDevice::open(bool applicationActive) {
                                    ALC_FREQUENCY,
                                    gLoopbackFrequency,
                                    0};
-    RenderSamples render = nullptr;
+    auto al = std::make_unique<Handles>();
+    Handles::RenderSamples render = nullptr;
     if (gBackend == Backend::Default) {
-        mDevice = alcOpenDevice(nullptr);
+        al->device = alcOpenDevice(nullptr);
     } else if (gBackend == Backend::Loopback && alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
         auto openLoopback =
             reinterpret_cast<ALCdevice* (*)(const ALCchar*)>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-        render = reinterpret_cast<RenderSamples>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
-        if (openLoopback && render) mDevice = openLoopback(nullptr);
+        render = reinterpret_cast<Handles::RenderSamples>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+        if (openLoopback && render) al->device = openLoopback(nullptr);
         attributes = loopbackAttributes;
     }
-    if (!mDevice) {
+    if (!al->device) {
         log("ERROR: Failed to create AL Device");
         return 1;
     }
     log("Creating AL Context...");
-    mContext = alcCreateContext(mDevice, attributes);
-    if (!mContext) {
+    al->context = alcCreateContext(al->device, attributes);
+    if (!al->context) {
         log("ERROR: Failed to create AL context");
-        alcCloseDevice(mDevice);
-        mDevice = nullptr;
+        alcCloseDevice(al->device);
         return 1;
     }
-    alcMakeContextCurrent(mContext);
+    alcMakeContextCurrent(al->context);
     if (attributes) {
-        mRender = render;
+        al->render = render;
+        mLoopback = true;
         mFrequency = gLoopbackFrequency;
     } else {
         ALCint frequency = 0;
-        alcGetIntegerv(mDevice, ALC_FREQUENCY, 1, &frequency);
+        alcGetIntegerv(al->device, ALC_FREQUENCY, 1, &frequency);
         mFrequency = frequency;
     }
+    mAl = std::move(al);
 
     alListenerf(AL_GAIN, 1.0f);
     QX_AL_CHECK();
@@ -99,28 +113,25 @@ int SoundDevice::open(bool applicationActive) {
 }
 
 void SoundDevice::close() {
-    if (mContext) {
-        if (alcGetCurrentContext() == mContext) alcMakeContextCurrent(nullptr);
-        alcDestroyContext(mContext);
-        mContext = nullptr;
+    if (mAl) {
+        if (alcGetCurrentContext() == mAl->context) alcMakeContextCurrent(nullptr);
+        alcDestroyContext(mAl->context);
+        alcCloseDevice(mAl->device);
+        mAl.reset();
     }
-    if (mDevice) {
-        alcCloseDevice(mDevice);
-        mDevice = nullptr;
-    }
-    mRender = nullptr;
+    mLoopback = false;
     mFrequency = 0;
 }
 
 void SoundDevice::applyListenerGain(bool active) {
-    if (!mContext) return;
+    if (!mAl) return;
     alListenerf(AL_GAIN, active ? 1.0f : 0.0f);
     QX_AL_CHECK();
 }
 
 bool SoundDevice::render(float* interleaved, int frames) {
-    if (!mRender || frames <= 0) return false;
-    mRender(mDevice, interleaved, frames);
+    if (!mAl || !mAl->render || frames <= 0) return false;
+    mAl->render(mAl->device, interleaved, frames);
     return true;
 }
 

@@ -1,7 +1,7 @@
 // The OpenAL device, its context and the listener, and the error check every OpenAL call goes through.
 #pragma once
 
-#include <AL/alc.h>
+#include <memory>
 
 namespace QX {
 
@@ -17,7 +17,7 @@ public:
     static void setBackend(Backend backend, int loopbackFrequency = 44100);
     static Backend backend();
 
-    SoundDevice() = default;
+    SoundDevice();
     ~SoundDevice();
     SoundDevice(const SoundDevice&) = delete;
     SoundDevice& operator=(const SoundDevice&) = delete;
@@ -26,21 +26,20 @@ public:
     // gain 1, or 0 when the application is not active.
     int open(bool applicationActive = true);
     void close();
-    bool isOpen() const { return mContext != nullptr; }
+    bool isOpen() const { return mAl != nullptr; }
     // The whole mix is silent while the application is inactive.
     void applyListenerGain(bool active);
 
     // Loopback devices only: mixes the next frames (stereo, 32-bit float, interleaved); false otherwise.
     bool render(float* interleaved, int frames);
-    bool isLoopback() const { return mRender != nullptr; }
+    bool isLoopback() const { return mLoopback; }
     int frequency() const { return mFrequency; }
 
 private:
-    using RenderSamples = void (*)(ALCdevice*, ALCvoid*, ALCsizei);
+    struct Handles;  // OpenAL's device and context, known only to the OpenAL source
 
-    ALCdevice* mDevice = nullptr;
-    ALCcontext* mContext = nullptr;
-    RenderSamples mRender = nullptr;
+    std::unique_ptr<Handles> mAl;  // set while open
+    bool mLoopback = false;
     int mFrequency = 0;
 };
 

@@ -1,12 +1,18 @@
 // OpenAL sources of playing instances and the streaming of their chunks.
 #include "sound_system/sound_oal.h"
 
+#include <AL/al.h>
+
 #include <algorithm>
+#include <type_traits>
 
 #include "sound_system/sound_buffer_oal.h"
 #include "sound_system/sound_device_oal.h"
 
 namespace QX {
+
+// Sound::source is handed to OpenAL by address.
+static_assert(std::is_same_v<decltype(Sound::source), ALuint>);
 
 void Sound::createSource(float mix) {
     volume = 1.0f;

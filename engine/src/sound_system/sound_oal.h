@@ -2,8 +2,6 @@
 // chunk 0 by requeuing rather than through OpenAL's own looping.
 #pragma once
 
-#include <AL/al.h>
-
 #include <array>
 #include <cstdint>
 
@@ -26,7 +24,7 @@ public:
     void applyGain(float factor, float mix);
     void deleteSource();
 
-    ALuint source = 0;
+    uint32_t source = 0;  // the OpenAL source name
     SoundBuffer* buffer = nullptr;
     int32_t nextChunk = -1;  // the last chunk queued
     float volume = 1.0f;

@@ -6,6 +6,7 @@
 
 #include "app/application.h"
 #include "files/config_manager.h"
+#include "platform/sdl/sdl_window.h"
 #include "platform/sdl/window.h"
 #include "support/fake_window_system.h"
 #include "support/test_support.h"

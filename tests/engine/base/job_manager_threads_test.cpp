@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "base/job_manager.h"
+#include "platform/posix/crash_handler.h"
 
 namespace {
 
@@ -16,6 +17,8 @@ void waitForRelease() {
     gRuns.fetch_add(1);
 }
 void quick() { gRuns.fetch_add(1); }
+std::atomic<int> gPrepared{-1};
+void notePrepared() { gPrepared = QX::Platform::threadPreparedForCrashes() ? 1 : 0; }
 
 TEST(JobManagerTest, LongJobIsCountedEveryFrameAndDeletedAfterItEnds) {
     QX::JobManager jobs;
@@ -60,6 +63,23 @@ TEST(JobManagerTest, StartingTwiceMakesOneThread) {
         job->start();
     }  // the manager's destructor clears
     EXPECT_EQ(gRuns.load(), 1);
+}
+
+// A fault on a job's thread still gets its full report: the thread is prepared before the body runs.
+TEST(JobManagerTest, AJobsThreadIsPreparedForCrashReportsBeforeItsBody) {
+    gPrepared = -1;
+    QX::JobManager jobs;
+    QX::Job* job = jobs.addJob(new QX::Function<QX::Dummy>(&notePrepared));
+    job->start();
+    EXPECT_TRUE(job->started());
+    job->join();
+    job->join();  // joining again is harmless
+    EXPECT_TRUE(job->hasRun());
+    EXPECT_TRUE(job->finished());
+    EXPECT_FALSE(job->running());
+    EXPECT_EQ(gPrepared.load(), 1);
+    EXPECT_EQ(jobs.update(), 0);
+    EXPECT_EQ(jobs.jobCount(), 0u);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The movie decoding thread against the main thread: frames decoded on the thread while the main
-// thread reads them, opens and closes streams and uploads; the thread idles while inactive.
+// thread reads them, opens and closes streams and uploads; the thread idles while inactive, also when
+// the application's own flag says so.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,7 +8,9 @@
 #include <memory>
 #include <thread>
 
+#include "app/application.h"
 #include "platform/posix/clock.h"
+#include "platform/posix/crash_handler.h"
 #include "support/movie_fixture.h"
 #include "support/test_support.h"
 #include "media/video_surface_streamer.h"
@@ -104,6 +107,67 @@ TEST(VideoSurfaceStreamerThreadsTest, DestroyingTheStreamerStopsItsThreadAndFree
         streamer.reset();  // joins while streams are still playing
         EXPECT_EQ(QX::VideoSurfaceStreamer::instancePtr(), nullptr);
     }
+}
+
+TEST(VideoSurfaceStreamerThreadsTest, TheApplicationsStreamerFollowsTheApplicationsActiveFlag) {
+    Application app;  // on the demo content, whose credits movie plays here
+    ASSERT_NE(app.videoSurfaceStreamer, nullptr);
+    QX::VideoSurfaceStreamer& streamer = *app.videoSurfaceStreamer;
+    ASSERT_TRUE(streamer.threadStarted());
+    app.active = false;
+    QX::VideoSurface* s = streamer.openStream("credits_movie_ogv");
+    ASSERT_NE(s, nullptr);
+    const uint64_t idleBefore = streamer.idlePasses();
+    ASSERT_TRUE(waitFor([&] { return streamer.idlePasses() >= idleBefore + 2; }, 5000));
+    EXPECT_EQ(s->frameCount(), 0u);
+    EXPECT_FALSE(s->isClockRunning());
+
+    app.active = true;
+    ASSERT_TRUE(waitFor([&] { return s->frameCount() >= 2; }, 5000));
+
+    app.active = false;
+    ASSERT_TRUE(waitFor([&] { return !s->isClockRunning(); }, 5000));
+    const uint32_t frames = s->frameCount();
+    const uint64_t idleAgain = streamer.idlePasses();
+    ASSERT_TRUE(waitFor([&] { return streamer.idlePasses() >= idleAgain + 2; }, 5000));
+    EXPECT_EQ(s->frameCount(), frames);
+    streamer.closeStream(s);
+}
+
+// The activity is asked on the decoding thread, which is prepared for crash reports like every thread
+// the engine starts; without a way to ask, the streamer counts the application as inactive.
+TEST(VideoSurfaceStreamerThreadsTest, TheDecodingThreadIsPreparedForCrashReportsAndAsksForTheActivity) {
+    std::atomic<int> asked{0};
+    std::atomic<bool> prepared{true};
+    std::atomic<bool> onOtherThread{true};
+    const std::thread::id main = std::this_thread::get_id();
+    QX::VideoSurfaceStreamer::Settings settings;
+    settings.isActive = [&] {
+        if (!QX::Platform::threadPreparedForCrashes()) prepared = false;
+        if (std::this_thread::get_id() == main) onOtherThread = false;
+        asked.fetch_add(1);
+        return false;
+    };
+    {
+        QX::VideoSurfaceStreamer streamer(settings);
+        ASSERT_TRUE(streamer.threadStarted());
+        ASSERT_TRUE(waitFor([&] { return asked.load() >= 2; }, 5000));
+    }
+    EXPECT_TRUE(prepared.load());
+    EXPECT_TRUE(onOtherThread.load());
+
+    QXTest::MemoryFileSystem files;
+    files.addFile("m_ogv", QXTest::movieBytes(movie(10, 25)));
+    QX::VideoSurfaceStreamer::Settings unasked = QXTest::handDrivenStreamerSettings();
+    unasked.isActive = nullptr;
+    QX::VideoSurfaceStreamer streamer(unasked);
+    QX::VideoSurface* s = streamer.openStream("m_ogv");
+    ASSERT_NE(s, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        QXTest::FakeClock::advanceSeconds(0.5);
+        EXPECT_FALSE(streamer.decodePass());
+    }
+    EXPECT_EQ(s->frameCount(), 0u);
 }
 
 }  // namespace

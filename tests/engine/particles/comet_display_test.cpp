@@ -1,6 +1,6 @@
 // The demo comet drawn on OpenGL from the built pack after seeded steps, read back: its head and the ribbon
 // behind it lie on the orbit that its linear-movement and rotate affectors give.
-#include <SDL2/SDL.h>
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,6 +17,7 @@
 #include "particles/particle_rotation_affectors.h"
 #include "particles/particle_system.h"
 #include "platform/gl/gl_render_device.h"
+#include "platform/sdl/window.h"
 #include "base/random.h"
 #include "render/render_system_dx8.h"
 #include "sprite/sprite.h"
@@ -34,22 +35,12 @@ constexpr int kSize = 256;
 
 class WindowHost : public QX::RenderHost {
 public:
-    WindowHost() {
-        QX::Platform::setGLWindowAttributes();
-        window = SDL_CreateWindow("comet test", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-    }
-    ~WindowHost() override {
-        if (window) SDL_DestroyWindow(window);
-    }
-    QX::Vector2i clientSize() const override {
-        int w = 0, h = 0;
-        SDL_GL_GetDrawableSize(window, &w, &h);
-        return {w, h};
-    }
+    WindowHost() : window(QX::Platform::Window::create("comet test", {kSize, kSize})) {}
+    QX::Vector2i clientSize() const override { return window->drawableSize(); }
     std::unique_ptr<QX::Platform::RenderBackend> createRenderBackend() override {
-        return QX::Platform::createGLRenderBackend(window);
+        return QX::Platform::createGLRenderBackend(*window);
     }
-    SDL_Window* window = nullptr;
+    std::unique_ptr<QX::Platform::Window> window;
 };
 
 Vector2f turned(Vector2f v, float radians) {

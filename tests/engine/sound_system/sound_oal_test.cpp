@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "sound_system/sound_device_oal.h"
 #include "support/sound_world.h"
 
 namespace {
@@ -37,6 +38,49 @@ TEST(SoundDeviceTest, OpensWithTheListenerAtTheOrigin) {
     ALfloat position[3] = {1, 1, 1};
     alGetListenerfv(AL_POSITION, position);
     EXPECT_EQ(std::vector<float>(position, position + 3), (std::vector<float>{0, 0, 0}));
+}
+
+// A device on its own, opened and closed again on each back end: what it says of itself each time, and
+// that a failed open leaves nothing behind.
+TEST(SoundDeviceTest, OpenAndCloseLeaveTheDeviceInAKnownState) {
+    struct Restore {
+        ~Restore() { QX::SoundDevice::setBackend(QX::SoundDevice::Backend::Default); }
+    } restore;
+    struct Case {
+        QX::SoundDevice::Backend backend;
+        int opened;  // open()'s answer
+        bool loopback;
+        int frequency;
+    };
+    const Case cases[] = {
+        {QX::SoundDevice::Backend::None, 1, false, 0},
+        {QX::SoundDevice::Backend::Loopback, 0, true, 22050},
+        {QX::SoundDevice::Backend::None, 1, false, 0},
+        {QX::SoundDevice::Backend::Loopback, 0, true, 48000},
+    };
+    QX::SoundDevice device;
+    float samples[2 * 64] = {};
+    for (const Case& c : cases) {
+        QX::SoundDevice::setBackend(c.backend, c.frequency ? c.frequency : 44100);
+        for (int again = 0; again < 2; ++again) {  // an open device is closed by the next open
+            EXPECT_EQ(device.open(), c.opened);
+            EXPECT_EQ(device.isOpen(), c.opened == 0);
+            EXPECT_EQ(device.isLoopback(), c.loopback);
+            EXPECT_EQ(device.frequency(), c.frequency);
+            EXPECT_EQ(device.render(samples, 64), c.loopback);
+            EXPECT_FALSE(device.render(samples, 0));
+            device.applyListenerGain(false);
+            if (c.opened == 0) {
+                EXPECT_FLOAT_EQ(listenerGain(), 0.0f);
+            }
+        }
+        device.close();
+        EXPECT_FALSE(device.isOpen());
+        EXPECT_FALSE(device.isLoopback());
+        EXPECT_EQ(device.frequency(), 0);
+        EXPECT_FALSE(device.render(samples, 64));
+        device.applyListenerGain(true);  // nothing to set: no error, no crash
+    }
 }
 
 TEST(SoundDeviceTest, TheDefaultDeviceRunsOnOpenALsNullOutput) {

@@ -2,7 +2,7 @@
 // a second, render targets as cached framebuffers, buffers and lockable textures with CPU shadows.
 #include "platform/gl/gl_render_device.h"
 
-#include <SDL2/SDL.h>
+#include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include "base/assertion.h"
 #include "base/log_system.h"
 #include "platform/dxt_decoder.h"
+#include "platform/sdl/sdl_window.h"
 
 namespace QX::Platform {
 
@@ -359,10 +360,10 @@ class GLPixelShader : public PixelShader {};
 
 class GLRenderBackend : public RenderBackend {
 public:
-    explicit GLRenderBackend(SDL_Window* window) : mWindow(window) {}
+    explicit GLRenderBackend(Window& window) : mWindow(window) {}
     bool displayMode(DisplayMode& mode) override {
         SDL_DisplayMode m;
-        const int display = SDL_GetWindowDisplayIndex(mWindow);
+        const int display = SDL_GetWindowDisplayIndex(sdlWindow(mWindow));
         if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &m) != 0) return false;
         mode = {m.w, m.h, TextureFormat::X8R8G8B8};
         return true;
@@ -374,7 +375,7 @@ public:
     }
 
 private:
-    SDL_Window* mWindow;
+    Window& mWindow;
 };
 
 }  // namespace
@@ -439,20 +440,19 @@ void setGLWindowAttributes() {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 }
 
-std::unique_ptr<RenderBackend> createGLRenderBackend(SDL_Window* window) {
-    if (!window) return nullptr;
+std::unique_ptr<RenderBackend> createGLRenderBackend(Window& window) {
     return std::make_unique<GLRenderBackend>(window);
 }
 
-std::unique_ptr<GLRenderDevice> GLRenderDevice::create(SDL_Window* window, const PresentParameters& parameters) {
-    if (!window) return nullptr;
+std::unique_ptr<GLRenderDevice> GLRenderDevice::create(Window& window, const PresentParameters& parameters) {
+    SDL_Window* const sdl = sdlWindow(window);
     setGLWindowAttributes();
-    SDL_GLContext context = SDL_GL_CreateContext(window);
+    SDL_GLContext context = SDL_GL_CreateContext(sdl);
     if (!context) {
         log("ERROR: Failed to create an OpenGL 3.3 core context: %s", SDL_GetError());
         return nullptr;
     }
-    if (SDL_GL_MakeCurrent(window, context) != 0 || epoxy_gl_version() < 33 || epoxy_is_desktop_gl() == 0) {
+    if (SDL_GL_MakeCurrent(sdl, context) != 0 || epoxy_gl_version() < 33 || epoxy_is_desktop_gl() == 0) {
         log("ERROR: OpenGL 3.3 core is not available: %s", SDL_GetError());
         SDL_GL_DeleteContext(context);
         return nullptr;
@@ -462,7 +462,7 @@ std::unique_ptr<GLRenderDevice> GLRenderDevice::create(SDL_Window* window, const
     return device;
 }
 
-GLRenderDevice::GLRenderDevice(SDL_Window* window, void* context, const PresentParameters& parameters)
+GLRenderDevice::GLRenderDevice(Window& window, void* context, const PresentParameters& parameters)
     : mWindow(window), mContext(context), mParameters(parameters), mShared(std::make_shared<GLShared>()) {
     mShared->device = this;
     mBackBuffer = std::make_unique<GLBackSurface>(parameters.backBufferWidth, parameters.backBufferHeight);
@@ -470,7 +470,7 @@ GLRenderDevice::GLRenderDevice(SDL_Window* window, void* context, const PresentP
 }
 
 GLRenderDevice::~GLRenderDevice() {
-    SDL_GL_MakeCurrent(mWindow, mContext);
+    SDL_GL_MakeCurrent(sdlWindow(mWindow), mContext);
     for (auto& [key, fbo] : mFramebuffers) glDeleteFramebuffers(1, &fbo);
     mFixed.clear();
     mDistortion.reset();
@@ -478,7 +478,7 @@ GLRenderDevice::~GLRenderDevice() {
     glDeleteSamplers(2, mSamplers);
     // Resources that outlive the device know it is gone: the context takes their objects with it.
     mShared->device = nullptr;
-    SDL_GL_MakeCurrent(mWindow, nullptr);
+    SDL_GL_MakeCurrent(sdlWindow(mWindow), nullptr);
     SDL_GL_DeleteContext(mContext);
 }
 
@@ -629,7 +629,7 @@ DeviceResult GLRenderDevice::present() {
         mPresentLost = false;
         return DeviceResult::DeviceLost;
     }
-    SDL_GL_SwapWindow(mWindow);
+    SDL_GL_SwapWindow(sdlWindow(mWindow));
     return DeviceResult::Ok;
 }
 

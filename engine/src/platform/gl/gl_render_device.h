@@ -1,4 +1,4 @@
-// The render device on OpenGL 3.3 core (libepoxy) in an SDL2 window. Direct3D's conventions are kept in
+// The render device on OpenGL 3.3 core (libepoxy) in the platform's window. Direct3D's conventions are kept in
 // the vertex shader: row vectors, integer pixel centres, y down, texture row 0 at the top.
 #pragma once
 
@@ -10,23 +10,23 @@
 
 #include "platform/render_device.h"
 
-struct SDL_Window;
-
 namespace QX::Platform {
 
+class Window;
+
 // The attributes the window's pixel format needs (16-bit depth, no stencil, double buffered, a 3.3 core
-// context); call before the window is created with SDL_WINDOW_OPENGL.
+// context); Window::create sets them before it makes its window.
 void setGLWindowAttributes();
 
 // The device factory for a window that someone else owns and that outlives every device made here.
-std::unique_ptr<RenderBackend> createGLRenderBackend(SDL_Window* window);
+std::unique_ptr<RenderBackend> createGLRenderBackend(Window& window);
 
 struct GLShared;
 
 class GLRenderDevice : public RenderDevice {
 public:
     // Null when no 3.3 core context can be made on the window (the reason is logged).
-    static std::unique_ptr<GLRenderDevice> create(SDL_Window* window, const PresentParameters& parameters);
+    static std::unique_ptr<GLRenderDevice> create(Window& window, const PresentParameters& parameters);
     ~GLRenderDevice() override;
 
     Caps caps() const override;
@@ -74,7 +74,7 @@ private:
     struct Program;
     friend struct GLShared;
 
-    GLRenderDevice(SDL_Window* window, void* context, const PresentParameters& parameters);
+    GLRenderDevice(Window& window, void* context, const PresentParameters& parameters);
     bool initialise();
     void applyDefaults();
     void applyState(RenderState state);
@@ -85,8 +85,8 @@ private:
     void updateSampler(int stage);
     uint32_t state(RenderState s) const { return mStates[static_cast<int>(s)]; }
 
-    SDL_Window* mWindow;
-    void* mContext;
+    Window& mWindow;
+    void* mContext;  // SDL's GL context
     PresentParameters mParameters;
     std::shared_ptr<GLShared> mShared;
     std::unique_ptr<Surface> mBackBuffer;

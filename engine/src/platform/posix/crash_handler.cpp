@@ -437,6 +437,8 @@ void prepareThreadForCrashes() {
     tAltStackRelease.armed = true;
 }
 
+bool threadPreparedForCrashes() { return tCrash.prepared; }
+
 void captureSiteException(const void* site, SiteException& out) {
     static_assert(sizeof(ucontext_t) <= sizeof(SiteException::context));
     if (!tCrash.stackHigh) recordStackBounds();  // not in a handler: the thread may ask now

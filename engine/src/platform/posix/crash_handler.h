@@ -36,6 +36,8 @@ ExceptionFilter setUnhandledExceptionFilter(ExceptionFilter filter);
 // fault, a stack overflow too, still gets its report. Every thread the engine starts calls it first;
 // the stack is released when the thread ends. Calling it again does nothing.
 void prepareThreadForCrashes();
+// Whether the calling thread has been prepared so.
+bool threadPreparedForCrashes();
 
 // A record and context for a failing site that is not a signal (an assertion answered OK): the
 // registers of the calling thread, with the instruction pointer set to the site.

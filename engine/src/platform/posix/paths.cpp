@@ -1,8 +1,10 @@
-// The program's file name from /proc/self/exe, read with a growing buffer.
+// The program's file name from /proc/self/exe, read with a growing buffer; folders made with mkdir.
 #include "platform/posix/paths.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <vector>
 
 namespace QX::Platform {
@@ -16,6 +18,13 @@ std::optional<std::string> executablePath() {
         if (buffer.size() >= (1u << 20)) return std::nullopt;
         buffer.resize(buffer.size() * 2);
     }
+}
+
+bool makeFolder(const std::string& path, unsigned mode) {
+    if (::mkdir(path.c_str(), static_cast<mode_t>(mode)) == 0) return true;
+    if (errno != EEXIST) return false;
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace QX::Platform

@@ -7,6 +7,7 @@
 #include <array>
 
 #include "base/string_utils.h"
+#include "platform/sdl/sdl_window.h"
 
 namespace QX::Platform {
 

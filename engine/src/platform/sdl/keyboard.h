@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <string>
 
-union SDL_Event;
-
 namespace QX::Platform {
 
 // The virtual-key codes the engine's own logic names.
@@ -28,8 +26,6 @@ KeySource& keyboard();
 // The virtual-key code of a key, or 0 for a key with none. `numLock` picks the keypad's meaning.
 uint8_t virtualKeyFromScancode(int scancode, int keycode, bool numLock);
 
-// Notes key presses, releases and typed text from one event.
-void noteKeyboardEvent(const SDL_Event& event);
 // The character the last press of that key typed in the frame just read, or 0.
 char16_t translateKey(uint8_t vk);
 // Everything typed in the frame just read.

@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include "platform/sdl/sdl_window.h"
+
 namespace QX::Platform {
 
 namespace {

@@ -4,9 +4,6 @@
 
 #include <cstdint>
 
-union SDL_Event;
-struct SDL_Window;
-
 namespace QX::Platform {
 
 inline constexpr int kWheelDelta = 120;
@@ -31,10 +28,8 @@ public:
     virtual void cursorPosition(int& x, int& y) = 0;
 };
 
-// The SDL mouse, fed by noteMouseEvent.
+// The SDL mouse, fed by the window's events.
 MouseSource& mouse();
-// Notes position, buttons and wheel from one event; `window` gives the drawable/window ratio.
-void noteMouseEvent(const SDL_Event& event, SDL_Window* window);
 // Back to no buttons, no motion, position (0, 0) (tests).
 void resetMouse();
 

@@ -1,15 +1,13 @@
 // The SDL main window and the translation of its events into window messages.
 #include "platform/sdl/window.h"
 
-#include "platform/gl/gl_render_device.h"
-
 #include <SDL.h>
 
 #include <algorithm>
 
 #include "base/log_system.h"
-#include "platform/sdl/keyboard.h"
-#include "platform/sdl/mouse.h"
+#include "platform/gl/gl_render_device.h"
+#include "platform/sdl/sdl_window.h"
 
 namespace QX::Platform {
 
@@ -104,6 +102,8 @@ std::vector<WindowMessage> translateEvent(const SDL_Event& event, Vector2i drawa
     return out;
 }
 
+bool takeEvent(std::vector<WindowMessage>& messages) { return takeEvent(messages, nullptr); }
+
 bool takeEvent(std::vector<WindowMessage>& messages, SDL_Window* window) {
     SDL_Event event;
     if (!SDL_PollEvent(&event)) return false;
@@ -124,16 +124,20 @@ std::unique_ptr<Window> Window::create(const std::string& titleUtf8, Vector2i cl
         QX::log("ERROR: cannot create the window: %s", SDL_GetError());
         return nullptr;
     }
-    return std::unique_ptr<Window>(new Window(window));
+    auto native = std::make_unique<Native>();
+    native->window = window;
+    return std::unique_ptr<Window>(new Window(std::move(native)));
 }
 
+Window::Window(std::unique_ptr<Native> native) : mNative(std::move(native)) {}
+
 Window::~Window() {
-    if (mWindow) SDL_DestroyWindow(mWindow);
+    if (mNative->window) SDL_DestroyWindow(mNative->window);
 }
 
 ScreenRect Window::workArea() const {
     SDL_Rect r{0, 0, 0, 0};
-    if (SDL_GetDisplayUsableBounds(displayOf(mWindow), &r) != 0) {
+    if (SDL_GetDisplayUsableBounds(displayOf(mNative->window), &r) != 0) {
         const Vector2i desktop = desktopSize();
         return {0, 0, desktop.x, desktop.y};
     }
@@ -142,45 +146,45 @@ ScreenRect Window::workArea() const {
 
 Vector2i Window::desktopSize() const {
     SDL_DisplayMode mode{};
-    if (SDL_GetDesktopDisplayMode(displayOf(mWindow), &mode) != 0) return {0, 0};
+    if (SDL_GetDesktopDisplayMode(displayOf(mNative->window), &mode) != 0) return {0, 0};
     return {mode.w, mode.h};
 }
 
 FrameMetrics Window::frameMetrics() const {
     int top = 0, left = 0, bottom = 0, right = 0;
     // Unsupported without a window manager (a bare X server): no frame then.
-    if (SDL_GetWindowBordersSize(mWindow, &top, &left, &bottom, &right) != 0) return {};
+    if (SDL_GetWindowBordersSize(mNative->window, &top, &left, &bottom, &right) != 0) return {};
     return {std::max(0, left), std::max(0, top - left)};
 }
 
 Vector2i Window::outerPosition() const {
     int x = 0, y = 0;
-    SDL_GetWindowPosition(mWindow, &x, &y);
+    SDL_GetWindowPosition(mNative->window, &x, &y);
     const FrameMetrics m = frameMetrics();
     return {x - m.frame, y - m.frame - m.caption};
 }
 
 Vector2i Window::drawableSize() const {
     Vector2i size;
-    SDL_GL_GetDrawableSize(mWindow, &size.x, &size.y);
+    SDL_GL_GetDrawableSize(mNative->window, &size.x, &size.y);
     return size;
 }
 
 void Window::placeWindowed(Vector2i outer, Vector2i clientSize) {
-    if (SDL_GetWindowFlags(mWindow) & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(mWindow, 0);
-    SDL_SetWindowBordered(mWindow, SDL_TRUE);
-    SDL_SetWindowSize(mWindow, std::max(1, clientSize.x), std::max(1, clientSize.y));
+    if (SDL_GetWindowFlags(mNative->window) & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(mNative->window, 0);
+    SDL_SetWindowBordered(mNative->window, SDL_TRUE);
+    SDL_SetWindowSize(mNative->window, std::max(1, clientSize.x), std::max(1, clientSize.y));
     // SDL places the client area; the frame lies around it.
     const FrameMetrics m = frameMetrics();
-    SDL_SetWindowPosition(mWindow, outer.x + m.frame, outer.y + m.frame + m.caption);
-    SDL_ShowWindow(mWindow);
+    SDL_SetWindowPosition(mNative->window, outer.x + m.frame, outer.y + m.frame + m.caption);
+    SDL_ShowWindow(mNative->window);
 }
 
 void Window::placeFullscreen(Vector2i size) {
     // The windowed limit must not hold the desktop-sized window back.
-    if (size.x > 0 && size.y > 0) SDL_SetWindowMaximumSize(mWindow, size.x, size.y);
-    SDL_SetWindowFullscreen(mWindow, SDL_WINDOW_FULLSCREEN_DESKTOP);
-    SDL_ShowWindow(mWindow);
+    if (size.x > 0 && size.y > 0) SDL_SetWindowMaximumSize(mNative->window, size.x, size.y);
+    SDL_SetWindowFullscreen(mNative->window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_ShowWindow(mNative->window);
 }
 
 void Window::setSizeLimits(Vector2i minimum, Vector2i maximum) {
@@ -191,16 +195,16 @@ void Window::setSizeLimits(Vector2i minimum, Vector2i maximum) {
         const Vector2i maxClient{std::max(1, maximum.x - border.x), std::max(1, maximum.y - border.y)};
         // A placement smaller than the minimum (a tiny work area) must not be grown by it.
         minClient = {std::min(minClient.x, maxClient.x), std::min(minClient.y, maxClient.y)};
-        SDL_SetWindowMaximumSize(mWindow, maxClient.x, maxClient.y);
+        SDL_SetWindowMaximumSize(mNative->window, maxClient.x, maxClient.y);
     }
-    SDL_SetWindowMinimumSize(mWindow, minClient.x, minClient.y);
+    SDL_SetWindowMinimumSize(mNative->window, minClient.x, minClient.y);
 }
 
-void Window::restore() { SDL_RestoreWindow(mWindow); }
+void Window::restore() { SDL_RestoreWindow(mNative->window); }
 
-void Window::minimize() { SDL_MinimizeWindow(mWindow); }
+void Window::minimize() { SDL_MinimizeWindow(mNative->window); }
 
-void Window::raise() { SDL_RaiseWindow(mWindow); }
+void Window::raise() { SDL_RaiseWindow(mNative->window); }
 
 void Window::setScreenSaverEnabled(bool enabled) {
     if (enabled) {
@@ -217,7 +221,7 @@ void Window::setCursorVisible(bool visible) {
     SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
 
-bool Window::takeEvent(std::vector<WindowMessage>& messages) { return Platform::takeEvent(messages, mWindow); }
+bool Window::takeEvent(std::vector<WindowMessage>& messages) { return Platform::takeEvent(messages, mNative->window); }
 
 void Window::waitEvent(unsigned milliseconds) { SDL_WaitEventTimeout(nullptr, static_cast<int>(milliseconds)); }
 

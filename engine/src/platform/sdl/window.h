@@ -9,9 +9,6 @@
 #include "platform/window_message.h"
 #include "base/vector2.h"
 
-union SDL_Event;
-struct SDL_Window;
-
 namespace QX::Platform {
 
 // A rectangle of whole screen pixels.
@@ -70,7 +67,9 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    SDL_Window* sdlWindow() const { return mWindow; }
+    // SDL's window behind it; its members are known only inside the platform (platform/sdl/sdl_window.h).
+    struct Native;
+    const Native& native() const { return *mNative; }
 
     ScreenRect workArea() const override;
     Vector2i desktopSize() const override;
@@ -89,16 +88,12 @@ public:
     void waitEvent(unsigned milliseconds) override;
 
 private:
-    explicit Window(SDL_Window* window) : mWindow(window) {}
-    SDL_Window* mWindow;
+    explicit Window(std::unique_ptr<Native> native);
+    std::unique_ptr<Native> mNative;
     int mCursorShown = -1;  // unknown at first
 };
 
 // Takes one event from SDL's queue without a window: input is noted, messages appended.
-bool takeEvent(std::vector<WindowMessage>& messages, SDL_Window* window = nullptr);
-
-// The messages one SDL event stands for, in the order Windows sends them. `drawable` is the window's
-// drawable size, used for size changes (HiDPI); (0, 0) keeps the event's own numbers.
-std::vector<WindowMessage> translateEvent(const SDL_Event& event, Vector2i drawable);
+bool takeEvent(std::vector<WindowMessage>& messages);
 
 }  // namespace QX::Platform
