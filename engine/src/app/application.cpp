@@ -156,7 +156,6 @@ void Application::initEngine() {
     QX::log("Init SpriteManager...");
     spriteManager = new QX::SpriteManager<QX::Sprite>();
     note("+", "SpriteManager<Sprite>");
-    QX::log("Init SpriteManager...");
     fastSpriteManager = new QX::SpriteManager<QX::FastSprite>();
     note("+", "SpriteManager<FastSprite>");
     QX::log("Init TextureManager...");

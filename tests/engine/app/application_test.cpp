@@ -64,7 +64,7 @@ TEST(ApplicationTest, ManagersStartAndEndInTheirOrders) {
                                             "Init JobManager...", "Init TimerManager...", "Init FileSystem...",
                                             "Init TextManager...", "Init ConfigManager...", "Init RenderSystem...",
                                             "Init SoundManager...", "Init ParticleSystem...", "Init InputManager...",
-                                            "Init SpriteManager...", "Init SpriteManager...", "Init TextureManager...",
+                                            "Init SpriteManager...", "Init TextureManager...",
                                             "Init UIManager...", "Init UIFontManager...", "Init VideoSurfaceStreame...",
                                             "Init VideoPlayer..."}));
         EXPECT_TRUE(app.running);
