@@ -95,7 +95,8 @@ void ParticleGravityPointAffector::update(float dt) {
         const Vector2f r = normalized(Vector2f(rx, ry));
         // 1 away from the centre, 0 exactly on it: there the random direction takes over.
         const double m = toFloat(length(d.x, d.y));
-        const Vector2f dir = normalized(Vector2f(toFloat(m * d.x + (1.0 - m) * r.x), toFloat(m * d.y + (1.0 - m) * r.y)));
+        const Vector2f dir =
+            normalized(Vector2f(toFloat(m * d.x + (1.0 - m) * r.x), toFloat(m * d.y + (1.0 - m) * r.y)));
         const float g = mForce.getValue(emitterCurveTime());
         const float s = stepDistance(g, record.speed, dt);
         p.position.x = advanced(p.position.x, s, dir.x);

@@ -59,7 +59,8 @@ RenderSystem::RenderSystem(RenderHost* owner) : mDevice(std::make_unique<QX::Ren
 }
 
 RenderSystem::~RenderSystem() {
-    if (MouseDevice::virtualMapping() == &mapPointer) MouseDevice::setVirtualMapping(nullptr);
+    // The mapping reads the registered render system's window; a replaced one leaves it to the live one.
+    if (instancePtr() == this) MouseDevice::setVirtualMapping(nullptr);
     // The batch record only mirrors the device: it has no reference to give back.
     mBatch.textures.assign(1, nullptr);
     releaseDeviceObjects();

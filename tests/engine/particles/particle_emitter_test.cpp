@@ -1,7 +1,6 @@
 // Emitters: the lifetime, delay and loop table, the rate accumulator, the coefficient and alpha
 // tables, birth and ageing values, global coordinates, reset, and hostile pools and rates.
 #include "particles/particle_emitter.h"
-#include "particles/particle_numbers.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +10,7 @@
 
 #include "support/particle_test_world.h"
 #include "particles/particle_fx.h"
+#include "particles/particle_numbers.h"
 #include "particles/particle_shape_emitters.h"
 #include "base/random.h"
 
@@ -188,9 +188,9 @@ TEST(ParticleCurveTime, TruncatesTheFloatRatioTimesAHundredInDouble) {
         int expected;
     };
     const Case cases[] = {
-        {0.29f, 0.71f, 28}, {0.57f, 0.43f, 56}, {0.58f, 0.42f, 57}, {0.5f, 0.5f, 50},   {0.07f, 0.93f, 7},
-        {3.3f, 6.7f, 33},   {2.9f, 7.1f, 29},   {0.999f, 0.001f, 99}, {0.0f, 1.0f, 0}, {0.0f, 0.0f, 0},
-        {1.0f, 0.0f, 100},
+        {0.29f, 0.71f, 28}, {0.57f, 0.43f, 56}, {0.58f, 0.42f, 57}, {0.5f, 0.5f, 50},
+        {0.07f, 0.93f, 7},  {3.3f, 6.7f, 33},   {2.9f, 7.1f, 29},   {0.999f, 0.001f, 99},
+        {0.0f, 1.0f, 0},    {0.0f, 0.0f, 0},    {1.0f, 0.0f, 100},
     };
     for (const Case& c : cases) {
         QX::Particle p;
