@@ -241,7 +241,6 @@ void Application::endInput() { destroy(inputManager, "InputManager"); }
 void Application::startSprites() {
     QX::log("Init SpriteManager...");
     create(spriteManager, "SpriteManager<Sprite>");
-    QX::log("Init SpriteManager...");
     create(fastSpriteManager, "SpriteManager<FastSprite>");
     QX::log("Init TextureManager...");
     create(textureManager, "TextureManager");

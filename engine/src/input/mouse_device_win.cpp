@@ -7,8 +7,8 @@ namespace QX {
 
 MouseDevice::MouseDevice(Application* app, Platform::MouseSource* source)
     : application(app), mSource(source ? source : &Platform::mouse()) {
-    // The render system's windowToVirtual maps (0, 0) here once it exists; until then the two agree.
-    virtualPosition = {0, 0};
+    // Without a renderer there is no virtual screen to map into: the two agree.
+    virtualPosition = sVirtualMapping ? sVirtualMapping(Vector2i{0, 0}) : Vector2i{0, 0};
 }
 
 void MouseDevice::poll() {

@@ -16,7 +16,14 @@ class MouseSource;
 
 class MouseDevice {
 public:
-    // Reads the platform's mouse unless another source is given (tests).
+    // Window pixels to the virtual screen, as the render system maps them; it installs the mapping
+    // while it exists (input sits below the renderer and cannot ask it).
+    using VirtualMapping = Vector2i (*)(const Vector2i& windowPoint);
+    static void setVirtualMapping(VirtualMapping mapping) { sVirtualMapping = mapping; }
+    static VirtualMapping virtualMapping() { return sVirtualMapping; }
+
+    // Reads the platform's mouse unless another source is given (tests). The virtual position starts
+    // as the mapping of (0, 0).
     explicit MouseDevice(Application* application, Platform::MouseSource* source = nullptr);
     virtual ~MouseDevice() = default;
 
@@ -43,6 +50,7 @@ public:
     int32_t wheel = 0;      // this frame's motion, 120 a notch
 
 private:
+    static inline VirtualMapping sVirtualMapping = nullptr;
     Platform::MouseSource* mSource;
 };
 

@@ -10,9 +10,9 @@ namespace QX {
 class StackAllocator {
 public:
     static constexpr uint32_t kCapacity = 524288;  // 512 KB
-    // Blocks start on this boundary unless a caller asks for another, so pointer and float arrays
-    // taken after an odd-sized block stay aligned.
-    static constexpr std::size_t kDefaultAlignment = alignof(std::max_align_t);
+    // Blocks follow each other byte for byte, so the whole capacity serves any mix of sizes; a caller
+    // that keeps wider data than bytes in its block asks for that alignment.
+    static constexpr std::size_t kDefaultAlignment = 1;
 
     StackAllocator();
     StackAllocator(const StackAllocator&) = delete;

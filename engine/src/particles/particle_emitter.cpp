@@ -82,10 +82,7 @@ int ParticleEmitter::getCurveTime() const {
 }
 
 int ParticleEmitter::particleCurveTime(const Particle& particle) {
-    const float whole = particle.age + particle.life;
-    if (whole == 0.0f) return 0;
-    const float ratio = particle.age / whole;
-    return toCurveTime(100.0f * ratio);
+    return QX::particleCurveTime(particle.age, particle.life);
 }
 
 uint8_t ParticleEmitter::drawAlpha(uint8_t alpha, float coef) {

@@ -6,6 +6,7 @@
 #include "base/geometry.h"
 #include "particles/particle_emitter.h"
 #include "particles/particle_fx.h"
+#include "particles/particle_numbers.h"
 #include "base/random.h"
 #include "files/visitor_archive.h"
 #include "files/xml_iarchive.h"
@@ -15,6 +16,35 @@ namespace QX {
 namespace {
 
 double fraction() { return static_cast<double>(QX::rand()) / 32767.0; }
+
+// The motion formulas are worked out in double from the 32-bit values and rounded to a float once,
+// where they are stored, so every build gives the same bits.
+
+// 0.5 g dt² + v dt: the distance of one step under constant acceleration.
+float stepDistance(float g, float speed, float dt) {
+    const double gd = g, t = dt;
+    return toFloat(0.5 * gd * t * t + static_cast<double>(speed) * t);
+}
+
+// v + g dt.
+float accelerated(float speed, float g, float dt) {
+    return toFloat(static_cast<double>(speed) + static_cast<double>(g) * static_cast<double>(dt));
+}
+
+// p + s d, one component.
+float advanced(float position, float s, float direction) {
+    return toFloat(static_cast<double>(position) + static_cast<double>(s) * static_cast<double>(direction));
+}
+
+double length(double x, double y) { return std::sqrt(x * x + y * y); }
+
+// v / |v| when |v| > 0; a zero vector stays as it is.
+Vector2f normalized(const Vector2f& v) {
+    const double x = v.x, y = v.y;
+    const double n = length(x, y);
+    if (!(n > 0.0)) return v;
+    return {toFloat(x / n), toFloat(y / n)};
+}
 
 }  // namespace
 
@@ -34,10 +64,10 @@ void ParticleGravityAffector::update(float dt) {
     for (int i = 0; i < n; ++i) {
         Particle& p = mEmitter->mParticles[i];
         if (p.dead) continue;
-        const float s = 0.5f * g * dt * dt + mSpeed.data[i] * dt;
-        p.position.x += s * mDirection.x;
-        p.position.y += s * mDirection.y;
-        mSpeed.data[i] += g * dt;
+        const float s = stepDistance(g, mSpeed.data[i], dt);
+        p.position.x = advanced(p.position.x, s, mDirection.x);
+        p.position.y = advanced(p.position.y, s, mDirection.y);
+        mSpeed.data[i] = accelerated(mSpeed.data[i], g, dt);
     }
 }
 
@@ -59,19 +89,19 @@ void ParticleGravityPointAffector::update(float dt) {
         Particle& p = mEmitter->mParticles[i];
         if (p.dead) continue;
         Record& record = mRecords.data[i];
-        Vector2f d = record.centre - p.position;
-        d.normalize();
-        const float rx = static_cast<float>(2.0 * fraction() - 1.0);
-        const float ry = static_cast<float>(2.0 * fraction() - 1.0);
-        Vector2f r(rx, ry);
-        r.normalize();
-        const float m = d.length();
-        Vector2f dir = d * m + r * (1.0f - m);
-        dir.normalize();
+        const Vector2f d = normalized(record.centre - p.position);
+        const float rx = toFloat(2.0 * fraction() - 1.0);
+        const float ry = toFloat(2.0 * fraction() - 1.0);
+        const Vector2f r = normalized(Vector2f(rx, ry));
+        // 1 away from the centre, 0 exactly on it: there the random direction takes over.
+        const double m = toFloat(length(d.x, d.y));
+        const Vector2f dir =
+            normalized(Vector2f(toFloat(m * d.x + (1.0 - m) * r.x), toFloat(m * d.y + (1.0 - m) * r.y)));
         const float g = mForce.getValue(emitterCurveTime());
-        const float s = 0.5f * g * dt * dt + record.speed * dt;
-        p.position += dir * s;
-        record.speed += g * dt;
+        const float s = stepDistance(g, record.speed, dt);
+        p.position.x = advanced(p.position.x, s, dir.x);
+        p.position.y = advanced(p.position.y, s, dir.y);
+        record.speed = accelerated(record.speed, g, dt);
     }
 }
 

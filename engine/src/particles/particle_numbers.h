@@ -18,6 +18,24 @@ inline int32_t toCurveTime(double value) {
     return static_cast<int32_t>(value);
 }
 
+// A value worked out in double, stored in a float: out of the float range it becomes the infinity
+// of its sign instead of an undefined conversion.
+inline float toFloat(double value) {
+    if (value > static_cast<double>(std::numeric_limits<float>::max())) return std::numeric_limits<float>::infinity();
+    if (value < -static_cast<double>(std::numeric_limits<float>::max())) return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(value);
+}
+
+// The share of its whole life a particle has lived, in percent: age / (age + life) rounded to a float,
+// then times 100 in double, truncated toward zero (0.29 of 1.0 gives 28, not the 29 a float product
+// rounds up to); 0 when age and life add up to 0. The emitter's ageing and the graphic move share it.
+inline int32_t particleCurveTime(float age, float life) {
+    const double whole = static_cast<double>(age) + static_cast<double>(life);
+    if (whole == 0.0) return 0;
+    const float ratio = toFloat(static_cast<double>(age) / whole);
+    return toCurveTime(static_cast<double>(ratio) * 100.0);
+}
+
 // The low 8 bits of the value truncated toward zero through 64 bits (out of range or NaN: 0).
 inline uint8_t toColorByte(double value) { return truncateToByte(value); }
 

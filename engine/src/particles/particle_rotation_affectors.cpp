@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "particles/particle_emitter.h"
+#include "particles/particle_numbers.h"
 #include "base/random.h"
 #include "files/visitor_archive.h"
 #include "files/xml_iarchive.h"
@@ -12,10 +13,11 @@
 namespace QX {
 namespace {
 
-// min + (max - min) * rand() / 32767.0: the product in floats, the rest in doubles.
+// min + (max - min) * rand() / 32767.0: one draw; the product, the quotient and the sum in double,
+// rounded to a float once at the end.
 float drawBetween(float minValue, float maxValue) {
-    const float product = (maxValue - minValue) * static_cast<float>(QX::rand());
-    return static_cast<float>(static_cast<double>(minValue) + static_cast<double>(product) / 32767.0);
+    const double low = minValue, high = maxValue;
+    return toFloat(low + (high - low) * static_cast<double>(QX::rand()) / 32767.0);
 }
 
 bool isPoolIndex(const ParticleEmitter* emitter, int index) {
@@ -43,16 +45,17 @@ void ParticleRotateAffector::update(float dt) {
         Particle& p = mEmitter->mParticles[i];
         if (p.dead) continue;
         const Record& record = mRecords.data[i];
-        const float a = record.angleSpeed * dt * record.coefficient;
-        const float c = std::cos(a);
-        const float s = std::sin(a);
-        if (mEmitter->mGlobalCoords) {
-            const Vector2f d = p.position - record.centre;
-            p.position = record.centre + Vector2f(c * d.x - s * d.y, s * d.x + c * d.y);
-        } else {
-            const Vector2f q = p.position;
-            p.position = Vector2f(c * q.x - s * q.y, s * q.x + c * q.y);
-        }
+        // The angle and its cosine and sine, each worked out in double and rounded to a float once.
+        const float a = toFloat(static_cast<double>(record.angleSpeed) * static_cast<double>(dt) *
+                                static_cast<double>(record.coefficient));
+        const float c = toFloat(std::cos(static_cast<double>(a)));
+        const float s = toFloat(std::sin(static_cast<double>(a)));
+        // About the centre under global coordinates, else about the local origin.
+        const Vector2f centre = mEmitter->mGlobalCoords ? record.centre : Vector2f();
+        const Vector2f d = mEmitter->mGlobalCoords ? p.position - record.centre : p.position;
+        const double cd = c, sd = s;
+        p.position = Vector2f(toFloat(static_cast<double>(centre.x) + (cd * d.x - sd * d.y)),
+                              toFloat(static_cast<double>(centre.y) + (sd * d.x + cd * d.y)));
     }
 }
 

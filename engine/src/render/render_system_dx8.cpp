@@ -11,6 +11,8 @@
 #include "files/config_manager.h"
 #include "base/geometry.h"
 #include "base/log_system.h"
+#include "input/mouse_device_win.h"
+#include "render/texture_manager.h"
 
 namespace QX {
 
@@ -33,6 +35,13 @@ void placeQuad(RenderData& quad, float x, float y, float w, float h, uint32_t co
     }
 }
 
+// The mapping the mouse takes its first virtual position from: the fit of the moment, once there is a
+// virtual screen to fit.
+Vector2i mapPointer(const Vector2i& windowPoint) {
+    const ConfigManager* config = ConfigManager::instancePtr();
+    return config && config->currentPlatform ? windowToVirtual(windowPoint) : windowPoint;
+}
+
 uint32_t fvfFromMask(uint32_t mask) {
     uint32_t fvf = 0;
     if (mask & kVertexPosition) fvf |= kFvfXyz;
@@ -46,9 +55,12 @@ uint32_t fvfFromMask(uint32_t mask) {
 
 RenderSystem::RenderSystem(RenderHost* owner) : mDevice(std::make_unique<QX::RenderDevice>()), mOwner(owner) {
     mBatch.textures.push_back(nullptr);
+    MouseDevice::setVirtualMapping(&mapPointer);
 }
 
 RenderSystem::~RenderSystem() {
+    // The mapping reads the registered render system's window; a replaced one leaves it to the live one.
+    if (instancePtr() == this) MouseDevice::setVirtualMapping(nullptr);
     // The batch record only mirrors the device: it has no reference to give back.
     mBatch.textures.assign(1, nullptr);
     releaseDeviceObjects();
@@ -145,14 +157,74 @@ void RenderSystem::createDevice() {
 }
 
 void RenderSystem::releaseDeviceObjects() {
+    releaseSpritesAndSurfaces();
+    destroyRenderTargets();
+    releaseGeometryBuffers();
+}
+
+void RenderSystem::forgetManagedTargets() {
+    QX::RenderDevice& d = *mDevice;
+    if (!mManagedTargets) return;
+    // The manager deletes the textures itself: the sprites must not give their references back to them.
+    if (d.sceneSprite) d.sceneSprite->textures.clear();
+    if (d.distortionSprite) d.distortionSprite->textures.clear();
+    d.sceneSprite.reset();
+    d.distortionSprite.reset();
+    d.sceneTexture = nullptr;
+    d.distortionTexture = nullptr;
+    mManagedTargets = false;
+}
+
+void RenderSystem::reset() {
+    if (!mDevice->device) return;
+    log("Resetting DirectX device...");
+    releaseSpritesAndSurfaces();
+    destroyRenderTargets();
+    releaseGeometryBuffers();
+    releaseDeviceTextures();
+    const Vector2i backBuffer = resetDevice();
+    restoreDeviceTextures();
+    createRenderTargets(backBuffer);
+    createDepthStencil();
+    createVertexBuffer();
+    createIndexBuffer();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    applyRenderStates();
+    resetBatchState();
+    createFadeSprite();
+    createDistortionShader();
+    log("Resetting done.");
+}
+
+// The sprites over the targets give their textures back; the saved surfaces are fetched again at the
+// next begin of scene, and the own depth-stencil surface is made anew.
+void RenderSystem::releaseSpritesAndSurfaces() {
     QX::RenderDevice& d = *mDevice;
     d.sceneSprite.reset();
     d.distortionSprite.reset();
     d.savedBackBuffer = nullptr;
     d.savedDepthStencil = nullptr;
     d.depthStencil.reset();
-    d.sceneTexture.reset();
-    d.distortionTexture.reset();
+}
+
+// Both targets are gone when this returns: the manager's are destroyed at once, not at the end of a frame.
+void RenderSystem::destroyRenderTargets() {
+    QX::RenderDevice& d = *mDevice;
+    TextureManager* manager = TextureManager::instancePtr();
+    if (mManagedTargets && manager) {
+        manager->destroyTexture(static_cast<Texture*>(d.sceneTexture));
+        manager->destroyTexture(static_cast<Texture*>(d.distortionTexture));
+        manager->destroyDeferredTextures();
+    }
+    mManagedTargets = false;
+    d.sceneTexture = nullptr;
+    d.distortionTexture = nullptr;
+    d.ownSceneTexture.reset();
+    d.ownDistortionTexture.reset();
+}
+
+void RenderSystem::releaseGeometryBuffers() {
+    QX::RenderDevice& d = *mDevice;
     if (d.device) {
         d.device->setStreamSource(nullptr, 0);
         d.device->setIndices(nullptr, 0);
@@ -162,13 +234,14 @@ void RenderSystem::releaseDeviceObjects() {
     d.indexBuffer.reset();
 }
 
-void RenderSystem::reset() {
-    QX::RenderDevice& d = *mDevice;
-    if (!d.device) return;
-    log("Resetting DirectX device...");
-    releaseDeviceObjects();
+// Every other render texture lets go of its device texture (the texture manager listens).
+void RenderSystem::releaseDeviceTextures() {
     for (DeviceListener* l : mListeners) l->releaseDeviceResources();
+}
 
+// The device itself, at the window's client size of the moment, which it returns.
+Vector2i RenderSystem::resetDevice() {
+    QX::RenderDevice& d = *mDevice;
     const Vector2i client = mOwner->clientSize();
     d.parameters.backBufferWidth = client.x;
     d.parameters.backBufferHeight = client.y;
@@ -192,30 +265,63 @@ void RenderSystem::reset() {
         }
         assertFailed("QX", "Failed to reset DX8 device.", "src/render_system_dx8", 198);
     }
+    return client;
+}
+
+// The render textures still registered get their device textures again.
+void RenderSystem::restoreDeviceTextures() {
     for (DeviceListener* l : mListeners) l->restoreDeviceResources();
+}
 
-    // The scene and the offset map: the virtual size, but never larger than the back buffer.
+// The scene and the offset map: the virtual size, but never larger than the back buffer. The texture
+// manager makes them as render textures, sized from the viewport, which is the back buffer right after
+// the device's reset.
+void RenderSystem::createRenderTargets(const Vector2i& backBuffer) {
+    QX::RenderDevice& d = *mDevice;
+    if (TextureManager* manager = TextureManager::instancePtr()) {
+        mManagedTargets = true;  // before the first is made: a failed second leaves the first the manager's
+        auto makeTarget = [&](TextureBase*& texture, std::unique_ptr<RenderData>& sprite) {
+            texture = manager->createRenderTexture();
+            sprite = makeQuad(texture, float(texture->width()), float(texture->height()), 0xFFFFFFFFu);
+        };
+        makeTarget(d.sceneTexture, d.sceneSprite);
+        makeTarget(d.distortionTexture, d.distortionSprite);
+        return;
+    }
+    // Without a texture manager (the render system on its own) the targets are the render system's.
     const Vector2i virt = virtualSize();
-    const int tw = std::min(virt.x, client.x), th = std::min(virt.y, client.y);
-    auto makeTarget = [&](std::unique_ptr<TextureBase>& texture, std::unique_ptr<RenderData>& sprite) {
-        texture = std::make_unique<TextureBase>(tw, th);
-        texture->setDeviceTexture(d.device->createTexture(tw, th, true, TextureFormat::X8R8G8B8, Pool::Default));
-        if (!texture->deviceTexture()) QX_FAIL("Failed to create render texture");
-        sprite = makeQuad(texture.get(), float(tw), float(th), 0xFFFFFFFFu);
+    const int tw = std::min(virt.x, backBuffer.x), th = std::min(virt.y, backBuffer.y);
+    auto makeTarget = [&](std::unique_ptr<TextureBase>& owned, TextureBase*& texture,
+                          std::unique_ptr<RenderData>& sprite) {
+        owned = std::make_unique<TextureBase>(tw, th);
+        owned->setDeviceTexture(d.device->createTexture(tw, th, true, TextureFormat::X8R8G8B8, Pool::Default));
+        if (!owned->deviceTexture()) QX_FAIL("Failed to create render texture");
+        texture = owned.get();
+        sprite = makeQuad(texture, float(tw), float(th), 0xFFFFFFFFu);
     };
-    makeTarget(d.sceneTexture, d.sceneSprite);
-    makeTarget(d.distortionTexture, d.distortionSprite);
+    makeTarget(d.ownSceneTexture, d.sceneTexture, d.sceneSprite);
+    makeTarget(d.ownDistortionTexture, d.distortionTexture, d.distortionSprite);
+}
 
+void RenderSystem::createDepthStencil() {
+    QX::RenderDevice& d = *mDevice;
+    const Vector2i virt = virtualSize();
     d.depthStencil = d.device->createDepthStencilSurface(virt.x, virt.y, DepthFormat::D24S8);
     if (!d.depthStencil) log("ERROR: Failed to create the depth-stencil surface; stencil masks do nothing");
+}
 
+void RenderSystem::createVertexBuffer() {
+    QX::RenderDevice& d = *mDevice;
     mStride = applyConfiguredVertexLayout();
     const uint32_t fvf = fvfFromMask(vertexLayout().mask);
     d.vertexBuffer = d.device->createVertexBuffer(mStride * kBatchVertices, fvf);
     if (!d.vertexBuffer) assertFailed("QX", "Failed to create DirectX Vertex Buffer", "src/render_system_dx8", 230);
     d.device->setVertexShader(fvf);
     d.device->setStreamSource(d.vertexBuffer.get(), mStride);
+}
 
+void RenderSystem::createIndexBuffer() {
+    QX::RenderDevice& d = *mDevice;
     d.indexBuffer = d.device->createIndexBuffer(kIndexBufferBytes);
     if (!d.indexBuffer) assertFailed("QX", "Failed to create DirectX Index Buffer", "src/render_system_dx8", 243);
     uint16_t* indices = d.indexBuffer->lock();
@@ -233,11 +339,10 @@ void RenderSystem::reset() {
     }
     d.indexBuffer->unlock();
     d.device->setIndices(d.indexBuffer.get(), 0);
+}
 
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-
-    QX::RenderDevice& r = d;
-    Platform::RenderDevice& dev = *r.device;
+void RenderSystem::applyRenderStates() {
+    Platform::RenderDevice& dev = *mDevice->device;
     dev.setRenderState(RenderState::CullMode, value(Cull::None));
     dev.setRenderState(RenderState::Lighting, 0);
     dev.setRenderState(RenderState::AlphaBlendEnable, 1);
@@ -258,8 +363,11 @@ void RenderSystem::reset() {
     dev.setRenderState(RenderState::AlphaRef, 1);
     dev.setRenderState(RenderState::AlphaFunc, value(Compare::GreaterEqual));
     dev.setRenderState(RenderState::StencilEnable, 0);
+}
 
-    r.lost = false;
+// Not lost any more, and the batch's record matches the device: empty, no texture, blend mode 0.
+void RenderSystem::resetBatchState() {
+    mDevice->lost = false;
     mVertexCount = 0;
     mQuadCount = 0;
     mBatch.textures.assign(1, nullptr);
@@ -267,15 +375,20 @@ void RenderSystem::reset() {
     mBatch.primitiveType = 0;
     mBoundSerial = 0;
     mBoundDeviceSerial = 0;
+}
 
+void RenderSystem::createFadeSprite() {
     const Vector2i v = virtualSize();
     mFadeSprite = makeQuad(nullptr, float(v.x), float(v.y), 0xFF000000u);
+}
 
-    if (mShaderAvailable && !r.pixelShader) {
-        r.pixelShader = dev.createDistortionShader();
-        if (!r.pixelShader) mShaderAvailable = false;
+// Made once and kept across later resets; a device that cannot make it draws the scene plainly.
+void RenderSystem::createDistortionShader() {
+    QX::RenderDevice& d = *mDevice;
+    if (mShaderAvailable && !d.pixelShader) {
+        d.pixelShader = d.device->createDistortionShader();
+        if (!d.pixelShader) mShaderAvailable = false;
     }
-    log("Resetting done.");
 }
 
 void RenderSystem::present() {

@@ -34,10 +34,14 @@ struct RenderDevice {
     bool lost = false;
     std::unique_ptr<Platform::VertexBuffer> vertexBuffer;
     std::unique_ptr<Platform::IndexBuffer> indexBuffer;
-    std::unique_ptr<TextureBase> sceneTexture;
+    // The scene and the offset map: render textures of the texture manager (which owns them), or the
+    // render system's own when it runs without a manager.
+    TextureBase* sceneTexture = nullptr;
     std::unique_ptr<RenderData> sceneSprite;
-    std::unique_ptr<TextureBase> distortionTexture;
+    TextureBase* distortionTexture = nullptr;
     std::unique_ptr<RenderData> distortionSprite;
+    std::unique_ptr<TextureBase> ownSceneTexture;
+    std::unique_ptr<TextureBase> ownDistortionTexture;
     Platform::Surface* savedBackBuffer = nullptr;
     Platform::Surface* savedDepthStencil = nullptr;
     std::unique_ptr<Platform::Surface> depthStencil;  // D24S8, the virtual screen's size
@@ -102,14 +106,33 @@ public:
     uint32_t batchQuadCount() const { return mQuadCount; }
 
     RenderHost* owner() const { return mOwner; }
-    TextureBase* sceneTexture() const { return mDevice->sceneTexture.get(); }
-    TextureBase* distortionTexture() const { return mDevice->distortionTexture.get(); }
+    TextureBase* sceneTexture() const { return mDevice->sceneTexture; }
+    TextureBase* distortionTexture() const { return mDevice->distortionTexture; }
+    // The texture manager is going and takes its textures with it, the scene and distortion targets
+    // among them: the render system lets go of them without giving anything back.
+    void forgetManagedTargets();
 
 private:
     Vector2i virtualSize() const;
     void bindBatchTexture(TextureBase* texture);
     bool batchHolds(TextureBase* texture) const;
     void releaseDeviceObjects();
+
+    // The steps of a reset, in their order.
+    void releaseSpritesAndSurfaces();
+    void destroyRenderTargets();
+    void releaseGeometryBuffers();
+    void releaseDeviceTextures();
+    Vector2i resetDevice();
+    void restoreDeviceTextures();
+    void createRenderTargets(const Vector2i& backBuffer);
+    void createDepthStencil();
+    void createVertexBuffer();
+    void createIndexBuffer();
+    void applyRenderStates();
+    void resetBatchState();
+    void createFadeSprite();
+    void createDistortionShader();
     std::unique_ptr<RenderData> makeQuad(TextureBase* texture, float width, float height, uint32_t color) const;
 
     std::unique_ptr<RenderDevice> mDevice;
@@ -133,6 +156,7 @@ private:
     uint64_t mBoundDeviceSerial = 0;
     uint32_t mStride = 24;
     std::vector<DeviceListener*> mListeners;
+    bool mManagedTargets = false;  // the targets are the texture manager's
 };
 
 // The virtual screen inside the window.

@@ -17,7 +17,10 @@ TextureManager::TextureManager() {
 }
 
 TextureManager::~TextureManager() {
-    if (RenderSystem* rs = RenderSystem::instancePtr()) rs->removeDeviceListener(this);
+    if (RenderSystem* rs = RenderSystem::instancePtr()) {
+        rs->removeDeviceListener(this);
+        rs->forgetManagedTargets();
+    }
     ScopedLock registryLock(mRegistryLock);
     ScopedLock pendingLock(mPendingLock);
     for (auto& [package, textures] : mRegistry) {

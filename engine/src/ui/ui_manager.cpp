@@ -3,7 +3,9 @@
 
 #include <algorithm>
 
+#include "files/config_manager.h"
 #include "input/input_manager_win_mac.h"
+#include "render/render_system_dx8.h"
 #include "script/lex_binder.h"
 #include "base/timer_manager.h"
 
@@ -13,9 +15,13 @@ namespace {
 
 constexpr const char* kActions[] = {"hide", "hideForcibly", "show", "showForcibly"};
 
-// Window pixels to the virtual screen. The render system's windowToVirtual takes this place once it
-// exists; until then the window shows the virtual screen one to one.
-Vector2i windowToVirtual(int x, int y) { return {x, y}; }
+// Window pixels to the virtual screen through the render system's fit; without a renderer and a
+// configured virtual screen there is no fit, and the pixels are taken as they are.
+Vector2i toVirtual(int x, int y) {
+    const ConfigManager* config = ConfigManager::instancePtr();
+    if (!RenderSystem::instancePtr() || !config || !config->currentPlatform) return {x, y};
+    return windowToVirtual(Vector2i{x, y});
+}
 
 }  // namespace
 
@@ -23,10 +29,10 @@ void UIPCController::processInput() {
     InputManager* input = InputManager::instancePtr();
     MouseDevice* mouse = input ? input->mouse() : nullptr;
     if (!mouse) return;
-    mouse->virtualPosition = windowToVirtual(mouse->x, mouse->y);
+    mouse->virtualPosition = toVirtual(mouse->x, mouse->y);
     if (mouse->leftPressed() || mouse->rightPressed()) {
-        mouse->virtualPosition = windowToVirtual(mouse->x, mouse->y);
-        mouse->virtualPressPosition = windowToVirtual(mouse->pressX, mouse->pressY);
+        mouse->virtualPosition = toVirtual(mouse->x, mouse->y);
+        mouse->virtualPressPosition = toVirtual(mouse->pressX, mouse->pressY);
     }
 }
 

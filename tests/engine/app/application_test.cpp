@@ -78,13 +78,12 @@ TEST(ApplicationTest, ManagersStartAndEndInTheirOrders) {
     {
         CountingApp app;
         EXPECT_EQ(initLines(log.lines()),
-                  (std::vector<std::string>{"Init EngineAllocators ...", "Init LexBindedFunctionManager...",
-                                            "Init JobManager...", "Init TimerManager...", "Init FileSystem...",
-                                            "Init TextManager...", "Init ConfigManager...", "Init RenderSystem...",
-                                            "Init SoundManager...", "Init ParticleSystem...", "Init InputManager...",
-                                            "Init SpriteManager...", "Init SpriteManager...", "Init TextureManager...",
-                                            "Init UIManager...", "Init UIFontManager...", "Init VideoSurfaceStreame...",
-                                            "Init VideoPlayer..."}));
+                  (std::vector<std::string>{
+                      "Init EngineAllocators ...", "Init LexBindedFunctionManager...", "Init JobManager...",
+                      "Init TimerManager...", "Init FileSystem...", "Init TextManager...", "Init ConfigManager...",
+                      "Init RenderSystem...", "Init SoundManager...", "Init ParticleSystem...", "Init InputManager...",
+                      "Init SpriteManager...", "Init TextureManager...", "Init UIManager...", "Init UIFontManager...",
+                      "Init VideoSurfaceStreame...", "Init VideoPlayer..."}));
         EXPECT_TRUE(app.running);
         EXPECT_TRUE(app.active);
         EXPECT_FALSE(app.quitRequested);

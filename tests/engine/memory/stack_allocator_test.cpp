@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "support/test_support.h"
 
@@ -50,14 +52,43 @@ TEST(StackAllocatorTest, OverflowGivesNullAndKeepsTheTop) {
     EXPECT_EQ(stack.top(), 1000u);
 }
 
-TEST(StackAllocatorTest, BlocksAreAlignedUnlessTheCallerAsksOtherwise) {
+TEST(StackAllocatorTest, BlocksAreAlignedWhenTheCallerAsks) {
     QX::StackAllocator stack;
     stack.alloc(3);
-    void* pointers = stack.alloc(4 * sizeof(void*));
+    void* pointers = stack.alloc(4 * sizeof(void*), alignof(std::max_align_t));
     EXPECT_EQ(reinterpret_cast<uintptr_t>(pointers) % alignof(std::max_align_t), 0u);
     const uint32_t top = stack.top();
     EXPECT_EQ(stack.alloc(5, 1), stack.buffer() + top);
     EXPECT_EQ(stack.alloc(5, 1), stack.buffer() + top + 5);  // packed back to back
+}
+
+// Without an alignment asked for, blocks follow each other byte for byte: any sequence of sizes
+// that adds up to the capacity fits, and one byte more does not.
+TEST(StackAllocatorTest, BlocksOfAnySizesFillTheWholeCapacity) {
+    struct Case {
+        const char* what;
+        std::vector<std::size_t> sizes;  // all fit, in this order
+    };
+    const Case cases[] = {
+        {"one byte, then the rest", {1, 524287}},
+        {"odd sizes", {3, 5, 7, 524273}},
+        {"a byte short of a boundary", {15, 17, 524256}},
+        {"many single bytes, then the rest", {1, 1, 1, 1, 1, 1, 1, 524281}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QX::StackAllocator stack;
+        std::size_t expectedTop = 0;
+        for (std::size_t size : c.sizes) {
+            void* block = stack.alloc(size);
+            ASSERT_EQ(block, stack.buffer() + expectedTop);
+            expectedTop += size;
+            EXPECT_EQ(stack.top(), expectedTop);
+        }
+        EXPECT_EQ(stack.top(), stack.capacity());
+        EXPECT_EQ(stack.alloc(1), nullptr);
+        EXPECT_EQ(stack.top(), stack.capacity());
+    }
 }
 
 TEST(StackAllocatorTest, RewindPastTheTopFailsTheAssertion) {

@@ -10,6 +10,7 @@
 
 #include "support/particle_test_world.h"
 #include "particles/particle_fx.h"
+#include "particles/particle_numbers.h"
 #include "particles/particle_shape_emitters.h"
 #include "base/random.h"
 
@@ -177,6 +178,27 @@ TEST_F(EmitterTest, CurveTimes) {
     p.age = 1;
     p.life = 3;
     EXPECT_EQ(QX::ParticleEmitter::particleCurveTime(p), 25);
+}
+
+// The ratio is rounded to a float and the product taken in double: a ratio just below a whole
+// percent stays below it (a float product would round 0.29 of 1.0 up to 29).
+TEST(ParticleCurveTime, TruncatesTheFloatRatioTimesAHundredInDouble) {
+    struct Case {
+        float age, life;
+        int expected;
+    };
+    const Case cases[] = {
+        {0.29f, 0.71f, 28}, {0.57f, 0.43f, 56}, {0.58f, 0.42f, 57}, {0.5f, 0.5f, 50},
+        {0.07f, 0.93f, 7},  {3.3f, 6.7f, 33},   {2.9f, 7.1f, 29},   {0.999f, 0.001f, 99},
+        {0.0f, 1.0f, 0},    {0.0f, 0.0f, 0},    {1.0f, 0.0f, 100},
+    };
+    for (const Case& c : cases) {
+        QX::Particle p;
+        p.age = c.age;
+        p.life = c.life;
+        EXPECT_EQ(QX::ParticleEmitter::particleCurveTime(p), c.expected) << c.age << " of " << c.age + c.life;
+        EXPECT_EQ(QX::particleCurveTime(c.age, c.life), c.expected);
+    }
 }
 
 TEST_F(EmitterTest, GlobalCoordinatesLeaveParticlesWhereTheyWereBorn) {

@@ -14,6 +14,7 @@
 
 #include "files/config_manager.h"
 #include "platform/recording_render_device.h"
+#include "render/texture_manager.h"
 #include "base/string_utils.h"
 #include "support/test_support.h"
 
@@ -698,10 +699,173 @@ TEST_F(RenderSystemTest, ProjectionKeepsPixelCentresAndMovesTheView) {
     EXPECT_EQ(rs->getView().offsetX, 5);
 }
 
+// ---- the scene and distortion targets as render textures of the texture manager ----
+
+// Where each wanted line first appears in the log, searching on from the one before; npos once one is missing.
+std::vector<size_t> positionsInOrder(const std::vector<std::string>& lines, const std::vector<std::string>& wanted) {
+    std::vector<size_t> out;
+    size_t from = 0;
+    for (const std::string& w : wanted) {
+        size_t at = std::string::npos;
+        for (size_t i = from; i < lines.size(); ++i) {
+            if (lines[i].rfind(w, 0) == 0) {
+                at = i;
+                break;
+            }
+        }
+        out.push_back(at);
+        if (at == std::string::npos) break;
+        from = at + 1;
+    }
+    return out;
+}
+
+class ManagedTargetsTest : public RenderSystemTest {
+protected:
+    explicit ManagedTargetsTest(QX::Vector2i window = {800, 600}) : RenderSystemTest(window, platform(800, 600)) {}
+    // As the application starts: the render system, then the texture manager, then the device.
+    void startWithManager() {
+        rs = std::make_unique<QX::RenderSystem>(&host);
+        manager = std::make_unique<QX::TextureManager>();
+        rs->createDevice();
+        dev = host.backend->device();
+    }
+    void TearDown() override {
+        // The application's order: the texture manager goes before the render system.
+        manager.reset();
+        rs.reset();
+    }
+    std::unique_ptr<QX::TextureManager> manager;
+};
+
+TEST_F(ManagedTargetsTest, TheTargetsAreRegisteredRenderTexturesMadeAtReset) {
+    startWithManager();
+    QX::Texture* scene = manager->findTexture("rendertexture0", "default");
+    QX::Texture* distortion = manager->findTexture("rendertexture1", "default");
+    ASSERT_NE(scene, nullptr);
+    ASSERT_NE(distortion, nullptr);
+    EXPECT_EQ(rs->sceneTexture(), scene);
+    EXPECT_EQ(rs->distortionTexture(), distortion);
+    for (QX::Texture* t : {scene, distortion}) {
+        EXPECT_EQ(t->getUsage(), QX::TU_RENDER_TEXTURE);
+        EXPECT_EQ(t->getFormat(), 0u);  // the back buffer's format
+        EXPECT_EQ(t->getWidth(), 800u);
+        EXPECT_EQ(t->getHeight(), 600u);
+        ASSERT_NE(t->deviceTexture(), nullptr);
+        EXPECT_TRUE(t->deviceTexture()->isRenderTarget());
+        EXPECT_EQ(t->deviceTexture()->format(), TextureFormat::X8R8G8B8);
+    }
+    const std::vector<std::string> order = {"Resetting DirectX device...",
+                                            "RenderSystem::reset, mWndWidth 800, mWndHeight 600",
+                                            "Creating render texture... (rendertexture0)",
+                                            "Texture::reset() mTextureUsage 1 mTextureFormat 0 mHandle ",
+                                            "Create texture TU_RENDER_TEXTURE size (800, 600)",
+                                            "mHandle ",
+                                            "Creating render texture... (rendertexture1)",
+                                            "Texture::reset() mTextureUsage 1 mTextureFormat 0 mHandle ",
+                                            "Create texture TU_RENDER_TEXTURE size (800, 600)",
+                                            "mHandle ",
+                                            "Resetting done."};
+    const std::vector<size_t> at = positionsInOrder(log.lines(), order);
+    ASSERT_EQ(at.size(), order.size());
+    EXPECT_NE(at.back(), std::string::npos);
+
+    // A frame draws into the manager's scene texture and blits it.
+    ASSERT_TRUE(rs->beginScene());
+    EXPECT_EQ(dev->renderTarget(), scene->deviceTexture()->surface());
+    rs->endScene();
+    ASSERT_FALSE(dev->draws.empty());
+    EXPECT_EQ(dev->draws.back().texture0, scene->deviceTexture());
+    // Made already: the end of the frame drops them from the pending list without uploading.
+    EXPECT_EQ(manager->pendingCount(), 0u);
+}
+
+TEST_F(ManagedTargetsTest, AResetDestroysTheTargetsThroughTheManagerAndMakesNewOnes) {
+    startWithManager();
+    QX::Texture* other = manager->createRenderTexture();  // someone else's render texture: kept, remade
+    const uint64_t otherSerial = other->deviceTexture()->serial();
+    log.clear();
+    rs->reset();
+    EXPECT_EQ(dev->resets, 2);  // a device with a target left in the default pool refuses to reset
+    EXPECT_EQ(manager->findTexture("rendertexture0", "default"), nullptr);
+    EXPECT_EQ(manager->findTexture("rendertexture1", "default"), nullptr);
+    EXPECT_EQ(manager->findTexture("rendertexture2", "default"), other);
+    EXPECT_EQ(rs->sceneTexture(), manager->findTexture("rendertexture3", "default"));
+    EXPECT_EQ(rs->distortionTexture(), manager->findTexture("rendertexture4", "default"));
+    EXPECT_EQ(manager->destroyCount(), 0u);  // destroyed at once, not at the end of a frame
+    ASSERT_NE(other->deviceTexture(), nullptr);
+    EXPECT_NE(other->deviceTexture()->serial(), otherSerial);
+    // The old targets go before the device is reset; the other render texture lets go of its
+    // device texture then too and gets a new one after, before the new targets are made.
+    const std::vector<std::string> order = {"Resetting DirectX device...",
+                                            "Texture::destroy() mTextureUsage 1 mTextureFormat 0 mHandle ",
+                                            "Texture::destroy() mTextureUsage 1 mTextureFormat 0 mHandle ",
+                                            "Texture::destroy() mTextureUsage 1 mTextureFormat 0 mHandle ",
+                                            "RenderSystem::reset, mWndWidth 800, mWndHeight 600",
+                                            "Texture::reset() mTextureUsage 1 mTextureFormat 0 mHandle ",
+                                            "Creating render texture... (rendertexture3)",
+                                            "Creating render texture... (rendertexture4)",
+                                            "Resetting done."};
+    const std::vector<size_t> at = positionsInOrder(log.lines(), order);
+    ASSERT_EQ(at.size(), order.size());
+    EXPECT_NE(at.back(), std::string::npos);
+    ASSERT_TRUE(rs->beginScene());
+    rs->endScene();
+}
+
+TEST_F(ManagedTargetsTest, ARefusedTargetIsTheTextureManagersFailedAssertion) {
+    host.script->maxTextureSize = 512;  // the 800 x 600 target is refused
+    rs = std::make_unique<QX::RenderSystem>(&host);
+    manager = std::make_unique<QX::TextureManager>();
+    try {
+        rs->createDevice();
+        ADD_FAILURE() << "no assertion";
+    } catch (const QXTest::AssertionFailure& e) {
+        EXPECT_EQ(e.name, "QX");
+        EXPECT_EQ(e.description, "Failed to create texture for render target TU_RENDER_TEXTURE");
+    }
+}
+
+TEST_F(ManagedTargetsTest, EitherManagerMayGoFirst) {
+    startWithManager();
+    ASSERT_TRUE(rs->beginScene());
+    rs->endScene();
+    // The texture manager first (the application's order): the render system lets go of the targets
+    // without giving anything back to textures that are gone, and a later reset makes its own.
+    manager.reset();
+    EXPECT_EQ(rs->sceneTexture(), nullptr);
+    rs->reset();
+    ASSERT_NE(rs->sceneTexture(), nullptr);
+    ASSERT_TRUE(rs->beginScene());
+    rs->endScene();
+    rs.reset();
+
+    // The render system first: its sprites give the targets back and they are destroyed with it.
+    startWithManager();
+    EXPECT_EQ(manager->textureCount("default"), 2u);
+    rs.reset();
+    EXPECT_EQ(manager->textureCount("default"), 0u);
+    EXPECT_EQ(manager->destroyCount(), 0u);
+}
+
 class SmallWindowTest : public RenderSystemTest {
 protected:
     SmallWindowTest() : RenderSystemTest({640, 480}, platform(800, 600)) {}
 };
+
+class SmallManagedWindowTest : public ManagedTargetsTest {
+protected:
+    SmallManagedWindowTest() : ManagedTargetsTest({640, 480}) {}
+};
+
+TEST_F(SmallManagedWindowTest, RenderTexturesShrinkToTheBackBuffer) {
+    startWithManager();
+    for (QX::TextureBase* t : {rs->sceneTexture(), rs->distortionTexture()}) {
+        EXPECT_EQ(t->width(), 640);
+        EXPECT_EQ(t->height(), 480);
+    }
+    EXPECT_TRUE(log.contains("Create texture TU_RENDER_TEXTURE size (640, 480)"));
+}
 
 TEST_F(SmallWindowTest, SceneTextureShrinksToTheWindowWhileTheVirtualScreenStays) {
     start();

@@ -283,8 +283,11 @@ TEST_F(TextureManagerTest, ResetKeepsManagedTexturesAndRemakesRenderTextures) {
     EXPECT_EQ(manager().findTexture("rendertexture0", "default"), nullptr);
     world.frame();
     EXPECT_EQ(world.device().liveDefaultResources(), live - 1);
+    // The render system's reset took the next two numbers for its scene and distortion targets.
+    EXPECT_EQ(manager().findTexture("rendertexture1", "default"), world.render.sceneTexture());
+    EXPECT_EQ(manager().findTexture("rendertexture2", "default"), world.render.distortionTexture());
     QX::Texture* next = manager().createRenderTexture();
-    EXPECT_EQ(manager().findTexture("rendertexture1", "default"), next);
+    EXPECT_EQ(manager().findTexture("rendertexture3", "default"), next);
 }
 
 TEST_F(TextureManagerTest, RefusedTexturesDrawUntexturedAndLeaveThePendingList) {

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "files/config_manager.h"
 #include "input/input_manager_win_mac.h"
+#include "render/render_system_dx8.h"
 #include "script/lex_binder.h"
 #include "platform/sdl/mouse.h"
 #include "base/timer_manager.h"
@@ -22,6 +24,22 @@ public:
         y = state.y;
     }
 };
+
+// A window of a fixed client size for the render system's fit; no device is made.
+class SizedWindow : public QX::RenderHost {
+public:
+    explicit SizedWindow(QX::Vector2i size) : size(size) {}
+    QX::Vector2i clientSize() const override { return size; }
+    std::unique_ptr<QX::Platform::RenderBackend> createRenderBackend() override { return nullptr; }
+    QX::Vector2i size;
+};
+
+QX::ConfigManager::Platform virtualScreen(int w, int h) {
+    QX::ConfigManager::Platform p;
+    p.name = "pc";
+    p.resolution = {w, h};
+    return p;
+}
 
 }  // namespace
 
@@ -71,4 +89,72 @@ TEST(UIManagerTest, UpdateWritesTheVirtualPositionAndLimitsTheStep) {
     EXPECT_EQ(input.mouse()->virtualPosition, (QX::Vector2i{10, 200}));
     EXPECT_EQ(input.mouse()->virtualPressPosition, (QX::Vector2i{300, 200}));
     EXPECT_FLOAT_EQ(ui.lastStep(), 0.02f);
+}
+
+// The virtual position is the render system's fit of the pointer, not its window pixels.
+TEST(UIManagerTest, VirtualPositionsAreMappedThroughTheScreenFit) {
+    struct Case {
+        const char* what;
+        QX::Vector2i window;
+        QX::Vector2i pointer, virtualPointer;
+        QX::Vector2i held, virtualHeld;
+    };
+    const Case cases[] = {
+        {"half the virtual size", {840, 525}, {300, 200}, {600, 400}, {420, 10}, {840, 20}},
+        {"the virtual size", {1680, 1050}, {300, 200}, {300, 200}, {1679, 1049}, {1679, 1049}},
+        {"wider, with bars left and right", {1000, 525}, {80, 0}, {0, 0}, {30, 524}, {-100, 1048}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QX::ConfigManager config(virtualScreen(1680, 1050), "en");
+        SizedWindow window(c.window);
+        QX::RenderSystem renderSystem(&window);
+        QX::LexBindedFunctionManager actions;
+        QX::TimerManager timers;
+        FixedMouse source;
+        QX::InputManager input(nullptr);
+        input.startDevices(&source);
+        QX::UIManager ui;
+        QX::MouseDevice& mouse = *input.mouse();
+
+        source.state.x = c.pointer.x;
+        source.state.y = c.pointer.y;
+        source.state.buttons[0] = 0x80;
+        mouse.poll();
+        ui.update();
+        EXPECT_EQ(mouse.virtualPosition, c.virtualPointer);
+        EXPECT_EQ(mouse.virtualPressPosition, c.virtualPointer);
+
+        source.state.x = c.held.x;  // held: only the position follows
+        source.state.y = c.held.y;
+        mouse.poll();
+        ui.update();
+        EXPECT_EQ(mouse.virtualPosition, c.virtualHeld);
+        EXPECT_EQ(mouse.virtualPressPosition, c.virtualPointer);
+        EXPECT_EQ(mouse.x, c.held.x);  // the window pixels stay as they were read
+    }
+}
+
+// A mouse made while the render system exists starts at the mapping of (0, 0): with bars left of the
+// picture that lies left of the virtual screen.
+TEST(UIManagerTest, AMouseStartsAtTheMappingOfTheWindowOrigin) {
+    struct Case {
+        QX::Vector2i window;
+        QX::Vector2i start;
+    };
+    const Case cases[] = {{{840, 525}, {0, 0}}, {{1000, 525}, {-160, 0}}, {{840, 725}, {0, -200}}};
+    for (const Case& c : cases) {
+        QX::ConfigManager config(virtualScreen(1680, 1050), "en");
+        SizedWindow window(c.window);
+        FixedMouse source;
+        {
+            QX::RenderSystem renderSystem(&window);
+            QX::MouseDevice mouse(nullptr, &source);
+            EXPECT_EQ(mouse.virtualPosition, c.start) << c.window.x << " x " << c.window.y;
+        }
+        // Gone with the render system: nothing maps, and nothing is left pointing at it.
+        QX::MouseDevice later(nullptr, &source);
+        EXPECT_EQ(later.virtualPosition, (QX::Vector2i{0, 0}));
+        EXPECT_EQ(QX::MouseDevice::virtualMapping(), nullptr);
+    }
 }
