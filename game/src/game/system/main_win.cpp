@@ -12,6 +12,20 @@
 #include "platform/sdl/window.h"
 #include "render/render_system_dx8.h"
 
+// Leak reports of the sanitizer build from the system libraries behind the window (D-Bus, X and the
+// GL driver keep allocations for the life of the process); the program's own leaks are still reported.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n"
+           "leak:libSDL2\n"
+           "leak:libX11.so\n"
+           "leak:libxcb.so\n"
+           "leak:libGLX\n"
+           "leak:libEGL\n"
+           "leak:libgallium\n"
+           "leak:swrast_dri.so\n"
+           "leak:libLLVM\n";
+}
+
 namespace {
 
 constexpr char kMutexName[] = "OstrumEngineApplicationInterprocessMutex";
@@ -66,7 +80,8 @@ int main() {
     app->init();
     // 12.
     app->running = true;
-    // 13.
+    // 13. From here a termination request closes the window; before, it ends the start at once.
+    QX::Platform::takeOverTerminationSignals();
     mainWindow.runMessageLoop();
     // 14.
     app->shutdown();
