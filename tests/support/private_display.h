@@ -17,7 +17,7 @@ public:
     PrivateDisplay& operator=(const PrivateDisplay&) = delete;
 
     bool ready() const { return mReady; }
-    const std::string& why() const { return mWhy; }  // what failed when not ready
+    const std::string& why() const { return mWhy; }    // what failed when not ready
     const std::string& name() const { return mName; }  // ":N"
 
     static bool haveWindowManager();

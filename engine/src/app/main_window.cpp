@@ -1,12 +1,12 @@
 // The window procedure and the pump over the platform's window.
 #include "app/main_window.h"
 
+#include "render/render_system_dx8.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
-
-#include "render/render_system_dx8.h"
 
 #include "app/application.h"
 #include "files/config_manager.h"

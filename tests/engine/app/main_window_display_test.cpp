@@ -28,10 +28,13 @@ public:
     int presents = 0;
 };
 
-// Runs the pump's passes for a while, as the program does between its frames.
-void pumpFor(QX::MainWindow& main, std::chrono::milliseconds time) {
+// Runs the pump's passes for a while, as the program does between its frames. `keepActive`: other
+// tests' windows on the shared display may take the focus, which would stop the frames.
+void pumpFor(QX::MainWindow& main, std::chrono::milliseconds time, Application* keepActive = nullptr) {
     const auto end = std::chrono::steady_clock::now() + time;
-    while (std::chrono::steady_clock::now() < end && main.runPass()) {
+    while (std::chrono::steady_clock::now() < end) {
+        if (keepActive && !keepActive->active) keepActive->activate();
+        if (!main.runPass()) return;
     }
 }
 
@@ -99,10 +102,10 @@ TEST(MainWindowDisplayTest, ThePumpKeepsToTheRefreshRateWhenTheSwapDoesNotWait) 
         main.create();
         app.running = true;
         app.activate();
-        pumpFor(main, std::chrono::milliseconds(200));
+        pumpFor(main, std::chrono::milliseconds(200), &app);
         const int before = app.presents;
         const auto start = std::chrono::steady_clock::now();
-        pumpFor(main, std::chrono::milliseconds(1000));
+        pumpFor(main, std::chrono::milliseconds(1000), &app);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const double perSecond = (app.presents - before) / seconds;
         const double refresh = 1e9 / static_cast<double>(window->refreshPeriod());

@@ -335,7 +335,8 @@ TEST(MainWindowFramingTest, TheFirstPlacementIsRedoneWithTheFrameAWindowManagerR
         EXPECT_EQ(app.windowInfo->width, c.client.x);
         // The outer window, frame and caption included, lies inside the work area.
         const QX::Vector2i outer = window.lastOuterSize();
-        EXPECT_EQ(outer, (QX::Vector2i{c.client.x + 2 * c.framed.frame, c.client.y + 2 * c.framed.frame + c.framed.caption}));
+        EXPECT_EQ(outer,
+                  (QX::Vector2i{c.client.x + 2 * c.framed.frame, c.client.y + 2 * c.framed.frame + c.framed.caption}));
         EXPECT_GE(system.placedAt.x, 0);
         EXPECT_GE(system.placedAt.y, 0);
         EXPECT_LE(system.placedAt.x + outer.x, 1280);

@@ -27,9 +27,7 @@ std::string slurp(const std::string& path) {
 
 class ContentFolderScope {
 public:
-    explicit ContentFolderScope(const std::string& folder) : mOld(QX::contentFolder()) {
-        QX::setContentFolder(folder);
-    }
+    explicit ContentFolderScope(const std::string& folder) : mOld(QX::contentFolder()) { QX::setContentFolder(folder); }
     ~ContentFolderScope() { QX::setContentFolder(mOld); }
 
 private:

@@ -18,8 +18,8 @@ struct KeyboardState {
     std::array<uint8_t, SDL_NUM_SCANCODES> heldVk{};  // the code each held key had when pressed; 0 = up
     std::array<bool, 256> pressedSinceRead{};         // by code
     std::array<bool, 256> releasedSinceRead{};
-    std::array<bool, 256> reported{};  // down in the last table read
-    std::array<char16_t, 256> pendingText{};          // by code, typed since the last table read
+    std::array<bool, 256> reported{};         // down in the last table read
+    std::array<char16_t, 256> pendingText{};  // by code, typed since the last table read
     std::array<char16_t, 256> frameTextByVk{};
     std::u16string pending;
     std::u16string frame;
@@ -55,8 +55,8 @@ public:
         for (int i = 0; i < 256; ++i) {
             // Down last time: a release since then shows now, even when the key went down again (that
             // press shows next time). Up last time: a press since then shows now.
-            const bool down = gKeys.reported[i] ? held[i] && !gKeys.releasedSinceRead[i]
-                                                : held[i] || gKeys.pressedSinceRead[i];
+            const bool down =
+                gKeys.reported[i] ? held[i] && !gKeys.releasedSinceRead[i] : held[i] || gKeys.pressedSinceRead[i];
             gKeys.reported[i] = down;
             table[i] = down ? 0x80 : 0;
         }

@@ -49,9 +49,9 @@ bool initVideo() {
         const char* display = std::getenv("DISPLAY");
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
         const bool none = (!display || !*display) && (!wayland || !*wayland);
-        sayWhy(none ? "cannot start the video system, no display (DISPLAY is not set)"
-                    : "cannot start the video system",
-               SDL_GetError());
+        sayWhy(
+            none ? "cannot start the video system, no display (DISPLAY is not set)" : "cannot start the video system",
+            SDL_GetError());
         return false;
     }
     const char* driver = SDL_GetCurrentVideoDriver();

@@ -1,13 +1,13 @@
 // The crash box is drawn by a child process that must not outlive the crashed program, nor may anything
 // that child starts (the box library runs a helper program of its own).
-#include "platform/sdl/message_box.h"
-
 #include <dirent.h>
-#include <spawn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "platform/sdl/message_box.h"
 
 extern char** environ;
 
@@ -81,7 +81,6 @@ QX::Platform::MessageBoxAnswer paintForever(const char*, const char*) {
 }  // namespace
 
 TEST(CrashBoxTest, TheBoxChildAndItsHelperEndWhenTheCrashedProgramIsKilled) {
-
     const pid_t game = fork();
     ASSERT_GE(game, 0);
     if (game == 0) {
