@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@ public:
     QX::Platform::ScreenRect work{0, 0, 1920, 1050};
     QX::Vector2i desktop{1920, 1080};
     QX::Platform::FrameMetrics metrics{};
+    // What the frame becomes once a window manager frames the window; none: it stays as it is.
+    std::optional<QX::Platform::FrameMetrics> framed;
     QX::Vector2i outer{10, 20};
     QX::Vector2i drawable{1024, 768};
 
@@ -72,6 +75,11 @@ public:
     void waitEvent(unsigned) override {
         calls.push_back("wait");
         ++waits;
+    }
+    QX::Platform::FrameMetrics awaitFrameMetrics(unsigned) override {
+        calls.push_back("await frame");
+        if (framed) metrics = *framed;
+        return metrics;
     }
 };
 

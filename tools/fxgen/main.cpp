@@ -15,6 +15,7 @@
 #include "particles/particle_shape_emitters.h"
 #include "particles/particle_system.h"
 #include "files/xml_oarchive.h"
+#include "writers/tool_assertions.h"
 
 namespace {
 
@@ -197,6 +198,7 @@ const std::vector<Recipe>& recipes() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    QX::installToolAssertHandler("fxgen");
     if (argc != 2) {
         std::fprintf(stderr, "usage: fxgen <folder> | fxgen --list\n");
         return 2;

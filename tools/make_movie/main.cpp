@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "writers/movie_encoder.h"
+#include "writers/tool_assertions.h"
 
 namespace {
 
@@ -89,6 +90,7 @@ bool parsePair(const char* text, char separator, long& a, long& b) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    QX::installToolAssertHandler("make_movie");
     if (argc < 2) {
         usage();
         return 2;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "writers/ogg_encoder.h"
+#include "writers/tool_assertions.h"
 
 namespace {
 
@@ -90,6 +91,7 @@ bool writeFixtures(const std::string& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    QX::installToolAssertHandler("make_ogg");
     if (argc < 2) {
         usage();
         return 2;

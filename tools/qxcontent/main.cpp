@@ -1,15 +1,20 @@
 // qxcontent: checks built content. Every package list named by "filelist.lua" for the configured
-// platform, and every file those lists name, must resolve exactly to an entry of the pack.
+// platform, and every file those lists name, must resolve exactly to an entry of the pack. The two lists
+// themselves may lie loose beside the pack, as the game finds them.
 #include <cstdio>
+#include <filesystem>
 #include <lua.hpp>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "files/base_paths.h"
 #include "files/config_manager.h"
 #include "files/file_system.h"
+#include "files/local_reader.h"
 #include "script/lua_script_2.h"
 #include "files/qxp_reader.h"
+#include "writers/tool_assertions.h"
 
 namespace {
 
@@ -24,6 +29,9 @@ struct Checker {
     int files = 0;
 
     bool inPack(const std::string& fileName) { return pack->open(fileName) != nullptr; }
+    // In the pack or loose in the pack's folder.
+    bool found(const std::string& fileName) { return inPack(fileName) || loose.open(fileName) != nullptr; }
+    QX::LocalReader loose;
     void error(const std::string& text) {
         std::fprintf(stderr, "qxcontent: %s\n", text.c_str());
         ++errors;
@@ -98,18 +106,22 @@ struct Checker {
 }  // namespace
 
 int main(int argc, char** argv) {
+    QX::installToolAssertHandler("qxcontent");
     if (argc != 3 || std::string(argv[1]) != "check") return usage();
     QX::FileSystem fileSystem(QX::FileSystem::Chain::Empty);
     Checker checker;
+    const std::filesystem::path folder = std::filesystem::absolute(argv[2]).parent_path();
+    QX::setContentFolder(folder.string() + "/");
     auto pack = std::make_unique<QX::QXPReader>(argv[2]);
     checker.pack = pack.get();
     fileSystem.addReader(std::move(pack));
+    fileSystem.addReader(std::make_unique<QX::LocalReader>());
     if (!checker.pack->table()) {
         std::fprintf(stderr, "qxcontent: cannot read pack %s\n", argv[2]);
         return 1;
     }
-    if (!checker.inPack("/config.lua") || !checker.inPack("/filelist.lua")) {
-        std::fprintf(stderr, "qxcontent: the pack lacks /config.lua or /filelist.lua\n");
+    if (!checker.found("/config.lua") || !checker.found("/filelist.lua")) {
+        std::fprintf(stderr, "qxcontent: neither the pack nor its folder holds /config.lua or /filelist.lua\n");
         return 1;
     }
     QX::ConfigManager config;  // a defect in "config.lua" fails its assertion here

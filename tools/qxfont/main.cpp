@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include "writers/tool_assertions.h"
 
 namespace {
 
@@ -68,6 +69,7 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
 }  // namespace
 
 int main(int argc, char** argv) {
+    QX::installToolAssertHandler("qxfont");
     std::string fontPath, imagePath, outPath, imageName, codesText = "32-126";
     int size = 0, atlasWidth = 512, padding = 1;
     for (int i = 1; i < argc; ++i) {

@@ -10,6 +10,7 @@
 #include "writers/dds_writer.h"
 #include "writers/png_writer.h"
 #include "writers/qxt_writer.h"
+#include "writers/tool_assertions.h"
 
 namespace {
 
@@ -167,6 +168,7 @@ bool loadPng(const std::string& path, std::vector<uint8_t>& rgba, uint32_t& w, u
 }  // namespace
 
 int main(int argc, char** argv) {
+    QX::installToolAssertHandler("qximage");
     if (argc < 4) return usage();
     const std::string command = argv[1], in = argv[2], out = argv[3];
     if (command == "picture") return drawPicture(in, out);

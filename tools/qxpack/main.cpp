@@ -14,6 +14,7 @@
 
 #include "files/qxp_reader.h"
 #include "writers/qxp_writer.h"
+#include "writers/tool_assertions.h"
 
 namespace fs = std::filesystem;
 
@@ -205,6 +206,7 @@ int zip(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    QX::installToolAssertHandler("qxpack");
     if (argc < 2) return usage();
     const std::string command = argv[1];
     try {

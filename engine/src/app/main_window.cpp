@@ -3,9 +3,15 @@
 
 #include "render/render_system_dx8.h"
 
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
 #include "app/application.h"
 #include "files/config_manager.h"
 #include "base/log_system.h"
+#include "platform/posix/clock.h"
 #include "platform/posix/single_instance.h"
 
 namespace QX {
@@ -15,8 +21,22 @@ bool fullscreenRequested = false;
 using Platform::MessageKind;
 using Platform::WindowMessage;
 
+namespace {
+
+// QX_VSYNC=0 lets frames run as fast as they can, for benchmarks.
+bool vsyncWanted() {
+    const char* vsync = std::getenv("QX_VSYNC");
+    return !(vsync && std::strcmp(vsync, "0") == 0);
+}
+
+bool operator!=(const Platform::FrameMetrics& a, const Platform::FrameMetrics& b) {
+    return a.frame != b.frame || a.caption != b.caption;
+}
+
+}  // namespace
+
 MainWindow::MainWindow(Application& application, Platform::WindowSystem& system, Platform::SingleInstance* instance)
-    : mApp(application), mSystem(system), mInstance(instance) {}
+    : mApp(application), mSystem(system), mInstance(instance), mPacer(vsyncWanted()) {}
 
 PlacementInput MainWindow::placementInput(bool fullscreen) const {
     PlacementInput in;
@@ -40,6 +60,12 @@ void MainWindow::create() {
     mApp.windowInfo->width = in.resolution.x;
     mApp.windowInfo->height = in.resolution.y;
     resetWindow(true, true);
+    // Before the window manager frames the window its frame reads as none: place it again with the
+    // frame it got, so that it fits the work area.
+    if (!fullscreenRequested && mSystem.awaitFrameMetrics(kFrameWaitMilliseconds) != mPlacedMetrics) {
+        QX::log("window framed, placing again");
+        resetWindow(true, true);
+    }
     mDesktop = mSystem.desktopSize();
 }
 
@@ -52,7 +78,9 @@ void MainWindow::resetWindow(bool resetDeviceToo, bool centre) {
     mSystem.restore();
     if (!fullscreenRequested) {
         QX::log("resetWindow, window");
-        const WindowPlacement p = computeWindowPlacement(placementInput(false));
+        const PlacementInput in = placementInput(false);
+        mPlacedMetrics = {in.frame, in.caption};
+        const WindowPlacement p = computeWindowPlacement(in);
         mApp.windowInfo->width = p.clientSize.x;
         mApp.windowInfo->height = p.clientSize.y;
         QX::log("Render target size: (%i, %i)", p.clientSize.x, p.clientSize.y);
@@ -196,10 +224,18 @@ bool MainWindow::runPass() {
         for (const WindowMessage& m : mMessages) windowProc(m);
     } else {
         mApp.tick();
-        if (mApp.running && mApp.active) mApp.renderFrame();
+        if (mApp.running && mApp.active) {
+            mApp.renderFrame();
+            restAfterFrame();
+        }
     }
     if (!mApp.active) mSystem.waitEvent(100);
     return true;
+}
+
+void MainWindow::restAfterFrame() {
+    const int64_t rest = mPacer.afterPresent(Platform::monotonicNanoseconds(), mSystem.refreshPeriod());
+    if (rest > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(rest));
 }
 
 int MainWindow::runMessageLoop() {

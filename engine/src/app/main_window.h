@@ -5,8 +5,9 @@
 #include <optional>
 #include <vector>
 
-#include "platform/sdl/window.h"
+#include "app/frame_pacer.h"
 #include "app/window_placement.h"
+#include "platform/sdl/window.h"
 
 class Application;
 
@@ -27,12 +28,15 @@ public:
     static constexpr int kFrameActive = 0x08;
     static constexpr int kFullyActive = kWindowActive | kAppActive | kFrameActive;
     static constexpr Vector2i kMinimumSize{640, 480};
+    // How long the first placement waits for a window manager to frame the window.
+    static constexpr unsigned kFrameWaitMilliseconds = 500;
 
     // The window exists already; `instance` (optional) is polled for raise requests each pass.
     MainWindow(Application& application, Platform::WindowSystem& system, Platform::SingleInstance* instance = nullptr);
 
     // The window's first placement: the configured resolution as the client size, then resetWindow
-    // and the desktop resolution recorded.
+    // and the desktop resolution recorded. Once a window manager has framed the window, it is placed
+    // again with the frame it really has.
     void create();
     void resetWindow(bool resetDevice, bool centre);
     void windowSizeChanged(int width, int height);
@@ -51,10 +55,12 @@ public:
     Vector2i lastOuterSize() const { return mLastOuterSize; }
     Vector2i desktopResolution() const { return mDesktop; }
     int deviceResets() const { return mDeviceResets; }
+    const FramePacer& framePacer() const { return mPacer; }
 
 private:
     void resetDevice();
     void minimizeInFullscreen();
+    void restAfterFrame();
 
     Application& mApp;
     Platform::WindowSystem& mSystem;
@@ -66,6 +72,8 @@ private:
     bool mDestroyed = false;  // a close and SDL's quit both arrive for one closing
     bool mQuitPosted = false;
     int mDeviceResets = 0;
+    Platform::FrameMetrics mPlacedMetrics;  // the frame the last windowed placement counted with
+    FramePacer mPacer;
     std::vector<Platform::WindowMessage> mMessages;
 };
 

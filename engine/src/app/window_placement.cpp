@@ -47,6 +47,14 @@ WindowPlacement computeWindowPlacement(const PlacementInput& in) {
     out.position = {in.workArea.width / 2 + in.workArea.left - width / 2,
                     in.workArea.height / 2 - in.caption / 2 + in.workArea.top - height / 2};
     out.windowSize = {width + 2 * in.frame, height + 2 * in.frame + in.caption};
+    // A window cut to the work area has no room for that lift (nor for the rounding of half a caption):
+    // it would hang a frame's width below the screen. Such a window is moved back inside.
+    auto inside = [](int at, int size, int start, int room) {
+        if (size > room) return at;
+        return std::clamp(at, start, start + room - size);
+    };
+    out.position = {inside(out.position.x, out.windowSize.x, in.workArea.left, in.workArea.width),
+                    inside(out.position.y, out.windowSize.y, in.workArea.top, in.workArea.height)};
     return out;
 }
 

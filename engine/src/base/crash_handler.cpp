@@ -42,8 +42,7 @@ int crashHandler(const Platform::ExceptionPointers* exception) {
     text.clear();
     text.text("Unhandled exception at 0x").pointer(record ? record->address : 0);
     text.text(". Exception code 0x").pointer(record ? record->code : 0);
-    Platform::showMessageBox("Dump", text.c_str(), Platform::MessageBoxButtons::OkCancel,
-                             Platform::MessageBoxIcon::Error);
+    Platform::showCrashMessageBox("Dump", text.c_str());
 
     if (LogSystem::instancePtr()) {
         LogSink sink;

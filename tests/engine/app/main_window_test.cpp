@@ -302,3 +302,45 @@ TEST_F(MainWindowTest, TheSystemCursorHidesOnlyWhileActive) {
     window.runPass();
     EXPECT_EQ(system.cursorVisible, 1);
 }
+
+// A window manager frames the window after it is shown; until then its frame reads as none. The first
+// placement waits for the frame and places again with it, so the framed window fits the work area.
+TEST(MainWindowFramingTest, TheFirstPlacementIsRedoneWithTheFrameAWindowManagerReports) {
+    struct Case {
+        QX::Platform::FrameMetrics framed;
+        int windowedPlacements;
+        QX::Vector2i client;
+    };
+    const Case cases[] = {
+        // The activation that ends a placement places once more, the first time: two placements
+        // without a frame, one more with the frame the window manager drew.
+        {{1, 19}, 3, {1253, 1003}},  // a caption of 19 and a frame of 1, as a small window manager draws
+        {{4, 24}, 3, {1240, 992}},
+        {{0, 0}, 2, {1280, 1024}},  // nothing frames it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.framed.caption);
+        QX::fullscreenRequested = false;
+        CountingApp app;
+        app.configManager->currentPlatform->resolution = {1280, 1024};
+        QXTest::FakeWindowSystem system;
+        system.work = {0, 0, 1280, 1024};
+        system.desktop = {1280, 1024};
+        system.framed = c.framed;
+        QX::MainWindow window{app, system};
+        app.running = false;
+        window.create();
+        EXPECT_EQ(system.count("await frame"), 1);
+        EXPECT_EQ(system.count("windowed"), c.windowedPlacements);
+        EXPECT_EQ(system.placedSize, c.client);
+        EXPECT_EQ(app.windowInfo->width, c.client.x);
+        // The outer window, frame and caption included, lies inside the work area.
+        const QX::Vector2i outer = window.lastOuterSize();
+        EXPECT_EQ(outer,
+                  (QX::Vector2i{c.client.x + 2 * c.framed.frame, c.client.y + 2 * c.framed.frame + c.framed.caption}));
+        EXPECT_GE(system.placedAt.x, 0);
+        EXPECT_GE(system.placedAt.y, 0);
+        EXPECT_LE(system.placedAt.x + outer.x, 1280);
+        EXPECT_LE(system.placedAt.y + outer.y, 1024);
+    }
+}

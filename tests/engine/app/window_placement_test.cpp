@@ -41,8 +41,15 @@ TEST(WindowPlacementTest, Table) {
         // width = trunc(1.3333334 * 672) = 896.
         {"fit 0, height cut",
          input(1024, 768, 0, 1.33f, 4, 20, {0, 0, 1280, 700}),
-         {{640 - 448, 350 - 10 - 336}, {896, 672}, {904, 700}}},
+         // Lifted by half a caption the frame would end 4 pixels below the work area: kept inside.
+         {{640 - 448, 0}, {896, 672}, {904, 700}}},
         // Fit type 0, width cut: availW = 800 - 0 = 800 < 1024, height = trunc(800 / 1.3333334) = 600.
+        // The frame a small window manager draws (1 pixel, a caption of 19) on a screen of the
+        // configured size.
+        {"framed on a screen of its own size",
+         input(1280, 1024, 0, 1.33f, 1, 19, {0, 0, 1280, 1024}),
+         {{640 - 626, 0}, {1253, 1003}, {1255, 1024}}},
+
         {"fit 0, width cut",
          input(1024, 768, 0, 1.33f, 0, 0, {0, 0, 800, 1000}),
          {{400 - 400, 500 - 300}, {800, 600}, {800, 600}}},

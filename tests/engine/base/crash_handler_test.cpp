@@ -11,8 +11,10 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 #include "base/log_system.h"
@@ -180,6 +182,62 @@ TEST(CrashHandlerDeathTest, AnUncaughtExceptionIsReportedAsAnAbort) {
         testing::KilledBySignal(SIGABRT),
         AllOf(HasSubstr("nobody catches this"), ContainsRegex(std::string(kBoxPattern) + "6\n")));
     expectFullReport(readFile(folder.file("QX.dmp")), "SIGABRT (6)");
+}
+
+// The stack rows as the bytes they show, in address order.
+std::string stackBytes(const std::string& dump) {
+    std::string bytes;
+    std::istringstream lines(dump);
+    std::string line;
+    bool inStack = false;
+    while (std::getline(lines, line)) {
+        if (line.rfind("Stack (top: 0x", 0) == 0) {
+            inStack = true;
+            continue;
+        }
+        if (!inStack) continue;
+        if (line.rfind("0x", 0) != 0) break;
+        std::istringstream words(line.substr(line.find(':') + 1));
+        std::string word;
+        while (words >> word) {
+            uint64_t value = std::stoull(word, nullptr, 16);
+            for (int i = 0; i < 8; ++i, value >>= 8) bytes.push_back(static_cast<char>(value & 0xFF));
+        }
+    }
+    return bytes;
+}
+
+// The environment sits at the main thread's stack base; the report must stop short of it, in text
+// and in the stack rows' words alike.
+TEST(CrashHandlerDeathTest, TheReportHoldsNothingOfTheEnvironment) {
+    const std::string previousStyle = GTEST_FLAG_GET(death_test_style);
+    // A fresh start of this program, so the marker lies in the child's own environment block.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::optional<QXTest::TempDir> own;
+    const char* inherited = std::getenv("QX_TEST_CRASH_FOLDER");
+    if (!inherited) own.emplace();
+    const std::string folder = inherited ? std::string(inherited) : own->path();
+    const std::string marker = "QXMARK-" + std::to_string(getpid()) + "-c0ffee-secret-token";
+    setenv("QX_TEST_CRASH_FOLDER", folder.c_str(), 1);
+    setenv("QX_TEST_SECRET", marker.c_str(), 1);
+    EXPECT_EXIT(
+        {
+            enterFolder(folder, false);
+            writeThroughNull();
+        },
+        testing::KilledBySignal(SIGSEGV), "");
+    unsetenv("QX_TEST_CRASH_FOLDER");
+    unsetenv("QX_TEST_SECRET");
+    GTEST_FLAG_SET(death_test_style, previousStyle);
+
+    const std::string dump = readFile(folder + "/QX.dmp");
+    expectFullReport(dump, "SIGSEGV");
+    expectStackRows(dump);
+    EXPECT_THAT(dump, Not(HasSubstr(marker)));
+    const std::string bytes = stackBytes(dump);
+    EXPECT_GT(bytes.size(), 56u);
+    EXPECT_EQ(bytes.find(marker.substr(0, 12)), std::string::npos) << "the stack rows reach the environment";
+    EXPECT_EQ(bytes.find("QX_TEST_SECRET"), std::string::npos);
 }
 
 TEST(CrashHandlerDeathTest, AnOldDumpIsReplaced) {

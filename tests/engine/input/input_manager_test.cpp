@@ -206,14 +206,21 @@ protected:
     QX::InputManager input{nullptr};
 };
 
-TEST_F(SdlInputTest, APressAndReleaseBetweenTwoPollsIsNotSeen) {
+// A click or a tap quicker than a frame (both events before one poll) is pressed in that frame and
+// released in the next.
+TEST_F(SdlInputTest, APressAndReleaseBetweenTwoPollsIsPressedThenReleased) {
     frame();
     button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 40, 50);
     button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 41, 51);
     frame();
-    EXPECT_EQ(input.mouse()->leftButton, 0);
-    EXPECT_FALSE(input.mouse()->leftPressed());
+    EXPECT_EQ(input.mouse()->leftButton, 0x80);
+    EXPECT_TRUE(input.mouse()->leftPressed());
     EXPECT_EQ(input.mouse()->x, 41);
+    frame();
+    EXPECT_TRUE(input.mouse()->leftReleased());
+    frame();
+    EXPECT_EQ(input.mouse()->leftButton, 0);
+    EXPECT_FALSE(input.mouse()->leftReleased());
 
     button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 7, 8);
     frame();
@@ -222,6 +229,44 @@ TEST_F(SdlInputTest, APressAndReleaseBetweenTwoPollsIsNotSeen) {
     button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT, 900, 900);  // released outside: capture still reports it
     frame();
     EXPECT_TRUE(input.mouse()->rightReleased());
+}
+
+TEST_F(SdlInputTest, AKeyTappedBetweenTwoPollsIsPressedThenReleased) {
+    const QX::KeyboardDevice& k = *input.keyboard();
+    frame();
+    key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+    key(SDL_KEYUP, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+    frame();
+    EXPECT_TRUE(k.wasPressed(0x1B));
+    frame();
+    EXPECT_TRUE(k.wasReleased(0x1B));
+    frame();
+    EXPECT_FALSE(k.isDown(0x1B));
+    EXPECT_FALSE(k.wasReleased(0x1B));
+}
+
+// Held, let go and pressed again within one frame: the release is seen, then the second press.
+TEST_F(SdlInputTest, AReleaseAndPressBetweenTwoPollsOfAHeldButtonOrKeyIsSeenInOrder) {
+    const QX::KeyboardDevice& k = *input.keyboard();
+    button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 1);
+    key(SDL_KEYDOWN, SDL_SCANCODE_SPACE, SDLK_SPACE);
+    frame();
+    ASSERT_TRUE(input.mouse()->leftPressed());
+    ASSERT_TRUE(k.wasPressed(0x20));
+    button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1, 1);
+    button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 1, 1);
+    key(SDL_KEYUP, SDL_SCANCODE_SPACE, SDLK_SPACE);
+    key(SDL_KEYDOWN, SDL_SCANCODE_SPACE, SDLK_SPACE);
+    frame();
+    EXPECT_TRUE(input.mouse()->leftReleased());
+    EXPECT_TRUE(k.wasReleased(0x20));
+    frame();
+    EXPECT_TRUE(input.mouse()->leftPressed());
+    EXPECT_TRUE(k.wasPressed(0x20));
+    frame();
+    EXPECT_EQ(input.mouse()->leftButton, 0x80);
+    EXPECT_TRUE(k.isDown(0x20));
+    EXPECT_FALSE(k.wasPressed(0x20));
 }
 
 TEST_F(SdlInputTest, TheWheelCountsPerFrameIn120s) {

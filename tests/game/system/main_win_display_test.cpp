@@ -1,6 +1,7 @@
 // The real program under a display: it opens its window and keeps running, a second copy ends with 1
 // while the first goes on, and the first ends with 0 when it is told to close.
 #include <cstdio>
+#include <fcntl.h>
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -23,26 +25,43 @@ namespace {
 
 const std::string kProgram = std::string(QX_TEST_BINARY_DIR) + "/bin/pellmora";
 
-// The program with its own lock folder and log; leaks of the display libraries are not ours to count.
-pid_t start(const QXTest::TempDir& dir) {
+struct StartOptions {
+    std::string program = kProgram;
+    std::vector<std::string> extra;   // NAME=value
+    std::vector<std::string> remove;  // names taken out of the environment
+    bool detectLeaks = false;
+    std::string errorFile;  // where standard error goes; empty: inherited
+};
+
+// The program with its own lock folder and log; leaks of the display libraries are not ours to count
+// unless asked for.
+pid_t start(const QXTest::TempDir& dir, const StartOptions& options = {}) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string v = *e;
         if (v.rfind("XDG_RUNTIME_DIR=", 0) == 0 || v.rfind("QX_LOG=", 0) == 0 || v.rfind("ASAN_OPTIONS=", 0) == 0)
             continue;
-        env.push_back(v);
+        bool removed = false;
+        for (const std::string& name : options.remove) removed = removed || v.rfind(name + "=", 0) == 0;
+        if (!removed) env.push_back(v);
     }
     env.push_back("XDG_RUNTIME_DIR=" + dir.path());
     env.push_back("QX_LOG=" + dir.file("log.txt"));
-    env.push_back("ASAN_OPTIONS=detect_leaks=0");
+    env.push_back(options.detectLeaks ? "ASAN_OPTIONS=detect_leaks=1" : "ASAN_OPTIONS=detect_leaks=0");
+    for (const std::string& v : options.extra) env.push_back(v);
     std::vector<char*> envp;
     for (auto& v : env) envp.push_back(v.data());
     envp.push_back(nullptr);
-    std::string program = kProgram;
+    std::string program = options.program;
     char* argv[] = {program.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!options.errorFile.empty())
+        posix_spawn_file_actions_addopen(&actions, 2, options.errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = -1;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
-    return pid;
+    const int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return failed ? -1 : pid;
 }
 
 std::string readLog(const QXTest::TempDir& dir) {
@@ -50,6 +69,24 @@ std::string readLog(const QXTest::TempDir& dir) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Waits until the log holds the text; false when the program ended or the time ran out first.
+bool waitForLog(const QXTest::TempDir& dir, pid_t pid, const std::string& text, std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (readLog(dir).find(text) != std::string::npos) return true;
+        if (waitpid(pid, nullptr, WNOHANG) != 0) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
 }
 
 // Waits for the child to end; -1 when it did not within the time.
@@ -88,6 +125,8 @@ TEST(ProgramDisplayTest, OpensRefusesASecondCopyAndEndsCleanly) {
     ASSERT_EQ(std::sscanf(log.c_str() + at, "Render target size: (%d, %d)", &width, &height), 2);
     EXPECT_LE(width, 1680);
     EXPECT_NEAR(static_cast<double>(width) / height, 1680.0 / 1050.0, 0.01);
+    // Termination requests reach the pump once it runs; before, they end the start at once.
+    ASSERT_TRUE(waitForLog(dir, first, "Message pump running", std::chrono::seconds(30))) << readLog(dir);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(waitpid(first, nullptr, WNOHANG), 0) << "the first copy keeps running";
 
@@ -100,4 +139,73 @@ TEST(ProgramDisplayTest, OpensRefusesASecondCopyAndEndsCleanly) {
     // A termination request reaches the pump as the window's close.
     ASSERT_EQ(kill(first, SIGTERM), 0);
     EXPECT_EQ(waitExit(first, std::chrono::seconds(20)), 0) << readLog(dir);
+}
+
+// The sanitizer build counts leaks as well: what is left is the system libraries' own, suppressed, so a
+// termination request still ends the program with 0.
+TEST(ProgramDisplayTest, ATerminationRequestEndsWithZeroUnderLeakChecking) {
+    QXTest::TempDir dir;
+    StartOptions options;
+    options.detectLeaks = true;
+    options.errorFile = dir.file("stderr.txt");
+    const pid_t pid = start(dir, options);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(waitForLog(dir, pid, "Message pump running", std::chrono::seconds(30))) << readLog(dir);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    EXPECT_EQ(waitExit(pid, std::chrono::seconds(30)), 0) << slurp(dir.file("stderr.txt"));
+}
+
+// A start stuck in a script that never ends still hears a termination request: before the pump runs,
+// SIGTERM has its default action.
+TEST(ProgramDisplayTest, SigtermEndsAStartStuckInALoopingConfiguration) {
+    QXTest::TempDir dir;
+    // The program finds its content beside itself: a copy of it with a configuration that loops.
+    const std::string program = dir.file("pellmora");
+    std::error_code linked;
+    std::filesystem::create_hard_link(kProgram, program, linked);
+    if (linked) std::filesystem::copy_file(kProgram, program);
+    std::filesystem::create_directory(dir.file("media"));
+    std::ofstream(dir.file("media/config.lua")) << "while true do end\n";
+    std::ofstream(dir.file("media/filelist.lua")) << "directories = {}\n";
+    StartOptions options;
+    options.program = program;
+    const pid_t pid = start(dir, options);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(waitForLog(dir, pid, "Init ConfigManager", std::chrono::seconds(30))) << readLog(dir);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "the start does not hang";
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    const int status = waitExit(pid, std::chrono::seconds(10));
+    if (status < 0) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
+    EXPECT_EQ(status, 128 + SIGTERM) << readLog(dir);
+}
+
+// Without a display the program says why on standard error and ends with 2; a headless video driver
+// is taken only when asked for by name.
+TEST(ProgramDisplayTest, WithoutADisplayTheStartSaysWhyAndEndsWithTwo) {
+    QXTest::TempDir dir;
+    StartOptions options;
+    options.remove = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    options.errorFile = dir.file("stderr.txt");
+    const pid_t pid = start(dir, options);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(waitExit(pid, std::chrono::seconds(30)), 2);
+    const std::string error = slurp(dir.file("stderr.txt"));
+    EXPECT_NE(error.find("pellmora: "), std::string::npos) << error;
+    EXPECT_NE(error.find("DISPLAY is not set"), std::string::npos) << error;
+}
+
+TEST(ProgramDisplayTest, AHeadlessDriverAskedForByNameRuns) {
+    QXTest::TempDir dir;
+    StartOptions options;
+    options.remove = {"DISPLAY", "WAYLAND_DISPLAY"};
+    options.extra = {"SDL_VIDEODRIVER=offscreen"};
+    const pid_t pid = start(dir, options);
+    ASSERT_GT(pid, 0);
+    const bool placed = waitForLog(dir, pid, "set window size", std::chrono::seconds(30));
+    kill(pid, SIGTERM);
+    const int status = waitExit(pid, std::chrono::seconds(30));
+    if (status < 0) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
+    EXPECT_TRUE(placed) << readLog(dir);
 }

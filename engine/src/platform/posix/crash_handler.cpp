@@ -19,6 +19,10 @@
 #include <cstring>
 #include <new>
 
+// Where the main thread's frames end: above it lie argc, the argument and environment pointers and
+// their strings. Exported by the C library's loader.
+extern "C" void* __libc_stack_end;
+
 namespace QX::Platform {
 namespace {
 
@@ -27,6 +31,9 @@ constexpr std::size_t kAltStackSize = 256 * 1024;
 constexpr int kMaxModules = 1024;
 constexpr int kMaxFrames = 64;
 constexpr uintptr_t kPreferredBase = 0x00400000;
+// The stack rows cover at most this much above the stack pointer: the faulting frames and their
+// callers, never the whole stack (the main thread's base holds the arguments and the environment).
+constexpr uintptr_t kMaxStackDump = 16 * 1024;
 
 std::atomic<ExceptionFilter> gFilter{nullptr};
 std::atomic<pid_t> gReportingThread{0};  // the thread whose fault is being reported
@@ -36,6 +43,7 @@ char gProgramPath[4096] = "/proc/self/exe";
 struct ThreadCrashState {
     uintptr_t stackLow;   // the stack's limit (lowest usable address)
     uintptr_t stackHigh;  // the stack's base (one past the highest address)
+    uintptr_t framesEnd;  // the end of the frames: the stack's base, or the start of the arguments
     void* altStack;       // our mapping: a guard page, then the alternate stack
     std::size_t altMapping;
     bool prepared;
@@ -92,6 +100,10 @@ void recordStackBounds() {
     if (pthread_attr_getstack(&attr, &low, &size) == 0 && low && size) {
         tCrash.stackLow = reinterpret_cast<uintptr_t>(low);
         tCrash.stackHigh = tCrash.stackLow + size;
+        tCrash.framesEnd = tCrash.stackHigh;
+        const auto arguments = reinterpret_cast<uintptr_t>(__libc_stack_end);
+        if (currentThreadId() == getpid() && arguments > tCrash.stackLow && arguments < tCrash.stackHigh)
+            tCrash.framesEnd = arguments;
     }
     pthread_attr_destroy(&attr);
 }
@@ -356,7 +368,10 @@ void reportStack(const ucontext_t* uc, CrashReportSink& sink) {
     }
     constexpr uintptr_t kWord = sizeof(uint64_t);
     uintptr_t row = sp & ~(kWord - 1);
-    for (; row + 7 * kWord <= top; row += 7 * kWord) {
+    uintptr_t end = tCrash.framesEnd && tCrash.framesEnd <= top ? tCrash.framesEnd : top;
+    if (end - row > kMaxStackDump) end = row + kMaxStackDump;
+    end &= ~(kWord - 1);
+    for (; row + 7 * kWord <= end; row += 7 * kWord) {
         line.clear();
         line.text("0x").pointer(row).text(":");
         for (int i = 0; i < 7; ++i) line.text(" 0x").hex(readWord(row + i * kWord), 16, false);
@@ -365,7 +380,7 @@ void reportStack(const ucontext_t* uc, CrashReportSink& sink) {
     // The last line holds the words left below the base, none or up to six.
     line.clear();
     line.text("0x").pointer(row).text(": ");
-    for (; row + kWord <= top; row += kWord) line.text("0x").hex(readWord(row), 1, false).text(" ");
+    for (; row + kWord <= end; row += kWord) line.text("0x").hex(readWord(row), 1, false).text(" ");
     emit(sink, line);
 }
 

@@ -1,5 +1,7 @@
 // The SDL keyboard turned into the virtual-key table. Key state is kept from the events (SDL resets
-// held keys with release events when focus leaves), so scripted events are seen like real ones.
+// held keys with release events when focus leaves), so scripted events are seen like real ones. A press
+// or a release since the last read is latched, so a tap shorter than a frame is still read: down in one
+// frame, up in the next.
 #include "platform/sdl/keyboard.h"
 
 #include <SDL.h>
@@ -15,7 +17,10 @@ namespace {
 
 struct KeyboardState {
     std::array<uint8_t, SDL_NUM_SCANCODES> heldVk{};  // the code each held key had when pressed; 0 = up
-    std::array<char16_t, 256> pendingText{};          // by code, typed since the last table read
+    std::array<bool, 256> pressedSinceRead{};         // by code
+    std::array<bool, 256> releasedSinceRead{};
+    std::array<bool, 256> reported{};         // down in the last table read
+    std::array<char16_t, 256> pendingText{};  // by code, typed since the last table read
     std::array<char16_t, 256> frameTextByVk{};
     std::u16string pending;
     std::u16string frame;
@@ -44,10 +49,20 @@ uint8_t keypadCode(int scancode, bool numLock) {
 class SdlKeyboard : public KeySource {
 public:
     void readKeyTable(uint8_t table[256]) override {
-        for (int i = 0; i < 256; ++i) table[i] = 0;
+        std::array<bool, 256> held{};
         for (uint8_t vk : gKeys.heldVk) {
-            if (vk) table[vk] = 0x80;
+            if (vk) held[vk] = true;
         }
+        for (int i = 0; i < 256; ++i) {
+            // Down last time: a release since then shows now, even when the key went down again (that
+            // press shows next time). Up last time: a press since then shows now.
+            const bool down =
+                gKeys.reported[i] ? held[i] && !gKeys.releasedSinceRead[i] : held[i] || gKeys.pressedSinceRead[i];
+            gKeys.reported[i] = down;
+            table[i] = down ? 0x80 : 0;
+        }
+        gKeys.pressedSinceRead.fill(false);
+        gKeys.releasedSinceRead.fill(false);
         // The generic modifiers are down while either side is.
         if (table[VK::LShift] | table[VK::RShift]) table[VK::Shift] = 0x80;
         if (table[VK::LControl] | table[VK::RControl]) table[VK::Control] = 0x80;
@@ -243,13 +258,16 @@ void noteKeyboardEvent(const SDL_Event& event) {
             if (scancode <= 0 || scancode >= SDL_NUM_SCANCODES) break;
             const bool numLock = (event.key.keysym.mod & KMOD_NUM) != 0;
             const uint8_t vk = virtualKeyFromScancode(scancode, event.key.keysym.sym, numLock);
+            if (!gKeys.heldVk[scancode] && vk) gKeys.pressedSinceRead[vk] = true;
             if (!event.key.repeat || !gKeys.heldVk[scancode]) gKeys.heldVk[scancode] = vk;
             if (vk) gKeys.lastPressedVk = vk;
             break;
         }
         case SDL_KEYUP: {
             const int scancode = event.key.keysym.scancode;
-            if (scancode > 0 && scancode < SDL_NUM_SCANCODES) gKeys.heldVk[scancode] = 0;
+            if (scancode <= 0 || scancode >= SDL_NUM_SCANCODES) break;
+            if (const uint8_t vk = gKeys.heldVk[scancode]) gKeys.releasedSinceRead[vk] = true;
+            gKeys.heldVk[scancode] = 0;
             break;
         }
         case SDL_TEXTINPUT: {

@@ -13,4 +13,13 @@ enum class MessageBoxAnswer { Ok, Cancel };
 // Without a real box nothing is allocated, so a crash report may call it.
 MessageBoxAnswer showMessageBox(const char* title, const char* text, MessageBoxButtons buttons, MessageBoxIcon icon);
 
+// The OK/Cancel error box of a crash. A real box is drawn by a child process, away from the broken
+// one's state; the child (and anything it starts) ends when this process ends. Otherwise as above.
+MessageBoxAnswer showCrashMessageBox(const char* title, const char* text);
+
+// The child's part: `painter` shows the box in a child process of its own process group, which ends
+// with everything it started when this process ends; Cancel from it is Cancel here (tests paint).
+using BoxPainter = MessageBoxAnswer (*)(const char* title, const char* text);
+MessageBoxAnswer showBoxInChild(const char* title, const char* text, BoxPainter painter);
+
 }  // namespace QX::Platform

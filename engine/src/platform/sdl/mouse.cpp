@@ -1,5 +1,6 @@
 // The SDL mouse. State is kept from the events, so scripted events are seen like real ones; SDL's
-// automatic capture delivers a release outside the window.
+// automatic capture delivers a release outside the window. A press or a release since the last read is
+// latched, so a click shorter than a frame is still read: down in one frame, up in the next.
 #include "platform/sdl/mouse.h"
 
 #include <SDL.h>
@@ -16,7 +17,10 @@ struct SdlMouseState {
     int dx = 0;
     int dy = 0;
     int wheel = 0;
-    uint8_t buttons[4] = {0, 0, 0, 0};
+    bool held[4] = {false, false, false, false};
+    bool pressedSinceRead[4] = {false, false, false, false};
+    bool releasedSinceRead[4] = {false, false, false, false};
+    bool reported[4] = {false, false, false, false};  // what the last read gave
 };
 
 SdlMouseState gState;
@@ -56,7 +60,15 @@ public:
         state.dx = gState.dx;
         state.dy = gState.dy;
         state.wheel = gState.wheel;
-        for (int i = 0; i < 4; ++i) state.buttons[i] = gState.buttons[i];
+        for (int i = 0; i < 4; ++i) {
+            // Down last time: a release since then shows now, even when the button went down again
+            // (that press shows next time). Up last time: a press since then shows now.
+            const bool down = gState.reported[i] ? gState.held[i] && !gState.releasedSinceRead[i]
+                                                 : gState.held[i] || gState.pressedSinceRead[i];
+            gState.reported[i] = down;
+            gState.pressedSinceRead[i] = gState.releasedSinceRead[i] = false;
+            state.buttons[i] = down ? 0x80 : 0;
+        }
         gState.dx = gState.dy = gState.wheel = 0;
         return true;
     }
@@ -93,7 +105,10 @@ void noteMouseEvent(const SDL_Event& event, SDL_Window* window) {
             toDrawable(window, x, y);
             gState.x = x;
             gState.y = y;
-            gState.buttons[index] = event.type == SDL_MOUSEBUTTONDOWN ? 0x80 : 0;
+            const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+            if (down && !gState.held[index]) gState.pressedSinceRead[index] = true;
+            if (!down && gState.held[index]) gState.releasedSinceRead[index] = true;
+            gState.held[index] = down;
             break;
         }
         case SDL_MOUSEWHEEL: {
@@ -108,7 +123,7 @@ void noteMouseEvent(const SDL_Event& event, SDL_Window* window) {
                 const uint32_t held = SDL_GetGlobalMouseState(nullptr, nullptr);
                 const uint32_t masks[4] = {SDL_BUTTON_LMASK, SDL_BUTTON_RMASK, SDL_BUTTON_MMASK, SDL_BUTTON_X1MASK};
                 for (int i = 0; i < 4; ++i) {
-                    if (!(held & masks[i])) gState.buttons[i] = 0;
+                    if (!(held & masks[i])) gState.held[i] = false;
                 }
             }
             break;

@@ -2,8 +2,13 @@
 #include "platform/sdl/window.h"
 
 #include <SDL.h>
+#include <signal.h>
+#include <strings.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "base/log_system.h"
 #include "platform/gl/gl_render_device.h"
@@ -11,14 +16,60 @@
 
 namespace QX::Platform {
 
-// SDL also turns SIGINT and SIGTERM into its quit event, so a termination request closes the window
-// the way the user's close does.
+namespace {
+
+volatile sig_atomic_t gTerminationRequested = 0;
+
+void onTermination(int) { gTerminationRequested = 1; }
+
+bool isHeadlessDriver(const char* driver) {
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+// A headless driver runs the game where no one sees it: only when asked for by name.
+bool headlessAskedFor(const char* driver) {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    return asked && driver && strcasecmp(asked, driver) == 0;
+}
+
+void sayWhy(const char* text, const char* detail) {
+    std::fprintf(stderr, "pellmora: %s%s%s\n", text, detail && *detail ? ": " : "", detail ? detail : "");
+    QX::log("ERROR: %s%s%s", text, detail && *detail ? ": " : "", detail ? detail : "");
+}
+
+}  // namespace
+
 bool initVideo() {
+    // SIGINT and SIGTERM keep their default action through the start (a script that never ends must
+    // not make the program deaf); the pump takes them over later.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        QX::log("ERROR: cannot start the video system: %s", SDL_GetError());
+        const char* display = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        const bool none = (!display || !*display) && (!wayland || !*wayland);
+        sayWhy(
+            none ? "cannot start the video system, no display (DISPLAY is not set)" : "cannot start the video system",
+            SDL_GetError());
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (isHeadlessDriver(driver) && !headlessAskedFor(driver)) {
+        sayWhy("no display to show the window on (DISPLAY is not set); set SDL_VIDEODRIVER=offscreen to run "
+               "without one",
+               driver);
+        SDL_Quit();
         return false;
     }
     return true;
+}
+
+void takeOverTerminationSignals() {
+    struct sigaction action {};
+    action.sa_handler = onTermination;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
 }
 
 void quitVideo() { SDL_Quit(); }
@@ -105,6 +156,12 @@ std::vector<WindowMessage> translateEvent(const SDL_Event& event, Vector2i drawa
 bool takeEvent(std::vector<WindowMessage>& messages) { return takeEvent(messages, nullptr); }
 
 bool takeEvent(std::vector<WindowMessage>& messages, SDL_Window* window) {
+    // A termination request closes the window the way the user's close does.
+    if (gTerminationRequested) {
+        gTerminationRequested = 0;
+        messages.push_back(activation(MessageKind::Destroy, 0));
+        return true;
+    }
     SDL_Event event;
     if (!SDL_PollEvent(&event)) return false;
     noteMouseEvent(event, window);
@@ -121,7 +178,7 @@ std::unique_ptr<Window> Window::create(const std::string& titleUtf8, Vector2i cl
     SDL_Window* window =
         SDL_CreateWindow(titleUtf8.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_OPENGL);
     if (!window) {
-        QX::log("ERROR: cannot create the window: %s", SDL_GetError());
+        sayWhy("cannot create the window", SDL_GetError());
         return nullptr;
     }
     auto native = std::make_unique<Native>();
@@ -224,5 +281,29 @@ void Window::setCursorVisible(bool visible) {
 bool Window::takeEvent(std::vector<WindowMessage>& messages) { return Platform::takeEvent(messages, mNative->window); }
 
 void Window::waitEvent(unsigned milliseconds) { SDL_WaitEventTimeout(nullptr, static_cast<int>(milliseconds)); }
+
+FrameMetrics Window::awaitFrameMetrics(unsigned milliseconds) {
+    // The window manager frames the window some time after it is shown and then says how big the
+    // frame is; SDL notes that while it pumps the events (they stay queued for the pump).
+    const uint32_t start = SDL_GetTicks();
+    for (;;) {
+        SDL_PumpEvents();
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (SDL_GetWindowBordersSize(mWindow, &top, &left, &bottom, &right) == 0 && (top > 0 || left > 0))
+            return frameMetrics();
+        if (SDL_GetTicks() - start >= milliseconds) return frameMetrics();
+        SDL_Delay(10);
+    }
+}
+
+int64_t Window::refreshPeriod() const {
+    SDL_DisplayMode mode{};
+    int rate = 0;
+    if (SDL_GetWindowDisplayMode(mWindow, &mode) == 0) rate = mode.refresh_rate;
+    if (rate <= 0 && SDL_GetDesktopDisplayMode(displayOf(mWindow), &mode) == 0) rate = mode.refresh_rate;
+    // A display that does not say is taken as the common 60 Hz.
+    if (rate <= 0) rate = 60;
+    return 1000000000LL / rate;
+}
 
 }  // namespace QX::Platform

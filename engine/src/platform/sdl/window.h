@@ -2,6 +2,7 @@
 // window procedure's messages. WindowSystem is what the window code needs; tests put a fake behind it.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,11 +54,24 @@ public:
     virtual bool takeEvent(std::vector<WindowMessage>& messages) = 0;
     // Waits until an event arrives or the time is up; takes nothing.
     virtual void waitEvent(unsigned milliseconds) = 0;
+
+    // The frame and caption once a window manager has framed the window, waiting at most that long
+    // for it; what frameMetrics says when nothing frames the window in time.
+    virtual FrameMetrics awaitFrameMetrics(unsigned milliseconds) {
+        (void)milliseconds;
+        return frameMetrics();
+    }
+    // The display's refresh period in nanoseconds; 0 when unknown.
+    virtual int64_t refreshPeriod() const { return 0; }
 };
 
-// SDL's video part: started after the single-instance check, ended last.
+// SDL's video part: started after the single-instance check, ended last. False, with the reason on
+// standard error, when video cannot start or only a headless driver is found and was not asked for by
+// SDL_VIDEODRIVER. SIGINT and SIGTERM keep their default action until takeOverTerminationSignals.
 bool initVideo();
 void quitVideo();
+// From now on SIGINT and SIGTERM close the window the way the user's close does (the pump runs).
+void takeOverTerminationSignals();
 
 class Window : public WindowSystem {
 public:
@@ -86,6 +100,8 @@ public:
     void setCursorVisible(bool visible) override;
     bool takeEvent(std::vector<WindowMessage>& messages) override;
     void waitEvent(unsigned milliseconds) override;
+    FrameMetrics awaitFrameMetrics(unsigned milliseconds) override;
+    int64_t refreshPeriod() const override;
 
 private:
     explicit Window(std::unique_ptr<Native> native);

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "app/application.h"
+#include "base/log_system.h"
 #include "files/base_paths.h"
 #include "files/config_manager.h"
 #include "game/core/game_application.h"
@@ -11,6 +12,23 @@
 #include "platform/posix/single_instance.h"
 #include "platform/sdl/window.h"
 #include "render/render_system_dx8.h"
+
+// Leak reports of the sanitizer build from the system libraries behind the window (D-Bus, X and the
+// GL driver keep allocations for the life of the process); the program's own leaks are still reported.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n"
+           "leak:libSDL2\n"
+           "leak:libX11.so\n"
+           "leak:libxcb.so\n"
+           "leak:libGLX\n"
+           "leak:libEGL\n"
+           "leak:libgallium\n"
+           "leak:swrast_dri.so\n"
+           "leak:libLLVM\n";
+}
+
+// Present in the sanitizer build only.
+extern "C" __attribute__((weak)) void __lsan_do_leak_check();
 
 namespace {
 
@@ -66,7 +84,9 @@ int main() {
     app->init();
     // 12.
     app->running = true;
-    // 13.
+    // 13. From here a termination request closes the window; before, it ends the start at once.
+    QX::Platform::takeOverTerminationSignals();
+    QX::log("Message pump running");
     mainWindow.runMessageLoop();
     // 14.
     app->shutdown();
@@ -74,6 +94,9 @@ int main() {
     // 15. The window goes after the application and its GL context; then video ends and the memory
     // manager is deleted.
     window.reset();
+    // The sanitizer build looks for leaks now, while the libraries that the end of video unloads are
+    // still there to be named (and their own allocations suppressed above).
+    if (__lsan_do_leak_check) __lsan_do_leak_check();
     QX::Platform::quitVideo();
     memoryManager.reset();
     gInstance.reset();

@@ -1,0 +1,123 @@
+// The main window on a real X server: placed inside the work area once a window manager frames it, and
+// a pump that rests where the swap does not wait for the display.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+
+#include "app/application.h"
+#include "app/main_window.h"
+#include "files/config_manager.h"
+#include "platform/sdl/window.h"
+#include "support/private_display.h"
+#include "support/test_support.h"
+
+namespace {
+
+class SwappingApp : public Application {
+public:
+    explicit SwappingApp(QX::Vector2i resolution) { configManager->currentPlatform->resolution = resolution; }
+    void update() override {}
+    void render() override {
+        if (window) SDL_GL_SwapWindow(window);
+        ++presents;
+    }
+    SDL_Window* window = nullptr;
+    int presents = 0;
+};
+
+// Runs the pump's passes for a while, as the program does between its frames. `keepActive`: other
+// tests' windows on the shared display may take the focus, which would stop the frames.
+void pumpFor(QX::MainWindow& main, std::chrono::milliseconds time, Application* keepActive = nullptr) {
+    const auto end = std::chrono::steady_clock::now() + time;
+    while (std::chrono::steady_clock::now() < end) {
+        if (keepActive && !keepActive->active) keepActive->activate();
+        if (!main.runPass()) return;
+    }
+}
+
+}  // namespace
+
+TEST(MainWindowDisplayTest, AWindowFramedByAWindowManagerEndsInsideTheWorkArea) {
+    if (!QXTest::PrivateDisplay::haveWindowManager())
+        GTEST_SKIP() << "openbox is not installed (scripts/install-deps --test installs it)";
+    QXTest::PrivateDisplay display(true);
+    ASSERT_TRUE(display.ready()) << display.why();
+    ASSERT_TRUE(QX::Platform::initVideo());
+    {
+        QX::fullscreenRequested = false;
+        // The configuration asks for the whole screen: the frame must come off it.
+        SwappingApp app({1280, 1024});
+        std::unique_ptr<QX::Platform::Window> window = QX::Platform::Window::create("framed", {1280, 1024});
+        ASSERT_NE(window, nullptr);
+        app.windowInfo->window = window.get();
+        QX::MainWindow main(app, *window);
+        app.running = false;
+        main.create();
+        app.running = true;
+        pumpFor(main, std::chrono::milliseconds(500));
+
+        const QX::Platform::FrameMetrics metrics = window->frameMetrics();
+        EXPECT_GT(metrics.caption, 0) << "the window manager drew no caption";
+        int top = 0, left = 0, bottom = 0, right = 0;
+        SDL_GetWindowBordersSize(window->sdlWindow(), &top, &left, &bottom, &right);
+        int x = 0, y = 0, w = 0, h = 0;
+        SDL_GetWindowPosition(window->sdlWindow(), &x, &y);
+        SDL_GetWindowSize(window->sdlWindow(), &w, &h);
+        const QX::Platform::ScreenRect work = window->workArea();
+        EXPECT_LT(w, 1280);
+        EXPECT_LT(h, 1024);
+        EXPECT_GE(x - left, work.left);
+        EXPECT_GE(y - top, work.top);
+        EXPECT_LE(x + w + right, work.left + work.width);
+        EXPECT_LE(y + h + bottom, work.top + work.height)
+            << "the frame runs below the screen: " << x << "," << y << " " << w << "x" << h << ", borders " << top
+            << "," << left << "," << bottom << "," << right;
+        app.windowInfo->window = nullptr;
+        app.shutdown();
+    }
+    // No quitVideo: it unloads the GL driver, whose leftovers leak checking then cannot name.
+}
+
+// Xvfb's swap does not wait for a refresh: the pump rests so that the frames keep to the display's
+// rate instead of running as fast as the processor allows.
+TEST(MainWindowDisplayTest, ThePumpKeepsToTheRefreshRateWhenTheSwapDoesNotWait) {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr);
+    unsetenv("QX_VSYNC");
+    ASSERT_TRUE(QX::Platform::initVideo());
+    {
+        QX::fullscreenRequested = false;
+        SwappingApp app({64, 64});
+        std::unique_ptr<QX::Platform::Window> window = QX::Platform::Window::create("paced", {64, 64});
+        ASSERT_NE(window, nullptr);
+        SDL_GLContext context = SDL_GL_CreateContext(window->sdlWindow());
+        ASSERT_NE(context, nullptr) << SDL_GetError();
+        SDL_GL_SetSwapInterval(1);
+        app.window = window->sdlWindow();
+        QX::MainWindow main(app, *window);
+        ASSERT_TRUE(main.framePacer().enabled());
+        app.running = false;
+        main.create();
+        app.running = true;
+        app.activate();
+        pumpFor(main, std::chrono::milliseconds(200), &app);
+        const int before = app.presents;
+        const auto start = std::chrono::steady_clock::now();
+        pumpFor(main, std::chrono::milliseconds(1000), &app);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double perSecond = (app.presents - before) / seconds;
+        const double refresh = 1e9 / static_cast<double>(window->refreshPeriod());
+        EXPECT_GT(perSecond, refresh * 0.3);
+        EXPECT_LT(perSecond, refresh * 1.3) << "the frame loop never rests";
+
+        // QX_VSYNC=0 turns the rest off with the swap interval.
+        setenv("QX_VSYNC", "0", 1);
+        QX::MainWindow unpaced(app, *window);
+        EXPECT_FALSE(unpaced.framePacer().enabled());
+        unsetenv("QX_VSYNC");
+        SDL_GL_DeleteContext(context);
+        app.shutdown();
+    }
+}
