@@ -10,7 +10,7 @@
 #include "app/application.h"
 #include "app/main_window.h"
 #include "files/config_manager.h"
-#include "platform/sdl/window.h"
+#include "platform/sdl/sdl_window.h"
 #include "support/private_display.h"
 #include "support/test_support.h"
 
@@ -62,10 +62,10 @@ TEST(MainWindowDisplayTest, AWindowFramedByAWindowManagerEndsInsideTheWorkArea) 
         const QX::Platform::FrameMetrics metrics = window->frameMetrics();
         EXPECT_GT(metrics.caption, 0) << "the window manager drew no caption";
         int top = 0, left = 0, bottom = 0, right = 0;
-        SDL_GetWindowBordersSize(window->sdlWindow(), &top, &left, &bottom, &right);
+        SDL_GetWindowBordersSize(QX::Platform::sdlWindow(*window), &top, &left, &bottom, &right);
         int x = 0, y = 0, w = 0, h = 0;
-        SDL_GetWindowPosition(window->sdlWindow(), &x, &y);
-        SDL_GetWindowSize(window->sdlWindow(), &w, &h);
+        SDL_GetWindowPosition(QX::Platform::sdlWindow(*window), &x, &y);
+        SDL_GetWindowSize(QX::Platform::sdlWindow(*window), &w, &h);
         const QX::Platform::ScreenRect work = window->workArea();
         EXPECT_LT(w, 1280);
         EXPECT_LT(h, 1024);
@@ -92,10 +92,10 @@ TEST(MainWindowDisplayTest, ThePumpKeepsToTheRefreshRateWhenTheSwapDoesNotWait) 
         SwappingApp app({64, 64});
         std::unique_ptr<QX::Platform::Window> window = QX::Platform::Window::create("paced", {64, 64});
         ASSERT_NE(window, nullptr);
-        SDL_GLContext context = SDL_GL_CreateContext(window->sdlWindow());
+        SDL_GLContext context = SDL_GL_CreateContext(QX::Platform::sdlWindow(*window));
         ASSERT_NE(context, nullptr) << SDL_GetError();
         SDL_GL_SetSwapInterval(1);
-        app.window = window->sdlWindow();
+        app.window = QX::Platform::sdlWindow(*window);
         QX::MainWindow main(app, *window);
         ASSERT_TRUE(main.framePacer().enabled());
         app.running = false;

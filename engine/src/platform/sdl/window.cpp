@@ -289,7 +289,7 @@ FrameMetrics Window::awaitFrameMetrics(unsigned milliseconds) {
     for (;;) {
         SDL_PumpEvents();
         int top = 0, left = 0, bottom = 0, right = 0;
-        if (SDL_GetWindowBordersSize(mWindow, &top, &left, &bottom, &right) == 0 && (top > 0 || left > 0))
+        if (SDL_GetWindowBordersSize(mNative->window, &top, &left, &bottom, &right) == 0 && (top > 0 || left > 0))
             return frameMetrics();
         if (SDL_GetTicks() - start >= milliseconds) return frameMetrics();
         SDL_Delay(10);
@@ -299,8 +299,8 @@ FrameMetrics Window::awaitFrameMetrics(unsigned milliseconds) {
 int64_t Window::refreshPeriod() const {
     SDL_DisplayMode mode{};
     int rate = 0;
-    if (SDL_GetWindowDisplayMode(mWindow, &mode) == 0) rate = mode.refresh_rate;
-    if (rate <= 0 && SDL_GetDesktopDisplayMode(displayOf(mWindow), &mode) == 0) rate = mode.refresh_rate;
+    if (SDL_GetWindowDisplayMode(mNative->window, &mode) == 0) rate = mode.refresh_rate;
+    if (rate <= 0 && SDL_GetDesktopDisplayMode(displayOf(mNative->window), &mode) == 0) rate = mode.refresh_rate;
     // A display that does not say is taken as the common 60 Hz.
     if (rate <= 0) rate = 60;
     return 1000000000LL / rate;
