@@ -12,7 +12,6 @@
 
 #include "base/color.h"
 #include "files/nvp.h"
-#include "particles/object_factory.h"
 #include "base/rect.h"
 #include "base/vector2.h"
 
