@@ -40,19 +40,19 @@ std::string failureDescription(const std::string& description, const char* condi
 }  // namespace QX
 
 // A failed condition reports where it sits in the repository ("engine/src/render/image.cpp", 53).
-#define QX_ASSERT(condition, description)                                                              \
-    do {                                                                                               \
-        if (!(condition))                                                                              \
-            ::QX::assertFailed("QX", ::QX::failureDescription((description), #condition),             \
-                               ::QX::repositoryPath(__FILE__), __LINE__);                             \
+#define QX_ASSERT(condition, description)                                                 \
+    do {                                                                                  \
+        if (!(condition))                                                                 \
+            ::QX::assertFailed("QX", ::QX::failureDescription((description), #condition), \
+                               ::QX::repositoryPath(__FILE__), __LINE__);                 \
     } while (0)
 
 #define QX_FAIL(description) ::QX::assertFailed("QX", (description), ::QX::repositoryPath(__FILE__), __LINE__)
 
 // Sites whose file name and line the engine's own texts fix ("src/render_system_dx8", 87): the pair
 // and the description are reported exactly as given.
-#define QX_ASSERT_AT(condition, description, file, line)                          \
-    do {                                                                          \
+#define QX_ASSERT_AT(condition, description, file, line)                           \
+    do {                                                                           \
         if (!(condition)) ::QX::assertFailed("QX", (description), (file), (line)); \
     } while (0)
 

@@ -8,7 +8,9 @@
 namespace QX {
 
 template <typename T>
-concept HasObjectPlacement = requires { typename T::ObjectPlacement; };
+concept HasObjectPlacement = requires {
+    typename T::ObjectPlacement;
+};
 
 // A new default object of the declared class, or null when the class cannot be made or has no room.
 template <typename T>

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "base/color.h"
+#include "base/rect.h"
+#include "base/vector2.h"
 #include "files/archive_creator.h"
 #include "files/nvp.h"
 #include "files/object_placement.h"
-#include "base/rect.h"
-#include "base/vector2.h"
 
 namespace QX {
 

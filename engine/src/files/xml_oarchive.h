@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "base/color.h"
-#include "files/nvp.h"
 #include "base/rect.h"
 #include "base/vector2.h"
+#include "files/nvp.h"
 
 namespace QX {
 

@@ -125,8 +125,8 @@ TEST_F(ArchiveCreatorTest, ClassNamesGoThroughTheCurrentCreator) {
     struct Case {
         const char* label;
         const char* className;
-        bool leaf;       // a Leaf is made
-        int destroyed;   // objects made and thrown away as the wrong family
+        bool leaf;      // a Leaf is made
+        int destroyed;  // objects made and thrown away as the wrong family
     };
     for (const Case& c : {
              Case{"registered class", "Leaf", true, 0},
