@@ -33,6 +33,10 @@ std::string assertionText(const std::string& name, const std::string& descriptio
            "\n\nLine:\n  " + toString(line);
 }
 
+std::string failureDescription(const std::string& description, const char* condition) {
+    return description.empty() ? std::string(condition) : description;
+}
+
 AssertHandler setAssertHandler(AssertHandler handler) { return gHandler.exchange(handler); }
 
 __attribute__((noinline)) void assertFailed(const std::string& name, const std::string& description, const char* file,

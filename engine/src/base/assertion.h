@@ -18,11 +18,42 @@ AssertHandler setAssertHandler(AssertHandler handler);
 // The box text: "Name:\n  <name>\n\nDescription:\n  ..." as the assertion box shows it.
 std::string assertionText(const std::string& name, const std::string& description, const char* file, int line);
 
+// A source file's path relative to the repository. The build maps the source folder away
+// (-ffile-prefix-map); a compiler launcher may still hand over a path relative to the build folder,
+// whose leading "./" and "../" steps are dropped here.
+consteval const char* repositoryPath(const char* path) {
+    while (path[0] == '.') {
+        if (path[1] == '/') {
+            path += 2;
+        } else if (path[1] == '.' && path[2] == '/') {
+            path += 3;
+        } else {
+            break;
+        }
+    }
+    return path;
+}
+
+// The description of a failed condition: the text given, or the condition's own text when that is empty.
+std::string failureDescription(const std::string& description, const char* condition);
+
 }  // namespace QX
 
-#define QX_ASSERT(condition, description)                                              \
-    do {                                                                               \
-        if (!(condition)) ::QX::assertFailed("QX", (description), __FILE__, __LINE__); \
+// A failed condition reports where it sits in the repository ("engine/src/render/image.cpp", 53).
+#define QX_ASSERT(condition, description)                                                 \
+    do {                                                                                  \
+        if (!(condition))                                                                 \
+            ::QX::assertFailed("QX", ::QX::failureDescription((description), #condition), \
+                               ::QX::repositoryPath(__FILE__), __LINE__);                 \
     } while (0)
 
-#define QX_FAIL(description) ::QX::assertFailed("QX", (description), __FILE__, __LINE__)
+#define QX_FAIL(description) ::QX::assertFailed("QX", (description), ::QX::repositoryPath(__FILE__), __LINE__)
+
+// Sites whose file name and line the engine's own texts fix ("src/render_system_dx8", 87): the pair
+// and the description are reported exactly as given.
+#define QX_ASSERT_AT(condition, description, file, line)                           \
+    do {                                                                           \
+        if (!(condition)) ::QX::assertFailed("QX", (description), (file), (line)); \
+    } while (0)
+
+#define QX_FAIL_AT(description, file, line) ::QX::assertFailed("QX", (description), (file), (line))

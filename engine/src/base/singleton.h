@@ -9,7 +9,7 @@ template <typename T>
 class Singleton {
 public:
     static T& instance() {
-        if (!sInstance) assertFailed("QX", "Singleton not initialized", "src/singleton", 15);
+        QX_ASSERT_AT(sInstance, "Singleton not initialized", "src/singleton", 15);
         return *static_cast<T*>(sInstance);
     }
     // The pointer, or null when no object is alive; for callers that may run outside the

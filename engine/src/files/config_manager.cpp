@@ -56,7 +56,7 @@ void ConfigManager::loadPlatform(LuaScript& script) {
     if (!getIntAt(L, 1, width) || !getIntAt(L, 2, height)) QX_FAIL("");
     script.closeTable();
     // The window fit divides by the virtual size.
-    QX_ASSERT(width > 0 && height > 0, "");
+    if (width <= 0 || height <= 0) QX_FAIL("");
     platform.resolution = Vector2i(width, height);
 
     script.pushField("fullscreenFitType");
@@ -82,7 +82,7 @@ void ConfigManager::setCurrentPlatform(const std::string& name) {
             return;
         }
     }
-    assertFailed("QX", "Failed to find platform with specified name", __FILE__, __LINE__);
+    QX_FAIL("Failed to find platform with specified name");
 }
 
 const std::vector<std::string>* ConfigManager::getCurrentDirectories() const {

@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "base/color.h"
-#include "files/nvp.h"
-#include "particles/object_factory.h"
 #include "base/rect.h"
 #include "base/vector2.h"
+#include "files/archive_creator.h"
+#include "files/nvp.h"
+#include "files/object_placement.h"
 
 namespace QX {
 
@@ -66,15 +67,15 @@ private:
         mStack.pop_back();
     }
 
-    // An object pointer: made by "class_name" through the factory, or of the declared class when
-    // that is empty or missing; the fields are read only when an object was made.
+    // An object pointer: made by "class_name" through the archives' creator, or of the declared class
+    // when that is empty or missing; the fields are read only when an object was made.
     template <typename T>
     void read(pugi::xml_node node, T*& object) {
         const char* className = node.attribute("class_name").value();
         if (className[0] == '\0') {
             object = constructObject<T>();
-        } else if (ObjectFactory* factory = ObjectFactory::instancePtr()) {
-            object = factory->createAs<T>(className);
+        } else if (const ArchiveCreator* creator = ArchiveCreator::current()) {
+            object = creator->createAs<T>(className);
         } else {
             object = nullptr;
         }

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "files/archive_creator.h"
+
 namespace QX {
 namespace {
 
@@ -73,8 +75,8 @@ void XmlOArchive::writeClassName(pugi::xml_node node, const std::string& name) {
 }
 
 std::string XmlOArchive::registeredName(const std::type_info& type) {
-    ObjectFactory* factory = ObjectFactory::instancePtr();
-    return factory ? factory->getRegisteredName(type.name()) : std::string();
+    const ArchiveCreator* creator = ArchiveCreator::current();
+    return creator ? creator->getRegisteredName(type.name()) : std::string();
 }
 
 }  // namespace QX

@@ -11,10 +11,9 @@
 #include <vector>
 
 #include "base/color.h"
-#include "files/nvp.h"
-#include "particles/object_factory.h"
 #include "base/rect.h"
 #include "base/vector2.h"
+#include "files/nvp.h"
 
 namespace QX {
 

@@ -12,7 +12,7 @@ constexpr uint8_t kFree = 0;
 constexpr uint8_t kUsed = 0xFF;
 
 [[noreturn]] void badPointer() {
-    assertFailed("QX", "BuddyAllocator::dealloc(), Bad pointer specified", "src/buddy_allocator", 164);
+    QX_FAIL_AT("BuddyAllocator::dealloc(), Bad pointer specified", "src/buddy_allocator", 164);
 }
 
 }  // namespace

@@ -3,14 +3,16 @@
 
 namespace QX {
 
-ObjectFactory::~ObjectFactory() {
-    for (auto& entry : mCreators) delete entry.second;
-    mCreators.clear();
-}
+ObjectFactory::~ObjectFactory() = default;
 
 void* ObjectFactory::create(const std::string& name) {
+    ObjectCreatorInterface* creator = findCreator(name);
+    return creator ? creator->create() : nullptr;
+}
+
+ObjectCreatorInterface* ObjectFactory::findCreator(const std::string& name) const {
     auto it = mCreators.find(name);
-    return it == mCreators.end() ? nullptr : it->second->create();
+    return it == mCreators.end() ? nullptr : it->second.get();
 }
 
 std::string ObjectFactory::getRegisteredName(const std::string& typeName) const {

@@ -16,7 +16,7 @@ class ParticleEmitter;
 
 class ParticleAffector {
 public:
-    static constexpr bool kPlacedInParticleArena = true;
+    using ObjectPlacement = ParticleArenaPlacement;
 
     ParticleAffector() = default;
     // A copy is not attached: it gets its emitter and records from `attach`.

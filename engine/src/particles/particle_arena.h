@@ -59,17 +59,23 @@ private:
 // The particle system's arena; a failed assertion when no particle system exists.
 ParticleArena& particleArena();
 
-// Classes whose objects live in the particle arena say so; the archives and the object factory
-// then place them there instead of on the heap.
-template <typename T>
-concept ParticleArenaObject = requires {
-    requires T::kPlacedInParticleArena;
-};
-
 // Runs the destructor; the bytes stay with the arena.
 template <typename T>
 void destroyInPlace(T* object) {
     if (object) object->~T();
 }
+
+// Classes whose objects live in the particle arena say `using ObjectPlacement = ParticleArenaPlacement;`;
+// the archives and the object factory then place them there instead of on the heap.
+struct ParticleArenaPlacement {
+    template <typename T, typename... Args>
+    static T* construct(Args&&... args) {
+        return particleArena().construct<T>(std::forward<Args>(args)...);
+    }
+    template <typename T>
+    static void destroy(T* object) {
+        destroyInPlace(object);
+    }
+};
 
 }  // namespace QX

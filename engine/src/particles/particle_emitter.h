@@ -23,7 +23,7 @@ class Sprite;
 
 class ParticleEmitter {
 public:
-    static constexpr bool kPlacedInParticleArena = true;
+    using ObjectPlacement = ParticleArenaPlacement;
 
     ParticleEmitter();
     ParticleEmitter(const ParticleEmitter& other);

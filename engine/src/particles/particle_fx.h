@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "files/nvp.h"
+#include "particles/particle_arena.h"
 #include "base/vector2.h"
 #include "files/visitor_archive.h"
 #include "files/xml_iarchive.h"
@@ -18,7 +19,7 @@ class ParticleEmitter;
 
 class ParticleFX {
 public:
-    static constexpr bool kPlacedInParticleArena = true;
+    using ObjectPlacement = ParticleArenaPlacement;
 
     ParticleFX();
     // Clones the emitters, loads an animation of its own, initialises the emitters and joins the

@@ -84,7 +84,7 @@ int TimedValueInterval<T>::getUsedLinesCount() const {
 
 template <typename T>
 T TimedValueInterval<T>::getLineValue(int line, int t) const {
-    if (line < 0 || line >= mLinesCount) assertFailed("QX", "", "src/timed_value_interval", 180);
+    QX_ASSERT_AT(line >= 0 && line < mLinesCount, "", "src/timed_value_interval", 180);
     if (static_cast<size_t>(line) >= mValues.size()) return T{};
     const Line& points = mValues[static_cast<size_t>(line)];
     if (points.empty()) return T{};
@@ -132,7 +132,7 @@ T TimedValueInterval<T>::getValue(int t) const {
 
 template <typename T>
 bool TimedValueInterval<T>::addPoint(int line, int time, const T& value) {
-    if (line < 0 || line >= mLinesCount) assertFailed("QX", "", "src/timed_value_interval", 149);
+    QX_ASSERT_AT(line >= 0 && line < mLinesCount, "", "src/timed_value_interval", 149);
     if (mValues.size() < static_cast<size_t>(line) + 1) mValues.resize(static_cast<size_t>(line) + 1);
     timevalue* point = particleArena().construct<timevalue>();
     if (!point) return false;

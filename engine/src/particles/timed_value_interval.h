@@ -21,7 +21,7 @@ class TimedValueInterval {
 
 public:
     struct timevalue {
-        static constexpr bool kPlacedInParticleArena = true;
+        using ObjectPlacement = ParticleArenaPlacement;
         int32_t time = 0;
         T value{};
 

@@ -11,7 +11,7 @@ namespace QX {
 DDSImage::~DDSImage() = default;
 
 bool DDSImage::isDDS(const std::string& name, const std::string& package) {
-    return ImageFiles::startsWith(name, package, "DDS ", 4, __FILE__, __LINE__);
+    return ImageFiles::startsWith(name, package, "DDS ", 4, repositoryPath(__FILE__), __LINE__);
 }
 
 bool DDSImage::load(const std::string& name, const std::string& package) {
@@ -19,7 +19,7 @@ bool DDSImage::load(const std::string& name, const std::string& package) {
     mLoaded = 0;
     std::memset(mHeader, 0, sizeof mHeader);
 
-    std::unique_ptr<File> file = ImageFiles::open(name, package, __FILE__, __LINE__);
+    std::unique_ptr<File> file = ImageFiles::open(name, package, repositoryPath(__FILE__), __LINE__);
     char magic[4] = {};
     if (ImageFiles::readFully(*file, magic, 4) != 4 || std::memcmp(magic, "DDS ", 4) != 0) {
         file->close();

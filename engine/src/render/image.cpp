@@ -50,8 +50,8 @@ namespace ImageFiles {
 std::unique_ptr<File> open(const std::string& name, const std::string& package, const char* site, int line) {
     std::unique_ptr<File> file(FileSystem::instance().openFile(name, package));
     if (!file) {
-        assertFailed("QX", formatString("ERROR: file '%s' not found in package '%s'", name.c_str(), package.c_str()),
-                     site, line);
+        QX_FAIL_AT(formatString("ERROR: file '%s' not found in package '%s'", name.c_str(), package.c_str()), site,
+                   line);
     }
     return file;
 }

@@ -35,7 +35,7 @@ uint32_t nextPowerOfTwo(uint32_t v) {
 PngImage::~PngImage() = default;
 
 bool PngImage::isPng(const std::string& name, const std::string& package) {
-    std::unique_ptr<File> file = ImageFiles::open(name, package, __FILE__, __LINE__);
+    std::unique_ptr<File> file = ImageFiles::open(name, package, repositoryPath(__FILE__), __LINE__);
     png_byte signature[8] = {};
     const bool match = ImageFiles::readFully(*file, signature, 8) == 8 && png_sig_cmp(signature, 0, 8) == 0;
     file->close();
@@ -46,7 +46,7 @@ bool PngImage::load(const std::string& name, const std::string& package) {
     freeData();
     mWidth = mHeight = mPitch = mDecodedWidth = mDecodedHeight = 0;
 
-    std::unique_ptr<File> file = ImageFiles::open(name, package, __FILE__, __LINE__);
+    std::unique_ptr<File> file = ImageFiles::open(name, package, repositoryPath(__FILE__), __LINE__);
     png_byte signature[8] = {};
     if (ImageFiles::readFully(*file, signature, 8) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
         file->close();

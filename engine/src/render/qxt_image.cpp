@@ -11,7 +11,7 @@ namespace QX {
 QXTImage::~QXTImage() = default;
 
 bool QXTImage::isQXT(const std::string& name, const std::string& package) {
-    return ImageFiles::startsWith(name, package, "QXT.", 4, __FILE__, __LINE__);
+    return ImageFiles::startsWith(name, package, "QXT.", 4, repositoryPath(__FILE__), __LINE__);
 }
 
 uint64_t QXTImage::storedSize(uint32_t format, uint32_t width, uint32_t height) {
@@ -55,7 +55,7 @@ bool QXTImage::load(const std::string& name, const std::string& package) {
     freeData();
     mWidth = mHeight = 0;
 
-    std::unique_ptr<File> file = ImageFiles::open(name, package, __FILE__, __LINE__);
+    std::unique_ptr<File> file = ImageFiles::open(name, package, repositoryPath(__FILE__), __LINE__);
     uint8_t header[kHeaderSize] = {};
     const uint32_t headerRead = ImageFiles::readFully(*file, header, kHeaderSize);
     const uint32_t format = ImageFiles::u32le(header + 4);

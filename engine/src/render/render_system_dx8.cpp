@@ -106,13 +106,13 @@ std::unique_ptr<RenderData> RenderSystem::makeQuad(TextureBase* texture, float w
 
 void RenderSystem::createDevice() {
     mDevice->backend = mOwner ? mOwner->createRenderBackend() : nullptr;
-    if (!mDevice->backend) assertFailed("QX", "Failed to initialize Direct3D8", "src/render_system_dx8", 87);
+    QX_ASSERT_AT(mDevice->backend, "Failed to initialize Direct3D8", "src/render_system_dx8", 87);
 
     DisplayMode mode;
     // Without a display mode there can be no device; going on would draw through none.
     if (!mDevice->backend->displayMode(mode)) {
         mDevice->backend.reset();
-        assertFailed("QX", "ERROR! Failed to create DirectX device.", "src/render_system_dx8", 123);
+        QX_FAIL_AT("ERROR! Failed to create DirectX device.", "src/render_system_dx8", 123);
     }
 
     PresentParameters& p = mDevice->parameters;
@@ -140,7 +140,7 @@ void RenderSystem::createDevice() {
     }
     if (!mDevice->device) {
         mDevice->backend.reset();
-        assertFailed("QX", "ERROR! Failed to create DirectX device.", "src/render_system_dx8", 123);
+        QX_FAIL_AT("ERROR! Failed to create DirectX device.", "src/render_system_dx8", 123);
     }
 
     const Caps caps = mDevice->device->caps();
@@ -263,7 +263,7 @@ Vector2i RenderSystem::resetDevice() {
                 log("error code: %i", deviceResultCode(result));
                 break;
         }
-        assertFailed("QX", "Failed to reset DX8 device.", "src/render_system_dx8", 198);
+        QX_FAIL_AT("Failed to reset DX8 device.", "src/render_system_dx8", 198);
     }
     return client;
 }
@@ -315,7 +315,7 @@ void RenderSystem::createVertexBuffer() {
     mStride = applyConfiguredVertexLayout();
     const uint32_t fvf = fvfFromMask(vertexLayout().mask);
     d.vertexBuffer = d.device->createVertexBuffer(mStride * kBatchVertices, fvf);
-    if (!d.vertexBuffer) assertFailed("QX", "Failed to create DirectX Vertex Buffer", "src/render_system_dx8", 230);
+    QX_ASSERT_AT(d.vertexBuffer, "Failed to create DirectX Vertex Buffer", "src/render_system_dx8", 230);
     d.device->setVertexShader(fvf);
     d.device->setStreamSource(d.vertexBuffer.get(), mStride);
 }
@@ -323,10 +323,10 @@ void RenderSystem::createVertexBuffer() {
 void RenderSystem::createIndexBuffer() {
     QX::RenderDevice& d = *mDevice;
     d.indexBuffer = d.device->createIndexBuffer(kIndexBufferBytes);
-    if (!d.indexBuffer) assertFailed("QX", "Failed to create DirectX Index Buffer", "src/render_system_dx8", 243);
+    QX_ASSERT_AT(d.indexBuffer, "Failed to create DirectX Index Buffer", "src/render_system_dx8", 243);
     uint16_t* indices = d.indexBuffer->lock();
     // An unfilled index buffer would leave the device half made while frames go on.
-    if (!indices) assertFailed("QX", "Failed to create DirectX Index Buffer", "src/render_system_dx8", 243);
+    QX_ASSERT_AT(indices, "Failed to create DirectX Index Buffer", "src/render_system_dx8", 243);
     for (uint32_t q = 0; q < kBatchQuads; ++q) {
         const uint16_t base = static_cast<uint16_t>(4 * q);
         uint16_t* i = indices + 6 * q;

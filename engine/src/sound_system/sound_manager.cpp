@@ -50,8 +50,7 @@ SoundManager::~SoundManager() {
 }
 
 Sound* SoundManager::takeRecord() {
-    if (mFreeCount == 0)
-        assertFailed("QX", "Failed to allocate Sound object on pool", "src/sound_system/sound_manager", 147);
+    if (mFreeCount == 0) QX_FAIL_AT("Failed to allocate Sound object on pool", "src/sound_system/sound_manager", 147);
     Sound* sound = &mPool[size_t(mFirstFree)];
     mFirstFree = mNextFree[size_t(mFirstFree)];
     --mFreeCount;

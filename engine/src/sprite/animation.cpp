@@ -155,8 +155,7 @@ void Animation::Container<T>::acceptKey(bool read, const T& key) {
     if (!read) {
         enabled = false;
         if (!firstKeyPending)
-            assertFailed("QX", formatString("Failed to load animation parameter %s", name.c_str()), "src/animation",
-                         __LINE__);
+            QX_FAIL_AT(formatString("Failed to load animation parameter %s", name.c_str()), "src/animation", __LINE__);
     }
     if (enabled) keys.push_back(key);
     firstKeyPending = false;
@@ -246,7 +245,7 @@ void Animation::bindParameter(const std::string& name, T* target) {
     if (found) {
         parameter = dynamic_cast<Container<T>*>(found);
         // Binding across types would write one type's bytes into another's variable.
-        if (!parameter) assertFailed("QX", "Parameter with specified name has another type", "src/animation", __LINE__);
+        QX_ASSERT_AT(parameter, "Parameter with specified name has another type", "src/animation", __LINE__);
     } else {
         parameter = new Container<T>(name, smooth);
         parameters.emplace_back(parameter);
@@ -258,10 +257,10 @@ void Animation::bindParameter(const std::string& name, T* target) {
 template <typename T>
 T& Animation::getParameterKey(const std::string& name, unsigned frame) {
     IContainer* found = findParameter(name);
-    if (!found) assertFailed("QX", "Failed to find parameter with specified name", "src/animation", __LINE__);
+    QX_ASSERT_AT(found, "Failed to find parameter with specified name", "src/animation", __LINE__);
     auto* parameter = dynamic_cast<Container<T>*>(found);
-    if (!parameter) assertFailed("QX", "Parameter with specified name has another type", "src/animation", __LINE__);
-    if (frame >= parameter->keys.size()) assertFailed("QX", "Bad frameid specified", "src/animation", __LINE__);
+    QX_ASSERT_AT(parameter, "Parameter with specified name has another type", "src/animation", __LINE__);
+    QX_ASSERT_AT(frame < parameter->keys.size(), "Bad frameid specified", "src/animation", __LINE__);
     return parameter->keys[frame];
 }
 

@@ -74,7 +74,7 @@ void FastSprite::create(TextureBase* texture) {
 
 void FastSprite::loadTexture(const std::string& name, const std::string& package) {
     TextureBase* texture = takeSpriteTexture(name, package);
-    if (!texture) assertFailed("QX", "Failed to load texture", "src/fast_sprite", __LINE__);
+    QX_ASSERT_AT(texture, "Failed to load texture", "src/fast_sprite", __LINE__);
     create(texture);
     texture->releaseReference();  // the record holds its own now
 }

@@ -31,11 +31,11 @@ bool toCode(float value, int64_t& code) {
 
 void Font::load(const std::string& fileName) {
     LuaState state;
-    if (!LuaScript::runFile(state, fileName)) assertFailed("QX", "", "src/font", __LINE__);
+    QX_ASSERT_AT(LuaScript::runFile(state, fileName), "", "src/font", __LINE__);
     pushTableField(state.L, LUA_GLOBALSINDEX, "Image");
     const bool hasImage = lua_isstring(state.L, -1) != 0;  // a text or a number
     lua_pop(state.L, 1);
-    if (!hasImage) assertFailed("QX", "", "src/font", __LINE__);
+    QX_ASSERT_AT(hasImage, "", "src/font", __LINE__);
     // The glyph image is always this one, whatever "Image" says.
     sprite = SpriteManager<Sprite>::instance().createSprite("font2_image", "default");
     readCharList(state.L);

@@ -61,7 +61,7 @@ Sprite::Sprite(const Sprite& other)
 
 uint32_t Sprite::cornerIndex(uint32_t column, uint32_t row) const {
     const uint64_t index = uint64_t(columns + 1) * row + column;
-    if (index >= cornerCount() || !gridData) assertFailed("QX", "Bad coordinates specified", "src/sprite", __LINE__);
+    QX_ASSERT_AT(index < cornerCount() && gridData, "Bad coordinates specified", "src/sprite", __LINE__);
     return static_cast<uint32_t>(index);
 }
 
@@ -121,7 +121,7 @@ void Sprite::adoptQuadLook() {
 
 void Sprite::loadTexture(const std::string& name, const std::string& package) {
     TextureBase* texture = takeSpriteTexture(name, package);
-    if (!texture) assertFailed("QX", "Failed to load texture", "src/sprite", __LINE__);
+    QX_ASSERT_AT(texture, "Failed to load texture", "src/sprite", __LINE__);
     create(texture);
     texture->releaseReference();  // the records hold their own now
 }
@@ -167,7 +167,7 @@ void Sprite::loadFromTable(LuaScript& lua) {
         // A negative size reads as a huge unsigned one; either would overflow the corner count.
         if (sizeX == 0 || sizeY == 0 || sizeX >= kMaxCorners || sizeY >= kMaxCorners ||
             (uint64_t(sizeX) + 1) * (uint64_t(sizeY) + 1) > kMaxCorners) {
-            assertFailed("QX", "Bad mesh size specified", "src/sprite", __LINE__);
+            QX_FAIL_AT("Bad mesh size specified", "src/sprite", __LINE__);
         }
         buildGrid(sizeX, sizeY);
         recalculateGrid();
@@ -187,7 +187,7 @@ void Sprite::loadFromTable(LuaScript& lua) {
                     lua_pop(L, 1);
                     const int64_t index = int64_t(columns + 1) * y + x;
                     if (index < 0 || index >= int64_t(cornerCount())) {
-                        assertFailed("QX", "Bad index specified", "src/sprite", __LINE__);
+                        QX_FAIL_AT("Bad index specified", "src/sprite", __LINE__);
                     }
                     Vector2f pos, uv;
                     ScriptTable::readVector2(lua, "Pos", pos);
@@ -327,7 +327,7 @@ void Sprite::updateTexCoords() {
         for (uint32_t r = 0; r <= rows; ++r) {
             for (uint32_t c = 0; c <= columns; ++c) {
                 const uint32_t i = (columns + 1) * r + c;
-                if (i >= texCoords.size()) assertFailed("QX", "Bad index specified", "src/sprite", __LINE__);
+                QX_ASSERT_AT(i < texCoords.size(), "Bad index specified", "src/sprite", __LINE__);
                 texCoords[i] =
                     Vector2f(static_cast<float>(c) * (f.right - f.left) / static_cast<float>(columns) + f.left,
                              f.top + static_cast<float>(r) * (f.bottom - f.top) / static_cast<float>(rows));

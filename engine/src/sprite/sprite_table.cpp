@@ -26,19 +26,17 @@ bool open(LuaScript& lua, const std::string& script, const std::string& table, c
           const char* source) {
     if (!lua.loadScript(script, package)) {
         if (fatal) {
-            assertFailed("QX",
-                         formatString("Failed to load script '%s' from package '%s' ", script.c_str(), package.c_str()),
-                         source, __LINE__);
+            QX_FAIL_AT(formatString("Failed to load script '%s' from package '%s' ", script.c_str(), package.c_str()),
+                       source, __LINE__);
         }
         log("ERROR: Failed to load sprite %s %s", script.c_str(), table.c_str());
         return false;
     }
     if (!lua.openTable(table)) {
         if (fatal) {
-            assertFailed("QX",
-                         formatString("Failed to open table '%s' in script '%s' from package '%s' ", table.c_str(),
-                                      script.c_str(), package.c_str()),
-                         source, __LINE__);
+            QX_FAIL_AT(formatString("Failed to open table '%s' in script '%s' from package '%s' ", table.c_str(),
+                                    script.c_str(), package.c_str()),
+                       source, __LINE__);
         }
         log("ERROR: Failed to load sprite %s %s", script.c_str(), table.c_str());
         return false;
@@ -73,7 +71,7 @@ void readFrames(LuaScript& lua, RenderData& record, std::vector<Rect>& frames, c
         std::string package;
         if (!lua.getString("Package" + index, package)) package = "default";
         TextureBase* texture = takeSpriteTexture(image, package);
-        if (!texture) assertFailed("QX", "Failed to load texture", source, __LINE__);
+        QX_ASSERT_AT(texture, "Failed to load texture", source, __LINE__);
         record.textures.push_back(texture);  // the record keeps the reference taken for it
         Rect rect;
         if (!lua.getRect("SrcRect" + index, rect)) {

@@ -45,8 +45,8 @@ void UIFont::setGlyphSprite(FastSprite* sprite) {
 void UIFont::load(const std::string& name, const std::string& package) {
     LuaScript script;
     if (!script.loadScript(name, package)) {
-        assertFailed("QX", formatString("Failed to load %s in %s package", name.c_str(), package.c_str()),
-                     "src/ui/ui_font", __LINE__);
+        QX_FAIL_AT(formatString("Failed to load %s in %s package", name.c_str(), package.c_str()), "src/ui/ui_font",
+                   __LINE__);
     }
     std::string image;
     if (!script.getString("Image", image)) QX_FAIL("");

@@ -1,4 +1,5 @@
-// Failed assertions: the box text, and the default path's Cancel and OK answers in child processes.
+// Failed assertions: the box text, the sites' paths and texts, and the default path's Cancel and OK
+// answers in child processes.
 #include "base/assertion.h"
 
 #include <gmock/gmock.h>
@@ -9,10 +10,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
+#include <string_view>
 
 #include "base/log_system.h"
+#include "files/xml_iarchive.h"
 #include "support/test_support.h"
 
 namespace {
@@ -40,6 +44,83 @@ TEST(AssertionTest, MacrosPassTheSiteToTheHandler) {
         EXPECT_EQ(failure.line, line);
     }
     EXPECT_NO_THROW(QX_ASSERT(true, "never"));
+}
+
+// Source paths are the repository's, whatever folder the build ran in.
+static_assert(std::string_view(QX::repositoryPath("engine/src/base/random.cpp")) == "engine/src/base/random.cpp");
+static_assert(std::string_view(QX::repositoryPath("../../../engine/src/base/random.cpp")) ==
+              "engine/src/base/random.cpp");
+static_assert(std::string_view(QX::repositoryPath("./tests/engine/x_test.cpp")) == "tests/engine/x_test.cpp");
+static_assert(std::string_view(QX::repositoryPath(".hidden/x.cpp")) == ".hidden/x.cpp");
+static_assert(std::string_view(QX::repositoryPath("")).empty());
+
+TEST(AssertionTest, SitesReportTheirPathInTheRepository) {
+    struct Case {
+        const char* label;
+        std::function<void()> fail;
+        const char* file;
+        const char* description;
+    };
+    const Case cases[] = {
+        {"a test's condition", [] { QX_ASSERT(2 < 1, "ordering"); }, "tests/engine/base/assertion_test.cpp",
+         "ordering"},
+        {"a test's failure", [] { QX_FAIL("given up"); }, "tests/engine/base/assertion_test.cpp", "given up"},
+        {"an engine site",
+         [] {
+             const std::string junk = "<root><unclosed>";
+             QX::XmlIArchive archive(QX::XmlIArchive::DocumentImage{junk.data(), junk.size()});
+         },
+         "engine/src/files/xml_iarchive.cpp", "Failed to parse xml"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        try {
+            c.fail();
+            ADD_FAILURE() << "no assertion";
+        } catch (const QXTest::AssertionFailure& failure) {
+            EXPECT_EQ(failure.file, c.file);
+            EXPECT_EQ(failure.description, c.description);
+            EXPECT_GT(failure.line, 0);
+        }
+    }
+}
+
+TEST(AssertionTest, AnEmptyTextNamesTheFailedCondition) {
+    const std::string empty;
+    try {
+        QX_ASSERT(1 + 1 == 3, "");
+        ADD_FAILURE() << "no assertion";
+    } catch (const QXTest::AssertionFailure& failure) {
+        EXPECT_EQ(failure.description, "1 + 1 == 3");
+    }
+    try {
+        QX_ASSERT(empty.size() > 4, empty);
+        ADD_FAILURE() << "no assertion";
+    } catch (const QXTest::AssertionFailure& failure) {
+        EXPECT_EQ(failure.description, "empty.size() > 4");
+    }
+}
+
+// The engine's own texts fix some sites' file, line and description; those are reported as given.
+TEST(AssertionTest, FixedSitesKeepTheirTextExactly) {
+    try {
+        QX_ASSERT_AT(1 + 1 == 3, "", "src/render_system_dx8", 87);
+        ADD_FAILURE() << "no assertion";
+    } catch (const QXTest::AssertionFailure& failure) {
+        EXPECT_EQ(failure.name, "QX");
+        EXPECT_EQ(failure.description, "");
+        EXPECT_EQ(failure.file, "src/render_system_dx8");
+        EXPECT_EQ(failure.line, 87);
+    }
+    try {
+        QX_FAIL_AT("Failed to reset DX8 device.", "src/render_system_dx8", 198);
+        ADD_FAILURE() << "no assertion";
+    } catch (const QXTest::AssertionFailure& failure) {
+        EXPECT_EQ(failure.description, "Failed to reset DX8 device.");
+        EXPECT_EQ(failure.file, "src/render_system_dx8");
+        EXPECT_EQ(failure.line, 198);
+    }
+    EXPECT_NO_THROW(QX_ASSERT_AT(true, "never", "src/test_site", 1));
 }
 
 std::string readFile(const std::string& path) {

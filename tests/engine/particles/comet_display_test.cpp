@@ -10,7 +10,7 @@
 #include "files/config_manager.h"
 #include "memory/engine_allocators.h"
 #include "files/file_system.h"
-#include "particles/object_factory.h"
+#include "support/particle_test_world.h"
 #include "particles/particle_emitter.h"
 #include "particles/particle_fx.h"
 #include "particles/particle_motion_affectors.h"
@@ -90,12 +90,11 @@ protected:
         rs->createDevice();
         textures = std::make_unique<QX::TextureManager>();
         sprites = std::make_unique<QX::SpriteManager<QX::Sprite>>();
-        factory = std::make_unique<QX::ObjectFactory>();
-        particles = std::make_unique<QX::ParticleSystem>();
+        engine = std::make_unique<QXTest::ParticleEngine>();
+        particles = &engine->system();
     }
     void TearDown() override {
-        particles.reset();
-        factory.reset();
+        engine.reset();
         sprites.reset();
         textures.reset();
         rs.reset();
@@ -127,8 +126,8 @@ protected:
     std::unique_ptr<QX::RenderSystem> rs;
     std::unique_ptr<QX::TextureManager> textures;
     std::unique_ptr<QX::SpriteManager<QX::Sprite>> sprites;
-    std::unique_ptr<QX::ObjectFactory> factory;
-    std::unique_ptr<QX::ParticleSystem> particles;
+    std::unique_ptr<QXTest::ParticleEngine> engine;
+    QX::ParticleSystem* particles = nullptr;
 };
 
 TEST_F(CometDisplayTest, HeadAndTailLieOnTheOrbit) {

@@ -7,7 +7,6 @@
 #include "files/config_manager.h"
 #include "memory/engine_allocators.h"
 #include "files/file_system.h"
-#include "particles/object_factory.h"
 #include "particles/particle_emitter.h"
 #include "particles/particle_fx.h"
 #include "particles/particle_system.h"
@@ -17,6 +16,7 @@
 #include "render/render_system_dx8.h"
 #include "sprite/sprite.h"
 #include "sprite/sprite_manager.h"
+#include "support/particle_test_world.h"
 #include "render/texture_manager.h"
 #include "base/timer_manager.h"
 
@@ -34,8 +34,8 @@ TEST(DemoEffects, EveryEffectLoadsRunsAndDraws) {
     QX::TextureManager textures;
     QX::SpriteManager<QX::Sprite> sprites;
     QX::TimerManager timers;
-    QX::ObjectFactory factory;
-    QX::ParticleSystem system;
+    QXTest::ParticleEngine particles;
+    QX::ParticleSystem& system = particles.system();
     auto* device = static_cast<QX::Platform::RecordingRenderDevice*>(render.getDevice());
 
     const char* names[] = {"comet_fx",     "burst_fx", "glow_fx",         "blackout_screen_fx", "backlight_fx",

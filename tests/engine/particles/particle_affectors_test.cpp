@@ -15,12 +15,7 @@
 
 namespace {
 
-QX::TimedValueInterval<float> flat(float value) {
-    QX::TimedValueInterval<float> curve;
-    curve.addPoint(0, 0, value);
-    curve.addPoint(0, 100, value);
-    return curve;
-}
+using QXTest::flat;
 
 // An emitter of `count` records, all alive, that never emits; affectors are attached by `add`.
 class AffectorTest : public ::testing::Test {

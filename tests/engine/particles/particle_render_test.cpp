@@ -10,12 +10,7 @@
 
 namespace {
 
-QX::TimedValueInterval<float> flat(float value) {
-    QX::TimedValueInterval<float> curve;
-    curve.addPoint(0, 0, value);
-    curve.addPoint(0, 100, value);
-    return curve;
-}
+using QXTest::flat;
 
 class RenderTest : public ::testing::Test {
 protected:
