@@ -2,6 +2,7 @@
 // the walk over a table's entries.
 #include "script/lua_script_2.h"
 
+#include <algorithm>
 #include <cstring>
 #include <lua.hpp>
 #include <memory>
@@ -141,7 +142,9 @@ int LuaScript::stackSize() const { return L ? lua_gettop(L) : 0; }
 void LuaScript::pushField(const std::string& name) { pushTableField(L, current(), name.c_str()); }
 
 void LuaScript::pop() {
-    if (lua_gettop(L) > (mTables.empty() ? 0 : mTables.back())) lua_pop(L, 1);
+    // Never a table of the cursor, nor the key and value of a walk in progress.
+    const int floor = std::max(mTables.empty() ? 0 : mTables.back(), mWalkTop);
+    if (lua_gettop(L) > floor) lua_pop(L, 1);
 }
 
 bool LuaScript::openTable(const std::string& name) {
@@ -164,23 +167,31 @@ bool LuaScript::enterTable() {
 }
 
 void LuaScript::closeTable() {
-    if (mTables.empty()) QX_FAIL("LuaScript::closeTable() вызван излишнее кол-во раз");
+    // A visit of a walk may close what it opened, not the table being walked.
+    if (mTables.size() <= mWalkedTables) QX_FAIL("LuaScript::closeTable() вызван излишнее кол-во раз");
     lua_settop(L, mTables.back() - 1);
     mTables.pop_back();
 }
 
 bool LuaScript::forEachEntry(const std::function<bool()>& visit) {
+    if (!L) return false;
     const int table = current();
     if (!lua_istable(L, table)) return false;
     if (!lua_checkstack(L, 4)) QX_FAIL("Lua stack overflow");
     const int top = lua_gettop(L);
     const size_t open = mTables.size();
+    const size_t outerWalkedTables = mWalkedTables;
+    const int outerWalkTop = mWalkTop;
     auto restore = [&](int to) {
         mTables.resize(open);
+        mWalkedTables = outerWalkedTables;
+        mWalkTop = outerWalkTop;
         lua_settop(L, to);
     };
     lua_pushnil(L);
     while (lua_next(L, table) != 0) {
+        mWalkedTables = open;
+        mWalkTop = top + 2;
         bool more = false;
         try {
             more = visit();

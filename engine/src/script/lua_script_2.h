@@ -104,6 +104,8 @@ private:
 
     lua_State* L = nullptr;
     std::vector<int> mTables;     // stack positions of the open tables
+    size_t mWalkedTables = 0;     // open tables a walk in progress stands on: closeTable keeps them
+    int mWalkTop = 0;             // the walk's key and value slots, which pop() keeps
     int mRectReferenceDepth = 0;  // how many references led to this host
 };
 

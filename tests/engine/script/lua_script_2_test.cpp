@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -212,6 +213,94 @@ TEST_F(LuaScriptTest, TraversalWalksAnArrayInIndexOrder) {
     EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "c", "d", "e"}));
     EXPECT_EQ(script.stackSize(), 0);
     EXPECT_EQ(script.depth(), 0);
+}
+
+TEST_F(LuaScriptTest, AWalkSurvivesVisitsThatMisuseTheCursor) {
+    ASSERT_TRUE(load("list = { {1}, {2}, {3} }  globalsToo = 1"));
+    ASSERT_TRUE(script.openTable("list"));
+    // Left open, popped too far, or thrown out of: the next entry still comes, the stack is as it was.
+    int visits = 0;
+    EXPECT_TRUE(script.forEachEntry([&] {
+        ++visits;
+        EXPECT_TRUE(script.enterTable());
+        EXPECT_TRUE(script.openTable("nothing") == false);
+        for (int i = 0; i < 4; ++i) script.pop();
+        return true;
+    }));
+    EXPECT_EQ(visits, 3);
+    EXPECT_EQ(script.depth(), 1);
+    EXPECT_EQ(script.stackSize(), 1);
+    EXPECT_THROW(script.forEachEntry([&]() -> bool {
+        script.enterTable();
+        throw std::runtime_error("visit failed");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(script.depth(), 1);
+    EXPECT_EQ(script.stackSize(), 1);
+    // The table being walked cannot be closed from inside the walk.
+    try {
+        script.forEachEntry([&] {
+            script.closeTable();
+            return true;
+        });
+        FAIL() << "no assertion";
+    } catch (const QXTest::AssertionFailure& failure) {
+        EXPECT_EQ(failure.description, "LuaScript::closeTable() вызван излишнее кол-во раз");
+    }
+    EXPECT_EQ(script.depth(), 1);
+    // Stopping early.
+    visits = 0;
+    EXPECT_FALSE(script.forEachEntry([&] { return ++visits < 2; }));
+    EXPECT_EQ(visits, 2);
+    script.closeTable();
+    EXPECT_EQ(script.stackSize(), 0);
+    // At depth 0 the walk goes over the globals.
+    bool sawGlobal = false;
+    EXPECT_TRUE(script.forEachEntry([&] {
+        int32_t value = 0;
+        if (script.readTopInt(value) && value == 1) sawGlobal = true;
+        return true;
+    }));
+    EXPECT_TRUE(sawGlobal);
+    EXPECT_EQ(script.stackSize(), 0);
+}
+
+TEST_F(LuaScriptTest, FieldReadersByKind) {
+    ASSERT_TRUE(load("n = -1  big = 5e9  f = '2.5'  v = {3, '4'}  bytes = 'a\\0b'  t = {}"));
+    struct Case {
+        const char* name;
+        bool isInt;
+        int32_t i;
+        bool isUnsigned;
+        uint32_t u;
+        bool isFloat;
+        float f;
+    };
+    for (const Case& c : {Case{"n", true, -1, true, 0xFFFFFFFFu, true, -1.0f},
+                          Case{"big", true, 0, true, static_cast<uint32_t>(5000000000ull), true, 5e9f},
+                          Case{"f", true, 2, true, 2u, true, 2.5f}, Case{"t", false, 0, false, 0u, false, 0.0f},
+                          Case{"missing", false, 0, false, 0u, false, 0.0f}}) {
+        int32_t i = 9;
+        uint32_t u = 9;
+        float f = 9;
+        EXPECT_EQ(script.readInt(c.name, i), c.isInt) << c.name;
+        EXPECT_EQ(i, c.i) << c.name;
+        EXPECT_EQ(script.readUnsigned(c.name, u), c.isUnsigned) << c.name;
+        EXPECT_EQ(u, c.u) << c.name;
+        EXPECT_EQ(script.readFloat(c.name, f), c.isFloat) << c.name;
+        EXPECT_EQ(f, c.f) << c.name;
+    }
+    QX::Vector2f v;
+    EXPECT_TRUE(script.readVector2("v", v));
+    EXPECT_EQ(v, QX::Vector2f(3, 4));
+    std::string text;
+    EXPECT_TRUE(script.readBytes("bytes", text));
+    EXPECT_EQ(text, std::string("a\0b", 3));
+    EXPECT_TRUE(script.readString("bytes", text));
+    EXPECT_EQ(text, "a");                       // text ends at its first zero
+    EXPECT_FALSE(script.readBytes("n", text));  // a number is not bytes
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(script.stackSize(), 0);
 }
 
 TEST_F(LuaScriptTest, IndexReadersAndFloatFields) {
