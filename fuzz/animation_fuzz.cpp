@@ -5,7 +5,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    if (!QXFuzz::isPlainDescription(text)) return 0;
+    if (!QXFuzz::reachesHost(text)) return 0;
     QXFuzz::World& w = QXFuzz::world();
     w.setInput(text);
     float alpha = 0;

@@ -1,6 +1,7 @@
 // Shared by the Lua description-table fuzz targets: the input is run as a script only when it is a plain
 // table description (known names, numbers, simple quoted words, braces and operators), so the fuzzer
-// drives the readers and never the interpreter's libraries, loops or files.
+// drives the readers and never the interpreter's libraries, loops or files; or when it starts like a
+// precompiled chunk, which the host must refuse before Lua sees it.
 #pragma once
 
 #include <cctype>
@@ -8,6 +9,8 @@
 #include <string>
 
 namespace QXFuzz {
+
+inline bool startsLikePrecompiled(const std::string& text) { return !text.empty() && text[0] == '\x1b'; }
 
 inline bool isPlainDescription(const std::string& text) {
     static const std::set<std::string> names = {
@@ -38,5 +41,7 @@ inline bool isPlainDescription(const std::string& text) {
     }
     return true;
 }
+
+inline bool reachesHost(const std::string& text) { return startsLikePrecompiled(text) || isPlainDescription(text); }
 
 }  // namespace QXFuzz

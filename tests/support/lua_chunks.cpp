@@ -1,23 +1,21 @@
-// lua_dump into a string.
+// string.dump into a string, through the host.
 #include "support/lua_chunks.h"
 
-#include <lua.hpp>
+#include "script/lua_script_2.h"
 
 namespace QXTest {
-namespace {
-
-int appendChunk(lua_State*, const void* data, size_t size, void* out) {
-    static_cast<std::string*>(out)->append(static_cast<const char*>(data), size);
-    return 0;
-}
-
-}  // namespace
 
 std::string compileLuaChunk(const std::string& source) {
-    lua_State* L = luaL_newstate();
+    // Every byte as a decimal escape, so any source fits in a Lua string literal.
+    std::string literal;
+    for (const char c : source) literal += "\\" + std::to_string(static_cast<unsigned char>(c));
+    QX::LuaScript script;
+    if (!script.runText("local f = loadstring('" + literal + "', 'chunk') chunk = f and string.dump(f) or ''",
+                        "=compile")) {
+        return "";
+    }
     std::string chunk;
-    if (luaL_loadbuffer(L, source.data(), source.size(), "chunk") == 0) lua_dump(L, appendChunk, &chunk);
-    lua_close(L);
+    script.readBytes("chunk", chunk);
     return chunk;
 }
 

@@ -3,7 +3,6 @@
 // themselves may lie loose beside the pack, as the game finds them.
 #include <cstdio>
 #include <filesystem>
-#include <lua.hpp>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,17 +48,17 @@ struct Checker {
             error("filelist.lua has no list for directory '" + directory + "'");
             return lists;
         }
-        lua_State* L = script.L;
-        lua_pushnil(L);
-        while (lua_next(L, -2)) {
+        script.forEachEntry([&] {
             std::string name;
-            if (!lua_istable(L, -1) || !QX::getStringAt(L, 1, name)) {
+            const bool entered = script.enterTable();
+            if (!entered || !script.readStringAt(1, name)) {
                 error("filelist.lua: an entry of '" + directory + "' is not a one-element table");
             } else {
                 lists.push_back(name);
             }
-            lua_pop(L, 1);
-        }
+            if (entered) script.closeTable();
+            return true;
+        });
         return lists;
     }
 
@@ -76,19 +75,17 @@ struct Checker {
             return;
         }
         std::string package;
-        if (!script.getString("name", package)) error(list + " has no package name");
+        if (!script.readString("name", package)) error(list + " has no package name");
         if (!script.openTable("filelist")) {
             error(list + " has no table 'filelist'");
             return;
         }
-        lua_State* L = script.L;
-        lua_pushnil(L);
-        while (lua_next(L, -2)) {
+        script.forEachEntry([&] {
             if (!script.enterTable()) {
                 error(list + ": an entry is not a table");
             } else {
                 std::string name, fileName;
-                if (!script.getString("name", name) || !script.getString("filename", fileName)) {
+                if (!script.readString("name", name) || !script.readString("filename", fileName)) {
                     error(list + ": an entry lacks 'name' or 'filename'");
                 } else if (!inPack(fileName)) {
                     error(list + " names a missing file: " + fileName);
@@ -97,8 +94,8 @@ struct Checker {
                 }
                 script.closeTable();
             }
-            lua_pop(L, 1);
-        }
+            return true;
+        });
         script.closeTable();
     }
 };

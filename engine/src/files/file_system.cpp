@@ -7,7 +7,6 @@
 #include <mutex>
 #include <system_error>
 
-#include <lua.hpp>
 
 #include "base/assertion.h"
 #include "files/base_paths.h"
@@ -100,17 +99,15 @@ void FileSystem::loadFileList(const std::string& directory) {
     LuaScript script;
     if (!script.loadScript("filelist.lua", "default")) QX_FAIL("Failed to load filelist.lua");
     if (!script.openTable("directories") || !script.openTable(directory)) QX_FAIL("");
-    lua_State* L = script.L;
     std::vector<std::string> lists;
-    lua_pushnil(L);
-    while (lua_next(L, -2)) {
+    script.forEachEntry([&] {
         if (!script.enterTable()) QX_FAIL("");
         std::string list;
-        if (!getStringAt(L, 1, list)) QX_FAIL("");
+        if (!script.readStringAt(1, list)) QX_FAIL("");
         lists.push_back(list);
         script.closeTable();
-        lua_pop(L, 1);
-    }
+        return true;
+    });
     script.closeTable();
     script.closeTable();
     script.close();
@@ -125,18 +122,16 @@ void FileSystem::loadPackageList(const std::string& fileName) {
     LuaScript script;
     if (!script.loadScript(fileName, "default")) return;
     std::string package;
-    if (!script.getString("name", package)) QX_FAIL("");
+    if (!script.readString("name", package)) QX_FAIL("");
     if (!script.openTable("filelist")) QX_FAIL("");
-    lua_State* L = script.L;
-    lua_pushnil(L);
-    while (lua_next(L, -2)) {
+    script.forEachEntry([&] {
         if (!script.enterTable()) QX_FAIL("");
         std::string name, file;
-        if (!script.getString("name", name) || !script.getString("filename", file)) QX_FAIL("");
+        if (!script.readString("name", name) || !script.readString("filename", file)) QX_FAIL("");
         registerFile(name, file, package);
         script.closeTable();
-        lua_pop(L, 1);
-    }
+        return true;
+    });
     script.closeTable();
 }
 

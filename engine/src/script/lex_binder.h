@@ -50,7 +50,9 @@ namespace detail {
 template <typename A>
 A argumentFromString(const std::string& text);
 template <>
-inline std::string argumentFromString<std::string>(const std::string& text) { return text; }
+inline std::string argumentFromString<std::string>(const std::string& text) {
+    return text;
+}
 }  // namespace detail
 
 template <typename A1, typename T>

@@ -1,6 +1,11 @@
-// What every Lua state of the program shares: the standard libraries with our module paths and the
-// program's random generator, the owning state holder, and the script error report.
+// What every Lua state of the program shares: the standard libraries with our module paths, the
+// program's random generator and text-only chunk loaders, harness limits, and the script error report.
+// Internal to script/: code outside it reaches Lua through LuaScript.
 #pragma once
+
+#include <cstddef>
+
+#include "script/lua_limits.h"
 
 struct lua_State;
 
@@ -10,17 +15,21 @@ namespace QX {
 inline constexpr const char* kLuaModulePath = "./data/scripts/?.dat;./data/scripts/?.lua;./data/scripts/?/init.lua;";
 inline constexpr const char* kLuaNativeModulePath = "";
 
-// Opens every standard library, sets the module paths, and binds "math.random" and
-// "math.randomseed" to QX::rand / QX::srand (Lua 5.1's formulas over a RAND_MAX of 32767).
+// Opens every standard library, sets the module paths, binds "math.random" and "math.randomseed"
+// to QX::rand / QX::srand (Lua 5.1's formulas over a RAND_MAX of 32767), and replaces "load",
+// "loadstring", "loadfile", "dofile" and the Lua-file searcher of "require" with loaders that take
+// source text only.
 void openLuaLibraries(lua_State* L);
 
-// A new state from the library's allocator and panic handler, with openLuaLibraries applied.
+// A new state with openLuaLibraries applied and the current limits (see setLuaLimits) in force.
 lua_State* newLuaState();
+// Closes a state made by newLuaState, with whatever the limits attached to it.
+void closeLuaState(lua_State* L);
 
-// Called on every state newLuaState makes, after the libraries are open: a seam for harnesses that
-// must bound what a script may do. Returns the previous hook; null removes it.
-using LuaStateHook = void (*)(lua_State* L);
-LuaStateHook setLuaStateHook(LuaStateHook hook);
+// Loads a chunk from a buffer like luaL_loadbuffer, but a precompiled chunk (first byte 0x1B, the
+// start of Lua's binary signature) is refused before Lua's loader sees it: the result is
+// LUA_ERRSYNTAX with a message on the stack, as for text that does not compile.
+int loadTextChunk(lua_State* L, const char* data, size_t size, const char* chunkName);
 
 // Logs the error value on top of the stack and the script call stack:
 // "[***LUA ERROR***]: %s", "[*** LUA CALLSTACK BEGIN***]", "%i: %s | %s" per level, then
@@ -30,20 +39,5 @@ void reportLuaError(lua_State* L);
 // A message handler for lua_pcall: reports the error while the failing frames still exist and
 // returns the message unchanged.
 int luaErrorHandler(lua_State* L);
-
-// A Lua state with an ownership flag; the owned state is closed with the holder.
-class LuaState {
-public:
-    LuaState();  // a fresh, owned state
-    LuaState(lua_State* state, bool owned) : L(state), mOwned(owned) {}
-    ~LuaState();
-    LuaState(const LuaState&) = delete;
-    LuaState& operator=(const LuaState&) = delete;
-
-    lua_State* L = nullptr;
-
-private:
-    bool mOwned = true;
-};
 
 }  // namespace QX

@@ -1,12 +1,10 @@
-// Lua table helpers of the UI kit that the engine's readers share: a float element by index and a
-// two-number vector field.
+// Lua table helpers of the UI kit, over the host's readers: a float element by index that leaves
+// its output alone when the element is not numeric, and a two-number vector field.
 #pragma once
 
 #include <string>
 
 #include "base/vector2.h"
-
-struct lua_State;
 
 namespace QX {
 
@@ -14,19 +12,18 @@ class LuaScript;
 
 class ScriptTable {
 public:
-    explicit ScriptTable(lua_State* state) : L(state) {}
+    explicit ScriptTable(LuaScript& script) : mScript(script) {}
 
-    // Element `index` (raw) of the table on top of the stack: a number or numeric text is stored
-    // as a float and gives true; otherwise nothing is stored. The element is popped either way.
+    // Element `index` (raw) of the script's current table: a number or numeric text is stored as
+    // a float and gives true; otherwise nothing is stored.
     bool readFloatField(int index, float& out) const;
 
     // Field `name` of the script's current table (a global at depth 0): a table whose elements 1
-    // and 2 are numeric gives (x, y) and true, anything else (0, 0) and false. The stack is always
-    // left as it was.
+    // and 2 are numeric gives (x, y) and true, anything else (0, 0) and false.
     static bool readVector2(LuaScript& script, const std::string& name, Vector2f& out);
 
 private:
-    lua_State* L;
+    LuaScript& mScript;
 };
 
 }  // namespace QX

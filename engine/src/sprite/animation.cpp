@@ -3,14 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <lua.hpp>
 #include <pugixml.hpp>
 #include <type_traits>
 
 #include "base/assertion.h"
 #include "script/lua_script_2.h"
 #include "base/string_utils.h"
-#include "script/script_table.h"
 #include "files/xml_data_reader.h"
 
 namespace QX {
@@ -123,17 +121,10 @@ T smoothBlend(const std::vector<T>& k, int frame, int next, float u) {
     return out;
 }
 
-bool readLuaKey(LuaScript& script, const std::string& name, float& out) {
-    script.pushField(name);
-    const bool ok = script.readTopFloat(out);
-    lua_pop(script.L, 1);
-    return ok;
-}
-bool readLuaKey(LuaScript& script, const std::string& name, Vector2f& out) {
-    return ScriptTable::readVector2(script, name, out);
-}
-bool readLuaKey(LuaScript& script, const std::string& name, Color& out) { return script.getColor(name, out); }
-bool readLuaKey(LuaScript& script, const std::string& name, Rect& out) { return script.getRect(name, out); }
+bool readLuaKey(LuaScript& script, const std::string& name, float& out) { return script.readFloat(name, out); }
+bool readLuaKey(LuaScript& script, const std::string& name, Vector2f& out) { return script.readVector2(name, out); }
+bool readLuaKey(LuaScript& script, const std::string& name, Color& out) { return script.readColor(name, out); }
+bool readLuaKey(LuaScript& script, const std::string& name, Rect& out) { return script.readRect(name, out); }
 
 bool readXmlKey(const XmlDataReader& reader, const std::string& name, float& out) {
     return reader.readFloat(name, &out);
@@ -382,43 +373,29 @@ bool Animation::load(const std::string& fileName, const std::string& package, co
 
 bool Animation::readDescription(LuaScript& script) {
     if (!script.openTable("Animation")) return false;
-    lua_State* L = script.L;
-
-    script.pushField("loop");
     int32_t loopValue = 0;
-    script.readTopInt(loopValue);
-    lua_pop(L, 1);
+    script.readInt("loop", loopValue);
     loop = loopValue != 0;
 
-    script.pushField("speedCoef");
     float coef = 1.0f;
-    if (!script.readTopFloat(coef)) coef = 1.0f;
-    lua_pop(L, 1);
+    if (!script.readFloat("speedCoef", coef)) coef = 1.0f;
     speedCoef = coef;
 
     if (!script.openTable("Frames")) {
         script.closeTable();
         return false;
     }
-    bool ok = true;
-    lua_pushnil(L);
-    while (lua_next(L, -2) != 0) {
-        if (!script.enterTable()) {
-            lua_pop(L, 2);
-            ok = false;
-            break;
-        }
+    const bool ok = script.forEachEntry([&] {
+        if (!script.enterTable()) return false;
         float duration = 0.0f;
-        script.pushField("duration");
-        if (!script.readTopFloat(duration)) duration = 0.0f;
-        lua_pop(L, 1);
+        if (!script.readFloat("duration", duration)) duration = 0.0f;
         // Frames also carry "loopCoeff", which nothing reads.
         durations.push_back(duration);
         total += duration;
         for (const auto& p : parameters) p->loadKey(script);
         script.closeTable();
-        lua_pop(L, 1);  // the value; the key stays for the next step
-    }
+        return true;
+    });
     script.closeTable();  // Frames
     script.closeTable();  // Animation
     return ok;

@@ -2,10 +2,8 @@
 #include "sprite/font.h"
 
 #include <cmath>
-#include <lua.hpp>
 
 #include "base/assertion.h"
-#include "script/lua_libraries.h"
 #include "script/lua_script_2.h"
 #include "base/number_conversion.h"
 #include "sprite/sprite.h"
@@ -30,36 +28,37 @@ bool toCode(float value, int64_t& code) {
 }  // namespace
 
 void Font::load(const std::string& fileName) {
-    LuaState state;
-    QX_ASSERT_AT(LuaScript::runFile(state, fileName), "", "src/font", __LINE__);
-    pushTableField(state.L, LUA_GLOBALSINDEX, "Image");
-    const bool hasImage = lua_isstring(state.L, -1) != 0;  // a text or a number
-    lua_pop(state.L, 1);
-    QX_ASSERT_AT(hasImage, "", "src/font", __LINE__);
+    LuaScript script;
+    QX_ASSERT_AT(script.loadScript(fileName, "default"), "", "src/font", __LINE__);
+    std::string image;
+    QX_ASSERT_AT(script.readString("Image", image), "", "src/font", __LINE__);  // a text or a number
     // The glyph image is always this one, whatever "Image" says.
     sprite = SpriteManager<Sprite>::instance().createSprite("font2_image", "default");
-    readCharList(state.L);
+    readCharList(script);
 }
 
-void Font::readCharList(lua_State* L) {
+void Font::readCharList(LuaScript& script) {
     mSlots.clear();
     firstCode = lastCode = 0;
     slotCount = 0;
-    pushTableField(L, LUA_GLOBALSINDEX, "CharList");
-    QX_ASSERT(lua_istable(L, -1), "");
-    const int list = lua_gettop(L);
+    const bool hasList = script.openTable("CharList");
+    QX_ASSERT(hasList, "");
+    if (!hasList) return;
     std::vector<Record> records;
-    lua_pushnil(L);
-    while (lua_next(L, list) != 0) {
-        float code = 0, x = 0, y = 0, w = 0, h = 0;
-        if (lua_istable(L, -1) && getFloatFields(L, lua_gettop(L), code, x, y, w, h)) {
-            Record record{x, y, w, h, 0};
-            QX_ASSERT(toCode(code, record.code), "");
+    script.forEachEntry([&] {
+        if (!script.enterTable()) return true;
+        float field[5] = {};  // code, x, y, w, h
+        bool numbers = true;
+        for (int i = 0; i < 5 && numbers; ++i) numbers = script.readFloatAt(i + 1, field[i]);
+        script.closeTable();
+        if (numbers) {
+            Record record{field[1], field[2], field[3], field[4], 0};
+            QX_ASSERT(toCode(field[0], record.code), "");
             records.push_back(record);
         }
-        lua_pop(L, 1);
-    }
-    lua_settop(L, list - 1);
+        return true;
+    });
+    script.closeTable();
     if (records.empty()) return;
 
     const int64_t first = records.front().code;

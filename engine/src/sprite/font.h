@@ -9,10 +9,9 @@
 #include "base/color.h"
 #include "base/vector2.h"
 
-struct lua_State;
-
 namespace QX {
 
+class LuaScript;
 class Sprite;
 
 class Font {
@@ -38,9 +37,9 @@ public:
     // Runs the font file (package "default") and makes the sprite from "font2_image". Every defect
     // of the file is a failed assertion.
     void load(const std::string& fileName);
-    // The slots from "CharList" of a state that ran a font file: {code, x, y, w, h} tables in
-    // ascending code order; other values are skipped.
-    void readCharList(lua_State* L);
+    // The slots from the global "CharList" of a script that ran a font file: {code, x, y, w, h}
+    // tables in ascending code order; other values are skipped.
+    void readCharList(LuaScript& script);
 
     // The slot a byte draws with, or null: (byte − first code) modulo 256 must name a defined slot.
     const Slot* slotFor(unsigned char byte) const;

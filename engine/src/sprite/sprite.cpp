@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <lua.hpp>
 
 #include "sprite/animation.h"
 #include "base/assertion.h"
@@ -16,7 +15,6 @@
 #include "sprite/sprite_table.h"
 #include "base/string_utils.h"
 #include "render/texture_base.h"
-#include "script/script_table.h"
 
 namespace QX {
 namespace {
@@ -158,12 +156,8 @@ void Sprite::loadFromTable(LuaScript& lua) {
     } else {
         meshLoaded = true;
         uint32_t sizeX = 0, sizeY = 0;
-        lua.pushField("sizeX");
-        lua.readTopUnsigned(sizeX);
-        lua_pop(lua.L, 1);
-        lua.pushField("sizeY");
-        lua.readTopUnsigned(sizeY);
-        lua_pop(lua.L, 1);
+        lua.readUnsigned("sizeX", sizeX);
+        lua.readUnsigned("sizeY", sizeY);
         // A negative size reads as a huge unsigned one; either would overflow the corner count.
         if (sizeX == 0 || sizeY == 0 || sizeX >= kMaxCorners || sizeY >= kMaxCorners ||
             (uint64_t(sizeX) + 1) * (uint64_t(sizeY) + 1) > kMaxCorners) {
@@ -173,34 +167,28 @@ void Sprite::loadFromTable(LuaScript& lua) {
         recalculateGrid();
         std::vector<Color> colors(cornerCount(), color);
         if (lua.openTable("Vertecies")) {
-            lua_State* L = lua.L;
-            lua_pushnil(L);
-            while (lua_next(L, -2) != 0) {
+            lua.forEachEntry([&] {
                 // Only tables describe corners; anything else is passed over.
                 if (lua.enterTable()) {
                     int32_t x = 0, y = 0;
-                    lua.pushField("x");
-                    lua.readTopInt(x);
-                    lua_pop(L, 1);
-                    lua.pushField("y");
-                    lua.readTopInt(y);
-                    lua_pop(L, 1);
+                    lua.readInt("x", x);
+                    lua.readInt("y", y);
                     const int64_t index = int64_t(columns + 1) * y + x;
                     if (index < 0 || index >= int64_t(cornerCount())) {
                         QX_FAIL_AT("Bad index specified", "src/sprite", __LINE__);
                     }
                     Vector2f pos, uv;
-                    ScriptTable::readVector2(lua, "Pos", pos);
+                    lua.readVector2("Pos", pos);
                     Color cornerColor;
-                    lua.getColor("Color", cornerColor);
-                    ScriptTable::readVector2(lua, "uv", uv);
+                    lua.readColor("Color", cornerColor);
+                    lua.readVector2("uv", uv);
                     baseGrid[size_t(index)] = pos;
                     colors[size_t(index)] = cornerColor;
                     texCoords[size_t(index)] = uv;
                     lua.closeTable();
                 }
-                lua_pop(L, 1);
-            }
+                return true;
+            });
             lua.closeTable();
         }
         lua.closeTable();

@@ -1,8 +1,6 @@
 // The sprite-table readers shared by sprites and fast sprites.
 #include "sprite/sprite_table.h"
 
-#include <lua.hpp>
-
 #include "base/assertion.h"
 #include "base/log_system.h"
 #include "script/lua_script_2.h"
@@ -11,7 +9,6 @@
 #include "base/string_utils.h"
 #include "render/texture_base.h"
 #include "render/texture_manager.h"
-#include "script/script_table.h"
 
 namespace QX {
 
@@ -46,18 +43,16 @@ bool open(LuaScript& lua, const std::string& script, const std::string& table, c
 
 Placement readPlacement(LuaScript& lua) {
     Placement p;
-    ScriptTable::readVector2(lua, "Pos", p.position);
-    lua.getBool("MirrorH", p.mirrorH);
-    lua.getBool("MirrorV", p.mirrorV);
-    lua.pushField("Angle");
-    lua.readTopFloat(p.angle);
-    lua_pop(lua.L, 1);
+    lua.readVector2("Pos", p.position);
+    lua.readBool("MirrorH", p.mirrorH);
+    lua.readBool("MirrorV", p.mirrorV);
+    lua.readFloat("Angle", p.angle);
     return p;
 }
 
 uint32_t readBlendMode(LuaScript& lua) {
     std::string mode;
-    if (!lua.getString("BlendMode", mode)) return static_cast<uint32_t>(BlendMode::Alpha);
+    if (!lua.readString("BlendMode", mode)) return static_cast<uint32_t>(BlendMode::Alpha);
     if (mode == "color") return static_cast<uint32_t>(BlendMode::InverseSourceColor);
     if (mode == "add") return static_cast<uint32_t>(BlendMode::Additive);
     return static_cast<uint32_t>(BlendMode::Alpha);
@@ -67,14 +62,14 @@ void readFrames(LuaScript& lua, RenderData& record, std::vector<Rect>& frames, c
     for (uint32_t i = 0;; ++i) {
         const std::string index = toString(i);
         std::string image;
-        if (!lua.getString("Image" + index, image)) break;
+        if (!lua.readString("Image" + index, image)) break;
         std::string package;
-        if (!lua.getString("Package" + index, package)) package = "default";
+        if (!lua.readString("Package" + index, package)) package = "default";
         TextureBase* texture = takeSpriteTexture(image, package);
         QX_ASSERT_AT(texture, "Failed to load texture", source, __LINE__);
         record.textures.push_back(texture);  // the record keeps the reference taken for it
         Rect rect;
-        if (!lua.getRect("SrcRect" + index, rect)) {
+        if (!lua.readRect("SrcRect" + index, rect)) {
             rect = Rect(0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height()));
         }
         if (frames.size() <= i) frames.emplace_back();
@@ -84,17 +79,17 @@ void readFrames(LuaScript& lua, RenderData& record, std::vector<Rect>& frames, c
 
 void readExtent(LuaScript& lua, const RenderData& record, const std::vector<Rect>& frames, Vector2f& size,
                 Vector2f& rotationCenter, Rect& clipRect) {
-    if (!ScriptTable::readVector2(lua, "Size", size)) {
+    if (!lua.readVector2("Size", size)) {
         size = Vector2f(0, 0);
         if (firstTexture(&record) && !frames.empty()) size = Vector2f(frames[0].width(), frames[0].height());
     }
-    if (!ScriptTable::readVector2(lua, "rotCenter", rotationCenter)) rotationCenter = size * 0.5f;
-    if (!lua.getRect("ClipRect", clipRect)) clipRect = Rect(0, 0, 1024, 768);
+    if (!lua.readVector2("rotCenter", rotationCenter)) rotationCenter = size * 0.5f;
+    if (!lua.readRect("ClipRect", clipRect)) clipRect = Rect(0, 0, 1024, 768);
 }
 
 Color readColor(LuaScript& lua) {
     Color color;
-    if (!lua.getColor("Color", color)) color = Color::fromFloats(1, 1, 1, 1);
+    if (!lua.readColor("Color", color)) color = Color::fromFloats(1, 1, 1, 1);
     return color;
 }
 

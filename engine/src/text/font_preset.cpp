@@ -1,8 +1,6 @@
 // Preset tables: "xcoeff", "ycoeff", "halign", "valign", "wordWrap", "font" and "color".
 #include "text/font_preset.h"
 
-#include <lua.hpp>
-
 #include "script/lua_script_2.h"
 #include "text/ui_font_manager.h"
 
@@ -17,16 +15,12 @@ int FontPreset::load(FontPreset* preset, const std::string& fileName, const std:
 
     auto readFloat = [&](const char* key) {
         float value = 0.0f;
-        script.pushField(key);
-        script.readTopFloat(value);
-        lua_pop(script.L, 1);
+        script.readFloat(key, value);
         return value;
     };
     auto readUnsigned = [&](const char* key) {
         uint32_t value = 0;
-        script.pushField(key);
-        script.readTopUnsigned(value);
-        lua_pop(script.L, 1);
+        script.readUnsigned(key, value);
         return value;
     };
     preset->xcoeff = readFloat("xcoeff");
@@ -34,12 +28,12 @@ int FontPreset::load(FontPreset* preset, const std::string& fileName, const std:
     preset->halign = readUnsigned("halign");
     preset->valign = readUnsigned("valign");
     bool wrap = false;
-    script.getBool("wordWrap", wrap);
+    script.readBool("wordWrap", wrap);
     preset->wordWrap = wrap;
     Color color;
-    preset->color = script.getColor("color", color) ? color : kWhite;
+    preset->color = script.readColor("color", color) ? color : kWhite;
     std::string fontName;
-    if (!script.getString("font", fontName)) fontName = "system_font_fnt";
+    if (!script.readString("font", fontName)) fontName = "system_font_fnt";
     script.closeTable();
     script.close();
 

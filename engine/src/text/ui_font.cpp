@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <lua.hpp>
 
 #include "base/assertion.h"
 #include "sprite/fast_sprite.h"
@@ -23,7 +22,7 @@ inline uint16_t codeOf(char c) {
 }
 
 // A Lua number as a glyph coordinate; values a float cannot hold read as 0.
-float toCoordinate(lua_Number value) {
+float toCoordinate(double value) {
     if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max()) return 0.0f;
     return static_cast<float>(value);
 }
@@ -49,16 +48,15 @@ void UIFont::load(const std::string& name, const std::string& package) {
                    __LINE__);
     }
     std::string image;
-    if (!script.getString("Image", image)) QX_FAIL("");
+    if (!script.readString("Image", image)) QX_FAIL("");
     // Metamethods a script may have set on its globals run protected.
-    pushTableField(script.L, LUA_GLOBALSINDEX, "CharList");
-    const bool hasList = lua_istable(script.L, -1);
-    lua_pop(script.L, 1);
+    const bool hasList = script.openTable("CharList");
+    if (hasList) script.closeTable();
     if (!hasList) QX_FAIL("");
     setGlyphSprite(nullptr);
     setGlyphSprite(SpriteManager<FastSprite>::instance().createSpriteFromTexture(image, package));
     if (!mGlyphSprite) QX_FAIL("");
-    readCharList(script.L);
+    readCharList(script);
 }
 
 void UIFont::clearGlyphs() {
@@ -76,37 +74,37 @@ void UIFont::addGlyph(uint16_t code, const Glyph& glyph) {
     mGlyphs.push_back(glyph);
 }
 
-void UIFont::readCharList(lua_State* L) {
+void UIFont::readCharList(LuaScript& script) {
     clearGlyphs();
-    pushTableField(L, LUA_GLOBALSINDEX, "CharList");
-    QX_ASSERT(lua_istable(L, -1), "");
-    const int list = lua_gettop(L);
+    const bool hasList = script.openTable("CharList");
+    QX_ASSERT(hasList, "");
+    if (!hasList) return;
     size_t entries = 0;
-    lua_pushnil(L);
-    while (lua_next(L, list) != 0) {
+    script.forEachEntry([&] {
         ++entries;
-        lua_pop(L, 1);
-    }
+        return true;
+    });
     mGlyphs.reserve(std::min<size_t>(entries, kNoGlyph));
 
-    lua_pushnil(L);
-    while (lua_next(L, list) != 0) {
-        QX_ASSERT(lua_istable(L, -1), "");
-        const int entry = lua_gettop(L);
+    script.forEachEntry([&] {
+        const bool isTable = script.enterTable();
+        QX_ASSERT(isTable, "");
+        if (!isTable) return true;
+        // The first five values in the entry's own order; what is not a number reads 0.
         double values[5] = {0, 0, 0, 0, 0};
         int taken = 0;
-        lua_pushnil(L);
-        while (lua_next(L, entry) != 0) {
-            if (taken < 5) values[taken] = lua_tonumber(L, -1);
+        script.forEachEntry([&] {
+            if (taken < 5) script.readTopNumber(values[taken]);
             ++taken;
-            lua_pop(L, 1);
-        }
+            return true;
+        });
+        script.closeTable();
         const uint16_t code = static_cast<uint16_t>(truncateToInt64(values[0]) & 0xFFFF);
         addGlyph(code,
                  {toCoordinate(values[1]), toCoordinate(values[2]), toCoordinate(values[3]), toCoordinate(values[4])});
-        lua_pop(L, 1);
-    }
-    lua_settop(L, list - 1);
+        return true;
+    });
+    script.closeTable();
     computeExtremes();
 }
 

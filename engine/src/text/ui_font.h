@@ -14,11 +14,10 @@
 #include "text/text_layout.h"
 #include "base/vector2.h"
 
-struct lua_State;
-
 namespace QX {
 
 class FastSprite;
+class LuaScript;
 
 class UIFont {
 public:
@@ -44,9 +43,9 @@ public:
     // Runs the font file of that name in the package and makes the glyph sprite from its "Image".
     // Every defect of the file is a failed assertion.
     void load(const std::string& name, const std::string& package);
-    // Reads "CharList" of a state that ran a font file into the glyph table (replacing it); a missing
-    // list, an entry that is not a table and the code 0xFFFF fail assertions.
-    void readCharList(lua_State* L);
+    // Reads the global "CharList" of a script that ran a font file into the glyph table (replacing
+    // it); a missing list, an entry that is not a table and the code 0xFFFF fail assertions.
+    void readCharList(LuaScript& script);
     // Appends a glyph and points the code's table slot at it (a later glyph of a code takes over).
     void addGlyph(uint16_t code, const Glyph& glyph);
     void clearGlyphs();

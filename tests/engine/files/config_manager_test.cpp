@@ -108,12 +108,21 @@ TEST(ConfigManager, ReadsTheTableOfVariants) {
     }
 }
 
-TEST(ConfigManager, ReadsAPrecompiledScript) {
+// Source text only: a precompiled configuration is refused like one that does not compile.
+TEST(ConfigManager, RefusesAPrecompiledScript) {
     QXTest::MemoryFileSystem mem;
-    mem.addFile("config", QXTest::compileLuaChunk(config(kPlatform, "currentPlatform = 'pc'")));
-    QX::ConfigManager manager;
-    EXPECT_EQ(manager.currentPlatform->resolution, QX::Vector2i(1680, 1050));
-    EXPECT_EQ(manager.platforms.size(), 1u);
+    const std::string chunk = QXTest::compileLuaChunk(config(kPlatform, "currentPlatform = 'pc'"));
+    ASSERT_EQ(chunk.substr(0, 4), "\x1bLua");
+    mem.addFile("config", chunk);
+    QXTest::LogCapture log;
+    try {
+        QX::ConfigManager manager;
+        ADD_FAILURE() << "no assertion";
+    } catch (const QXTest::AssertionFailure& failure) {
+        EXPECT_EQ(failure.name, "QX");
+        EXPECT_EQ(failure.description, "Failed to load config file");
+    }
+    EXPECT_TRUE(log.contains("[***LUA ERROR***]: config: precompiled chunks are not loaded"));
 }
 
 }  // namespace

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <lua.hpp>
-
 #include "script/lua_script_2.h"
 #include "support/memory_file_reader.h"
 
@@ -20,7 +18,7 @@ TEST(ScriptTable, ReadVector2AlwaysPopsWhatItPushed) {
         ASSERT_TRUE(QX::ScriptTable::readVector2(script, "v", out));
         ASSERT_FALSE(QX::ScriptTable::readVector2(script, "missing", out));
     }
-    EXPECT_EQ(lua_gettop(script.L), 0);
+    EXPECT_EQ(script.stackSize(), 0);
     EXPECT_TRUE(QX::ScriptTable::readVector2(script, "v", out));
     EXPECT_EQ(out, QX::Vector2f(1.5f, 2.0f));
     out = QX::Vector2f(9, 9);
@@ -29,15 +27,15 @@ TEST(ScriptTable, ReadVector2AlwaysPopsWhatItPushed) {
     ASSERT_TRUE(script.openTable("inner"));
     EXPECT_TRUE(QX::ScriptTable::readVector2(script, "v", out));
     EXPECT_EQ(out, QX::Vector2f(3, 4));
-    EXPECT_EQ(lua_gettop(script.L), 1);
+    EXPECT_EQ(script.stackSize(), 1);
     script.closeTable();
 }
 
 TEST(ScriptTable, ReadFloatFieldTakesNumbersAndNumericTexts) {
     QX::LuaScript script;
-    lua_State* L = script.L;
-    ASSERT_EQ(luaL_dostring(L, "return {'2.5', true, 7, 'x'}"), 0);
-    const QX::ScriptTable table(L);
+    ASSERT_TRUE(script.runText("t = {'2.5', true, 7, 'x'}", "=t"));
+    ASSERT_TRUE(script.openTable("t"));
+    const QX::ScriptTable table(script);
     float value = -1;
     EXPECT_TRUE(table.readFloatField(1, value));
     EXPECT_EQ(value, 2.5f);
@@ -48,8 +46,8 @@ TEST(ScriptTable, ReadFloatFieldTakesNumbersAndNumericTexts) {
     EXPECT_EQ(value, 7.0f);
     EXPECT_FALSE(table.readFloatField(4, value));
     EXPECT_FALSE(table.readFloatField(5, value));
-    EXPECT_EQ(lua_gettop(L), 1);
-    lua_pop(L, 1);
+    EXPECT_EQ(script.stackSize(), 1);
+    script.closeTable();
 }
 
 }  // namespace

@@ -3,18 +3,16 @@
 
 #include <gtest/gtest.h>
 
-#include <lua.hpp>
 #include <string>
 
-#include "script/lua_libraries.h"
+#include "script/lua_script_2.h"
 #include "support/test_support.h"
 
 namespace {
 
 struct Chunk {
-    explicit Chunk(const std::string& source) : L(QX::newLuaState()) { EXPECT_EQ(luaL_dostring(L, source.c_str()), 0); }
-    ~Chunk() { lua_close(L); }
-    lua_State* L;
+    explicit Chunk(const std::string& source) { EXPECT_TRUE(L.runText(source, "=font")); }
+    QX::LuaScript L;
 };
 
 std::string charList(int first, int last, float w = 8) {
@@ -28,7 +26,7 @@ TEST(FontTest, SlotsRunFromTheFirstCodeToTheLast) {
     Chunk chunk(charList(32, 126));
     QX::Font font;
     font.readCharList(chunk.L);
-    EXPECT_EQ(lua_gettop(chunk.L), 0);
+    EXPECT_EQ(chunk.L.stackSize(), 0);
     EXPECT_EQ(font.firstCode, 32);
     EXPECT_EQ(font.lastCode, 126);
     EXPECT_EQ(font.slotCount, 95u);

@@ -4,10 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <lua.hpp>
 #include <string>
 
-#include "script/lua_libraries.h"
+#include "script/lua_script_2.h"
 #include "support/test_support.h"
 
 namespace {
@@ -23,11 +22,8 @@ void fillMonospace(UIFont& font, float w = 10, float h = 20) {
 }
 
 struct LuaFontFile {
-    explicit LuaFontFile(const std::string& source) : L(QX::newLuaState()) {
-        EXPECT_EQ(luaL_dostring(L, source.c_str()), 0);
-    }
-    ~LuaFontFile() { lua_close(L); }
-    lua_State* L;
+    explicit LuaFontFile(const std::string& source) { EXPECT_TRUE(L.runText(source, "=font")); }
+    QX::LuaScript L;
 };
 
 std::string lineText(const std::u16string& text, const QX::TextLine& line) {
@@ -56,7 +52,7 @@ TEST(UIFontTest, ReadsTheCharListInTraversalOrder) {
         })");
     UIFont font;
     font.readCharList(file.L);
-    EXPECT_EQ(lua_gettop(file.L), 0);
+    EXPECT_EQ(file.L.stackSize(), 0);
     ASSERT_EQ(font.glyphCount(), 4u);
     ASSERT_NE(font.glyphFor('B'), nullptr);
     EXPECT_EQ(font.glyphFor('B')->x, 11);
