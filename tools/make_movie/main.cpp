@@ -13,7 +13,7 @@ namespace {
 void usage() {
     std::fprintf(stderr,
                  "usage: make_movie OUT.ogv [--size WxH] [--offset X,Y] [--coded WxH] [--fps N/D] [--frames N]\n"
-                 "                          [--colorspace 0|1|2] [--quality Q] [--sound] [--corrupt-frame N]\n"
+                 "                          [--colorspace 0|1|2] [--chroma 420|422|444] [--quality Q] [--sound] [--corrupt-frame N]\n"
                  "                          [--cut-setup] [--truncate BYTES]\n"
                  "       make_movie --sound-track OUT.ogg SECONDS\n"
                  "       make_movie --fixtures FOLDER\n");
@@ -134,6 +134,15 @@ int main(int argc, char** argv) {
             spec.frames = std::atoi(argv[++i]);
         } else if (option == "--colorspace") {
             spec.colorspace = std::atoi(argv[++i]);
+        } else if (option == "--chroma") {
+            const std::string format = argv[++i];
+            if (format == "420") spec.chroma = MovieTool::ChromaFormat::Yuv420;
+            else if (format == "422") spec.chroma = MovieTool::ChromaFormat::Yuv422;
+            else if (format == "444") spec.chroma = MovieTool::ChromaFormat::Yuv444;
+            else {
+                usage();
+                return 2;
+            }
         } else if (option == "--quality") {
             spec.quality = std::atoi(argv[++i]);
         } else if (option == "--corrupt-frame") {
