@@ -1,6 +1,7 @@
 // The system font's file reading, slot table and single-line placement.
 #include "sprite/font.h"
 
+#include <algorithm>
 #include <cmath>
 #include <lua.hpp>
 
@@ -18,7 +19,23 @@ namespace {
 struct Record {
     float x, y, w, h;
     int64_t code;
+    float advance = -1.0f, left = 0.0f;
 };
+
+// The advance and the cell's offset from the pen that follow the rectangle in newer files.
+void readSpacing(lua_State* L, int entry, Record& record) {
+    lua_rawgeti(L, entry, 6);
+    lua_rawgeti(L, entry, 7);
+    if (lua_isnumber(L, -2) && lua_isnumber(L, -1)) {
+        const float advance = static_cast<float>(lua_tonumber(L, -2));
+        const float left = static_cast<float>(lua_tonumber(L, -1));
+        if (std::isfinite(advance) && std::isfinite(left)) {
+            record.advance = std::max(0.0f, advance);
+            record.left = left;
+        }
+    }
+    lua_pop(L, 2);
+}
 
 // A code must be a whole-number-like value a 32-bit integer holds; anything else breaks the table.
 bool toCode(float value, int64_t& code) {
@@ -54,6 +71,7 @@ void Font::readCharList(lua_State* L) {
         float code = 0, x = 0, y = 0, w = 0, h = 0;
         if (lua_istable(L, -1) && getFloatFields(L, lua_gettop(L), code, x, y, w, h)) {
             Record record{x, y, w, h, 0};
+            readSpacing(L, lua_gettop(L), record);
             QX_ASSERT(toCode(code, record.code), "");
             records.push_back(record);
         }
@@ -75,7 +93,7 @@ void Font::readCharList(lua_State* L) {
     for (const Record& record : records) {
         const int64_t k = record.code - first;
         if (k < 0 || k >= count || mSlots[k].index != -1) continue;  // the first record of a code fills it
-        mSlots[k] = {record.x, record.y, record.w, record.h, static_cast<int32_t>(k)};
+        mSlots[k] = {record.x, record.y, record.w, record.h, static_cast<int32_t>(k), record.advance, record.left};
     }
 }
 
@@ -91,8 +109,8 @@ std::vector<Font::Placement> Font::placeText(Vector2f position, const std::strin
     for (char c : text) {
         const Slot* slot = slotFor(static_cast<unsigned char>(c));
         if (!slot) continue;
-        out.push_back({slot, position.x + pen, position.y});
-        pen += scale == 1.0f ? slot->w : slot->w * scale;
+        out.push_back({slot, position.x + pen + (scale == 1.0f ? slot->left : slot->left * scale), position.y});
+        pen += scale == 1.0f ? slot->step() : slot->step() * scale;
     }
     return out;
 }

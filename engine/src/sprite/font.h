@@ -20,6 +20,11 @@ public:
     struct Slot {
         float x = 0.0f, y = 0.0f, w = 0.0f, h = 0.0f;  // the glyph's rectangle in the image, pixels
         int32_t index = -1;                            // the slot's own index, -1 when its code has no glyph
+        // A cell wider than its glyph's advance (ink that overhangs) gives the advance and the cell's
+        // offset from the pen; without them the pen moves by the cell's width.
+        float advance = -1.0f;
+        float left = 0.0f;
+        float step() const { return advance >= 0.0f ? advance : w; }
     };
     struct Placement {
         const Slot* slot = nullptr;

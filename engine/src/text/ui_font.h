@@ -24,6 +24,11 @@ class UIFont {
 public:
     struct Glyph {
         float x = 0.0f, y = 0.0f, w = 0.0f, h = 0.0f;  // top-left corner and size in the image, pixels
+        // A cell wider than its glyph's advance (ink that overhangs) gives the advance and the cell's
+        // offset from the pen; without them the pen moves by the cell's width.
+        float advance = -1.0f;
+        float left = 0.0f;
+        float step() const { return advance >= 0.0f ? advance : w; }
     };
     // One glyph as placed by a layout: where its top-left corner goes.
     struct Placement {
