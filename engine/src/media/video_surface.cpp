@@ -209,7 +209,7 @@ uint32_t VideoSurface::open() {
     case OC_PF_422: shiftY = 0; break;
     case OC_PF_444: shiftX = shiftY = 0; break;
     default:
-        log("ERROR: VideoSurface: unsupported pixel format %d", int(mInfo.pixelformat));
+        log("ERROR: VideoSurface: unsupported pixel format %d (not 4:2:0, 4:2:2 or 4:4:4)", int(mInfo.pixelformat));
         clearState();
         return 1;
     }
