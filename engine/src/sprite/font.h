@@ -44,7 +44,8 @@ public:
     // of the file is a failed assertion.
     void load(const std::string& fileName);
     // The slots from "CharList" of a state that ran a font file: {code, x, y, w, h} tables in
-    // ascending code order; other values are skipped.
+    // ascending code order, optionally followed by the advance and the cell's offset from the pen;
+    // other values are skipped.
     void readCharList(lua_State* L);
 
     // The slot a byte draws with, or null: (byte − first code) modulo 256 must name a defined slot.

@@ -49,8 +49,10 @@ public:
     // Runs the font file of that name in the package and makes the glyph sprite from its "Image".
     // Every defect of the file is a failed assertion.
     void load(const std::string& name, const std::string& package);
-    // Reads "CharList" of a state that ran a font file into the glyph table (replacing it); a missing
-    // list, an entry that is not a table and the code 0xFFFF fail assertions.
+    // Reads "CharList" of a state that ran a font file into the glyph table (replacing it): entries
+    // {code, x, y, w, h}, with the advance and the cell's offset from the pen as a sixth and seventh
+    // value where the cell is wider than the advance. A missing list, an entry that is not a table
+    // and the code 0xFFFF fail assertions.
     void readCharList(lua_State* L);
     // Appends a glyph and points the code's table slot at it (a later glyph of a code takes over).
     void addGlyph(uint16_t code, const Glyph& glyph);
