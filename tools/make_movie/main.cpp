@@ -51,6 +51,7 @@ bool writeFixtures(const std::string& folder) {
         int corrupt;
         bool cutSetup;
         long truncate;
+        MovieTool::ChromaFormat chroma = MovieTool::ChromaFormat::Yuv420;
     };
     const Entry entries[] = {
         {"small_25fps.ogv", 32, 32, 0, 0, 25, 1, 6, false, -1, false, -1},
@@ -59,6 +60,8 @@ bool writeFixtures(const std::string& folder) {
         {"sound_first.ogv", 32, 32, 0, 0, 25, 1, 6, true, -1, false, -1},
         {"bad_packet.ogv", 32, 32, 0, 0, 25, 1, 6, false, 2, false, -1},
         {"cut_in_setup.ogv", 32, 32, 0, 0, 25, 1, 2, false, -1, true, -1},
+        {"chroma_422.ogv", 32, 32, 0, 0, 25, 1, 3, false, -1, false, -1, MovieTool::ChromaFormat::Yuv422},
+        {"chroma_444.ogv", 32, 32, 0, 0, 25, 1, 3, false, -1, false, -1, MovieTool::ChromaFormat::Yuv444},
     };
     bool ok = true;
     for (const Entry& e : entries) {
@@ -73,6 +76,7 @@ bool writeFixtures(const std::string& folder) {
         spec.sound = e.sound;
         spec.corruptFrame = e.corrupt;
         spec.quality = 16;
+        spec.chroma = e.chroma;
         ok = writeMovie(folder + "/" + e.name, spec, e.cutSetup, e.truncate) && ok;
     }
     return ok;
