@@ -102,15 +102,19 @@ TEST_F(ZipEntriesTest, ForeignMethodsAndEncryptedEntriesAreRefusedAtOpen) {
     EXPECT_EQ(readAll(plain.get()), "plain");
 }
 
-TEST_F(ZipEntriesTest, AnEntryShorterThanItsStatedSizeIsAnError) {
+// Neither more nor fewer bytes than stated pass as the entry: what was inflated must be the size
+// and the checksum the directory states.
+TEST_F(ZipEntriesTest, AnEntryOfAnotherSizeThanStatedIsAnError) {
     QXTest::ZipEntry lying{"lying.bin", pattern(4000, 4), true};
     lying.statedSize = 0xFFFFFFF0;
     QXTest::ZipEntry lyingStored{"stored.bin", pattern(4000, 5), false};
     lyingStored.statedSize = 5000;
-    ASSERT_TRUE(QXTest::writeZip(path, {lying, lyingStored, {"after.txt", "after", true}}));
+    QXTest::ZipEntry longer{"longer.bin", pattern(4000, 6), true};
+    longer.statedSize = 100;
+    ASSERT_TRUE(QXTest::writeZip(path, {lying, lyingStored, longer, {"after.txt", "after", true}}));
     QXTest::LogCapture log;
     QX::ZipReader reader(path);
-    for (const char* name : {"/lying.bin", "/stored.bin"}) {
+    for (const char* name : {"/lying.bin", "/stored.bin", "/longer.bin"}) {
         SCOPED_TRACE(name);
         std::unique_ptr<QX::File> file(reader.open(name));
         ASSERT_NE(file, nullptr);
