@@ -219,6 +219,17 @@ TEST(OverstatedSizeTest, LoadersAllocateWhatArrivesNotWhatIsStated) {
     EXPECT_EQ(contents.back(), '\0');
     EXPECT_LT(contents.capacity(), 8u << 20);
 
+    // A file that holds what it states fills a buffer of exactly its size.
+    QXTest::MemoryFile honest(std::make_shared<const std::string>(pattern(3000000, 8)));
+    std::vector<unsigned char> exact;
+    EXPECT_EQ(QX::readFileBytes(honest, exact, honest.size()), 3000000u);
+    EXPECT_EQ(exact.size(), 3000000u);
+    EXPECT_EQ(exact.capacity(), 3000000u);
+    QXTest::MemoryFile text(std::make_shared<const std::string>(pattern(2500000, 9)));
+    std::vector<char> withZero;
+    EXPECT_EQ(QX::readFileContents(text, withZero), 2500000u);
+    EXPECT_EQ(withZero.capacity(), 2500001u);
+
     OverstatedFile limited(pattern(1000, 7));
     std::vector<unsigned char> bytes{'x'};
     EXPECT_EQ(QX::readFileBytes(limited, bytes, 600), 600u);
