@@ -152,7 +152,9 @@ MovieFile encodeMovie(const MovieSpec& spec) {
     info.pic_x = uint32_t(spec.pictureX);
     info.pic_y = uint32_t(spec.pictureY);
     info.colorspace = th_colorspace(spec.colorspace);
-    info.pixel_fmt = TH_PF_420;
+    info.pixel_fmt = spec.chroma == ChromaFormat::Yuv444   ? TH_PF_444
+                     : spec.chroma == ChromaFormat::Yuv422 ? TH_PF_422
+                                                           : TH_PF_420;
     info.target_bitrate = 0;
     info.quality = spec.quality;
     info.fps_numerator = spec.fpsNumerator;
@@ -199,8 +201,10 @@ MovieFile encodeMovie(const MovieSpec& spec) {
     append(out, sound.headerPages);
     movie.headersEnd = out.size();
 
-    // The frames, in the coded size; chroma at half width and height.
-    const int cw = codedWidth / 2, ch = codedHeight / 2;
+    // The frames, in the coded size; chroma at the format's resolution.
+    const int shiftX = spec.chroma == ChromaFormat::Yuv444 ? 0 : 1;
+    const int shiftY = spec.chroma == ChromaFormat::Yuv420 ? 1 : 0;
+    const int cw = codedWidth >> shiftX, ch = codedHeight >> shiftY;
     std::vector<unsigned char> y(size_t(codedWidth) * codedHeight), u(size_t(cw) * ch), v(size_t(cw) * ch);
     std::vector<double> us(y.size()), vs(y.size());
     const Painter painter = spec.painter ? spec.painter : Painter([&](int f, int x, int py) {
@@ -226,11 +230,20 @@ MovieFile encodeMovie(const MovieSpec& spec) {
                 vs[i] = lv;
             }
         }
+        // Each chroma sample is the mean of the luma samples it covers.
+        const int spanX = 1 << shiftX, spanY = 1 << shiftY;
         for (int py = 0; py < ch; ++py) {
             for (int px = 0; px < cw; ++px) {
-                const size_t a = size_t(2 * py) * codedWidth + 2 * px, b = a + codedWidth;
-                u[size_t(py) * cw + px] = clampByte((us[a] + us[a + 1] + us[b] + us[b + 1]) / 4.0);
-                v[size_t(py) * cw + px] = clampByte((vs[a] + vs[a + 1] + vs[b] + vs[b + 1]) / 4.0);
+                double su = 0.0, sv = 0.0;
+                for (int dy = 0; dy < spanY; ++dy) {
+                    for (int dx = 0; dx < spanX; ++dx) {
+                        const size_t a = size_t(py * spanY + dy) * codedWidth + size_t(px * spanX + dx);
+                        su += us[a];
+                        sv += vs[a];
+                    }
+                }
+                u[size_t(py) * cw + px] = clampByte(su / (spanX * spanY));
+                v[size_t(py) * cw + px] = clampByte(sv / (spanX * spanY));
             }
         }
         th_ycbcr_buffer planes;

@@ -25,6 +25,9 @@ using Painter = std::function<Rgb(int frame, int x, int y)>;
 // picture's orientation and placement can be checked.
 Rgb defaultPainter(int frame, int x, int y, int width, int height);
 
+// The chroma planes' resolution: half width and height, half width, or full.
+enum class ChromaFormat { Yuv420, Yuv422, Yuv444 };
+
 struct MovieSpec {
     int pictureWidth = 64;
     int pictureHeight = 48;
@@ -38,6 +41,7 @@ struct MovieSpec {
     uint32_t fpsDenominator = 1;
     int frames = 10;
     int colorspace = 0;  // 0 unspecified, 1 Rec 470M, 2 Rec 470BG
+    ChromaFormat chroma = ChromaFormat::Yuv420;
     int quality = 48;    // 0 .. 63
     int keyframeInterval = 32;
     Painter painter;                 // empty: defaultPainter

@@ -62,7 +62,7 @@ std::vector<unsigned char> encodeTone(const ToneSpec& spec) {
     vorbis_analysis_init(&dsp, &info);
     vorbis_block_init(&dsp, &block);
     ogg_stream_state stream;
-    ogg_stream_init(&stream, 0x51584f47);
+    ogg_stream_init(&stream, int(spec.serial));
 
     ogg_packet header, headerComment, headerCode;
     vorbis_analysis_headerout(&dsp, &comment, &header, &headerComment, &headerCode);
@@ -113,6 +113,18 @@ std::vector<unsigned char> encodeTone(const ToneSpec& spec) {
     vorbis_dsp_clear(&dsp);
     vorbis_comment_clear(&comment);
     vorbis_info_clear(&info);
+    return out;
+}
+
+std::vector<unsigned char> encodeChain(const std::vector<ToneSpec>& links) {
+    std::vector<unsigned char> out;
+    for (size_t i = 0; i < links.size(); ++i) {
+        ToneSpec link = links[i];
+        link.serial += uint32_t(i);
+        const std::vector<unsigned char> bytes = encodeTone(link);
+        if (bytes.empty()) return {};
+        out.insert(out.end(), bytes.begin(), bytes.end());
+    }
     return out;
 }
 

@@ -13,10 +13,15 @@ struct ToneSpec {
     double frequency = 441.0;  // 0 writes silence
     float amplitude = 0.25f;
     float quality = 0.0f;  // vorbisenc VBR quality, -0.1 .. 1.0
+    uint32_t serial = 0x51584f47;  // the logical stream's serial number
 };
 
 // The whole Ogg Vorbis file; empty when the encoder refuses the settings.
 std::vector<unsigned char> encodeTone(const ToneSpec& spec);
+
+// A chained file: each link encoded after the other, each with a serial of its own (its own
+// serial plus its place in the chain). Empty when the encoder refuses any link.
+std::vector<unsigned char> encodeChain(const std::vector<ToneSpec>& links);
 
 // The stream's length in frames as vorbisfile reports it (ov_pcm_total), or -1 when it is not a
 // valid Ogg Vorbis stream.

@@ -14,7 +14,7 @@ namespace {
 void usage() {
     std::fprintf(stderr,
                  "usage: make_movie OUT.ogv [--size WxH] [--offset X,Y] [--coded WxH] [--fps N/D] [--frames N]\n"
-                 "                          [--colorspace 0|1|2] [--quality Q] [--sound] [--corrupt-frame N]\n"
+                 "                          [--colorspace 0|1|2] [--chroma 420|422|444] [--quality Q] [--sound] [--corrupt-frame N]\n"
                  "                          [--cut-setup] [--truncate BYTES]\n"
                  "       make_movie --sound-track OUT.ogg SECONDS\n"
                  "       make_movie --fixtures FOLDER\n");
@@ -52,6 +52,7 @@ bool writeFixtures(const std::string& folder) {
         int corrupt;
         bool cutSetup;
         long truncate;
+        MovieTool::ChromaFormat chroma = MovieTool::ChromaFormat::Yuv420;
     };
     const Entry entries[] = {
         {"small_25fps.ogv", 32, 32, 0, 0, 25, 1, 6, false, -1, false, -1},
@@ -60,6 +61,8 @@ bool writeFixtures(const std::string& folder) {
         {"sound_first.ogv", 32, 32, 0, 0, 25, 1, 6, true, -1, false, -1},
         {"bad_packet.ogv", 32, 32, 0, 0, 25, 1, 6, false, 2, false, -1},
         {"cut_in_setup.ogv", 32, 32, 0, 0, 25, 1, 2, false, -1, true, -1},
+        {"chroma_422.ogv", 32, 32, 0, 0, 25, 1, 3, false, -1, false, -1, MovieTool::ChromaFormat::Yuv422},
+        {"chroma_444.ogv", 32, 32, 0, 0, 25, 1, 3, false, -1, false, -1, MovieTool::ChromaFormat::Yuv444},
     };
     bool ok = true;
     for (const Entry& e : entries) {
@@ -74,6 +77,7 @@ bool writeFixtures(const std::string& folder) {
         spec.sound = e.sound;
         spec.corruptFrame = e.corrupt;
         spec.quality = 16;
+        spec.chroma = e.chroma;
         ok = writeMovie(folder + "/" + e.name, spec, e.cutSetup, e.truncate) && ok;
     }
     return ok;
@@ -136,6 +140,15 @@ int main(int argc, char** argv) {
             spec.frames = std::atoi(argv[++i]);
         } else if (option == "--colorspace") {
             spec.colorspace = std::atoi(argv[++i]);
+        } else if (option == "--chroma") {
+            const std::string format = argv[++i];
+            if (format == "420") spec.chroma = MovieTool::ChromaFormat::Yuv420;
+            else if (format == "422") spec.chroma = MovieTool::ChromaFormat::Yuv422;
+            else if (format == "444") spec.chroma = MovieTool::ChromaFormat::Yuv444;
+            else {
+                usage();
+                return 2;
+            }
         } else if (option == "--quality") {
             spec.quality = std::atoi(argv[++i]);
         } else if (option == "--corrupt-frame") {

@@ -85,6 +85,22 @@ bool writeFixtures(const std::string& folder) {
         spec.frequency = e.tone;
         ok = writeTone(folder + "/" + e.name, spec, e.truncate) && ok;
     }
+    // Chained files: links of one format, and links whose channels or rate change.
+    const struct {
+        const char* name;
+        int secondChannels;
+        long secondRate;
+    } chains[] = {{"chain_same.ogg", 2, 44100}, {"chain_mono_stereo.ogg", 2, 44100}, {"chain_rates.ogg", 1, 22050}};
+    for (const auto& c : chains) {
+        OggTool::ToneSpec first, second;
+        first.channels = std::string(c.name) == "chain_same.ogg" ? 2 : 1;
+        first.frames = 4000;
+        second.channels = c.secondChannels;
+        second.rate = c.secondRate;
+        second.frames = 6000;
+        const std::vector<unsigned char> bytes = OggTool::encodeChain({first, second});
+        ok = !bytes.empty() && writeFile(folder + "/" + c.name, bytes) && ok;
+    }
     return writeFile(folder + "/not_ogg.ogg", notOgg()) && ok;
 }
 

@@ -1,6 +1,7 @@
 // qxfont: rasterises a TrueType font into a bitmap font: an RGBA atlas image (white glyphs, coverage
-// in alpha) and the Lua font file ("Image" and a "CharList" of {code, x, y, w, h}) that the UI fonts
-// and the system font read. Codes are written in ascending order, as the system font requires.
+// in alpha) and the Lua font file ("Image" and a "CharList" of {code, x, y, w, h, advance, left})
+// that the UI fonts and the system font read. Codes are written in ascending order, as the system
+// font requires.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <png.h>
@@ -22,8 +23,10 @@ int usage() {
     std::fprintf(stderr,
                  "usage: qxfont --font FILE.ttf --size PIXELS --image OUT.png --out OUT.fnt --image-name NAME\n"
                  "              [--codes 32-126,1024-1103] [--atlas-width 512] [--padding 1]\n"
-                 "  Every code of the ranges that the font has becomes one glyph cell of the atlas: as wide as\n"
-                 "  the glyph's advance and as tall as the font's line (ascender to descender).\n");
+                 "  Every code of the ranges that the font has becomes one glyph cell of the atlas, large enough\n"
+                 "  for all of its ink: as tall as the face's full height (the line, and any accent or descent\n"
+                 "  beyond it) and as wide as the advance plus the glyph's overhang on either side. The advance\n"
+                 "  and the cell's offset from the pen are written beside it, so the spacing stays the face's.\n");
     return 2;
 }
 
@@ -52,7 +55,26 @@ bool parseCodes(const std::string& text, std::set<unsigned>& codes) {
 struct Cell {
     unsigned code = 0;
     int x = 0, y = 0, w = 0, h = 0;
+    int advance = 0;
+    int left = 0;  // the cell's left edge from the pen; negative where ink reaches behind it
 };
+
+// One glyph's ink box around the pen on the baseline, in pixels (y up).
+struct Ink {
+    int left = 0, right = 0, top = 0, bottom = 0;
+    bool any = false;
+};
+
+Ink inkOf(const FT_GlyphSlot slot) {
+    Ink ink;
+    if (slot->bitmap.width == 0 || slot->bitmap.rows == 0) return ink;
+    ink.left = slot->bitmap_left;
+    ink.right = slot->bitmap_left + static_cast<int>(slot->bitmap.width);
+    ink.top = slot->bitmap_top;
+    ink.bottom = slot->bitmap_top - static_cast<int>(slot->bitmap.rows);
+    ink.any = true;
+    return ink;
+}
 
 bool writePng(const std::string& path, int width, int height, const std::vector<unsigned char>& rgba) {
     png_image image;
@@ -109,25 +131,43 @@ int main(int argc, char** argv) {
     if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size)))
         return fail("the font has no size " + std::to_string(size));
 
-    const int ascender = static_cast<int>(std::ceil(face->size->metrics.ascender / 64.0));
-    const int descender = static_cast<int>(std::floor(face->size->metrics.descender / 64.0));
-    const int lineHeight = ascender - descender;
-
-    // Place the cells row by row.
-    std::vector<Cell> cells;
-    int penX = padding, penY = padding;
+    // The face's full height over the glyphs made: the line, and whatever ink rises or falls beyond.
+    int top = static_cast<int>(std::ceil(face->size->metrics.ascender / 64.0));
+    int bottom = static_cast<int>(std::floor(face->size->metrics.descender / 64.0));
+    struct Measured {
+        unsigned code;
+        int advance;
+        Ink ink;
+    };
+    std::vector<Measured> measured;
     for (unsigned code : codes) {
         const FT_UInt index = FT_Get_Char_Index(face, code);
         if (index == 0) continue;
-        if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT)) continue;
+        if (FT_Load_Glyph(face, index, FT_LOAD_RENDER)) continue;
+        const Ink ink = inkOf(face->glyph);
         const int advance = std::max(1, static_cast<int>(std::lround(face->glyph->advance.x / 64.0)));
-        if (advance + 2 * padding > atlasWidth) return fail("a glyph is wider than the atlas");
-        if (penX + advance + padding > atlasWidth) {
+        if (ink.any) {
+            top = std::max(top, ink.top);
+            bottom = std::min(bottom, ink.bottom);
+        }
+        measured.push_back({code, advance, ink});
+    }
+    const int lineHeight = top - bottom;
+
+    // Place the cells row by row; each spans the advance and the ink on either side of it.
+    std::vector<Cell> cells;
+    int penX = padding, penY = padding;
+    for (const Measured& m : measured) {
+        const int left = m.ink.any ? std::min(0, m.ink.left) : 0;
+        const int right = m.ink.any ? std::max(m.advance, m.ink.right) : m.advance;
+        const int width = right - left;
+        if (width + 2 * padding > atlasWidth) return fail("a glyph is wider than the atlas");
+        if (penX + width + padding > atlasWidth) {
             penX = padding;
             penY += lineHeight + padding;
         }
-        cells.push_back({code, penX, penY, advance, lineHeight});
-        penX += advance + padding;
+        cells.push_back({m.code, penX, penY, width, lineHeight, m.advance, left});
+        penX += width + padding;
     }
     if (cells.empty()) return fail("the font has none of the codes");
     int atlasHeight = 16;
@@ -141,9 +181,9 @@ int main(int argc, char** argv) {
         const FT_Bitmap& bitmap = slot->bitmap;
         for (unsigned row = 0; row < bitmap.rows; ++row) {
             for (unsigned col = 0; col < bitmap.width; ++col) {
-                const int x = cell.x + slot->bitmap_left + static_cast<int>(col);
-                const int y = cell.y + ascender - slot->bitmap_top + static_cast<int>(row);
-                // Ink outside the cell would bleed into a neighbour's cell: cut it.
+                const int x = cell.x - cell.left + slot->bitmap_left + static_cast<int>(col);
+                const int y = cell.y + top - slot->bitmap_top + static_cast<int>(row);
+                // The cell holds all of the glyph's ink; this only guards a neighbour's cell.
                 if (x < cell.x || x >= cell.x + cell.w || y < cell.y || y >= cell.y + cell.h) continue;
                 const unsigned char value = bitmap.buffer[row * bitmap.pitch + col];
                 rgba[(static_cast<size_t>(y) * atlasWidth + x) * 4 + 3] = value;
@@ -160,7 +200,8 @@ int main(int argc, char** argv) {
     out << "Image = \"" << imageName << "\"\n";
     out << "CharList = {\n";
     for (const Cell& cell : cells)
-        out << "    { " << cell.code << ", " << cell.x << ", " << cell.y << ", " << cell.w << ", " << cell.h << " },\n";
+        out << "    { " << cell.code << ", " << cell.x << ", " << cell.y << ", " << cell.w << ", " << cell.h << ", "
+            << cell.advance << ", " << cell.left << " },\n";
     out << "}\n";
     out.close();
     if (!out) return fail("cannot write " + outPath);

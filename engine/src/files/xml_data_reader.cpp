@@ -6,10 +6,12 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "base/assertion.h"
 #include "memory/buddy_allocator.h"
 #include "memory/engine_allocators.h"
+#include "files/file_contents.h"
 #include "files/file_system.h"
 #include "base/log_system.h"
 #include "base/number_conversion.h"
@@ -92,19 +94,15 @@ bool XmlDataReader::open(const std::string& name, const std::string& package) {
     close();
     std::unique_ptr<File> file(FileSystem::instance().openFile(name, package));
     if (!file) return false;
-    const size_t size = file->size();
-    mBuffer = takeBlock(size);
-    if (!mBuffer) QX_FAIL("");
-    mBufferSize = size;
-    // Only what was actually read is parsed: a short read must not expose stale bytes.
-    size_t total = 0;
-    while (total < size) {
-        const size_t left = size - total;
-        const int32_t got = file->read(mBuffer + total, static_cast<int32_t>(left > 0x40000000u ? 0x40000000u : left));
-        if (got <= 0) break;
-        total += static_cast<size_t>(got);
-    }
+    // Only what was actually read is taken and parsed: a file that states more than it holds
+    // neither sizes the block nor exposes stale bytes.
+    std::vector<char> bytes;
+    const size_t total = readFileBytes(*file, bytes, file->size());
     file->close();
+    mBuffer = takeBlock(total);
+    if (!mBuffer) QX_FAIL("");
+    mBufferSize = total;
+    if (total) std::memcpy(mBuffer, bytes.data(), total);
     return parse(total, name);
 }
 

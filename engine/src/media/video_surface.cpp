@@ -202,6 +202,16 @@ uint32_t VideoSurface::open() {
         clearState();
         return 1;
     }
+    int shiftX = 1, shiftY = 1;
+    switch (mInfo.pixelformat) {
+    case OC_PF_420: break;
+    case OC_PF_422: shiftY = 0; break;
+    case OC_PF_444: shiftX = shiftY = 0; break;
+    default:
+        log("ERROR: VideoSurface: unsupported pixel format %d (not 4:2:0, 4:2:2 or 4:4:4)", int(mInfo.pixelformat));
+        clearState();
+        return 1;
+    }
     if (theora_decode_init(&mDecoder, &mInfo) != 0) {
         clearState();
         return 1;
@@ -224,6 +234,8 @@ uint32_t VideoSurface::open() {
         mHeight = mInfo.frame_height;
         mOffsetX = mInfo.offset_x;
         mOffsetY = mInfo.offset_y;  // from the top, in the top-down planes the decoder gives
+        mChromaShiftX = shiftX;
+        mChromaShiftY = shiftY;
         mFrameBuffer.assign(size_t(mWidth) * mHeight * 4, 0);
         mFrameReady = false;
     }
@@ -285,14 +297,14 @@ void VideoSurface::convertFrame() {
     const int columns = std::min<int>(int(mWidth), yWidth - x0);
     const int rows = std::min<int>(int(mHeight), yHeight - y0);
     if (columns <= 0 || rows <= 0) return;
-    // Each chroma row serves two luma rows: its three sums are made once.
+    // A chroma row may serve two luma rows: its three sums are made once.
     mChromaR.resize(size_t(uvWidth));
     mChromaG.resize(size_t(uvWidth));
     mChromaB.resize(size_t(uvWidth));
     int chromaRow = -1;
     for (int row = 0; row < rows; ++row) {
         const int y = y0 + row;
-        const int cy = std::min(y >> 1, uvHeight - 1);
+        const int cy = std::min(y >> mChromaShiftY, uvHeight - 1);
         if (cy != chromaRow) {
             const unsigned char* u = mYuv.u + ptrdiff_t(cy) * mYuv.uv_stride;
             const unsigned char* v = mYuv.v + ptrdiff_t(cy) * mYuv.uv_stride;
@@ -310,7 +322,7 @@ void VideoSurface::convertFrame() {
         const int16_t* b = mChromaB.data();
         for (int column = 0; column < columns; ++column) {
             const int x = x0 + column;
-            const int cx = std::min(x >> 1, uvWidth - 1);
+            const int cx = std::min(x >> mChromaShiftX, uvWidth - 1);
             const int Y = luma[x] + kClampBias;
             // R, G, B, A in memory order, written at once.
             const uint8_t pixel[4] = {kClamp[Y + r[cx]], kClamp[Y + g[cx]], kClamp[Y + b[cx]], 255};

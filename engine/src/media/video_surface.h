@@ -107,6 +107,10 @@ private:
     uint32_t mHeight = 0;
     uint32_t mOffsetX = 0;
     uint32_t mOffsetY = 0;
+    // The chroma planes' subsampling, from the stream's pixel format: 4:2:0 halves both directions,
+    // 4:2:2 the width only, 4:4:4 neither.
+    int mChromaShiftX = 1;
+    int mChromaShiftY = 1;
 
     uint32_t mFrameCount = 0;
     bool mFrameReady = false;

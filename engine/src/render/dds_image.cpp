@@ -2,9 +2,11 @@
 #include "render/dds_image.h"
 
 #include <cstring>
+#include <vector>
 
 #include "base/assertion.h"
 #include "base/log_system.h"
+#include "files/file_contents.h"
 
 namespace QX {
 
@@ -57,9 +59,12 @@ bool DDSImage::load(const std::string& name, const std::string& package) {
         return false;
     }
 
-    uint8_t* block = allocateData(dataSize);
-    // A file that ends early keeps what it holds; uploads never read past the size.
-    mSize = ImageFiles::readFully(*file, block, dataSize);
+    // A file that ends early keeps what it holds; uploads never read past the size. The block is
+    // sized by what was read, not by what the file states.
+    std::vector<uint8_t> bytes;
+    mSize = readFileBytes(*file, bytes, dataSize);
+    uint8_t* block = allocateData(mSize);
+    if (mSize) std::memcpy(block, bytes.data(), mSize);
     std::memcpy(mHeader, header, kHeaderSize);
     mLoaded = 255;
     file->close();

@@ -11,6 +11,7 @@
 #include <type_traits>
 
 #include "files/file.h"
+#include "files/file_contents.h"
 #include "files/file_system.h"
 #include "base/log_system.h"
 #include "sound_system/sound_device_oal.h"
@@ -39,6 +40,7 @@ VorbisStream::~VorbisStream() { close(); }
 
 bool VorbisStream::open(std::vector<unsigned char> bytes) {
     close();
+    linksDiffer = false;
     data = std::move(bytes);
     size = data.size();
     position = 0;
@@ -53,6 +55,16 @@ bool VorbisStream::open(std::vector<unsigned char> bytes) {
     if (!info || total < 0 || total > std::numeric_limits<int32_t>::max()) {
         close();
         return false;
+    }
+    // Chunks are played at one format: a chain whose links change channels or rate would decode
+    // only part of its frames, or play at the wrong speed.
+    for (long link = 1; link < ov_streams(mDecoder.get()); ++link) {
+        const vorbis_info* other = ov_info(mDecoder.get(), int(link));
+        if (!other || other->channels != info->channels || other->rate != info->rate) {
+            close();
+            linksDiffer = true;
+            return false;
+        }
     }
     channels = info->channels;
     rate = info->rate;
@@ -118,19 +130,17 @@ void SoundBuffer::openData(const std::string& fileName) {
 
 void SoundBuffer::openData(File& file, const std::string& fileName) {
     freeData();
-    std::vector<unsigned char> bytes(file.size());
-    size_t got = 0;
-    while (got < bytes.size()) {
-        const int32_t want = int32_t(std::min<size_t>(bytes.size() - got, size_t(1) << 30));
-        const int32_t n = file.read(bytes.data() + got, want);
-        if (n <= 0) break;
-        got += size_t(n);
-    }
-    bytes.resize(got);
+    // Grown as the bytes arrive, so a file that states more than it holds allocates no more.
+    std::vector<unsigned char> bytes;
+    readFileBytes(file, bytes, file.size());
     file.close();
 
     if (!stream.open(std::move(bytes))) {
-        log("WARNING. Sound is not an Ogg Vorbis stream %s", fileName.c_str());
+        if (stream.linksDiffer)
+            log("WARNING. Sound is a chain of links with different channels or rates, only one format plays %s",
+                fileName.c_str());
+        else
+            log("WARNING. Sound is not an Ogg Vorbis stream %s", fileName.c_str());
         return;
     }
     // A chunk's decode buffer holds 8,192 stereo frames, and OpenAL plays mono or stereo here.

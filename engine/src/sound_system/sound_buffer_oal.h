@@ -43,6 +43,7 @@ public:
     long tell() const { return long(position); }
 
     bool isOpen = false;
+    bool linksDiffer = false;  // the last open refused a chain whose links change format
     std::vector<unsigned char> data;
     size_t size = 0;
     size_t position = 0;

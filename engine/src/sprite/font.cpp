@@ -1,6 +1,7 @@
 // The system font's file reading, slot table and single-line placement.
 #include "sprite/font.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/assertion.h"
@@ -16,7 +17,19 @@ namespace {
 struct Record {
     float x, y, w, h;
     int64_t code;
+    float advance = -1.0f, left = 0.0f;
 };
+
+// The advance and the cell's offset from the pen that follow the rectangle in newer files.
+// The optional advance and cell offset after {code, x, y, w, h}, read from the entry being walked.
+void readSpacing(LuaScript& script, Record& record) {
+    float advance = 0, left = 0;
+    if (script.readFloatAt(6, advance) && script.readFloatAt(7, left) && std::isfinite(advance) &&
+        std::isfinite(left)) {
+        record.advance = std::max(0.0f, advance);
+        record.left = left;
+    }
+}
 
 // A code must be a whole-number-like value a 32-bit integer holds; anything else breaks the table.
 bool toCode(float value, int64_t& code) {
@@ -50,9 +63,10 @@ void Font::readCharList(LuaScript& script) {
         float field[5] = {};  // code, x, y, w, h
         bool numbers = true;
         for (int i = 0; i < 5 && numbers; ++i) numbers = script.readFloatAt(i + 1, field[i]);
+        Record record{field[1], field[2], field[3], field[4], 0};
+        if (numbers) readSpacing(script, record);
         script.closeTable();
         if (numbers) {
-            Record record{field[1], field[2], field[3], field[4], 0};
             QX_ASSERT(toCode(field[0], record.code), "");
             records.push_back(record);
         }
@@ -74,7 +88,7 @@ void Font::readCharList(LuaScript& script) {
     for (const Record& record : records) {
         const int64_t k = record.code - first;
         if (k < 0 || k >= count || mSlots[k].index != -1) continue;  // the first record of a code fills it
-        mSlots[k] = {record.x, record.y, record.w, record.h, static_cast<int32_t>(k)};
+        mSlots[k] = {record.x, record.y, record.w, record.h, static_cast<int32_t>(k), record.advance, record.left};
     }
 }
 
@@ -90,8 +104,8 @@ std::vector<Font::Placement> Font::placeText(Vector2f position, const std::strin
     for (char c : text) {
         const Slot* slot = slotFor(static_cast<unsigned char>(c));
         if (!slot) continue;
-        out.push_back({slot, position.x + pen, position.y});
-        pen += scale == 1.0f ? slot->w : slot->w * scale;
+        out.push_back({slot, position.x + pen + (scale == 1.0f ? slot->left : slot->left * scale), position.y});
+        pen += scale == 1.0f ? slot->step() : slot->step() * scale;
     }
     return out;
 }

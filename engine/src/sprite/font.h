@@ -19,6 +19,11 @@ public:
     struct Slot {
         float x = 0.0f, y = 0.0f, w = 0.0f, h = 0.0f;  // the glyph's rectangle in the image, pixels
         int32_t index = -1;                            // the slot's own index, -1 when its code has no glyph
+        // A cell wider than its glyph's advance (ink that overhangs) gives the advance and the cell's
+        // offset from the pen; without them the pen moves by the cell's width.
+        float advance = -1.0f;
+        float left = 0.0f;
+        float step() const { return advance >= 0.0f ? advance : w; }
     };
     struct Placement {
         const Slot* slot = nullptr;
@@ -38,7 +43,8 @@ public:
     // of the file is a failed assertion.
     void load(const std::string& fileName);
     // The slots from the global "CharList" of a script that ran a font file: {code, x, y, w, h}
-    // tables in ascending code order; other values are skipped.
+    // tables in ascending code order, optionally followed by the advance and the cell's offset from
+    // the pen; other values are skipped.
     void readCharList(LuaScript& script);
 
     // The slot a byte draws with, or null: (byte − first code) modulo 256 must name a defined slot.

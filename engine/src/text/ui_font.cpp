@@ -90,18 +90,22 @@ void UIFont::readCharList(LuaScript& script) {
         const bool isTable = script.enterTable();
         QX_ASSERT(isTable, "");
         if (!isTable) return true;
-        // The first five values in the entry's own order; what is not a number reads 0.
-        double values[5] = {0, 0, 0, 0, 0};
+        // The first seven values in the entry's own order; what is not a number reads 0.
+        double values[7] = {0, 0, 0, 0, 0, 0, 0};
         int taken = 0;
         script.forEachEntry([&] {
-            if (taken < 5) script.readTopNumber(values[taken]);
+            if (taken < 7) script.readTopNumber(values[taken]);
             ++taken;
             return true;
         });
         script.closeTable();
         const uint16_t code = static_cast<uint16_t>(truncateToInt64(values[0]) & 0xFFFF);
-        addGlyph(code,
-                 {toCoordinate(values[1]), toCoordinate(values[2]), toCoordinate(values[3]), toCoordinate(values[4])});
+        Glyph glyph{toCoordinate(values[1]), toCoordinate(values[2]), toCoordinate(values[3]), toCoordinate(values[4])};
+        if (taken >= 7) {
+            glyph.advance = std::max(0.0f, toCoordinate(values[5]));
+            glyph.left = toCoordinate(values[6]);
+        }
+        addGlyph(code, glyph);
         return true;
     });
     script.closeTable();
@@ -146,7 +150,7 @@ float UIFont::widthOf(const Text& text, uint32_t first, uint32_t last, float xco
     last = std::min<uint32_t>(last, static_cast<uint32_t>(text.size() - 1));
     const float gap = spacing * xcoeff;
     for (uint32_t i = first; i <= last; ++i) {
-        if (const Glyph* glyph = glyphFor(codeOf(text[i]))) width += gap + glyph->w;
+        if (const Glyph* glyph = glyphFor(codeOf(text[i]))) width += gap + glyph->step();
     }
     return width;
 }
@@ -180,7 +184,7 @@ void UIFont::layout(const Text& text, bool wordWrap, float boxWidth, float xcoef
     const float gap = spacing * xcoeff;
     auto advance = [&](uint32_t i) {
         const Glyph* glyph = glyphFor(codeOf(text[i]));
-        return glyph ? gap + glyph->w : 0.0f;
+        return glyph ? gap + glyph->step() : 0.0f;
     };
 
     uint32_t first = 0;  // the current line's first character
@@ -281,9 +285,9 @@ void UIFont::place(const Text& text, const TextLayout& layout, int32_t halign, i
             const uint16_t code = codeOf(text[i]);
             const Glyph* glyph = glyphFor(code);
             if (!glyph) continue;
-            float x = origin.x + hoff + pen;
+            float x = origin.x + hoff + pen + glyph->left;
             float y = top;
-            pen += gap + glyph->w;
+            pen += gap + glyph->step();
             if (pixelPrecision) {
                 x = roundToPixel(x);
                 y = roundToPixel(y);

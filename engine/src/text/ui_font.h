@@ -23,6 +23,11 @@ class UIFont {
 public:
     struct Glyph {
         float x = 0.0f, y = 0.0f, w = 0.0f, h = 0.0f;  // top-left corner and size in the image, pixels
+        // A cell wider than its glyph's advance (ink that overhangs) gives the advance and the cell's
+        // offset from the pen; without them the pen moves by the cell's width.
+        float advance = -1.0f;
+        float left = 0.0f;
+        float step() const { return advance >= 0.0f ? advance : w; }
     };
     // One glyph as placed by a layout: where its top-left corner goes.
     struct Placement {
@@ -44,7 +49,9 @@ public:
     // Every defect of the file is a failed assertion.
     void load(const std::string& name, const std::string& package);
     // Reads the global "CharList" of a script that ran a font file into the glyph table (replacing
-    // it); a missing list, an entry that is not a table and the code 0xFFFF fail assertions.
+    // it): entries {code, x, y, w, h}, with the advance and the cell's offset from the pen as a sixth
+    // and seventh value where the cell is wider than the advance. A missing list, an entry that is
+    // not a table and the code 0xFFFF fail assertions.
     void readCharList(LuaScript& script);
     // Appends a glyph and points the code's table slot at it (a later glyph of a code takes over).
     void addGlyph(uint16_t code, const Glyph& glyph);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -205,6 +206,97 @@ TEST(SoundBufferTest, AMissingFileIsLoggedAndGivesNoChunks) {
     buffer.openData("tone_ogg");
     EXPECT_EQ(buffer.chunks.size(), 1u);
     EXPECT_EQ(files.reader().opens(), 1);
+}
+
+// A file that states far more than it holds, as a damaged archive's entry can.
+class OverstatedFile : public QX::File {
+public:
+    explicit OverstatedFile(std::string bytes) : mBytes(std::move(bytes)) {}
+    int32_t read(void* destination, int32_t count) override {
+        const size_t n = std::min<size_t>(static_cast<size_t>(count), mBytes.size() - mPosition);
+        std::memcpy(destination, mBytes.data() + mPosition, n);
+        mPosition += n;
+        return static_cast<int32_t>(n);
+    }
+    int close() override { return 0; }
+    uint32_t size() override { return 0xFFFFFFFFu; }
+    int32_t tell() override { return static_cast<int32_t>(mPosition); }
+    bool open(const std::string&) override { return true; }
+
+private:
+    std::string mBytes;
+    size_t mPosition = 0;
+};
+
+TEST(SoundBufferTest, AFileStatingMoreThanItHoldsKeepsOnlyItsBytes) {
+    const std::string tone = QXTest::oggTone(20000, 2);
+    SoundBuffer buffer(QX::SoundDesc{"overstated_ogg"});
+    OverstatedFile file(tone);
+    buffer.openData(file, "overstated_ogg");
+    ASSERT_TRUE(buffer.stream.isOpen);
+    EXPECT_EQ(buffer.stream.data.size(), tone.size());
+    EXPECT_LT(buffer.stream.data.capacity(), 8u << 20);
+    EXPECT_EQ(buffer.stream.totalFrames, 20000);
+}
+
+std::string chain(const std::vector<OggTool::ToneSpec>& links) {
+    const std::vector<unsigned char> bytes = OggTool::encodeChain(links);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+OggTool::ToneSpec link(int channels, long rate, int64_t frames) {
+    OggTool::ToneSpec spec;
+    spec.channels = channels;
+    spec.rate = rate;
+    spec.frames = frames;
+    return spec;
+}
+
+TEST(SoundBufferTest, ChainsWhoseLinksChangeFormatAreRefused) {
+    QXTest::LogCapture log;
+    const struct {
+        const char* name;
+        std::vector<OggTool::ToneSpec> links;
+    } cases[] = {
+        {"mono_then_stereo_ogg", {link(1, 44100, 20000), link(2, 44100, 100000)}},
+        {"stereo_then_mono_ogg", {link(2, 44100, 20000), link(1, 44100, 20000)}},
+        {"rate_change_ogg", {link(1, 44100, 20000), link(1, 22050, 20000)}},
+        {"third_link_ogg", {link(2, 44100, 10000), link(2, 44100, 10000), link(2, 22050, 10000)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = chain(c.links);
+        ASSERT_FALSE(bytes.empty());
+        auto buffer = openFromMemory(bytes, c.name);
+        EXPECT_FALSE(buffer->stream.isOpen);
+        EXPECT_TRUE(buffer->chunks.empty());
+        EXPECT_EQ(buffer->stream.data.capacity(), 0u);
+        EXPECT_TRUE(log.contains(
+            std::string("WARNING. Sound is a chain of links with different channels or rates, only one format plays ") +
+            c.name));
+        EXPECT_FALSE(log.contains(std::string("WARNING. Sound is not an Ogg Vorbis stream ") + c.name));
+    }
+    // The same stream opened again alone is no longer marked.
+    auto plain = openFromMemory(QXTest::oggTone(1000));
+    EXPECT_TRUE(plain->stream.isOpen);
+    EXPECT_FALSE(plain->stream.linksDiffer);
+}
+
+TEST(SoundBufferTest, AChainOfOneFormatPlaysEveryLinksFrames) {
+    const std::string bytes = chain({link(2, 44100, 20000), link(2, 44100, 30000), link(2, 44100, 12345)});
+    auto buffer = openFromMemory(bytes, "chain_ogg");
+    ASSERT_TRUE(buffer->stream.isOpen);
+    EXPECT_EQ(buffer->stream.channels, 2);
+    EXPECT_EQ(buffer->stream.rate, 44100);
+    EXPECT_EQ(buffer->stream.totalFrames, 62345);
+    uint32_t frames = 0;
+    std::vector<char> out(SoundBuffer::kDecodeBytes);
+    for (const QX::SoundChunk& chunk : buffer->chunks) {
+        const uint32_t got = buffer->decodeChunk(chunk, out.data(), uint32_t(out.size()));
+        EXPECT_EQ(got, chunk.frameCount * 4);
+        frames += got / 4;
+    }
+    EXPECT_EQ(frames, 62345u);
 }
 
 }  // namespace

@@ -50,6 +50,27 @@ TEST(FontTest, TheScaleMovesThePenButNotTheGlyphs) {
     EXPECT_EQ(font.placeText({0, 0}, "AB", 1.0f)[1].x, 8);
 }
 
+// Cells wider than their advance carry the advance and the cell's offset from the pen: the pen
+// moves by the advance and the cell is drawn from its offset.
+TEST(FontTest, CellsWithAnAdvanceAndAnOffsetKeepTheFacesSpacing) {
+    Chunk chunk("CharList = { {65, 0, 0, 8, 12}, {102, 10, 0, 11, 12, 6, -2}, {106, 30, 0, 7, 12, 5, -2, 99} }");
+    QX::Font font;
+    font.readCharList(chunk.L);
+    ASSERT_NE(font.slotFor('f'), nullptr);
+    EXPECT_EQ(font.slotFor('f')->w, 11);
+    EXPECT_EQ(font.slotFor('f')->step(), 6);
+    EXPECT_EQ(font.slotFor('A')->step(), 8);
+    const auto placed = font.placeText({100, 0}, "AfjA", 1.0f);
+    ASSERT_EQ(placed.size(), 4u);
+    EXPECT_EQ(placed[0].x, 100);
+    EXPECT_EQ(placed[1].x, 108 - 2);
+    EXPECT_EQ(placed[2].x, 114 - 2);
+    EXPECT_EQ(placed[3].x, 119);
+    const auto scaled = font.placeText({0, 0}, "fA", 2.0f);
+    EXPECT_EQ(scaled[0].x, -4);
+    EXPECT_EQ(scaled[1].x, 12);
+}
+
 TEST(FontTest, GapsAndOtherValuesDrawNothing) {
     Chunk chunk("CharList = { {32, 0, 0, 4, 9}, 'skipped', {1, 2}, {34, 10, 0, 6, 9} }");
     QX::Font font;

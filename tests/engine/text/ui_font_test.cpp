@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "script/lua_script_2.h"
 #include "support/test_support.h"
@@ -64,6 +65,35 @@ TEST(UIFontTest, ReadsTheCharListInTraversalOrder) {
     EXPECT_EQ(font.widestChar, 'B');
     EXPECT_EQ(font.tallestHeight, 21);
     EXPECT_EQ(font.tallestChar, 'B');
+}
+
+// Cells wider than their advance carry the advance and the cell's offset from the pen: widths and
+// wrapping count the advance, placement draws the cell from its offset.
+TEST(UIFontTest, CellsWithAnAdvanceAndAnOffsetKeepTheFacesSpacing) {
+    LuaFontFile file(R"(
+        Image = "img"
+        CharList = {
+            { 97, 0, 0, 10, 20 },
+            { 102, 10, 0, 13, 20, 7, -3 },
+            { 32, 30, 0, 6, 20, 6, 0 },
+        })");
+    UIFont font;
+    font.readCharList(file.L);
+    ASSERT_NE(font.glyphFor('f'), nullptr);
+    EXPECT_EQ(font.glyphFor('f')->w, 13);
+    EXPECT_EQ(font.glyphFor('f')->step(), 7);
+    EXPECT_EQ(font.glyphFor('f')->left, -3);
+    EXPECT_EQ(font.glyphFor('a')->step(), 10);
+    EXPECT_EQ(font.widestWidth, 13);  // the widest cell
+    EXPECT_EQ(font.getTextWidth(u"afa", 0.0f), 27.0f);
+    EXPECT_EQ(font.getTextWidth(u"afa", 1.0f), 42.0f);  // and a gap of 5 before each
+    const auto placed = font.placeText(u"afa", {100, 0}, false, 0, 0, 1, 1, false, {1000, 100});
+    ASSERT_EQ(placed.size(), 3u);
+    EXPECT_EQ(placed[0].x, 100);
+    EXPECT_EQ(placed[1].x, 115 - 3);
+    EXPECT_EQ(placed[2].x, 127);
+    // Wrapping measures the same advances: "af af" is 10 + 7 + 6 + 10 + 7 and five gaps, 65.
+    EXPECT_EQ(wrap(font, u"af af", 65.0f), (std::vector<std::string>{"af af"}));
 }
 
 TEST(UIFontTest, BadCharListsAreFailedAssertions) {

@@ -1,0 +1,88 @@
+// Opening an entry near the end of an archive of 6,447 entries: the zip reader's indexed open against
+// minizip locating the same name by walking the central directory.
+#include <benchmark/benchmark.h>
+#include <minizip/unzip.h>
+#include <minizip/zip.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "files/file.h"
+#include "files/zip_reader.h"
+
+namespace {
+
+constexpr int kEntries = 6447;
+
+struct ZipFixture {
+    ZipFixture() {
+        std::string templ = (std::filesystem::temp_directory_path() / "qxbench-XXXXXX").string();
+        if (!mkdtemp(templ.data())) std::abort();
+        folder = templ;
+        path = folder + "/data.zip";
+        zipFile archive = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+        if (!archive) std::abort();
+        for (int i = 0; i < kEntries; ++i) {
+            const std::string name = "media/scenes/scene" + std::to_string(i) + ".xml";
+            const std::string bytes = "<scene id='" + std::to_string(i) + "'/>";
+            zip_fileinfo info{};
+            if (zipOpenNewFileInZip64(archive, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                      Z_DEFAULT_COMPRESSION, 0) != ZIP_OK ||
+                zipWriteInFileInZip(archive, bytes.data(), unsigned(bytes.size())) != ZIP_OK ||
+                zipCloseFileInZip(archive) != ZIP_OK)
+                std::abort();
+        }
+        if (zipClose(archive, nullptr) != ZIP_OK) std::abort();
+        last = "media/scenes/scene" + std::to_string(kEntries - 3) + ".xml";
+    }
+    ~ZipFixture() {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+    std::string folder, path, last;
+};
+
+ZipFixture& fixture() {
+    static ZipFixture f;
+    return f;
+}
+
+void BM_ZipReaderOpenNearTheEnd(benchmark::State& state) {
+    ZipFixture& f = fixture();
+    QX::ZipReader reader(f.path);
+    char byte;
+    for (auto _ : state) {
+        std::unique_ptr<QX::File> file(reader.open("/" + f.last));
+        if (!file || file->read(&byte, 1) != 1) std::abort();
+        benchmark::DoNotOptimize(byte);
+    }
+}
+BENCHMARK(BM_ZipReaderOpenNearTheEnd);
+
+// What every open did before the index: a walk of the directory on a shared handle, then a handle of
+// the file's own.
+void BM_MinizipLocateNearTheEnd(benchmark::State& state) {
+    ZipFixture& f = fixture();
+    unzFile shared = unzOpen64(f.path.c_str());
+    if (!shared) std::abort();
+    char byte;
+    for (auto _ : state) {
+        if (unzLocateFile(shared, f.last.c_str(), 2) != UNZ_OK) std::abort();
+        unz64_file_pos position{};
+        unzGetFilePos64(shared, &position);
+        unzFile own = unzOpen64(f.path.c_str());
+        if (!own || unzGoToFilePos64(own, &position) != UNZ_OK || unzOpenCurrentFile(own) != UNZ_OK ||
+            unzReadCurrentFile(own, &byte, 1) != 1)
+            std::abort();
+        unzCloseCurrentFile(own);
+        unzClose(own);
+        benchmark::DoNotOptimize(byte);
+    }
+    unzClose(shared);
+}
+BENCHMARK(BM_MinizipLocateNearTheEnd);
+
+}  // namespace
