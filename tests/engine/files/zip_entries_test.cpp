@@ -206,8 +206,9 @@ private:
 
 class OverstatingReader : public QX::FileReader {
 public:
-    QX::File* open(const std::string& name) override {
-        return name == "/default/doc.xml" ? new OverstatedFile("<root><Height v='480'/></root>") : nullptr;
+    std::unique_ptr<QX::File> open(const std::string& name) override {
+        if (name != "/default/doc.xml") return nullptr;
+        return std::make_unique<OverstatedFile>("<root><Height v='480'/></root>");
     }
 };
 
@@ -237,7 +238,7 @@ TEST(OverstatedSizeTest, LoadersAllocateWhatArrivesNotWhatIsStated) {
     EXPECT_EQ(std::string(bytes.begin() + 1, bytes.end()), pattern(1000, 7).substr(0, 600));
 
     QX::FileSystem fs(QX::FileSystem::Chain::Empty);
-    fs.addReader(new OverstatingReader);
+    fs.addReader(std::make_unique<OverstatingReader>());
     fs.registerFile("doc_xml", "/default/doc.xml");
     QX::XmlDataReader reader;
     ASSERT_TRUE(reader.open("doc_xml", "default"));
