@@ -2,9 +2,13 @@
 #include "animationeditor/scene_node.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <deque>
 
 #include "animationeditor/frame_data.h"
+#include "animationeditor/movie_camera.h"
+#include "render/render_system_dx8.h"
 
 namespace AE {
 
@@ -427,6 +431,22 @@ void ISceneNode::update(float dt) {
     animate(dt);
     updateWorldTransform();
     updateDerivedRecursive(dt);
+    selectActiveCamera();
+}
+
+void ISceneNode::selectActiveCamera() {
+    if (!mCameraSelection) return;
+    float best = 0;
+    MovieCamera* chosen = nullptr;
+    for (ISceneNode* child : mChildren) {
+        if (child->kind() != NodeKind::Camera) continue;
+        auto* camera = static_cast<MovieCamera*>(child);
+        if (camera->getWeight() >= best) {
+            best = camera->getWeight();
+            chosen = camera;
+        }
+    }
+    if (chosen) mActiveCamera = chosen;
 }
 
 void ISceneNode::animate(float dt) {
@@ -456,6 +476,69 @@ void ISceneNode::animate(float dt) {
 void ISceneNode::updateDerivedRecursive(float dt) {
     if (mEnabled) updateDerived(dt);
     for (ISceneNode* child : mChildren) child->updateDerivedRecursive(dt);
+}
+
+// ---- drawing ----
+
+void ISceneNode::collectTree(std::vector<ISceneNode*>& list) {
+    list.push_back(this);
+    for (ISceneNode* child : mChildren) child->collectTree(list);
+}
+
+static const ISceneNode* topmost(const ISceneNode* node) {
+    while (node->getParent()) node = node->getParent();
+    return node;
+}
+
+MovieCamera* ISceneNode::getRootActiveCamera() const { return topmost(this)->mActiveCamera; }
+
+bool ISceneNode::getRootCameraSelection() const { return topmost(this)->mCameraSelection; }
+
+QX::Vector2f ISceneNode::applyCameraView() {
+    MovieCamera* camera = getRootActiveCamera();
+    mActiveCamera = camera;
+    QX::ViewTransform view;
+    if (camera) {
+        view = camera->getView();
+        // A coefficient of 0 would divide by zero: no parallax then.
+        if (camera->getParallaxEnabled() && camera->getParallaxCoef() != 0.0f) {
+            const float depth = mPosZ == 0.0f ? 1.0f : std::fabs(mPosZ);
+            const float d = depth * camera->getParallaxCoef();
+            view.offsetX /= d;
+            view.offsetY /= d;
+        }
+    }
+    if (QX::RenderSystem* rs = QX::RenderSystem::instancePtr()) {
+        // Setting the same view again only flushes the batch; skip it so nodes of one view batch.
+        const QX::ViewTransform& current = rs->getView();
+        const bool same = std::memcmp(&current, &view, sizeof view) == 0;
+        if (!same) rs->setView(view);
+    }
+    return {view.offsetX, view.offsetY};
+}
+
+void renderSceneTree(ISceneNode* root) {
+    if (!root) return;
+    // Kept for the whole run, so drawing a tree of up to 1024 nodes allocates nothing.
+    static std::vector<ISceneNode*> list;
+    static std::vector<std::pair<float, uint32_t>> order;
+    if (list.capacity() < 1024) {
+        list.reserve(1024);
+        order.reserve(1024);
+    }
+    list.clear();
+    order.clear();
+    root->collectTree(list);
+    QX::RenderSystem* rs = QX::RenderSystem::instancePtr();
+    const QX::ViewTransform saved = rs ? rs->getView() : QX::ViewTransform{};
+    // Depth, then pre-order: one deterministic order for any size, and a NaN depth counts as 0.
+    for (uint32_t i = 0; i < list.size(); ++i) {
+        const float z = list[i]->getPosZ();
+        order.emplace_back(std::isnan(z) ? 0.0f : z, i);
+    }
+    std::sort(order.begin(), order.end());
+    for (auto it = order.rbegin(); it != order.rend(); ++it) list[it->second]->render();
+    if (rs) rs->setView(saved);
 }
 
 // ---- keys ----

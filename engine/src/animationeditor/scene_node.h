@@ -119,6 +119,18 @@ public:
     void animate(float dt);
     void updateWorldTransform();
     void updateDerivedRecursive(float dt);
+    // Among the direct camera children, the one with the largest weight (at least 0, the later on a
+    // tie) becomes the active camera; without one the active camera stays.
+    void selectActiveCamera();
+
+    // ---- drawing ----
+    // Appends the node and then each child's subtree (pre-order).
+    void collectTree(std::vector<ISceneNode*>& list);
+    // Sets the render system's view from the tree's active camera (with its parallax by depth) for
+    // drawing this node; returns the view's offset.
+    QX::Vector2f applyCameraView();
+    MovieCamera* getRootActiveCamera() const;
+    bool getRootCameraSelection() const;
 
     // ---- keys ----
     void setKeyValues(uint32_t frame, float x, float y, float z, float rotation, float scaleX, float scaleY,
@@ -213,6 +225,10 @@ private:
     Matrix3 mShear;
     std::vector<std::unique_ptr<SceneNodeMarker>> mMarkers;
 };
+
+// Draws the tree back to front: larger posZ first; equal depths in reverse pre-order, so a parent is
+// drawn over a child of the same depth. The render system's view is restored afterwards.
+void renderSceneTree(ISceneNode* root);
 
 // The first node named so, breadth first from the root (the root first); null when none.
 ISceneNode* findSceneNode(const char* name, ISceneNode* root);

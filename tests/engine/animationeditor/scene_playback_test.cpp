@@ -83,6 +83,14 @@ TEST(ScenePlayback, FramesRewindAndTime) {
     EXPECT_EQ(probe.calls, (std::vector<std::string>{"rewind@1.000000", "end@1.958333"}));
     EXPECT_NEAR(probe.getPosition().x, 470, 1e-3f);
 
+    // A looping node whose last key frame is the largest frame number: the period needs 64 bits.
+    ISceneNode far;
+    addKey(far, 0, {.position = {0, 0}});
+    addKey(far, 0xFFFFFFFFu, {.position = {1, 0}});
+    far.setLoop(true);
+    far.setFrame(5);
+    EXPECT_FLOAT_EQ(far.getTrack().time, 5.0f / 24.0f);
+
     auto root = mover();
     ISceneNode& child = addNode(*root, "child");
     addKey(child, 0, {});
