@@ -11,9 +11,13 @@ SceneWorld::SceneWorld() {
     mFrame = std::make_unique<RecordingFrame>();
     mTextures = std::make_unique<QX::TextureManager>();
     mSprites = std::make_unique<QX::SpriteManager<QX::Sprite>>();
+    mFactory = std::make_unique<QX::ObjectFactory>();
+    mParticles = std::make_unique<QX::ParticleSystem>(8u * 1024u * 1024u);
 }
 
 SceneWorld::~SceneWorld() {
+    mParticles.reset();
+    mFactory.reset();
     mSprites.reset();
     mTextures.reset();
     mFrame.reset();

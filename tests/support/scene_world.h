@@ -1,5 +1,6 @@
 // What scene tests with drawing nodes need: files in memory, the engine's allocators, a render system
-// on the recording device in an open frame, a texture manager and the sprite manager.
+// on the recording device in an open frame, a texture manager, the sprite manager and a particle
+// system.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,8 @@
 #include <string>
 
 #include "memory/engine_allocators.h"
+#include "particles/object_factory.h"
+#include "particles/particle_system.h"
 #include "render/texture_manager.h"
 #include "sprite/sprite_manager.h"
 #include "support/memory_file_reader.h"
@@ -26,6 +29,7 @@ public:
     RecordingFrame& frame() { return *mFrame; }
     QX::RenderSystem& renderSystem() { return mFrame->renderSystem(); }
     QX::Platform::RecordingRenderDevice& device() { return mFrame->device(); }
+    QX::ParticleSystem& particles() { return *mParticles; }
 
 private:
     QX::EngineAllocators mAllocators;
@@ -33,6 +37,8 @@ private:
     std::unique_ptr<RecordingFrame> mFrame;
     std::unique_ptr<QX::TextureManager> mTextures;
     std::unique_ptr<QX::SpriteManager<QX::Sprite>> mSprites;
+    std::unique_ptr<QX::ObjectFactory> mFactory;
+    std::unique_ptr<QX::ParticleSystem> mParticles;
 };
 
 }  // namespace QXTest

@@ -11,12 +11,9 @@ IFrameData::IFrameData(ISceneNode* node, int32_t frame, bool world) { capture(no
 
 void IFrameData::capture(ISceneNode* node, int32_t frame, bool world) {
     SceneNodeAnimation& track = node->getTrack();
-    const auto& frames = track.getKeyFrames();
-    if (frames.empty()) return;
+    if (track.getKeyFrames().empty()) return;
     // Callers pass key frames; any other frame reads the key in force there.
-    const auto after = std::upper_bound(frames.begin(), frames.end(), static_cast<int64_t>(frame),
-                                        [](int64_t f, uint32_t key) { return f < static_cast<int64_t>(key); });
-    const uint32_t k = after == frames.begin() ? 0 : static_cast<uint32_t>(after - frames.begin() - 1);
+    const uint32_t k = track.keyIndexAt(frame);
 
     x = track.getKey<float>("posX", k);
     y = track.getKey<float>("posY", k);

@@ -12,12 +12,6 @@
 
 namespace AE {
 
-namespace {
-
-const char* const kShearNames[2][2] = {{"shear00", "shear01"}, {"shear10", "shear11"}};
-
-}  // namespace
-
 struct ISceneNode::KeyPlacement {
     QX::Vector2f pivot;
     QX::Vector2f scale;
@@ -92,7 +86,7 @@ void ISceneNode::bindBaseParameters() {
     t.bindParameter("posZ", &mPosZ);
     t.bindParameter("color", &mColor);
     for (int r = 0; r < 2; ++r) {
-        for (int c = 0; c < 2; ++c) t.bindParameter(kShearNames[r][c], &mShear.m[r][c]);
+        for (int c = 0; c < 2; ++c) t.bindParameter(kShearParameters[r][c], &mShear.m[r][c]);
     }
 }
 
@@ -185,7 +179,7 @@ ISceneNode::KeyPlacement ISceneNode::readKey(uint32_t index) const {
     k.pivot = t.getKey<QX::Vector2f>("pivotPoint", index);
     k.scale = {t.getKey<float>("scaleX", index), t.getKey<float>("scaleY", index)};
     for (int r = 0; r < 2; ++r) {
-        for (int c = 0; c < 2; ++c) k.shear.m[r][c] = t.getKey<float>(kShearNames[r][c], index);
+        for (int c = 0; c < 2; ++c) k.shear.m[r][c] = t.getKey<float>(kShearParameters[r][c], index);
     }
     k.rotation = t.getKey<float>("rotation", index);
     k.position = {t.getKey<float>("posX", index), t.getKey<float>("posY", index)};
@@ -200,7 +194,7 @@ void ISceneNode::writeKey(uint32_t index, const Matrix3::Parts& parts) {
     t.getKey<float>("scaleX", index) = parts.scale.x;
     t.getKey<float>("scaleY", index) = parts.scale.y;
     for (int r = 0; r < 2; ++r) {
-        for (int c = 0; c < 2; ++c) t.getKey<float>(kShearNames[r][c], index) = parts.shear.m[r][c];
+        for (int c = 0; c < 2; ++c) t.getKey<float>(kShearParameters[r][c], index) = parts.shear.m[r][c];
     }
 }
 
@@ -258,11 +252,7 @@ Matrix3 ISceneNode::getWorldMatrixAtFrame(int32_t frame) const {
     if (frames.empty()) {
         local = Matrix3::compose(mPivot, {mScaleX, mScaleY}, mShear, mRotation, {mPosX, mPosY});
     } else {
-        // The last key not after the frame, or the first key before them all.
-        const auto after = std::upper_bound(frames.begin(), frames.end(), static_cast<int64_t>(frame),
-                                            [](int64_t f, uint32_t key) { return f < static_cast<int64_t>(key); });
-        const uint32_t k = after == frames.begin() ? 0 : static_cast<uint32_t>(after - frames.begin() - 1);
-        local = keyLocalMatrix(k);
+        local = keyLocalMatrix(mTrack->keyIndexAt(frame));
     }
     return mParent ? local * mParent->getWorldMatrixAtFrame(frame) : local;
 }
@@ -557,7 +547,7 @@ void ISceneNode::setKeyValues(uint32_t frame, float x, float y, float z, float r
     t.getKey<float>("posZ", k) = z;
     t.getKey<QX::Color>("color", k) = color;
     for (int r = 0; r < 2; ++r) {
-        for (int c = 0; c < 2; ++c) t.getKey<float>(kShearNames[r][c], k) = shear.m[r][c];
+        for (int c = 0; c < 2; ++c) t.getKey<float>(kShearParameters[r][c], k) = shear.m[r][c];
     }
 }
 
@@ -584,7 +574,7 @@ void ISceneNode::setParametersAtFrame(uint32_t frame, const IFrameData& r) {
     t.getKey<float>("posZ", k) = r.z;
     t.getKey<QX::Color>("color", k) = r.color;
     for (int row = 0; row < 2; ++row) {
-        for (int c = 0; c < 2; ++c) t.getKey<float>(kShearNames[row][c], k) = r.shear.m[row][c];
+        for (int c = 0; c < 2; ++c) t.getKey<float>(kShearParameters[row][c], k) = r.shear.m[row][c];
     }
 }
 

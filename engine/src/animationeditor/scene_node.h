@@ -20,6 +20,9 @@ class ISceneNode;
 
 enum class NodeKind { Plain, Sprite, Text, Particle, Sound, Camera };
 
+// The track parameters of the shear matrix's linear entries, by row and column.
+inline constexpr const char* kShearParameters[2][2] = {{"shear00", "shear01"}, {"shear10", "shear11"}};
+
 // A node's state as one value: what saveState takes and setState gives back.
 struct ISceneNodeData {
     virtual ~ISceneNodeData() = default;
@@ -189,6 +192,12 @@ public:
 protected:
     // The twelve base parameters of the track, bound to this node's fields.
     void bindBaseParameters();
+    // The fields alone, for kinds whose rotation and scale do not refresh world matrices.
+    void storeRotation(float degrees) { mRotation = degrees; }
+    void storeScale(float x, float y) {
+        mScaleX = x;
+        mScaleY = y;
+    }
 
 private:
     struct KeyPlacement;

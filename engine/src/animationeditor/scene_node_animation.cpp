@@ -208,6 +208,12 @@ int SceneNodeAnimation::keyFrameIndex(uint32_t frame) const {
     return it != keyFrames.end() && *it == frame ? static_cast<int>(it - keyFrames.begin()) : -1;
 }
 
+uint32_t SceneNodeAnimation::keyIndexAt(int64_t frame) const {
+    const auto after = std::upper_bound(keyFrames.begin(), keyFrames.end(), frame,
+                                        [](int64_t f, uint32_t key) { return f < static_cast<int64_t>(key); });
+    return after == keyFrames.begin() ? 0 : static_cast<uint32_t>(after - keyFrames.begin() - 1);
+}
+
 bool SceneNodeAnimation::addKeyFrame(uint32_t frame) {
     if (hasKeyFrame(frame)) return false;
     for (const auto& c : containers) c->addKey(frame, false);

@@ -83,6 +83,8 @@ public:
     bool hasKeyFrame(uint32_t frame) const;
     // The index of the key frame, or -1.
     int keyFrameIndex(uint32_t frame) const;
+    // The index of the key in force at a frame: the last key frame not after it, or the first.
+    uint32_t keyIndexAt(int64_t frame) const;
     const std::vector<uint32_t>& getKeyFrames() const { return keyFrames; }
 
     // The first container of that name gets the target, made empty when there is none.

@@ -14,30 +14,38 @@ namespace {
 
 QX::SpriteManager<QX::Sprite>& sprites() { return QX::SpriteManager<QX::Sprite>::instance(); }
 
-const char* const kShear[2][2] = {{"shear00", "shear01"}, {"shear10", "shear11"}};
 
 Matrix3 shearOfKey(SceneNodeAnimation& t, uint32_t k) {
     Matrix3 shear;
     for (int r = 0; r < 2; ++r) {
-        for (int c = 0; c < 2; ++c) shear.m[r][c] = t.getKey<float>(kShear[r][c], k);
+        for (int c = 0; c < 2; ++c) shear.m[r][c] = t.getKey<float>(kShearParameters[r][c], k);
     }
     return shear;
 }
 
-// The key index in force at a frame: the last key not after it, or the first.
-uint32_t keyIndexAt(const SceneNodeAnimation& t, int32_t frame) {
-    const auto& frames = t.getKeyFrames();
-    const auto after = std::upper_bound(frames.begin(), frames.end(), static_cast<int64_t>(frame),
-                                        [](int64_t f, uint32_t key) { return f < static_cast<int64_t>(key); });
-    return after == frames.begin() ? 0 : static_cast<uint32_t>(after - frames.begin() - 1);
-}
 
 }  // namespace
+
+void beginAncestorMasks(ISceneNode& node) {
+    QX::RenderSystem& rs = QX::RenderSystem::instance();
+    rs.clearStencil();
+    for (ISceneNode* n = node.getParent(); n; n = n->getParent()) {
+        if (n->kind() == NodeKind::Sprite) static_cast<SpriteSceneNode*>(n)->drawStencilMask();
+    }
+    rs.useStencilMask();
+}
+
+void endAncestorMasks() {
+    QX::RenderSystem& rs = QX::RenderSystem::instance();
+    rs.flush();
+    rs.disableStencil();
+    rs.clearStencil();
+}
 
 SpriteFrameData::SpriteFrameData(ISceneNode* node, int32_t frame, bool world) : IFrameData(node, frame, world) {
     SceneNodeAnimation& t = node->getTrack();
     if (t.getKeyFrames().empty()) return;
-    const uint32_t k = keyIndexAt(t, frame);
+    const uint32_t k = t.keyIndexAt(frame);
     blendMode = t.getKey<int>("blendMode", k);
     frameIndex = t.getKey<int>("frameIndex", k);
     texPos = t.getKey<QX::Vector2f>("texPos", k);
@@ -164,20 +172,10 @@ void SpriteSceneNode::render() {
         mSprite->quadData->blendMode = static_cast<uint32_t>(mBlendMode);
     }
     QX::RenderSystem& rs = QX::RenderSystem::instance();
-    if (mStencilUse == kMasked) {
-        rs.clearStencil();
-        for (ISceneNode* n = getParent(); n; n = n->getParent()) {
-            if (n->kind() == NodeKind::Sprite) static_cast<SpriteSceneNode*>(n)->drawStencilMask();
-        }
-        rs.useStencilMask();
-    }
+    if (mStencilUse == kMasked) beginAncestorMasks(*this);
     if (mDistortion) rs.beginDistortionPass();
     if (mStencilUse != kMask) drawSprite();
-    if (mStencilUse == kMasked) {
-        rs.flush();
-        rs.disableStencil();
-        rs.clearStencil();
-    }
+    if (mStencilUse == kMasked) endAncestorMasks();
     if (mDistortion) rs.endDistortionPass();
 }
 
@@ -211,7 +209,7 @@ void SpriteSceneNode::setKeyFrame(float x, float y, float z, float rotation, flo
     t.getKey<int>("frameIndex", k) = frameIndex;
     t.getKey<QX::Vector2f>("texPos", k) = texPos;
     for (int r = 0; r < 2; ++r) {
-        for (int c = 0; c < 2; ++c) t.getKey<float>(kShear[r][c], k) = shear.m[r][c];
+        for (int c = 0; c < 2; ++c) t.getKey<float>(kShearParameters[r][c], k) = shear.m[r][c];
     }
 }
 

@@ -117,4 +117,9 @@ private:
     int32_t mStencilUse = kNoStencil;
 };
 
+// Clears the stencil and has the node's sprite ancestors draw their masks into it, so that what is
+// drawn next shows only where they cover; endAncestorMasks switches the test off and clears again.
+void beginAncestorMasks(ISceneNode& node);
+void endAncestorMasks();
+
 }  // namespace AE
