@@ -6,6 +6,15 @@
 
 namespace AE {
 
+MovieCamera::~MovieCamera() {
+    if (ISceneNode* parent = getParent()) {
+        if (parent->getActiveCamera() == this) parent->setActiveCamera(nullptr);
+        ISceneNode* root = parent;
+        while (root->getParent()) root = root->getParent();
+        if (root->getActiveCamera() == this) root->setActiveCamera(nullptr);
+    }
+}
+
 void MovieCamera::addActivationFrame(int32_t frame) {
     if (frame < 0 || !hasKeyFrame(static_cast<uint32_t>(frame))) return;
     if (std::find(mActivationFrames.begin(), mActivationFrames.end(), frame) != mActivationFrames.end()) return;
@@ -59,6 +68,10 @@ void MovieCamera::updateDerived(float dt) {
     mView.scaleX = getScale().x;
     mView.scaleY = getScale().y;
     if (!isPlaying() || !getRootCameraSelection()) return;
+    // A looping track that wrapped starts its cuts again.
+    const float trackTime = getTrack().time;
+    if (getLoop() && !isReverse() && trackTime < mLastTrackTime) aimAt(trackTime);
+    mLastTrackTime = trackTime;
     mActivationTime += dt;
     const size_t next = static_cast<size_t>(mNextActivationIndex);
     if (next >= mActivationFrames.size()) return;
@@ -113,12 +126,22 @@ void MovieCamera::setTime(float seconds) {
     mActivationTime = seconds;
     ISceneNode::setTime(seconds);
     selectCameraAtTime();
+    aimAt(seconds);
+}
+
+void MovieCamera::onRewind() {
+    aimAt(0);
+    mLastTrackTime = 0;
+}
+
+void MovieCamera::aimAt(float t) {
+    mActivationTime = std::max(t, 0.0f);
     const float fps = getTrack().framesPerSecond;
     mWeight = 0;
     size_t next = mActivationFrames.size();
     for (size_t i = 0; i < mActivationFrames.size(); ++i) {
         const float at = static_cast<float>(mActivationFrames[i]) / fps;
-        if (at < seconds) {
+        if (at < t) {
             mWeight = at;
         } else {
             next = i;

@@ -23,6 +23,8 @@ struct CameraData : ISceneNodeData {
 class MovieCamera : public ISceneNode {
 public:
     MovieCamera() = default;
+    // Clears the parent's and the root's active camera where they are this camera.
+    ~MovieCamera() override;
 
     NodeKind kind() const override { return NodeKind::Camera; }
 
@@ -57,11 +59,16 @@ public:
     void removeKeyFrame(uint32_t frame) override;
     void setPosition(QX::Vector2f position) override;
     void setTime(float seconds) override;
+    // A rewound scene cuts again from the start.
+    void onRewind() override;
     void setState(const ISceneNodeData& data) override;
     std::unique_ptr<ISceneNodeData> createNodeData(bool bake) override;
     void saveState(ISceneNodeData& data, bool bake) override;
 
 private:
+    // The activation time becomes t: the weight of the last activation before it, the next after.
+    void aimAt(float t);
+
     QX::ViewTransform mView;
     float mActivationTime = 0;
     float mNextActivationTime = 0;
@@ -70,6 +77,7 @@ private:
     std::vector<int32_t> mActivationFrames;  // ascending, each a key frame
     float mParallaxCoef = 1.0f;
     bool mParallaxEnabled = false;
+    float mLastTrackTime = 0;  // to see a looping track wrap
 };
 
 }  // namespace AE

@@ -9,7 +9,6 @@
 #include "particles/particle_fx.h"
 #include "particles/particle_system.h"
 #include "render/render_system_dx8.h"
-#include "sprite/animation.h"
 
 namespace AE {
 
@@ -55,7 +54,14 @@ void ParticleSceneNode::releaseEffect() {
 void ParticleSceneNode::setEffectFile(const std::string& fileName) {
     releaseEffect();
     if (QX::ParticleSystem* system = QX::ParticleSystem::instancePtr()) mEffect = system->createFX(fileName);
-    if (mEffect) mEffect->update(0);
+    if (mEffect) {
+        // A recycled effect keeps its last owner's multipliers.
+        for (QX::ParticleEmitter* emitter : mEffect->mParticleEmitters) {
+            emitter->setAlpha(1.0f);
+            emitter->setEmitCoef(mEmitCoef);
+        }
+        mEffect->update(0);
+    }
     setFileName(fileName);
 }
 
@@ -65,6 +71,8 @@ void ParticleSceneNode::updateDerived(float dt) {
     ISceneNode::updateDerived(dt);
     if (!mEffect) return;
     mEffect->mPlaying = mPlay != 0;
+    // Placed before it advances, so particles are born at the node, not where the effect last was.
+    mEffect->mPosition = getWorldMatrix().translationRow();
     if (isEnabled() && isPlaying()) mEffect->update(dt);
 }
 
@@ -76,9 +84,7 @@ void ParticleSceneNode::setScaleY(float scale) { storeScale(getScale().x, scale)
 
 void ParticleSceneNode::onRewind() {
     if (!mEffect) return;
-    if (mEffect->mAnimation) mEffect->mAnimation->time = 0;
-    for (QX::ParticleEmitter* emitter : mEffect->mParticleEmitters) emitter->reset();
-    mEffect->mPlaying = true;
+    mEffect->restart();  // the effect's animation back to 0, every emitter reset, playing again
     mEffect->update(0);
 }
 
@@ -89,9 +95,10 @@ void ParticleSceneNode::onEnd() {
 void ParticleSceneNode::render() {
     if (!mEffect || !isEnabled()) return;
     QX::RenderSystem& rs = QX::RenderSystem::instance();
+    // The view first, so the masks are drawn under this node's view as sprite and text nodes do.
+    applyCameraView();
     if (mStencil) beginAncestorMasks(*this);
     if (mDistortion) rs.beginDistortionPass();
-    applyCameraView();
     mEffect->mPosition = getWorldMatrix().translationRow();
     for (QX::ParticleEmitter* emitter : mEffect->mParticleEmitters) emitter->setEmitCoef(mEmitCoef);
     for (QX::ParticleEmitter* emitter : mEffect->mParticleEmitters) emitter->render(&mEffect->mPosition);

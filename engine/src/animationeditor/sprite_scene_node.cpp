@@ -137,6 +137,8 @@ void SpriteSceneNode::updateDerived(float dt) {
                           mSrcRect.bottom + mTexPos.y);
 }
 
+// The point in the quad's own coordinates by Cramer's rule on the full determinant: stable at any
+// turn (dividing by the quad's x extent alone is not at a quarter turn); a degenerate quad hits nothing.
 bool SpriteSceneNode::hitTest(int32_t x, int32_t y) {
     if (!mSprite) return false;
     const Matrix3& w = getWorldMatrix();
@@ -144,8 +146,10 @@ bool SpriteSceneNode::hitTest(int32_t x, int32_t y) {
     const QX::Vector2f u{size.x * w.m[0][0], size.x * w.m[0][1]};
     const QX::Vector2f v{size.y * w.m[1][0], size.y * w.m[1][1]};
     const QX::Vector2f d{static_cast<float>(x) - w.m[2][0], static_cast<float>(y) - w.m[2][1]};
-    const float t = (u.y * d.x - u.x * d.y) / (u.y * v.x - u.x * v.y);
-    const float s = (d.x - v.x * t) / u.x;
+    const float det = u.x * v.y - u.y * v.x;
+    if (det == 0.0f) return false;
+    const float s = (d.x * v.y - d.y * v.x) / det;
+    const float t = (u.x * d.y - u.y * d.x) / det;
     return s >= 0 && s <= 1 && t >= 0 && t <= 1;
 }
 

@@ -68,6 +68,50 @@ TEST(MovieCamera, SetTimeReAimsTheCameras) {
     EXPECT_EQ(first.getWeight(), 2.0f);
 }
 
+TEST(MovieCamera, CutsReplayAfterARewindAndALoop) {
+    auto root = makeRoot();
+    auto& a = addNode<MovieCamera>(*root, "a");
+    auto& b = addNode<MovieCamera>(*root, "b");
+    for (auto* c : {&a, &b}) {
+        addKey(*c, 0, {});
+        addKey(*c, 48, {});
+    }
+    addKey(a, 6, {});
+    addKey(b, 24, {});
+    a.addActivationFrame(6);
+    b.addActivationFrame(24);
+    root->setLoop(true);
+    a.setLoop(true);
+    b.setLoop(true);
+    root->play();
+    const auto run = [&](int frames) {
+        for (int i = 0; i < frames; ++i) root->update(1.0f / 24.0f);
+    };
+    run(30);
+    EXPECT_EQ(root->getActiveCamera(), &b);
+    root->rewindToBegin();
+    run(8);
+    EXPECT_EQ(root->getActiveCamera(), &a);  // a cuts in again
+    run(24);
+    EXPECT_EQ(root->getActiveCamera(), &b);
+    run(24);  // past the loop's end: a again
+    EXPECT_EQ(root->getActiveCamera(), &a);
+}
+
+TEST(MovieCamera, DeletedCameraLeavesNoActiveCameraBehind) {
+    auto root = makeRoot();
+    auto& group = addNode(*root, "group");
+    auto* camera = &addNode<MovieCamera>(group, "camera");
+    group.setActiveCamera(camera);
+    root->setActiveCamera(camera);
+    delete camera;
+    EXPECT_EQ(group.getActiveCamera(), nullptr);
+    EXPECT_EQ(root->getActiveCamera(), nullptr);
+
+    MovieCamera loose;  // no parent: setTime has no parent to aim
+    loose.setTime(1.0f);
+}
+
 TEST(MovieCamera, ViewAndKeysFromThePlacement) {
     auto root = makeRoot();
     auto& camera = addNode<MovieCamera>(*root, "camera");

@@ -129,6 +129,23 @@ TEST_F(ParticleSceneNodeTest, DisabledNodesNeitherAdvanceNorDraw) {
     missing.render();
 }
 
+TEST_F(ParticleSceneNodeTest, GlobalParticlesAreBornAtTheNodeFromTheFirstFrame) {
+    std::string global = steadyEffect();
+    global.replace(global.find("<mEmitterLifeTime"), 0, "<mGlobalCoords v=\"true\"/>");
+    world.files().addFile("global_fx", global);
+    auto root = QXTest::makeRoot("root", {.position = {300, 200}});
+    auto& node = QXTest::addNode<ParticleSceneNode>(*root, "fx", {.position = {10, 20}});
+    node.setEffectFile("global_fx");
+    ASSERT_NE(node.getEffect(), nullptr);
+    ASSERT_TRUE(node.getEffect()->mParticleEmitters[0]->mGlobalCoords);
+    root->play();
+    root->update(0.1f);
+    const QX::ParticleEmitter& e = *node.getEffect()->mParticleEmitters[0];
+    ASSERT_GT(e.mAliveCount, 0);
+    EXPECT_NEAR(e.mParticles[0].position.x, 310, 1e-3f);
+    EXPECT_NEAR(e.mParticles[0].position.y, 220, 1e-3f);
+}
+
 TEST_F(ParticleSceneNodeTest, KeysRecordsSnapshotsAndCopies) {
     auto root = QXTest::makeRoot();
     ParticleSceneNode& node = addParticles(*root, {.scale = {2, 3}});

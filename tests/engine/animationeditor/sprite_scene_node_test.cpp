@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "platform/render_device.h"
 #include "sprite/sprite.h"
 #include "support/scene_builder.h"
@@ -152,6 +154,20 @@ TEST_F(SpriteSceneNodeTest, HitsTheQuadWhereverThePivotIs) {
     // Its own translation, not its first child's.
     EXPECT_EQ(node.getWorldTranslation(), (QX::Vector2f{100, 50}));
     (void)child;
+}
+
+TEST_F(SpriteSceneNodeTest, QuarterTurnedQuadsHitWhereTheyAreDrawn) {
+    auto root = QXTest::makeRoot();
+    auto& node = QXTest::addNode<SpriteSceneNode>(*root, "sprite", {.position = {100, 50}, .rotation = 90});
+    node.setImage("small_png");
+    root->update(0);
+    // The 20 x 10 quad turned a quarter covers x 90..100 and y 50..70.
+    const std::tuple<int, int, bool> cases[] = {{95, 60, true},  {91, 51, true},   {99, 69, true},
+                                                {101, 60, false}, {95, 71, false}, {89, 60, false}};
+    for (auto [x, y, hit] : cases) EXPECT_EQ(node.hitTest(x, y), hit) << x << "," << y;
+    node.setScaleX(0);  // a flat quad hits nothing
+    root->update(0);
+    EXPECT_FALSE(node.hitTest(100, 50));
 }
 
 TEST_F(SpriteSceneNodeTest, BaseRecordsTakeCurrentValuesThenRepeatTheKeyBefore) {
