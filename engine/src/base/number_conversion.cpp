@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <string>
 
 namespace QX {
 
@@ -41,6 +42,34 @@ uint32_t parseUInt32(const char* text) {
 double parseDouble(const char* text) {
     if (!text) return 0.0;
     return std::strtod(text, nullptr);
+}
+
+float parseDecimalFloat(const char* text) {
+    if (!text) return 0.0f;
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const char* p = text;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+    std::string number;
+    if (*p == '+' || *p == '-') number += *p++;
+    bool any = false;
+    while (digit(*p)) number += *p++, any = true;
+    if (*p == '.') {
+        number += *p++;
+        while (digit(*p)) number += *p++, any = true;
+    }
+    if (!any) return 0.0f;
+    if (*p == 'e' || *p == 'E') {
+        const char* e = p + 1;
+        if (*e == '+' || *e == '-') ++e;
+        if (digit(*e)) {
+            while (p < e) number += *p++;
+            while (digit(*p)) number += *p++;
+        }
+    }
+    const double value = std::strtod(number.c_str(), nullptr);
+    if (value > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
+    if (value < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(value);
 }
 
 int64_t truncateToInt64(double value) {

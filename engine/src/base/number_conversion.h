@@ -14,6 +14,10 @@ int32_t parseInt32(const char* text);
 uint32_t parseUInt32(const char* text);
 // strtod; a text without a number gives 0.
 double parseDouble(const char* text);
+// A decimal number only (blanks, sign, digits, fraction, exponent), as documents write them: "nan",
+// "inf" and hexadecimal text read as 0 (or as their decimal prefix); beyond the float range gives
+// an infinity of that sign.
+float parseDecimalFloat(const char* text);
 
 // Truncated toward zero to 64 bits; NaN and values outside the 64-bit range give 0.
 int64_t truncateToInt64(double value);

@@ -173,6 +173,8 @@ unsigned int SoundManager::playSound(unsigned int id) {
     sound->createSource(mix);
     sound->startSource(mix);
     mSounds[handle] = sound;
+    if (++mLastSerial == 0) ++mLastSerial;  // 0 means a free handle
+    mSerials[handle] = mLastSerial;
     mLastHandle = handle;
 
     if (buffer->group == 0) {
@@ -190,6 +192,11 @@ unsigned int SoundManager::playSound(unsigned int id) {
         for (size_t i = 0; i < mPlaying.size(); ++i) mPlaying[i]->applyGain(kLadder[i], mixFor(mPlaying[i]->buffer));
     }
     return handle;
+}
+
+uint32_t SoundManager::instanceSerial(unsigned int handle) {
+    ScopedLock lock(mLock);
+    return validHandle(handle) ? mSerials[handle] : 0;
 }
 
 unsigned int SoundManager::playSoundByName(const std::string& name) {

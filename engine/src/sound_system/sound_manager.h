@@ -58,6 +58,9 @@ public:
     int stop(unsigned int handle);                     // 0, or 1 for an invalid handle
     int setVolume(unsigned int handle, float volume);  // 0, or 1 for an invalid handle
     bool isPlaying(unsigned int handle);
+    // A number stamped on each instance as it starts, 0 for a free handle: handles are reused in
+    // rotation, so a holder keeps the serial with the handle to know the instance is still its own.
+    uint32_t instanceSerial(unsigned int handle);
     void stopAll();
     void stopGroup(int group);
 
@@ -119,6 +122,8 @@ private:
     bool mActive = true;
 
     std::array<Sound*, kHandleSlots> mSounds{};
+    std::array<uint32_t, kHandleSlots> mSerials{};
+    uint32_t mLastSerial = 0;
     unsigned int mLastHandle = 0;
     std::array<SoundBuffer*, kIdSlots> mBuffers{};
     unsigned int mLastId = 0;

@@ -25,6 +25,18 @@ TEST(NumberConversion, TextAsA32BitReaderParsesIt) {
     EXPECT_EQ(QX::parseDouble(" 2.5e1z"), 25.0);
 }
 
+TEST(NumberConversion, DecimalFloatsReadOnlyDecimalText) {
+    const std::pair<const char*, float> cases[] = {
+        {" 2.5e1x", 25.0f}, {"nan", 0.0f},       {"0x10", 0.0f}, {"inf", 0.0f},     {"-.5", -0.5f},
+        {"3.", 3.0f},       {"1e", 1.0f},        {"1e+", 1.0f},  {"\t-7E-1", -0.7f}, {"", 0.0f},
+        {"+", 0.0f},        {"12abc", 12.0f},    {".", 0.0f},    {"1.5e+2", 150.0f},
+    };
+    for (auto [text, expected] : cases) EXPECT_EQ(QX::parseDecimalFloat(text), expected) << text;
+    EXPECT_EQ(QX::parseDecimalFloat("1e999"), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(QX::parseDecimalFloat("-1e39"), -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(QX::parseDecimalFloat(nullptr), 0.0f);
+}
+
 TEST(NumberConversion, DoublesTruncateWithoutUndefinedCasts) {
     const double nan = std::nan("");
     const double inf = std::numeric_limits<double>::infinity();

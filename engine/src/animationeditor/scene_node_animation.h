@@ -1,0 +1,135 @@
+// A scene node's animation track: key frames at 24 a second, the clock that turns time into the key
+// in force and a blend factor, and the containers of named parameters that write their blended
+// values straight into the node's fields.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/color.h"
+#include "base/vector2.h"
+
+namespace AE {
+
+class ISceneNode;
+
+class SceneNodeAnimation {
+public:
+    template <typename T>
+    struct Key {
+        T value{};
+        T control{};              // Bezier control offset
+        float coefficient = 0.5f;  // Bezier coefficient of the segment starting here
+        uint32_t frame = 0;
+        uint8_t bezier = 0;  // takes part in a Bezier segment (float keys only)
+    };
+
+    enum class ValueType { Float, Int, Vector2, Color };
+
+    struct IContainer {
+        std::string name;
+        uint8_t interpolated = 1;  // 0: the value steps from key to key
+
+        virtual ~IContainer() = default;
+        virtual ValueType type() const = 0;
+        // Writes the value between keys keyA and keyB at factor t (0 at keyA) to every target.
+        virtual void evaluate(uint32_t keyA, uint32_t keyB, float t) = 0;
+        // A key at the frame repeating the last key's value (zero when there is none).
+        virtual void addKey(uint32_t frame, bool noSort) = 0;
+        virtual void clearKeys() = 0;
+        virtual void removeKey(uint32_t index) = 0;
+        // Name, keys and the interpolation flag; no targets.
+        virtual std::unique_ptr<IContainer> clone() const = 0;
+        virtual bool moveKey(uint32_t fromFrame, uint32_t toFrame) = 0;
+        virtual void sortKeys() = 0;
+        virtual size_t keyCount() const = 0;
+    };
+
+    template <typename T>
+    struct Container final : IContainer {
+        std::vector<T*> targets;  // not owned; the same address may appear twice
+        std::vector<Key<T>> keys;
+
+        ValueType type() const override;
+        void evaluate(uint32_t keyA, uint32_t keyB, float t) override;
+        void addKey(uint32_t frame, bool noSort) override;
+        void clearKeys() override { keys.clear(); }
+        void removeKey(uint32_t index) override;
+        std::unique_ptr<IContainer> clone() const override;
+        bool moveKey(uint32_t fromFrame, uint32_t toFrame) override;
+        void sortKeys() override;
+        size_t keyCount() const override { return keys.size(); }
+    };
+
+    // withNested: also make the blend track whose "mLerpCoeff" scales the key-to-key blend.
+    explicit SceneNodeAnimation(bool withNested = true);
+    // Containers are cloned without targets: the copy drives nothing until its parameters are bound.
+    SceneNodeAnimation(const SceneNodeAnimation& other);
+    SceneNodeAnimation& operator=(const SceneNodeAnimation&) = delete;
+    ~SceneNodeAnimation();
+
+    void update(float dt);
+    void setTime(float seconds) { time = seconds > 0 ? seconds : 0; }
+    float getDuration() const;
+    // The key in force at the current time; -1 before the first key. Needs at least one key frame.
+    int findKeyIndex() const;
+    float getLerpCoeff(int keyIndex, bool beforeFirst);
+
+    bool addKeyFrame(uint32_t frame);
+    void removeKeyFrameAt(uint32_t index);
+    bool moveKeyFrame(uint32_t from, uint32_t to);
+    bool hasKeyFrame(uint32_t frame) const;
+    // The index of the key frame, or -1.
+    int keyFrameIndex(uint32_t frame) const;
+    // The index of the key in force at a frame: the last key frame not after it, or the first.
+    uint32_t keyIndexAt(int64_t frame) const;
+    const std::vector<uint32_t>& getKeyFrames() const { return keyFrames; }
+
+    // The first container of that name gets the target, made empty when there is none.
+    template <typename T>
+    void bindParameter(const std::string& name, T* target);
+    void bindParameter(const std::string& name, int* target, bool interpolated);
+    // Takes every occurrence of the target out of the named container.
+    template <typename T>
+    void unbindParameter(const std::string& name, T* target);
+
+    // Key values by parameter name and key index (not frame), writable in place.
+    template <typename T>
+    T& getKey(const std::string& name, uint32_t index);
+    float& getKeyControl(const std::string& name, uint32_t index);
+    float& getKeyCoefficient(const std::string& name, uint32_t index);
+    uint8_t& getKeyBezier(const std::string& name, uint32_t index);
+
+    IContainer* findContainer(const std::string& name) const;
+    template <typename T>
+    Container<T>& createContainer(const std::string& name);
+    const std::vector<std::unique_ptr<IContainer>>& getContainers() const { return containers; }
+
+    bool loop = false;
+    bool active = true;
+    float framesPerSecond = 24.0f;
+    float time = 0;
+    uint32_t currentKeyFrame = 0;
+    float duration = 0;
+    float frameTime = 1.0f / 24.0f;
+
+private:
+    template <typename T>
+    Container<T>& container(const std::string& name);
+    template <typename T>
+    Key<T>& key(const std::string& name, uint32_t index);
+    float frameToTime(uint32_t frame) const { return static_cast<float>(frame) * frameTime; }
+
+    std::vector<std::unique_ptr<IContainer>> containers;
+    std::vector<uint32_t> keyFrames;  // ascending
+    std::unique_ptr<SceneNodeAnimation> nested;
+    float blendFactor = 1.0f;
+};
+
+// The named parameter's key in force at the node's current track time (the first key before it).
+template <typename T>
+T getCurrentKeyValue(ISceneNode* node, const std::string& name);
+
+}  // namespace AE

@@ -1,0 +1,304 @@
+// Key-frame containers (blends, keys, bindings) and the node track's clock at 24 frames a second.
+#include "animationeditor/scene_node_animation.h"
+
+#include <gtest/gtest.h>
+
+#include "support/test_support.h"
+
+namespace {
+
+using AE::SceneNodeAnimation;
+using FloatKey = SceneNodeAnimation::Key<float>;
+
+SceneNodeAnimation::Container<float> floatContainer(std::vector<FloatKey> keys) {
+    SceneNodeAnimation::Container<float> c;
+    c.name = "v";
+    c.keys = std::move(keys);
+    return c;
+}
+
+FloatKey key(float value, uint32_t frame, float control = 0, uint8_t bezier = 0, float coefficient = 0.5f) {
+    FloatKey k;
+    k.value = value;
+    k.frame = frame;
+    k.control = control;
+    k.bezier = bezier;
+    k.coefficient = coefficient;
+    return k;
+}
+
+struct FloatBlendCase {
+    const char* what;
+    std::vector<FloatKey> keys;
+    uint32_t a, b;
+    float t;
+    float expected;
+};
+
+TEST(KeyFrameContainers, FloatBlendsMatchHandComputedValues) {
+    const FloatBlendCase cases[] = {
+        {"linear", {key(2, 0), key(6, 24)}, 0, 1, 0.25f, 3.0f},
+        {"same key, flagged, any t", {key(4, 0, 9, 1), key(8, 24)}, 0, 0, 0.7f, 4.0f},
+        {"one key, flagged", {key(5, 0, 3, 1)}, 0, 0, 0.5f, 5.0f},
+        // Only the second key flagged: P1 = vA, P2 = 10 - 1 * 4 = 6.
+        {"only keyB flagged", {key(0, 0), key(10, 24, 4, 1)}, 0, 1, 0.5f, 3.5f},
+        // c = 0.25 at t = 0.75: w1 = 1, w2 = 0.5, so P1 = 1 and P2 = -0.5.
+        {"coefficient 0.25", {key(0, 0, 1, 1, 0.25f), key(0, 24, 1, 1)}, 0, 1, 0.75f, -0.0703125f},
+        {"bezier at the ends", {key(1, 0, 5, 1), key(3, 24, 5, 1)}, 0, 1, 1.0f, 3.0f},
+    };
+    for (const auto& c : cases) {
+        auto container = floatContainer(c.keys);
+        float out = -100;
+        container.targets.push_back(&out);
+        container.evaluate(c.a, c.b, c.t);
+        EXPECT_FLOAT_EQ(out, c.expected) << c.what;
+    }
+}
+
+TEST(KeyFrameContainers, StepIntVectorAndColourBlends) {
+    auto stepped = floatContainer({key(2, 0), key(6, 24)});
+    stepped.interpolated = 0;
+    float f = 0;
+    stepped.targets.push_back(&f);
+    stepped.evaluate(0, 1, 0.9f);
+    EXPECT_EQ(f, 2.0f);
+
+    SceneNodeAnimation::Container<int> ints;
+    ints.keys.resize(2);
+    ints.keys[0].value = 0;
+    ints.keys[1].value = 10;
+    int i = -1;
+    ints.targets.push_back(&i);
+    const std::pair<float, int> intCases[] = {{0.5f, 5}, {0.0999f, 0}, {1.0f, 10}, {0.25f, 2}};
+    for (auto [t, expected] : intCases) {
+        ints.evaluate(0, 1, t);
+        EXPECT_EQ(i, expected) << t;
+    }
+    // Products of large values must not overflow in the integer blend.
+    ints.keys[0].value = 2000000000;
+    ints.keys[1].value = 2000000000;
+    ints.evaluate(0, 1, 0.5f);
+    EXPECT_EQ(i, 2000000000);
+
+    SceneNodeAnimation::Container<QX::Vector2f> vectors;
+    vectors.keys.resize(2);
+    vectors.keys[0].value = {0, 10};
+    vectors.keys[1].value = {4, 20};
+    QX::Vector2f v;
+    vectors.targets.push_back(&v);
+    vectors.evaluate(0, 1, 0.25f);
+    EXPECT_EQ(v, (QX::Vector2f{1, 12.5f}));
+
+    SceneNodeAnimation::Container<QX::Color> colours;
+    colours.keys.resize(2);
+    colours.keys[0].value = QX::kWhite;
+    colours.keys[1].value = QX::kWhite;
+    QX::Color c;
+    colours.targets.push_back(&c);
+    colours.evaluate(0, 1, 0.5f);
+    EXPECT_EQ(c.value, 0xFEFEFEFEu);  // 127 + 127 in every channel
+    colours.keys[0].value = QX::Color(0x80402010u);
+    colours.keys[1].value = QX::Color(0x10203040u);
+    colours.evaluate(0, 1, 0.0f);
+    EXPECT_EQ(c.value, 0x80402010u);
+    colours.evaluate(0, 1, 1.0f);
+    EXPECT_EQ(c.value, 0x10203040u);
+}
+
+TEST(KeyFrameContainers, AddMoveRemoveAndCloneKeys) {
+    SceneNodeAnimation::Container<float> c;
+    c.addKey(12, false);
+    ASSERT_EQ(c.keys.size(), 1u);
+    EXPECT_EQ(c.keys[0].value, 0.0f);
+    EXPECT_EQ(c.keys[0].frame, 12u);
+    EXPECT_EQ(c.keys[0].coefficient, 0.5f);
+    c.keys[0].frame = 20;
+    c.keys[0].value = 7;
+    c.addKey(5, false);  // repeats the last key's value even before it
+    ASSERT_EQ(c.keys.size(), 2u);
+    EXPECT_EQ(c.keys[0].frame, 5u);
+    EXPECT_EQ(c.keys[0].value, 7.0f);
+
+    EXPECT_TRUE(c.moveKey(5, 20));  // two keys may share a frame
+    EXPECT_EQ(c.keys[0].frame, 20u);
+    EXPECT_EQ(c.keys[1].frame, 20u);
+    EXPECT_FALSE(c.moveKey(99, 1));
+
+    float target = 0;
+    c.targets.push_back(&target);
+    auto copy = c.clone();
+    auto& typed = static_cast<SceneNodeAnimation::Container<float>&>(*copy);
+    EXPECT_TRUE(typed.targets.empty());
+    EXPECT_EQ(typed.keys.size(), 2u);
+    EXPECT_EQ(typed.name, c.name);
+
+    c.removeKey(5);  // beyond the keys: nothing
+    EXPECT_EQ(c.keys.size(), 2u);
+    c.removeKey(0);
+    EXPECT_EQ(c.keys.size(), 1u);
+}
+
+TEST(KeyFrameContainers, BindingTwiceWritesTwiceAndOneUnbindRemovesBoth) {
+    SceneNodeAnimation track(false);
+    float target = 0;
+    track.bindParameter("v", &target);
+    track.bindParameter("v", &target);
+    track.addKeyFrame(0);
+    track.getKey<float>("v", 0) = 3;
+    auto* container = static_cast<SceneNodeAnimation::Container<float>*>(track.findContainer("v"));
+    EXPECT_EQ(container->targets.size(), 2u);
+    track.update(0);
+    EXPECT_EQ(target, 3.0f);
+
+    track.unbindParameter("v", &target);
+    EXPECT_TRUE(container->targets.empty());
+    target = 0;
+    track.update(0);
+    EXPECT_EQ(target, 0.0f);
+    track.unbindParameter("missing", &target);  // nothing happens
+}
+
+TEST(KeyFrameContainers, LookupFailuresAreNamedAssertions) {
+    SceneNodeAnimation track(false);
+    float f = 0;
+    int i = 0;
+    track.bindParameter("f", &f);
+    track.bindParameter("i", &i, false);
+    track.addKeyFrame(0);
+    const auto expectAssert = [](auto&& call, const char* text) {
+        try {
+            call();
+            ADD_FAILURE() << "no assertion for " << text;
+        } catch (const QXTest::AssertionFailure& e) {
+            EXPECT_EQ(e.name, "AE");
+            EXPECT_EQ(e.description, text);
+            EXPECT_EQ(e.file, "scene_node_animation");
+        }
+    };
+    expectAssert([&] { track.getKey<float>("missing", 0); }, "Failed to find parameter with specified name");
+    expectAssert([&] { track.getKey<float>("f", 1); }, "Bad frameIndex specified");
+    expectAssert([&] { track.getKeyControl("f", 3); }, "Bad frameIndex specified");
+    expectAssert([&] { track.unbindParameter("i", &f); }, "Bad type specified");
+    expectAssert([&] { track.getKey<float>("i", 0); }, "Bad type specified");
+    // A container bound after its track had key frames has fewer keys than the track.
+    float late = 5;
+    track.addKeyFrame(24);
+    auto& added = track.createContainer<float>("late");
+    added.targets.push_back(&late);
+    added.addKey(0, false);
+    expectAssert([&] { added.evaluate(0, 1, 0.5f); }, "Bad frameIndex specified");
+    EXPECT_EQ(late, 5.0f);
+}
+
+// A track with keys at the given frames driving one float, the key values 10 times the index.
+struct Track {
+    explicit Track(std::vector<uint32_t> frames, bool loop = false) {
+        t.bindParameter("v", &value);
+        for (size_t i = 0; i < frames.size(); ++i) t.addKeyFrame(frames[i]);
+        for (uint32_t i = 0; i < frames.size(); ++i) t.getKey<float>("v", i) = 10.0f * static_cast<float>(i);
+        t.loop = loop;
+    }
+    SceneNodeAnimation t;
+    float value = -1;
+};
+
+TEST(NodeTrack, ClockGivesKeyNextKeyAndFactor) {
+    Track a({0, 24});
+    a.t.update(0.5f);
+    EXPECT_EQ(a.t.findKeyIndex(), 0);
+    EXPECT_EQ(a.t.currentKeyFrame, 0u);
+    EXPECT_FLOAT_EQ(a.t.getLerpCoeff(0, false), 0.5f);
+    EXPECT_FLOAT_EQ(a.value, 5.0f);
+    EXPECT_FLOAT_EQ(a.t.getDuration(), 1.0f);
+
+    Track single({0}, true);
+    single.t.update(0.3f);
+    EXPECT_EQ(single.t.time, 0.0f);  // duration 0: a looping time resets
+    EXPECT_EQ(single.t.getLerpCoeff(0, false), 1.0f);
+    EXPECT_EQ(single.value, 0.0f);
+
+    Track late({12, 24});
+    late.t.update(0.1f);
+    EXPECT_EQ(late.t.findKeyIndex(), -1);
+    EXPECT_EQ(late.t.getLerpCoeff(0, true), 0.0f);
+    EXPECT_EQ(late.value, 0.0f);
+
+    Track held({0, 24});
+    held.t.update(3.0f);
+    EXPECT_EQ(held.t.time, 3.0f);
+    EXPECT_EQ(held.value, 10.0f);
+
+    Track looping({0, 48}, true);
+    looping.t.update(2.5f);
+    EXPECT_FLOAT_EQ(looping.t.time, 0.5f);
+    EXPECT_FLOAT_EQ(looping.value, 2.5f);
+
+    Track backwards({0, 24}, true);
+    backwards.t.update(-0.5f);
+    EXPECT_EQ(backwards.t.time, -0.5f);  // a negative time is never wrapped
+    EXPECT_EQ(backwards.value, 0.0f);
+
+    Track none({});
+    none.t.update(1.0f);
+    EXPECT_EQ(none.t.time, 0.0f);
+    EXPECT_EQ(none.value, -1.0f);
+    none.t.setTime(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(none.t.time, 0.0f);
+}
+
+TEST(NodeTrack, LoopingClockStaysContinuousAcrossTheWrap) {
+    Track a({0, 24, 48}, true);  // two seconds, values 0, 10, 20
+    float previous = -1;
+    for (int step = 1; step <= 40; ++step) {
+        a.t.update(0.125f);
+        float wrapped = std::fmod(0.125f * static_cast<float>(step), 2.0f);
+        if (wrapped == 0.0f) wrapped = 2.0f;  // the end itself is not past the duration
+        const float expected = 10.0f * wrapped;
+        EXPECT_NEAR(a.value, expected, 1e-3f) << step;
+        EXPECT_GE(a.t.time, 0.0f);
+        EXPECT_LE(a.t.time, 2.0f);
+        if (step % 16 != 1) {
+            EXPECT_GT(a.value, previous) << step;
+        }
+        previous = a.value;
+    }
+    EXPECT_FLOAT_EQ(a.t.frameTime, 1.0f / 24.0f);
+}
+
+TEST(NodeTrack, KeyFrameEditingKeepsContainersInStep) {
+    Track a({10, 20, 21});
+    EXPECT_FALSE(a.t.addKeyFrame(10));
+    EXPECT_EQ(a.t.getKeyFrames().size(), 3u);
+
+    EXPECT_TRUE(a.t.moveKeyFrame(10, 20));  // 20 and 21 are taken: it lands on 22
+    EXPECT_EQ(a.t.getKeyFrames(), (std::vector<uint32_t>{20, 21, 22}));
+    EXPECT_EQ(a.t.getKey<float>("v", 2), 0.0f);  // the key that was at 10
+    EXPECT_FALSE(a.t.moveKeyFrame(5, 6));
+    EXPECT_FALSE(a.t.moveKeyFrame(20, 20));
+
+    a.t.removeKeyFrameAt(3);
+    EXPECT_EQ(a.t.getKeyFrames().size(), 3u);
+    a.t.removeKeyFrameAt(0);
+    EXPECT_EQ(a.t.getKeyFrames(), (std::vector<uint32_t>{21, 22}));
+    EXPECT_EQ(a.t.getKey<float>("v", 0), 20.0f);
+
+    EXPECT_TRUE(a.t.addKeyFrame(5));  // a new first key repeats the last key's value
+    EXPECT_EQ(a.t.getKey<float>("v", 0), 0.0f);
+    EXPECT_EQ(a.t.getKeyFrames(), (std::vector<uint32_t>{5, 21, 22}));
+}
+
+TEST(NodeTrack, CopyDrivesNothingUntilRebound) {
+    Track a({0, 24});
+    SceneNodeAnimation copy(a.t);
+    copy.setTime(1.0f);
+    copy.update(0);
+    EXPECT_EQ(a.value, -1.0f);
+    float mine = 0;
+    copy.bindParameter("v", &mine);
+    copy.update(0);
+    EXPECT_EQ(mine, 10.0f);
+    copy.getKey<float>("v", 1) = 99;
+    EXPECT_EQ(a.t.getKey<float>("v", 1), 10.0f);
+}
+
+}  // namespace
