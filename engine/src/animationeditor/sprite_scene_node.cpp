@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "render/render_system_dx8.h"
+#include "script/lua_script_2.h"
 #include "sprite/animation.h"
 #include "sprite/sprite.h"
 #include "sprite/sprite_manager.h"
@@ -108,6 +109,27 @@ bool SpriteSceneNode::loadSprite(const std::string& tableName, const std::string
     setTableName(tableName);
     mSrcRect = mSprite->frames.empty() ? QX::Rect() : mSprite->frames.front();
     return true;
+}
+
+void SpriteSceneNode::buildFrameList(const std::string& tableName) {
+    QX::LuaScript script;
+    if (!script.loadScript(getFileName(), "default")) return;
+    if (!script.openTable(tableName)) return;
+    if (!script.openTable("Animation")) return;
+    if (!script.openTable("Frames")) return;
+    std::vector<QX::Rect> rects;
+    script.forEachEntry([&] {
+        QX::Rect rect;
+        if (script.enterTable()) {
+            script.readRect("SrcRect0", rect);
+            script.closeTable();
+        }
+        rects.push_back(rect);
+        return true;
+    });
+    if (rects.empty()) return;
+    mSrcRect = rects.front();
+    for (const QX::Rect& rect : rects) addFrameRect(rect);
 }
 
 void SpriteSceneNode::addFrameRect(const QX::Rect& rect) {

@@ -57,6 +57,9 @@ public:
     void setImage(const std::string& fileName);
     // The sprite of a table of a sprite script; false (and no sprite) when it cannot be loaded.
     bool loadSprite(const std::string& tableName, const std::string& fileName);
+    // The sprite-sheet frames of the table's "Animation" "Frames" list, by their "SrcRect0"; nothing
+    // changes when the script, the table or the lists are missing or the list is empty.
+    void buildFrameList(const std::string& tableName);
     // Draws the sprite into the stencil buffer when this node is a mask.
     void drawStencilMask();
 

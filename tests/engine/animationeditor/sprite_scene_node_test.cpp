@@ -21,6 +21,11 @@ protected:
     void SetUp() override {
         world.addImage("wide_png", 256, 128);
         world.addImage("small_png", 20, 10);
+        world.files().addFile("sheet_lua",
+                              "sheet = { Image0 = 'wide_png', Animation = { Frames = {"
+                              " { SrcRect0 = {0, 0, 64, 64} }, { SrcRect0 = {64, 0, 128, 64} },"
+                              " { SrcRect0 = {128, 0, 192, 64} } } } }\n"
+                              "bare = { Image0 = 'wide_png', SrcRect0 = {0, 0, 32, 32}, Animation = { Frames = {} } }\n");
     }
     // Gives the node three sprite-sheet frames of 64 x 64 side by side.
     static void giveThreeFrames(SpriteSceneNode& node) {
@@ -48,6 +53,25 @@ TEST_F(SpriteSceneNodeTest, PlainImage) {
     EXPECT_FALSE(node.loadSprite("missing_table", "missing_script"));
     EXPECT_EQ(node.getSprite(), nullptr);
     node.render();  // without a sprite nothing is drawn
+}
+
+TEST_F(SpriteSceneNodeTest, SheetFramesComeFromTheSpriteTable) {
+    SpriteSceneNode node;
+    ASSERT_TRUE(node.loadSprite("sheet", "sheet_lua"));
+    EXPECT_EQ(node.getTableName(), "sheet");
+    EXPECT_EQ(node.getFileName(), "sheet_lua");
+    node.buildFrameList("sheet");
+    EXPECT_EQ(node.getFrameList(), (std::vector<int32_t>{0, 1, 2}));
+    EXPECT_EQ(node.frameRect(1).left, 64.0f);
+    EXPECT_EQ(node.getSrcRect().right, 64.0f);
+
+    SpriteSceneNode bare;
+    ASSERT_TRUE(bare.loadSprite("bare", "sheet_lua"));
+    EXPECT_EQ(bare.getSrcRect().right, 32.0f);
+    bare.buildFrameList("bare");  // an empty list changes nothing
+    bare.buildFrameList("missing");
+    EXPECT_TRUE(bare.getFrameList().empty());
+    EXPECT_EQ(bare.getSrcRect().right, 32.0f);
 }
 
 TEST_F(SpriteSceneNodeTest, SteppedFrameIndexPicksTheSheetFrame) {
