@@ -11,45 +11,11 @@
 #include "files/config_manager.h"
 #include "files/file_system.h"
 #include "fuzz_support.h"
-#include "script/lua_libraries.h"
+#include "lua_sandbox_fuzz_support.h"
 #include "script/lua_script_2.h"
 #include "script/script_table.h"
 
 namespace {
-
-constexpr size_t kMemoryBudget = 64u << 20;
-constexpr size_t kLargestBlock = 16u << 20;
-constexpr int kInstructionBudget = 2000;  // in hook calls of 1000 instructions
-int64_t gMemory = 0;  // signed: blocks made before the switch to this allocator are freed through it
-int gHookCalls = 0;
-
-void* budgetAlloc(void*, void* block, size_t oldSize, size_t newSize) {
-    if (newSize == 0) {
-        std::free(block);
-        gMemory -= static_cast<int64_t>(oldSize);
-        return nullptr;
-    }
-    if (newSize > kLargestBlock) return nullptr;
-    void* grown = std::realloc(block, newSize);
-    if (grown) gMemory += static_cast<int64_t>(newSize) - static_cast<int64_t>(block ? oldSize : 0);
-    return grown;
-}
-
-// Runs only inside script code, which the host always calls in protected mode.
-void budgetHook(lua_State* L, lua_Debug*) {
-    if (++gHookCalls > kInstructionBudget || gMemory > static_cast<int64_t>(kMemoryBudget))
-        luaL_error(L, "fuzz budget spent");
-}
-
-void sandbox(lua_State* L) {
-    lua_setallocf(L, budgetAlloc, nullptr);
-    lua_sethook(L, budgetHook, LUA_MASKCOUNT, 1000);
-    for (const char* name : {"io", "os", "debug", "package", "require", "module", "dofile", "loadfile", "load",
-                             "loadstring", "newproxy", "setmetatable", "getmetatable", "rawset", "collectgarbage"}) {
-        lua_pushnil(L);
-        lua_setglobal(L, name);
-    }
-}
 
 void readGlobals(QX::LuaScript& script) {
     lua_State* L = script.L;
@@ -87,14 +53,13 @@ void readGlobals(QX::LuaScript& script) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = [] {
         QXFuzz::installThrowingAsserts();
-        QX::setLuaStateHook(sandbox);
+        QXFuzz::installLuaSandbox();
         return true;
     }();
     (void)ready;
-    if (size > 0 && data[0] == 0x1B) return 0;  // precompiled chunks come only from our own build
+    if (!QXFuzz::isSourceChunk(data, size)) return 0;
     const std::string source(reinterpret_cast<const char*>(data), size);
-    gMemory = 0;
-    gHookCalls = 0;
+    QXFuzz::resetLuaBudget();
 
     QX::FileSystem fileSystem(QX::FileSystem::Chain::Empty);
     auto* reader = new QXFuzz::BytesReader();
@@ -108,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const QXFuzz::AssertionThrown&) {
         // missing mandatory configuration
     }
-    gHookCalls = 0;
+    QXFuzz::resetLuaBudget();
     try {
         QX::LuaScript script;
         script.loadScript("s", "default");
