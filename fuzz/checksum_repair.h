@@ -41,6 +41,60 @@ inline void repairPngCrcs(uint8_t* data, size_t size) {
     }
 }
 
+// Mutates what the image data chunks hold once inflated, and deflates it again into one data chunk:
+// changed compressed bytes would nearly always fail to inflate, so the rows and their filters would
+// never see a mutation. Answers the new size, or 0 when the input has no whole data chunk or the
+// result would not fit in maxSize.
+inline size_t mutatePngPixels(uint8_t* data, size_t size, size_t maxSize) {
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size < 8 || std::memcmp(data, kSignature, 8) != 0) return 0;
+    std::vector<uint8_t> compressed;
+    size_t firstData = 0, afterData = 0;
+    for (size_t at = 8; at + 12 <= size;) {
+        const uint32_t length = readBE32(data + at);
+        if (length > size - at - 12) break;
+        if (std::memcmp(data + at + 4, "IDAT", 4) == 0) {
+            if (firstData == 0) firstData = at;
+            compressed.insert(compressed.end(), data + at + 8, data + at + 8 + length);
+            afterData = at + 12 + length;
+        } else if (firstData != 0) {
+            break;  // the data chunks run in one sequence
+        }
+        at += 12 + length;
+    }
+    if (firstData == 0) return 0;
+
+    constexpr size_t kLargest = 1u << 20;
+    std::vector<uint8_t> raw(kLargest);
+    z_stream in{};
+    if (inflateInit(&in) != Z_OK) return 0;
+    in.next_in = compressed.data();
+    in.avail_in = uInt(compressed.size());
+    in.next_out = raw.data();
+    in.avail_out = uInt(raw.size());
+    inflate(&in, Z_FINISH);
+    const size_t rawSize = in.total_out;
+    inflateEnd(&in);
+    if (rawSize == 0) return 0;
+    raw.resize(std::min(kLargest, rawSize * 2 + 64));
+    raw.resize(LLVMFuzzerMutate(raw.data(), rawSize, raw.size()));
+
+    uLongf packedSize = compressBound(uLong(raw.size()));
+    std::vector<uint8_t> packed(packedSize);
+    if (compress2(packed.data(), &packedSize, raw.data(), uLong(raw.size()), 6) != Z_OK) return 0;
+    std::vector<uint8_t> out(data, data + firstData);
+    uint8_t head[8];
+    writeBE32(head, uint32_t(packedSize));
+    std::memcpy(head + 4, "IDAT", 4);
+    out.insert(out.end(), head, head + 8);
+    out.insert(out.end(), packed.begin(), packed.begin() + long(packedSize));
+    out.insert(out.end(), 4, 0);  // the CRC, written by the repair
+    out.insert(out.end(), data + afterData, data + size);
+    if (out.size() > maxSize) return 0;
+    std::memcpy(data, out.data(), out.size());
+    return out.size();
+}
+
 // Ogg's page CRC: polynomial 0x04c11db7, not reflected, starting at 0 and without a final xor.
 inline uint32_t oggCrc(const uint8_t* data, size_t size) {
     static const std::array<uint32_t, 256> table = [] {
@@ -123,10 +177,12 @@ inline size_t repairOggPages(uint8_t* data, size_t size, size_t maxSize) {
     return out.size();
 }
 
-// The mutator of the targets whose formats carry checksums: libFuzzer's own mutation, then repair.
-// One mutation in eight is left unrepaired, so that broken checksums and cut pages stay covered.
+// The mutator of the targets whose formats carry checksums: libFuzzer's own mutation (for a PNG, every
+// other time, a mutation of its inflated image data), then repair. One mutation in eight is left
+// unrepaired, so that broken checksums and cut pages stay covered.
 inline size_t mutateAndRepair(uint8_t* data, size_t size, size_t maxSize, unsigned seed) {
-    size = LLVMFuzzerMutate(data, size, maxSize);
+    const size_t pixels = seed % 2 == 1 ? mutatePngPixels(data, size, maxSize) : 0;
+    size = pixels != 0 ? pixels : LLVMFuzzerMutate(data, size, maxSize);
     if (seed % 8 == 0) return size;
     repairPngCrcs(data, size);
     return repairOggPages(data, size, maxSize);
