@@ -12,21 +12,10 @@
 #include "files/config_manager.h"
 #include "files/file_system.h"
 #include "fuzz_support.h"
-#include "script/lua_limits.h"
+#include "lua_sandbox_fuzz_support.h"
 #include "script/lua_script_2.h"
 
 namespace {
-
-QX::LuaLimits sandbox() {
-    QX::LuaLimits limits;
-    limits.memoryBytes = 64u << 20;
-    limits.largestBlock = 16u << 20;
-    limits.instructions = 2000000;
-    limits.removedGlobals = {"io",       "os",           "debug",        "package", "require",
-                             "module",   "dofile",       "loadfile",     "load",    "loadstring",
-                             "newproxy", "setmetatable", "getmetatable", "rawset",  "collectgarbage"};
-    return limits;
-}
 
 void readGlobals(QX::LuaScript& script) {
     std::string text;
@@ -67,7 +56,7 @@ void readGlobals(QX::LuaScript& script) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = [] {
         QXFuzz::installThrowingAsserts();
-        QX::setLuaLimits(sandbox());
+        QXFuzz::installLuaSandbox();
         return true;
     }();
     (void)ready;

@@ -1,4 +1,5 @@
 // Fuzzes the Vorbis sound loader: the input is opened as a sound file and every chunk is decoded.
+#include "checksum_repair.h"
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -23,4 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
     }
     return 0;
+}
+
+// Mutated inputs get their checksums made right, so the decoder behind the checks is reached.
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned seed) {
+    return QXFuzz::mutateAndRepair(data, size, maxSize, seed);
 }

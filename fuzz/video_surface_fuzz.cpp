@@ -1,5 +1,6 @@
 // Fuzzes the movie stream reader: the input is opened as a movie and its frames are decoded and
 // converted, with a clock that makes every step decode.
+#include "checksum_repair.h"
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -25,4 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < steps && !surface.isFinished(); ++i) surface.decodeStep();
     if (surface.frameCount() > uint32_t(steps)) std::abort();
     return 0;
+}
+
+// Mutated inputs get their checksums made right, so the decoder behind the checks is reached.
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned seed) {
+    return QXFuzz::mutateAndRepair(data, size, maxSize, seed);
 }

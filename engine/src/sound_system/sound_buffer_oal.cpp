@@ -52,7 +52,7 @@ bool VorbisStream::open(std::vector<unsigned char> bytes) {
     isOpen = true;
     const vorbis_info* info = ov_info(mDecoder.get(), -1);
     const ogg_int64_t total = ov_pcm_total(mDecoder.get(), -1);
-    if (!info || total < 0 || total > std::numeric_limits<int32_t>::max()) {
+    if (!info || total < 0 || total > std::numeric_limits<int32_t>::max() || !decodersCanBeMade()) {
         close();
         return false;
     }
@@ -69,6 +69,19 @@ bool VorbisStream::open(std::vector<unsigned char> bytes) {
     channels = info->channels;
     rate = info->rate;
     totalFrames = int32_t(total);
+    return true;
+}
+
+bool VorbisStream::decodersCanBeMade() {
+    // vorbisfile opens a stream whose set-up header reads but whose code books cannot be built, and
+    // later decodes it with half-made tables when seeking (a division by zero among other faults).
+    const long links = ov_streams(mDecoder.get());
+    for (long link = 0; link < links; ++link) {
+        vorbis_info* info = ov_info(mDecoder.get(), int(link));
+        vorbis_dsp_state probe;
+        if (!info || vorbis_synthesis_init(&probe, info) != 0) return false;  // a failed init cleans up
+        vorbis_dsp_clear(&probe);
+    }
     return true;
 }
 

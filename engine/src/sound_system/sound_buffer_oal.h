@@ -32,7 +32,7 @@ public:
     VorbisStream& operator=(const VorbisStream&) = delete;
 
     // Takes the file's bytes and opens the decoder; false (with everything freed) when they are not an
-    // Ogg Vorbis stream of known length.
+    // Ogg Vorbis stream of known length whose decoder can be set up.
     bool open(std::vector<unsigned char> bytes);
     void close();
     OggVorbis_File* decoder() { return mDecoder.get(); }
@@ -52,6 +52,9 @@ public:
     int32_t totalFrames = 0;
 
 private:
+    // Whether every link's decoder tables can be built.
+    bool decodersCanBeMade();
+
     std::unique_ptr<OggVorbis_File> mDecoder;
 };
 

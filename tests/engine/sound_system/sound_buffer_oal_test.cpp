@@ -50,6 +50,29 @@ std::vector<char> bareDecode(const std::string& bytes) {
     return pcm;
 }
 
+// The stream with the lengths of its first code book's first three entries set to one bit: the set-up
+// header still reads, but no code can be built from three one-bit words. The page's CRC is made again.
+std::string withUnbuildableCodeBook(std::string bytes) {
+    const size_t setup = bytes.find("\x05vorbis");
+    if (setup == std::string::npos) return std::string();
+    const size_t book = setup + 8;  // after the packet type, the name and the book count
+    if (bytes.compare(book, 3, "BCV") != 0) return std::string();
+    auto* data = reinterpret_cast<unsigned char*>(bytes.data());
+    if ((data[book + 8] & 3) != 0) return std::string();  // ordered or sparse: not this layout
+    const size_t first = (book + 8) * 8 + 2;                // the 5-bit lengths, least significant bit first
+    for (size_t bit = first; bit < first + 15; ++bit) data[bit / 8] &= static_cast<unsigned char>(~(1u << (bit % 8)));
+    for (size_t page = bytes.find("OggS"); page != std::string::npos; page = bytes.find("OggS", page + 4)) {
+        const size_t segments = data[page + 26];
+        size_t body = 0;
+        for (size_t i = 0; i < segments; ++i) body += data[page + 27 + i];
+        if (book < page || book >= page + 27 + segments + body) continue;
+        ogg_page og{data + page, long(27 + segments), data + page + 27 + segments, long(body)};
+        ogg_page_checksum_set(&og);
+        return bytes;
+    }
+    return std::string();
+}
+
 TEST(VorbisStreamTest, ReadCopiesWholeElementsOnly) {
     QX::VorbisStream stream;
     stream.data = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
@@ -181,6 +204,19 @@ TEST(SoundBufferTest, UnusableFilesGiveNoChunksAndFreeTheirMemory) {
         char out[64];
         EXPECT_EQ(buffer->decodeChunk(QX::SoundChunk{}, out, sizeof out), 0u);
     }
+}
+
+TEST(SoundBufferTest, AStreamWhoseCodeBooksCannotBeBuiltIsRefused) {
+    QXTest::LogCapture log;
+    const std::string bytes = withUnbuildableCodeBook(QXTest::oggTone(8192, 1, 22050));
+    ASSERT_FALSE(bytes.empty());
+    auto buffer = openFromMemory(bytes, "books_ogg");
+    EXPECT_TRUE(buffer->chunks.empty());
+    EXPECT_FALSE(buffer->stream.isOpen);
+    EXPECT_TRUE(buffer->stream.data.empty());
+    EXPECT_TRUE(log.contains("WARNING. Sound is not an Ogg Vorbis stream books_ogg"));
+    // The same tone as made plays.
+    EXPECT_FALSE(openFromMemory(QXTest::oggTone(8192, 1, 22050))->chunks.empty());
 }
 
 TEST(SoundBufferTest, AStreamCutInItsAudioPlaysWhatRemains) {

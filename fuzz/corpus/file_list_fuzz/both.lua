@@ -1,0 +1,3 @@
+directories = { pc = { {"a"}, {"b"} }, data = { {"input"} } }
+name = "p"
+filelist = { {name = "x", filename = "/x"}, {name = "a", filename = "/a"} }

@@ -1,0 +1,1 @@
+directories = { pc = { {"lists/pc.lua"} } }

@@ -1,0 +1,2 @@
+Skip = {}
+t = { font = 'missing_font' }
