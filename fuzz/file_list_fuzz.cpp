@@ -1,6 +1,7 @@
 // Fuzzes the file list and the package lists: the input is run as "filelist.lua" and as every package
 // list it names (one script can hold both tables), then the map it filled is looked up.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "files/file_system.h"
@@ -13,7 +14,7 @@ namespace {
 class EveryNameReader : public QX::FileReader {
 public:
     explicit EveryNameReader(std::shared_ptr<const std::string> bytes) : mBytes(std::move(bytes)) {}
-    QX::File* open(const std::string&) override { return new QXFuzz::BytesFile(mBytes); }
+    std::unique_ptr<QX::File> open(const std::string&) override { return std::make_unique<QXFuzz::BytesFile>(mBytes); }
 
 private:
     std::shared_ptr<const std::string> mBytes;
@@ -31,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto bytes = std::make_shared<const std::string>(reinterpret_cast<const char*>(data), size);
 
     QX::FileSystem files(QX::FileSystem::Chain::Empty);
-    files.addReader(new EveryNameReader(bytes));
+    files.addReader(std::make_unique<EveryNameReader>(bytes));
     files.registerFile("input", "/input");
     for (const char* directory : {"pc", "data"}) {
         try {
