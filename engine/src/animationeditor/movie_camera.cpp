@@ -153,10 +153,7 @@ void MovieCamera::aimAt(float t) {
 }
 
 std::unique_ptr<ISceneNodeData> MovieCamera::createNodeData(bool bake) {
-    auto data = std::make_unique<CameraData>();
-    data->kind = kind();
-    saveState(*data, bake);
-    return data;
+    return snapshotAs<CameraData>(bake);
 }
 
 void MovieCamera::saveState(ISceneNodeData& data, bool bake) {

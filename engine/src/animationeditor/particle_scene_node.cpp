@@ -180,10 +180,7 @@ std::unique_ptr<IFrameData> ParticleSceneNode::createFrameData(int32_t frame, bo
 // ---- snapshots ----
 
 std::unique_ptr<ISceneNodeData> ParticleSceneNode::createNodeData(bool bake) {
-    auto data = std::make_unique<ParticleSceneNodeData>();
-    data->kind = kind();
-    saveState(*data, bake);
-    return data;
+    return snapshotAs<ParticleSceneNodeData>(bake);
 }
 
 void ParticleSceneNode::saveState(ISceneNodeData& data, bool bake) {

@@ -620,10 +620,7 @@ std::unique_ptr<IFrameData> ISceneNode::createFrameData(int32_t frame, bool worl
 // ---- snapshots ----
 
 std::unique_ptr<ISceneNodeData> ISceneNode::createNodeData(bool bake) {
-    auto data = std::make_unique<ISceneNodeData>();
-    data->kind = kind();
-    saveState(*data, bake);
-    return data;
+    return snapshotAs<ISceneNodeData>(bake);
 }
 
 void ISceneNode::saveState(ISceneNodeData& d, bool bake) {

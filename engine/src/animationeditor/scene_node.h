@@ -190,6 +190,14 @@ public:
     void setGlobalY(float y);
 
 protected:
+    // A new snapshot of the kind's own class, filled through its saveState.
+    template <typename Data>
+    std::unique_ptr<ISceneNodeData> snapshotAs(bool bake) {
+        auto data = std::make_unique<Data>();
+        data->kind = kind();
+        saveState(*data, bake);
+        return data;
+    }
     // The twelve base parameters of the track, bound to this node's fields.
     void bindBaseParameters();
     // The fields alone, for kinds whose rotation and scale do not refresh world matrices.

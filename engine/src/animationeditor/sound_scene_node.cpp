@@ -187,10 +187,7 @@ std::unique_ptr<IFrameData> SoundSceneNode::createFrameData(int32_t frame, bool 
 // ---- snapshots ----
 
 std::unique_ptr<ISceneNodeData> SoundSceneNode::createNodeData(bool bake) {
-    auto data = std::make_unique<SoundSceneNodeData>();
-    data->kind = kind();
-    saveState(*data, bake);
-    return data;
+    return snapshotAs<SoundSceneNodeData>(bake);
 }
 
 void SoundSceneNode::saveState(ISceneNodeData& data, bool bake) {

@@ -301,10 +301,7 @@ std::unique_ptr<IFrameData> SpriteSceneNode::createFrameData(int32_t frame, bool
 // ---- snapshots ----
 
 std::unique_ptr<ISceneNodeData> SpriteSceneNode::createNodeData(bool bake) {
-    auto data = std::make_unique<SpriteSceneNodeData>();
-    data->kind = kind();
-    saveState(*data, bake);
-    return data;
+    return snapshotAs<SpriteSceneNodeData>(bake);
 }
 
 void SpriteSceneNode::saveState(ISceneNodeData& data, bool bake) {

@@ -214,10 +214,7 @@ std::unique_ptr<IFrameData> TextSceneNode::createFrameData(int32_t frame, bool w
 // ---- snapshots ----
 
 std::unique_ptr<ISceneNodeData> TextSceneNode::createNodeData(bool bake) {
-    auto data = std::make_unique<TextSceneNodeData>();
-    data->kind = kind();
-    saveState(*data, bake);
-    return data;
+    return snapshotAs<TextSceneNodeData>(bake);
 }
 
 void TextSceneNode::saveState(ISceneNodeData& data, bool bake) {
