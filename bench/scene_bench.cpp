@@ -82,37 +82,71 @@ void Ours_SceneUpdateDraw(benchmark::State& state) {
 }
 BENCHMARK(Ours_SceneUpdateDraw)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-// The same work by hand: each node's two keys blended at its looping time, its local matrix composed
-// about the pivot and its quad's corners written as vertices.
+// The same work by hand: each node's fifteen keyed values (the twelve of every node and the sprite's
+// blend mode, frame index and texture offset) blended between its two keys at its looping time and
+// stored, its local matrix composed about the pivot, its colour kept and its quad's corners written.
 void Base_SceneUpdateDraw(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const std::vector<NodeKeys> keys = makeKeys(count);
-    std::vector<float> times(keys.size(), 0.0f);
+    // The float values as two keys each, from memory as the nodes hold them: x, y, rotation, scale x,
+    // scale y, posZ, pivot x, pivot y, the four shear entries, texture x and y.
+    constexpr int kFloats = 14;
+    struct Node {
+        float key[2][kFloats];
+        QX::Color color[2];
+        int blendMode[2], frameIndex[2];
+        float value[kFloats];
+        QX::Color colorValue;
+        int blendValue, frameValue;
+        float time;
+        float duration;
+    };
+    std::vector<Node> nodes(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const NodeKeys& k = keys[i];
+        Node& n = nodes[i];
+        const float first[kFloats] = {k.x0, k.y0, 0, 1, 1, 0, 16, 16, 1, 0, 0, 1, 0, 0};
+        const float last[kFloats] = {k.x1, k.y1, k.angle1, 1, 1, 0, 16, 16, 1, 0, 0, 1, 0, 0};
+        for (int f = 0; f < kFloats; ++f) {
+            n.key[0][f] = first[f];
+            n.key[1][f] = last[f];
+        }
+        n.color[0] = QX::kWhite;
+        n.color[1] = QX::Color(0x80FF8000u);
+        n.blendMode[0] = n.blendMode[1] = 0;
+        n.frameIndex[0] = n.frameIndex[1] = 0;
+        n.time = 0;
+        n.duration = static_cast<float>(k.lastFrame) / 24.0f;
+    }
     std::vector<QX::Vertex> buffer(keys.size() * 4);
     for (auto _ : state) {
         QX::Vertex* out = buffer.data();
-        for (size_t i = 0; i < keys.size(); ++i) {
-            const NodeKeys& k = keys[i];
-            float& t = times[i];
-            t += kFrameTime;
-            const float duration = static_cast<float>(k.lastFrame) / 24.0f;
-            if (t > duration) t -= std::trunc(t / duration) * duration;
-            const float u = std::fmin(t / duration, 1.0f);
-            const float x = k.x0 * (1 - u) + k.x1 * u;
-            const float y = k.y0 * (1 - u) + k.y1 * u;
-            const float angle = k.angle1 * u;
-            const QX::Color color = QX::Color(0xFFFFFFFFu) * QX::Color::fromScalar(1 - u) +
-                                    QX::Color(0x80FF8000u) * QX::Color::fromScalar(u);
-            const AE::Matrix3 m = AE::Matrix3::compose({16, 16}, {1, 1}, AE::Matrix3(), angle, {x, y});
+        for (Node& n : nodes) {
+            n.time += kFrameTime;
+            if (n.time > n.duration) n.time -= std::trunc(n.time / n.duration) * n.duration;
+            const float u = std::fmin(n.time / n.duration, 1.0f);
+            for (int f = 0; f < kFloats; ++f) n.value[f] = n.key[0][f] * (1 - u) + n.key[1][f] * u;
+            n.colorValue = n.color[0] * QX::Color::fromScalar(1 - u) + n.color[1] * QX::Color::fromScalar(u);
+            n.blendValue = n.blendMode[0];
+            n.frameValue = n.frameIndex[0];
+            const float* v = n.value;
+            AE::Matrix3 shear;
+            shear.m[0][0] = v[8];
+            shear.m[0][1] = v[9];
+            shear.m[1][0] = v[10];
+            shear.m[1][1] = v[11];
+            const AE::Matrix3 m = AE::Matrix3::compose({v[6], v[7]}, {v[3], v[4]}, shear, v[2], {v[0], v[1]});
+            const QX::Color derived = QX::kWhite * n.colorValue;
             const float ox[4] = {0, 32, 32, 0}, oy[4] = {0, 0, 32, 32};
             const float us[4] = {0, 1, 1, 0}, vs[4] = {0, 0, 1, 1};
             for (int c = 0; c < 4; ++c) {
                 const QX::Vector2f p = m.transform({ox[c], oy[c]});
-                out[c] = {p.x, p.y, 0, color.value, us[c], vs[c]};
+                out[c] = {p.x, p.y, 0, derived.value, us[c] + v[12], vs[c] + v[13]};
             }
             out += 4;
         }
         benchmark::DoNotOptimize(buffer.data());
+        benchmark::DoNotOptimize(nodes.data());
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * count);
