@@ -94,10 +94,11 @@ ISceneNode* ISceneNode::clone(ISceneNode* newParent) const { return new ISceneNo
 
 // ---- the tree ----
 
+// A node is in its parent's list exactly when its parent pointer names that parent, so membership is
+// read from the pointer: building a node of many children stays linear.
 void ISceneNode::addChild(ISceneNode* parent, ISceneNode* child, bool keepLocal) {
-    auto& list = parent->mChildren;
-    if (std::find(list.begin(), list.end(), child) != list.end()) return;
-    list.push_back(child);
+    if (child->mParent == parent) return;
+    parent->mChildren.push_back(child);
     child->setParent(parent, keepLocal);
 }
 
@@ -124,8 +125,9 @@ void ISceneNode::setParent(ISceneNode* newParent, bool keepLocal) {
         return;
     }
     mParent = newParent;
+    // addChild has put the node in the list already; a direct setParent has not.
     auto& list = newParent->mChildren;
-    if (std::find(list.begin(), list.end(), this) == list.end()) list.push_back(this);
+    if (list.empty() || list.back() != this) list.push_back(this);
     if (!keepLocal) joinParent(newParent);
 }
 
