@@ -95,12 +95,20 @@ void SceneNodeAnimation::Container<T>::removeKey(uint32_t index) {
 }
 
 template <typename T>
+SceneNodeAnimation::Container<T>::Container(const Container& source, std::pmr::memory_resource* arena)
+    : targets(arena), keys(source.keys, arena) {
+    name = source.name;
+    interpolated = source.interpolated;
+}
+
+template <typename T>
 std::unique_ptr<SceneNodeAnimation::IContainer> SceneNodeAnimation::Container<T>::clone() const {
-    auto copy = std::make_unique<Container<T>>();
-    copy->name = name;
-    copy->interpolated = interpolated;
-    copy->keys = keys;
-    return copy;
+    return std::make_unique<Container<T>>(*this, std::pmr::get_default_resource());
+}
+
+template <typename T>
+SceneNodeAnimation::IContainer* SceneNodeAnimation::Container<T>::cloneInto(std::pmr::memory_resource* arena) const {
+    return std::pmr::polymorphic_allocator<>(arena).new_object<Container<T>>(*this, arena);
 }
 
 template <typename T>
@@ -126,7 +134,11 @@ template struct SceneNodeAnimation::Container<QX::Color>;
 
 // ---- the track ----
 
-SceneNodeAnimation::SceneNodeAnimation(bool withNested) {
+// Room for the base parameters and a node kind's own in the first block.
+constexpr size_t kArenaWithNested = 4096;
+constexpr size_t kArenaNested = 512;
+
+SceneNodeAnimation::SceneNodeAnimation(bool withNested) : mArena(withNested ? kArenaWithNested : kArenaNested) {
     if (withNested) {
         nested = std::make_unique<SceneNodeAnimation>(false);
         nested->bindParameter("mLerpCoeff", &blendFactor);
@@ -141,17 +153,20 @@ SceneNodeAnimation::SceneNodeAnimation(const SceneNodeAnimation& other)
       currentKeyFrame(other.currentKeyFrame),
       duration(other.duration),
       frameTime(other.frameTime),
+      mArena(other.nested ? kArenaWithNested : kArenaNested),
       keyFrames(other.keyFrames),
       blendFactor(other.blendFactor) {
     containers.reserve(other.containers.size());
-    for (const auto& c : other.containers) containers.push_back(c->clone());
+    for (const IContainer* c : other.containers) containers.push_back(c->cloneInto(&mArena));
     if (other.nested) {
         nested = std::make_unique<SceneNodeAnimation>(*other.nested);
         nested->bindParameter("mLerpCoeff", &blendFactor);
     }
 }
 
-SceneNodeAnimation::~SceneNodeAnimation() = default;
+SceneNodeAnimation::~SceneNodeAnimation() {
+    for (IContainer* c : containers) std::destroy_at(c);  // their memory goes with the arena
+}
 
 void SceneNodeAnimation::update(float dt) {
     if (keyFrames.empty()) return;
@@ -167,7 +182,7 @@ void SceneNodeAnimation::update(float dt) {
     k = std::max(k, 0);
     currentKeyFrame = keyFrames[static_cast<size_t>(k)];
     const float c = getLerpCoeff(k, beforeFirst);
-    for (const auto& container : containers) {
+    for (IContainer* container : containers) {
         container->evaluate(static_cast<uint32_t>(k), static_cast<uint32_t>(next), c);
     }
 }
@@ -216,7 +231,7 @@ uint32_t SceneNodeAnimation::keyIndexAt(int64_t frame) const {
 
 bool SceneNodeAnimation::addKeyFrame(uint32_t frame) {
     if (hasKeyFrame(frame)) return false;
-    for (const auto& c : containers) c->addKey(frame, false);
+    for (IContainer* c : containers) c->addKey(frame, false);
     keyFrames.insert(std::upper_bound(keyFrames.begin(), keyFrames.end(), frame), frame);
     return true;
 }
@@ -224,7 +239,7 @@ bool SceneNodeAnimation::addKeyFrame(uint32_t frame) {
 void SceneNodeAnimation::removeKeyFrameAt(uint32_t index) {
     if (index >= keyFrames.size()) return;
     keyFrames.erase(keyFrames.begin() + index);
-    for (const auto& c : containers) c->removeKey(index);
+    for (IContainer* c : containers) c->removeKey(index);
 }
 
 bool SceneNodeAnimation::moveKeyFrame(uint32_t from, uint32_t to) {
@@ -233,25 +248,24 @@ bool SceneNodeAnimation::moveKeyFrame(uint32_t from, uint32_t to) {
     uint32_t target = to;
     while (hasKeyFrame(target)) ++target;
     keyFrames[static_cast<size_t>(index)] = target;
-    for (const auto& c : containers) c->moveKey(from, target);
+    for (IContainer* c : containers) c->moveKey(from, target);
     std::sort(keyFrames.begin(), keyFrames.end());
     return true;
 }
 
 SceneNodeAnimation::IContainer* SceneNodeAnimation::findContainer(const std::string& name) const {
-    for (const auto& c : containers) {
-        if (c->name == name) return c.get();
+    for (IContainer* c : containers) {
+        if (c->name == name) return c;
     }
     return nullptr;
 }
 
 template <typename T>
 SceneNodeAnimation::Container<T>& SceneNodeAnimation::createContainer(const std::string& name) {
-    auto created = std::make_unique<Container<T>>();
+    auto* created = std::pmr::polymorphic_allocator<>(&mArena).new_object<Container<T>>(&mArena);
     created->name = name;
-    Container<T>& ref = *created;
-    containers.push_back(std::move(created));
-    return ref;
+    containers.push_back(created);
+    return *created;
 }
 
 template <typename T>

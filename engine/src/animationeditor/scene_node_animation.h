@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <vector>
 
@@ -40,8 +41,10 @@ public:
         virtual void addKey(uint32_t frame, bool noSort) = 0;
         virtual void clearKeys() = 0;
         virtual void removeKey(uint32_t index) = 0;
-        // Name, keys and the interpolation flag; no targets.
+        // Name, keys and the interpolation flag; no targets. cloneInto places the copy in an arena
+        // (the caller destroys it there); clone makes it on the heap.
         virtual std::unique_ptr<IContainer> clone() const = 0;
+        virtual IContainer* cloneInto(std::pmr::memory_resource* arena) const = 0;
         virtual bool moveKey(uint32_t fromFrame, uint32_t toFrame) = 0;
         virtual void sortKeys() = 0;
         virtual size_t keyCount() const = 0;
@@ -49,8 +52,13 @@ public:
 
     template <typename T>
     struct Container final : IContainer {
-        std::vector<T*> targets;  // not owned; the same address may appear twice
-        std::vector<Key<T>> keys;
+        explicit Container(std::pmr::memory_resource* arena = std::pmr::get_default_resource())
+            : targets(arena), keys(arena) {}
+        // A copy of the name, keys and flag, with no targets, its lists in the arena.
+        Container(const Container& source, std::pmr::memory_resource* arena);
+
+        std::pmr::vector<T*> targets;  // not owned; the same address may appear twice
+        std::pmr::vector<Key<T>> keys;
 
         ValueType type() const override;
         void evaluate(uint32_t keyA, uint32_t keyB, float t) override;
@@ -58,6 +66,7 @@ public:
         void clearKeys() override { keys.clear(); }
         void removeKey(uint32_t index) override;
         std::unique_ptr<IContainer> clone() const override;
+        IContainer* cloneInto(std::pmr::memory_resource* arena) const override;
         bool moveKey(uint32_t fromFrame, uint32_t toFrame) override;
         void sortKeys() override;
         size_t keyCount() const override { return keys.size(); }
@@ -105,7 +114,7 @@ public:
     IContainer* findContainer(const std::string& name) const;
     template <typename T>
     Container<T>& createContainer(const std::string& name);
-    const std::vector<std::unique_ptr<IContainer>>& getContainers() const { return containers; }
+    const std::pmr::vector<IContainer*>& getContainers() const { return containers; }
 
     bool loop = false;
     bool active = true;
@@ -122,7 +131,10 @@ private:
     Key<T>& key(const std::string& name, uint32_t index);
     float frameToTime(uint32_t frame) const { return static_cast<float>(frame) * frameTime; }
 
-    std::vector<std::unique_ptr<IContainer>> containers;
+    // The containers, their keys and their targets live in the track's own arena, so that a frame's
+    // evaluation walks one stretch of memory instead of dozens of heap blocks per node.
+    std::pmr::monotonic_buffer_resource mArena;
+    std::pmr::vector<IContainer*> containers{&mArena};  // made in the arena, destroyed with the track
     std::vector<uint32_t> keyFrames;  // ascending
     std::unique_ptr<SceneNodeAnimation> nested;
     float blendFactor = 1.0f;

@@ -13,7 +13,7 @@ using FloatKey = SceneNodeAnimation::Key<float>;
 SceneNodeAnimation::Container<float> floatContainer(std::vector<FloatKey> keys) {
     SceneNodeAnimation::Container<float> c;
     c.name = "v";
-    c.keys = std::move(keys);
+    c.keys.assign(keys.begin(), keys.end());
     return c;
 }
 
