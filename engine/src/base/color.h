@@ -17,7 +17,11 @@ struct Color {
         return Color(((a & 0xFF) << 24) | ((r & 0xFF) << 16) | ((g & 0xFF) << 8) | (b & 0xFF));
     }
     static Color fromFloats(float r, float g, float b, float a) { return Color(r, g, b, a); }
-    static Color fromScalar(float v) { return Color(v, v, v, v); }
+    // Every channel the same: converted once (blends ask for two of these per value).
+    static Color fromScalar(float v) {
+        const uint32_t c = channelFromFloat(v);
+        return fromBytes(c, c, c, c);
+    }
     static uint8_t channelFromFloat(double c);
 
     constexpr uint8_t a() const { return static_cast<uint8_t>(value >> 24); }
