@@ -1,8 +1,11 @@
 // Writes a scene tree as text, floats with nine significant digits so any change shows.
 #include "animationeditor/scene_dump.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "animationeditor/movie_camera.h"
 #include "animationeditor/particle_scene_node.h"
@@ -22,14 +25,24 @@ std::string num(float v) {
     std::snprintf(text, sizeof text, "%.9g", static_cast<double>(v));
     return text;
 }
-std::string vec(QX::Vector2f v) { return num(v.x) + "," + num(v.y); }
+std::string vec(QX::Vector2f v) {
+    std::string out = num(v.x);
+    out += ',';
+    out += num(v.y);
+    return out;
+}
 std::string color(QX::Color c) {
     char text[16];
     std::snprintf(text, sizeof text, "%08X", c.value);
     return text;
 }
 std::string matrix(const Matrix3& m) {
-    return num(m.m[0][0]) + "," + num(m.m[0][1]) + ";" + num(m.m[1][0]) + "," + num(m.m[1][1]);
+    std::string out = num(m.m[0][0]);
+    for (const auto& [sep, v] : {std::pair{",", m.m[0][1]}, std::pair{";", m.m[1][0]}, std::pair{",", m.m[1][1]}}) {
+        out += sep;
+        out += num(v);
+    }
+    return out;
 }
 const char* kindName(NodeKind kind) {
     switch (kind) {
@@ -48,15 +61,23 @@ std::string value(int v) { return std::to_string(v); }
 std::string value(QX::Vector2f v) { return vec(v); }
 std::string value(QX::Color c) { return color(c); }
 
+// Appends each part in turn (no temporaries of string sums).
+template <class... Parts>
+void put(std::string& out, const Parts&... parts) {
+    ((out += parts), ...);
+}
+std::string flag(bool on) { return on ? "1" : "0"; }
+std::string whole(int64_t v) { return std::to_string(v); }
+
 template <class T>
 bool dumpKeys(const Animation::IContainer& c, const std::string& pad, std::string& out) {
     const auto* typed = dynamic_cast<const Animation::Container<T>*>(&c);
     if (!typed) return false;
-    out += pad + "  param " + c.name + (c.interpolated ? "" : " stepped") + ":";
+    put(out, pad, "  param ", c.name, c.interpolated ? "" : " stepped", ":");
     for (const auto& k : typed->keys) {
-        out += " " + std::to_string(k.frame) + "=" + value(k.value);
+        put(out, " ", whole(k.frame), "=", value(k.value));
         if constexpr (std::is_same_v<T, float>) {
-            if (k.bezier) out += "~" + value(k.control) + "/" + num(k.coefficient);
+            if (k.bezier) put(out, "~", value(k.control), "/", num(k.coefficient));
         }
     }
     out += "\n";
@@ -66,45 +87,42 @@ bool dumpKeys(const Animation::IContainer& c, const std::string& pad, std::strin
 void dumpKindFields(ISceneNode& node, const std::string& pad, std::string& out) {
     const std::string p = pad + "  ";
     if (auto* s = dynamic_cast<SpriteSceneNode*>(&node)) {
-        out += p + "sprite blend=" + std::to_string(s->getBlendMode()) + " stencil=" +
-               std::to_string(s->getStencilUse()) + " distortion=" + std::to_string(s->getDistortion()) +
-               " frames=" + std::to_string(s->getFrameList().size()) + "\n";
+        put(out, p, "sprite blend=", whole(s->getBlendMode()), " stencil=", whole(s->getStencilUse()),
+            " distortion=", flag(s->getDistortion()), " frames=", whole(int64_t(s->getFrameList().size())), "\n");
     } else if (auto* t = dynamic_cast<TextSceneNode*>(&node)) {
-        out += p + "text \"" + QX::toNarrowString(t->getText()) + "\" font=" + (t->getFont() ? "yes" : "none") +
-               " area=" + vec(t->getTextArea()) + " clip=" + vec(t->getClipLT()) + "," + vec(t->getClipRB()) +
-               " wrap=" + std::to_string(t->getWordWrap()) + " clipping=" + std::to_string(t->getClipping()) +
-               " pixel=" + std::to_string(t->getPixelPrecision()) + " locale=" + std::to_string(t->getLocalised()) +
-               " coeff=" + num(t->getXCoeff()) + "," + num(t->getYCoeff()) + " align=" +
-               std::to_string(t->getHAlign()) + "," + std::to_string(t->getVAlign()) + " maxchar=" +
-               std::to_string(t->getMaxChar()) + " preset=\"" + t->getPresetName() + "\"/" +
-               std::to_string(t->getUsePreset()) + " stencil=" + std::to_string(t->getStencil()) +
-               " distortion=" + std::to_string(t->getDistortion()) + "\n";
+        put(out, p, "text \"", QX::toNarrowString(t->getText()), "\" font=", t->getFont() ? "yes" : "none",
+            " area=", vec(t->getTextArea()), " clip=", vec(t->getClipLT()), ",", vec(t->getClipRB()));
+        put(out, " wrap=", flag(t->getWordWrap()), " clipping=", flag(t->getClipping()),
+            " pixel=", flag(t->getPixelPrecision()), " locale=", flag(t->getLocalised()));
+        put(out, " coeff=", num(t->getXCoeff()), ",", num(t->getYCoeff()), " align=", whole(t->getHAlign()), ",",
+            whole(t->getVAlign()), " maxchar=", whole(t->getMaxChar()), " preset=\"", t->getPresetName(), "\"/",
+            flag(t->getUsePreset()), " stencil=", flag(t->getStencil()), " distortion=", flag(t->getDistortion()),
+            "\n");
     } else if (auto* f = dynamic_cast<ParticleSceneNode*>(&node)) {
-        out += p + "particle effect=" + (f->getEffect() ? "yes" : "none") + " emit=" + num(f->getEmitCoef()) +
-               " play=" + std::to_string(f->getPlay()) + " stencil=" + std::to_string(f->getStencil()) +
-               " distortion=" + std::to_string(f->getDistortion()) + "\n";
+        put(out, p, "particle effect=", f->getEffect() ? "yes" : "none", " emit=", num(f->getEmitCoef()),
+            " play=", whole(f->getPlay()), " stencil=", flag(f->getStencil()), " distortion=", flag(f->getDistortion()),
+            "\n");
     } else if (auto* s = dynamic_cast<SoundSceneNode*>(&node)) {
-        out += p + "sound id=" + std::to_string(s->getSoundId()) + " group=" + std::to_string(s->getSoundGroup()) +
-               " volume=" + num(s->getVolume()) + " play=" + std::to_string(s->getPlay()) + "\n";
+        put(out, p, "sound id=", whole(s->getSoundId()), " group=", whole(s->getSoundGroup()),
+            " volume=", num(s->getVolume()), " play=", whole(s->getPlay()), "\n");
     } else if (auto* c = dynamic_cast<MovieCamera*>(&node)) {
-        out += p + "camera parallax=" + std::to_string(c->getParallaxEnabled()) + "/" + num(c->getParallaxCoef()) +
-               " activation:";
-        for (int32_t a : c->getActivationFrames()) out += " " + std::to_string(a);
+        put(out, p, "camera parallax=", flag(c->getParallaxEnabled()), "/", num(c->getParallaxCoef()), " activation:");
+        for (int32_t a : c->getActivationFrames()) put(out, " ", whole(a));
         out += "\n";
     }
 }
 
 void dumpNode(ISceneNode& node, int depth, std::string& out) {
     const std::string pad(static_cast<size_t>(depth) * 2, ' ');
-    out += pad + kindName(node.kind()) + " \"" + node.getName() + "\"" + (node.isEnabled() ? " enabled" : " disabled") +
-           (node.getLoop() ? " loop" : "") + "\n";
-    out += pad + "  file=\"" + node.getFileName() + "\" table=\"" + node.getTableName() + "\"\n";
-    out += pad + "  pos=" + vec(node.getPosition()) + " z=" + num(node.getPosZ()) + " rot=" + num(node.getRotation()) +
-           " scale=" + vec(node.getScale()) + " pivot=" + vec(node.getPivot()) + " color=" + color(node.getColor()) +
-           " shear=" + matrix(node.getShearMatrix()) + "\n";
+    put(out, pad, kindName(node.kind()), " \"", node.getName(), "\"", node.isEnabled() ? " enabled" : " disabled",
+        node.getLoop() ? " loop" : "", "\n");
+    put(out, pad, "  file=\"", node.getFileName(), "\" table=\"", node.getTableName(), "\"\n");
+    put(out, pad, "  pos=", vec(node.getPosition()), " z=", num(node.getPosZ()), " rot=", num(node.getRotation()),
+        " scale=", vec(node.getScale()), " pivot=", vec(node.getPivot()), " color=", color(node.getColor()),
+        " shear=", matrix(node.getShearMatrix()), "\n");
     dumpKindFields(node, pad, out);
-    out += pad + "  keys:";
-    for (uint32_t f : node.getKeyFrames()) out += " " + std::to_string(f);
+    put(out, pad, "  keys:");
+    for (uint32_t f : node.getKeyFrames()) put(out, " ", whole(f));
     out += "\n";
     for (const auto& c : node.getTrack().getContainers()) {
         if (c->keyCount() == 0) continue;
@@ -112,8 +130,8 @@ void dumpNode(ISceneNode& node, int depth, std::string& out) {
             dumpKeys<QX::Color>(*c, pad, out);
     }
     for (const auto& m : node.getMarkers()) {
-        out += pad + "  marker \"" + m->name + "\":";
-        for (ISceneNode* n : m->nodes) out += " " + ISceneNode::buildPath(n, &node);
+        put(out, pad, "  marker \"", m->name, "\":");
+        for (ISceneNode* n : m->nodes) put(out, " ", ISceneNode::buildPath(n, &node));
         out += "\n";
     }
     for (ISceneNode* child : node.getChildren()) dumpNode(*child, depth + 1, out);
