@@ -23,6 +23,7 @@
 #include "support/particle_test_world.h"
 #include "support/scene_world.h"
 #include "support/test_support.h"
+#include "text/text_manager.h"
 
 namespace {
 
@@ -608,6 +609,41 @@ TEST_F(TextSceneLoaderTest, TextNodeSettingsAndKeys) {
     EXPECT_EQ(own.maxChar, 5);
     EXPECT_EQ(own.textArea, (QX::Vector2f{10, 0}));
     EXPECT_EQ(own.clipRB, (QX::Vector2f{8, 0}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextSceneLoaderTest, LocalisedTextComesFromTheStringTable) {
+    QX::TextManager texts;
+    const std::string strings = "<root><x><text>greeting</text><translate>Hello there</translate></x></root>";
+    texts.addStrings(strings.data(), strings.size());
+    world.files.addFile("texts_xml",
+                        scene("<Object type=\"Text\" filename=\"mono_fnt\" name=\"a\">"
+                              "<Parameters Text=\"greeting\" LocaleEnable=\"1\"/></Object>"
+                              "<Object type=\"Text\" filename=\"mono_fnt\" name=\"b\">"
+                              "<Parameters Text=\"greeting\" LocaleEnable=\"0\"/></Object>"
+                              "<Object type=\"Text\" filename=\"no_such_fnt\" name=\"c\"/>"));
+    std::unique_ptr<ISceneNode> root(AE::loadScene("texts_xml"));
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->getChildren().size(), 3u);
+    auto& localised = dynamic_cast<AE::TextSceneNode&>(*root->getChildren()[0]);
+    EXPECT_EQ(localised.getText(), u"Hello there");
+    EXPECT_TRUE(localised.getLocalised());
+    EXPECT_EQ(dynamic_cast<AE::TextSceneNode&>(*root->getChildren()[1]).getText(), u"greeting");
+    // A missing font is the text node's own matter: the node is kept without one.
+    EXPECT_EQ(dynamic_cast<AE::TextSceneNode&>(*root->getChildren()[2]).getFont(), nullptr);
+}
+
+TEST_F(SceneLoaderTest, ASpriteWithoutTableNameUsesTheTableWithTheEmptyName) {
+    auto root = load(scene("<Object type=\"Sprite\" filename=\"cards_lua\" name=\"blank\"/>"));
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->getChildren().size(), 1u);
+    auto& blank = dynamic_cast<AE::SpriteSceneNode&>(child(*root, 0));
+    EXPECT_NE(blank.getSprite(), nullptr);
+    EXPECT_EQ(blank.getTableName(), "");
+    EXPECT_FALSE(log.contains("Failed to create sprite"));
 }
 
 }  // namespace
