@@ -39,7 +39,8 @@ const std::vector<unsigned char>& sceneBytes() {
         std::string text = "<?xml version=\"1.0\"?>\n<Scene>";
         for (int g = 0; g < kGroups; ++g) {
             std::string children = "<Childs>";
-            for (int c = 0; c < kPerGroup; ++c) appendObject(children, std::string(1, 'n').append(std::to_string(c)), g * 10 + c, "");
+            for (int c = 0; c < kPerGroup; ++c)
+                appendObject(children, std::string(1, 'n').append(std::to_string(c)), g * 10 + c, "");
             children += "</Childs>";
             appendObject(text, std::string(1, 'g').append(std::to_string(g)), g, children);
         }

@@ -16,22 +16,25 @@
 namespace {
 
 std::string flatCurve(const std::string& name, const std::string& value) {
-    return "<" + name + " class_name=\"\"><mValues sz=\"1\"><e0 sz=\"2\"><e0 class_name=\"\"><time v=\"0\"/><value v=\"" +
-           value + "\"/></e0><e1 class_name=\"\"><time v=\"100\"/><value v=\"" + value +
-           "\"/></e1></e0></mValues></" + name + ">";
+    return "<" + name +
+           " class_name=\"\"><mValues sz=\"1\"><e0 sz=\"2\"><e0 class_name=\"\"><time v=\"0\"/><value v=\"" + value +
+           "\"/></e0><e1 class_name=\"\"><time v=\"100\"/><value v=\"" + value + "\"/></e1></e0></mValues></" + name +
+           ">";
 }
 
 struct SceneFuzzWorld {
     SceneFuzzWorld() {
         QXFuzz::FontWorld& f = QXFuzz::fontWorld();
         f.addFile("card_png", QXFuzz::kFontImage);
-        f.addFile("cards_lua", "cards = { Image0 = 'card_png', Animation = { Frames = {"
-                               " { SrcRect0 = {0, 0, 8, 8} }, { SrcRect0 = {8, 0, 16, 8} } } } }\n");
-        f.addFile("spark_fx", "<root><ParticleFX class_name=\"\"><mParticleEmitters sz=\"1\">"
-                              "<e0 class_name=\"ParticlePointEmitter\"><mMaxParticlesCount v=\"8\"/>" +
-                                  flatCurve("mEmitRate", "10") + flatCurve("mInitialLifeTime", "1") +
-                                  "<mEmitterLifeTime v=\"-1\"/><mLooped v=\"true\"/></e0></mParticleEmitters>"
-                                  "<mAnimationFilename v=\"\"/><mLoopedAnimation v=\"true\"/></ParticleFX></root>");
+        f.addFile("cards_lua",
+                  "cards = { Image0 = 'card_png', Animation = { Frames = {"
+                  " { SrcRect0 = {0, 0, 8, 8} }, { SrcRect0 = {8, 0, 16, 8} } } } }\n");
+        f.addFile("spark_fx",
+                  "<root><ParticleFX class_name=\"\"><mParticleEmitters sz=\"1\">"
+                  "<e0 class_name=\"ParticlePointEmitter\"><mMaxParticlesCount v=\"8\"/>" +
+                      flatCurve("mEmitRate", "10") + flatCurve("mInitialLifeTime", "1") +
+                      "<mEmitterLifeTime v=\"-1\"/><mLooped v=\"true\"/></e0></mParticleEmitters>"
+                      "<mAnimationFilename v=\"\"/><mLoopedAnimation v=\"true\"/></ParticleFX></root>");
     }
     QX::ObjectFactory factory;
     QX::ParticleSystem particles{1024u * 1024u};

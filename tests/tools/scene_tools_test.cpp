@@ -7,9 +7,8 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <string>
-
 #include <pugixml.hpp>
+#include <string>
 
 #include "animationeditor/movie_camera.h"
 #include "animationeditor/scene_loader.h"
@@ -135,30 +134,32 @@ TEST(SceneDump, PrintsTheTreeOfADocumentOnDisk) {
     ASSERT_EQ(run("scene_dump", "-o " + dir.file("dump.txt") + " " + dir.file("scene.xml")).status, 0);
     EXPECT_EQ(slurp(dir.file("dump.txt")),
               "plain \"default\" enabled\n"
-              "  file=\"" + dir.file("scene.xml") + "\" table=\"default\"\n"
-              "  pos=0,0 z=0 rot=0 scale=1,1 pivot=0,0 color=FFFFFFFF shear=1,0;0,1\n"
-              "  keys:\n"
-              "  plain \"a\" enabled\n"
-              "    file=\"\" table=\"default\"\n"
-              "    pos=1.5,0 z=0 rot=0 scale=0,0 pivot=0,0 color=00000000 shear=1,0;0,1\n"
-              "    keys: 3\n"
-              "    param posX: 3=1.5\n"
-              "    param posY: 3=0\n"
-              "    param rotation: 3=0\n"
-              "    param scaleX: 3=0\n"
-              "    param scaleY: 3=0\n"
-              "    param pivotPoint: 3=0,0\n"
-              "    param posZ: 3=0\n"
-              "    param color: 3=00000000\n"
-              "    param shear00: 3=1\n"
-              "    param shear01: 3=0\n"
-              "    param shear10: 3=0\n"
-              "    param shear11: 3=1\n"
-              "    camera \"b\" disabled\n"
-              "      file=\"\" table=\"default\"\n"
-              "      pos=0,0 z=0 rot=0 scale=1,1 pivot=0,0 color=FFFFFFFF shear=1,0;0,1\n"
-              "      camera parallax=0/0 activation:\n"
-              "      keys:\n");
+              "  file=\"" +
+                  dir.file("scene.xml") +
+                  "\" table=\"default\"\n"
+                  "  pos=0,0 z=0 rot=0 scale=1,1 pivot=0,0 color=FFFFFFFF shear=1,0;0,1\n"
+                  "  keys:\n"
+                  "  plain \"a\" enabled\n"
+                  "    file=\"\" table=\"default\"\n"
+                  "    pos=1.5,0 z=0 rot=0 scale=0,0 pivot=0,0 color=00000000 shear=1,0;0,1\n"
+                  "    keys: 3\n"
+                  "    param posX: 3=1.5\n"
+                  "    param posY: 3=0\n"
+                  "    param rotation: 3=0\n"
+                  "    param scaleX: 3=0\n"
+                  "    param scaleY: 3=0\n"
+                  "    param pivotPoint: 3=0,0\n"
+                  "    param posZ: 3=0\n"
+                  "    param color: 3=00000000\n"
+                  "    param shear00: 3=1\n"
+                  "    param shear01: 3=0\n"
+                  "    param shear10: 3=0\n"
+                  "    param shear11: 3=1\n"
+                  "    camera \"b\" disabled\n"
+                  "      file=\"\" table=\"default\"\n"
+                  "      pos=0,0 z=0 rot=0 scale=1,1 pivot=0,0 color=FFFFFFFF shear=1,0;0,1\n"
+                  "      camera parallax=0/0 activation:\n"
+                  "      keys:\n");
     EXPECT_EQ(run("scene_dump", dir.file("absent.xml")).status, 1);
     EXPECT_EQ(run("scene_dump", "").status, 2);
     EXPECT_EQ(run("scene_dump", "--media").status, 1);  // a file named so
@@ -167,7 +168,8 @@ TEST(SceneDump, PrintsTheTreeOfADocumentOnDisk) {
 }
 
 TEST(SceneDump, PrintsADemoSceneFromThePack) {
-    const ToolRun dump = run("scene_dump", "--media " + std::string(QX_TEST_BINARY_DIR) + "/bin/media closeup_scene_xml");
+    const ToolRun dump =
+        run("scene_dump", "--media " + std::string(QX_TEST_BINARY_DIR) + "/bin/media closeup_scene_xml");
     ASSERT_EQ(dump.status, 0);
     EXPECT_NE(dump.out.find("  camera \"camera\" enabled\n"), std::string::npos);
     EXPECT_NE(dump.out.find("  sprite \"panel\" enabled\n"), std::string::npos);

@@ -12,11 +12,10 @@
 // description; the tool writes each kind's spelling.
 #include <cstdio>
 #include <fstream>
+#include <pugixml.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <pugixml.hpp>
 
 #include "base/assertion.h"
 #include "script/lua_script_2.h"
@@ -25,16 +24,25 @@
 namespace {
 
 struct Field {
-    const char* written;  // the attribute name of the format
+    const char* written;    // the attribute name of the format
     const char* described;  // the key of the description
-    const char* fallback;  // the editor default
+    const char* fallback;   // the editor default
 };
 
 const std::vector<Field> kCommon = {
-    {"X", "X", "0"},           {"Y", "Y", "0"},           {"Z", "Z", "0"},          {"angle", "angle", "0"},
-    {"scaleX", "scaleX", "1"}, {"scaleY", "scaleY", "1"}, {"A", "A", "1"},          {"B", "B", "1"},
-    {"G", "G", "1"},           {"R", "R", "1"},           {"PivotPointX", "PivotPointX", "0"},
-    {"PivotPointY", "PivotPointY", "0"}, {"Enable", "Enable", "1"},
+    {"X", "X", "0"},
+    {"Y", "Y", "0"},
+    {"Z", "Z", "0"},
+    {"angle", "angle", "0"},
+    {"scaleX", "scaleX", "1"},
+    {"scaleY", "scaleY", "1"},
+    {"A", "A", "1"},
+    {"B", "B", "1"},
+    {"G", "G", "1"},
+    {"R", "R", "1"},
+    {"PivotPointX", "PivotPointX", "0"},
+    {"PivotPointY", "PivotPointY", "0"},
+    {"Enable", "Enable", "1"},
 };
 const std::vector<Field> kShear = {
     {"shear00", "shear00", "1"}, {"shear01", "shear01", "0"}, {"shear10", "shear10", "0"}, {"shear11", "shear11", "1"}};
@@ -43,29 +51,63 @@ std::vector<Field> parametersOf(const std::string& type) {
     std::vector<Field> f;
     auto add = [&](const std::vector<Field>& more) { f.insert(f.end(), more.begin(), more.end()); };
     if (type == "ParticleFX") {
-        add({{"X", "X", "0"}, {"Y", "Y", "0"}, {"Z", "Z", "0"}, {"emitCoef", "emitCoef", "1"},
-             {"PivotPointX", "PivotPointX", "0"}, {"PivotPoint.Y", "PivotPointY", "0"}, {"Enable", "Enable", "1"},
-             {"Stencil", "Stencil", "0"}, {"Distortion", "Distortion", "0"}});
+        add({{"X", "X", "0"},
+             {"Y", "Y", "0"},
+             {"Z", "Z", "0"},
+             {"emitCoef", "emitCoef", "1"},
+             {"PivotPointX", "PivotPointX", "0"},
+             {"PivotPoint.Y", "PivotPointY", "0"},
+             {"Enable", "Enable", "1"},
+             {"Stencil", "Stencil", "0"},
+             {"Distortion", "Distortion", "0"}});
     } else if (type == "Sound") {
-        add({{"X", "X", "0"}, {"Y", "Y", "0"}, {"Z", "Z", "0"}, {"Angle", "angle", "0"},
-             {"PivotPointX", "PivotPointX", "0"}, {"PivotPoint.y", "PivotPointY", "0"}, {"Volume", "Volume", "1"},
-             {"Playing", "Playing", "0"}, {"Enable", "Enable", "1"}, {"SoundGroup", "SoundGroup", "0"}});
+        add({{"X", "X", "0"},
+             {"Y", "Y", "0"},
+             {"Z", "Z", "0"},
+             {"Angle", "angle", "0"},
+             {"PivotPointX", "PivotPointX", "0"},
+             {"PivotPoint.y", "PivotPointY", "0"},
+             {"Volume", "Volume", "1"},
+             {"Playing", "Playing", "0"},
+             {"Enable", "Enable", "1"},
+             {"SoundGroup", "SoundGroup", "0"}});
     } else if (type == "MovieCamera") {
-        add({{"X", "X", "0"}, {"Y", "Y", "0"}, {"Z", "Z", "0"}, {"angle", "angle", "0"},
-             {"PivotPointX", "PivotPointX", "0"}, {"PivotPoint.y", "PivotPointY", "0"}, {"Enable", "Enable", "1"},
-             {"parallaxEnable", "parallaxEnable", "0"}, {"parallaxCoef", "parallaxCoef", "1"}});
+        add({{"X", "X", "0"},
+             {"Y", "Y", "0"},
+             {"Z", "Z", "0"},
+             {"angle", "angle", "0"},
+             {"PivotPointX", "PivotPointX", "0"},
+             {"PivotPoint.y", "PivotPointY", "0"},
+             {"Enable", "Enable", "1"},
+             {"parallaxEnable", "parallaxEnable", "0"},
+             {"parallaxCoef", "parallaxCoef", "1"}});
     } else {
         add(kCommon);
         if (type == "Sprite")
-            add({{"BlendMode", "BlendMode", "0"}, {"UseStencil", "UseStencil", "0"}, {"Distortion", "Distortion", "0"}});
+            add({{"BlendMode", "BlendMode", "0"},
+                 {"UseStencil", "UseStencil", "0"},
+                 {"Distortion", "Distortion", "0"}});
         if (type == "Text")
-            add({{"Text", "Text", ""},           {"WordWrap", "WordWrap", "0"},   {"Clipping", "Clipping", "0"},
-                 {"LocaleEnable", "LocaleEnable", "0"}, {"PixelPrec", "PixelPrec", "1"}, {"XCoeff", "XCoeff", "1"},
-                 {"YCoeff", "YCoeff", "1"},     {"VAlign", "VAlign", "0"},       {"HAlign", "HAlign", "0"},
-                 {"TextAreaX", "TextAreaX", "0"}, {"TextAreaY", "TextAreaY", "0"}, {"ClipRect0", "ClipRect0", "0"},
-                 {"ClipRect1", "ClipRect1", "0"}, {"ClipRect2", "ClipRect2", "0"}, {"ClipRect3", "ClipRect3", "0"},
-                 {"MaxChar", "MaxChar", "-1"}, {"UsePreset", "UsePreset", "0"}, {"Preset", "Preset", ""},
-                 {"Stencil", "Stencil", "0"},   {"Distortion", "Distortion", "0"}});
+            add({{"Text", "Text", ""},
+                 {"WordWrap", "WordWrap", "0"},
+                 {"Clipping", "Clipping", "0"},
+                 {"LocaleEnable", "LocaleEnable", "0"},
+                 {"PixelPrec", "PixelPrec", "1"},
+                 {"XCoeff", "XCoeff", "1"},
+                 {"YCoeff", "YCoeff", "1"},
+                 {"VAlign", "VAlign", "0"},
+                 {"HAlign", "HAlign", "0"},
+                 {"TextAreaX", "TextAreaX", "0"},
+                 {"TextAreaY", "TextAreaY", "0"},
+                 {"ClipRect0", "ClipRect0", "0"},
+                 {"ClipRect1", "ClipRect1", "0"},
+                 {"ClipRect2", "ClipRect2", "0"},
+                 {"ClipRect3", "ClipRect3", "0"},
+                 {"MaxChar", "MaxChar", "-1"},
+                 {"UsePreset", "UsePreset", "0"},
+                 {"Preset", "Preset", ""},
+                 {"Stencil", "Stencil", "0"},
+                 {"Distortion", "Distortion", "0"}});
         add(kShear);
     }
     return f;
@@ -101,18 +143,25 @@ std::vector<Field> attributesOf(const std::string& type) {
     };
     f.insert(f.end(), kShear.begin(), kShear.end());
     if (type == "Sprite")
-        f.insert(f.end(), {{"blendMode", "BlendMode", "0"}, {"frameIndex", "frameIndex", "0"},
-                           {"texX", "texX", "0"}, {"texY", "texY", "0"}});
+        f.insert(f.end(), {{"blendMode", "BlendMode", "0"},
+                           {"frameIndex", "frameIndex", "0"},
+                           {"texX", "texX", "0"},
+                           {"texY", "texY", "0"}});
     else if (type == "ParticleFX")
         f.insert(f.end(), {{"emitCoef", "emitCoef", "1"}, {"play", "play", "1"}});
     else if (type == "Sound")
         f.insert(f.end(), {{"Volume", "Volume", "1"}, {"playSound", "playSound", "0"}});
     else if (type == "Text")
-        f.insert(f.end(), {{"XCoeff", "XCoeff", "1"},     {"YCoeff", "YCoeff", "1"},
-                           {"VAlign", "VAlign", "0"},     {"HAlign", "HAlign", "0"},
-                           {"MaxChar", "MaxChar", "-1"},  {"TextAreaX", "TextAreaX", "0"},
-                           {"TextAreaY", "TextAreaY", "0"}, {"ClipRect0", "ClipRect0", "0"},
-                           {"ClipRect1", "ClipRect1", "0"}, {"ClipRect2", "ClipRect2", "0"},
+        f.insert(f.end(), {{"XCoeff", "XCoeff", "1"},
+                           {"YCoeff", "YCoeff", "1"},
+                           {"VAlign", "VAlign", "0"},
+                           {"HAlign", "HAlign", "0"},
+                           {"MaxChar", "MaxChar", "-1"},
+                           {"TextAreaX", "TextAreaX", "0"},
+                           {"TextAreaY", "TextAreaY", "0"},
+                           {"ClipRect0", "ClipRect0", "0"},
+                           {"ClipRect1", "ClipRect1", "0"},
+                           {"ClipRect2", "ClipRect2", "0"},
                            {"ClipRect3", "ClipRect3", "0"}});
     return f;
 }

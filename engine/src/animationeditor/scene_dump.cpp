@@ -46,12 +46,18 @@ std::string matrix(const Matrix3& m) {
 }
 const char* kindName(NodeKind kind) {
     switch (kind) {
-        case NodeKind::Plain: return "plain";
-        case NodeKind::Sprite: return "sprite";
-        case NodeKind::Text: return "text";
-        case NodeKind::Particle: return "particle";
-        case NodeKind::Sound: return "sound";
-        case NodeKind::Camera: return "camera";
+        case NodeKind::Plain:
+            return "plain";
+        case NodeKind::Sprite:
+            return "sprite";
+        case NodeKind::Text:
+            return "text";
+        case NodeKind::Particle:
+            return "particle";
+        case NodeKind::Sound:
+            return "sound";
+        case NodeKind::Camera:
+            return "camera";
     }
     return "?";
 }

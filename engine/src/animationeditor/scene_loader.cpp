@@ -182,8 +182,8 @@ std::unique_ptr<ISceneNode> loadSpriteNode(const pugi::xml_node& element) {
         if (frameIndex < 0 || frameIndex >= frameCount) frameIndex = 0;
         node->setKeyFrame(readFloat(a, "X"), readFloat(a, "Y"), readFloat(a, "Z"), readFloat(a, "angle"),
                           readFloat(a, "scaleX"), readFloat(a, "scaleY"), readColor(a), readInt(a, "blendMode"),
-                          readPivot(a, "PivotPointY"), frameIndex, {readFloat(a, "texX"), readFloat(a, "texY")},
-                          shear, frame);
+                          readPivot(a, "PivotPointY"), frameIndex, {readFloat(a, "texX"), readFloat(a, "texY")}, shear,
+                          frame);
     });
     return node;
 }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <memory>
-
 #include <pugixml.hpp>
 
 namespace AE {

@@ -144,11 +144,12 @@ TEST_F(SceneLoaderTest, PlainNodeParametersAndFrames) {
 }
 
 TEST_F(SceneLoaderTest, FramesOverwriteAndSortByStartFrame) {
-    auto root = load(scene("<Object name=\"n\"><frames>"
-                           "<frame StartFrame=\"10\"><Attributes X=\"1\"/></frame>"
-                           "<frame StartFrame=\"0\"><Attributes X=\"2\"/></frame>"
-                           "<frame StartFrame=\"10\"><Attributes X=\"3\"/></frame>"
-                           "</frames></Object>"));
+    auto root =
+        load(scene("<Object name=\"n\"><frames>"
+                   "<frame StartFrame=\"10\"><Attributes X=\"1\"/></frame>"
+                   "<frame StartFrame=\"0\"><Attributes X=\"2\"/></frame>"
+                   "<frame StartFrame=\"10\"><Attributes X=\"3\"/></frame>"
+                   "</frames></Object>"));
     ASSERT_NE(root, nullptr);
     ISceneNode& n = child(*root, 0);
     EXPECT_EQ(n.getKeyFrames(), (std::vector<uint32_t>{0, 10}));
@@ -157,9 +158,10 @@ TEST_F(SceneLoaderTest, FramesOverwriteAndSortByStartFrame) {
 }
 
 TEST_F(SceneLoaderTest, AFrameWithoutAttributesKeysZeroesAndIdentityShear) {
-    auto root = load(scene("<Object name=\"n\"><frames><frame StartFrame=\"4\"/></frames></Object>"
-                           "<Object type=\"Sprite\" tablename=\"default\" filename=\"card_png\" name=\"s\">"
-                           "<frames><frame StartFrame=\"4\"/></frames></Object>"));
+    auto root =
+        load(scene("<Object name=\"n\"><frames><frame StartFrame=\"4\"/></frames></Object>"
+                   "<Object type=\"Sprite\" tablename=\"default\" filename=\"card_png\" name=\"s\">"
+                   "<frames><frame StartFrame=\"4\"/></frames></Object>"));
     ASSERT_NE(root, nullptr);
     for (size_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
@@ -176,14 +178,14 @@ TEST_F(SceneLoaderTest, AFrameWithoutAttributesKeysZeroesAndIdentityShear) {
 }
 
 TEST_F(SceneLoaderTest, ShearIsReadOnlyWhereShear00IsPresent) {
-    auto root = load(scene(
-        "<Object name=\"only\"><Parameters shear00=\"3\"/></Object>"
-        "<Object name=\"none\"><Parameters shear01=\"3\"/></Object>"
-        "<Object type=\"Sprite\" tablename=\"default\" filename=\"card_png\" name=\"sprite\">"
-        "<frames><frame StartFrame=\"0\"><Attributes shear00=\"2\" shear11=\"2\"/></frame></frames></Object>"
-        "<Object type=\"Sprite\" tablename=\"default\" filename=\"card_png\" name=\"sheared\">"
-        "<Parameters shear00=\"0.5\" shear10=\"0.25\"/>"
-        "<frames><frame StartFrame=\"0\"><Attributes shear00=\"2\"/></frame></frames></Object>"));
+    auto root =
+        load(scene("<Object name=\"only\"><Parameters shear00=\"3\"/></Object>"
+                   "<Object name=\"none\"><Parameters shear01=\"3\"/></Object>"
+                   "<Object type=\"Sprite\" tablename=\"default\" filename=\"card_png\" name=\"sprite\">"
+                   "<frames><frame StartFrame=\"0\"><Attributes shear00=\"2\" shear11=\"2\"/></frame></frames></Object>"
+                   "<Object type=\"Sprite\" tablename=\"default\" filename=\"card_png\" name=\"sheared\">"
+                   "<Parameters shear00=\"0.5\" shear10=\"0.25\"/>"
+                   "<frames><frame StartFrame=\"0\"><Attributes shear00=\"2\"/></frame></frames></Object>"));
     ASSERT_NE(root, nullptr);
     AE::Matrix3 only;
     only.m[0][0] = 3;
@@ -246,10 +248,11 @@ TEST_F(SceneLoaderTest, SpriteNodesFromImagesAndTables) {
 }
 
 TEST_F(SceneLoaderTest, ASpriteThatCannotBeMadeIsDroppedWithItsChildren) {
-    auto root = load(scene("<Object type=\"Sprite\" filename=\"cards_lua\" tablename=\"nothing\" name=\"gone\">"
-                           "<Childs><Object name=\"orphan\"/></Childs></Object>"
-                           "<Object type=\"Sprite\" filename=\"missing_lua\" name=\"untabled\"/>"
-                           "<Object name=\"next\"/>"));
+    auto root =
+        load(scene("<Object type=\"Sprite\" filename=\"cards_lua\" tablename=\"nothing\" name=\"gone\">"
+                   "<Childs><Object name=\"orphan\"/></Childs></Object>"
+                   "<Object type=\"Sprite\" filename=\"missing_lua\" name=\"untabled\"/>"
+                   "<Object name=\"next\"/>"));
     ASSERT_NE(root, nullptr);
     ASSERT_EQ(root->getChildren().size(), 1u);
     EXPECT_EQ(child(*root, 0).getName(), "next");
@@ -301,9 +304,10 @@ TEST_F(SceneLoaderTest, ParticleNodeReadsItsOwnSpellings) {
 }
 
 TEST_F(SceneLoaderTest, SoundNodeWithoutASoundManager) {
-    const std::string head = "<Object type=\"Sound\" filename=\"bell_ogg\" name=\"bell\">"
-                             "<Parameters X=\"3\" Angle=\"90\" angle=\"10\" PivotPoint.y=\"2\" Volume=\"0.25\""
-                             " Playing=\"1\" Enable=\"1\" SoundGroup=\"2\"/>";
+    const std::string head =
+        "<Object type=\"Sound\" filename=\"bell_ogg\" name=\"bell\">"
+        "<Parameters X=\"3\" Angle=\"90\" angle=\"10\" PivotPoint.y=\"2\" Volume=\"0.25\""
+        " Playing=\"1\" Enable=\"1\" SoundGroup=\"2\"/>";
     auto still = load(scene(head + "</Object>"));
     ASSERT_NE(still, nullptr);
     auto& quiet = dynamic_cast<AE::SoundSceneNode&>(child(*still, 0));
@@ -314,9 +318,8 @@ TEST_F(SceneLoaderTest, SoundNodeWithoutASoundManager) {
     EXPECT_EQ(quiet.getPosition().x, 3.0f);
     EXPECT_TRUE(quiet.isEnabled());
 
-    auto root = load(scene(head +
-                           "<frames><frame StartFrame=\"0\"><Attributes Volume=\"0.5\" playSound=\"1\"/></frame>"
-                           "<frame StartFrame=\"24\"><Attributes playSound=\"0\"/></frame></frames></Object>"));
+    auto root = load(scene(head + "<frames><frame StartFrame=\"0\"><Attributes Volume=\"0.5\" playSound=\"1\"/></frame>"
+                                  "<frame StartFrame=\"24\"><Attributes playSound=\"0\"/></frame></frames></Object>"));
     ASSERT_NE(root, nullptr);
     auto& bell = dynamic_cast<AE::SoundSceneNode&>(child(*root, 0));
     EXPECT_EQ(bell.getFileName(), "bell_ogg");
@@ -360,10 +363,11 @@ TEST_F(SceneLoaderTest, CameraNodeWithActivationFrames) {
 }
 
 TEST_F(SceneLoaderTest, ChildsReadsEveryElementAfterItsFirstObject) {
-    auto root = load(scene("<Object name=\"group\"><Childs>text<Thing name=\"before\"/><!-- note -->"
-                           "<Object name=\"a\"/>between<Other name=\"b\" type=\"ParticleFX\" filename=\"spark_fx\"/>"
-                           "<Object name=\"c\"/></Childs></Object>"
-                           "<Ignored name=\"outside\"/>"));
+    auto root =
+        load(scene("<Object name=\"group\"><Childs>text<Thing name=\"before\"/><!-- note -->"
+                   "<Object name=\"a\"/>between<Other name=\"b\" type=\"ParticleFX\" filename=\"spark_fx\"/>"
+                   "<Object name=\"c\"/></Childs></Object>"
+                   "<Ignored name=\"outside\"/>"));
     ASSERT_NE(root, nullptr);
     ASSERT_EQ(root->getChildren().size(), 1u);
     ISceneNode& group = child(*root, 0);
@@ -376,10 +380,11 @@ TEST_F(SceneLoaderTest, ChildsReadsEveryElementAfterItsFirstObject) {
 }
 
 TEST_F(SceneLoaderTest, MarkersFindNodesBelowTheirOwnerOnce) {
-    auto root = load(scene("<Object name=\"top\"><Childs><Object name=\"left\"/><Object name=\"right\"/></Childs>"
-                           "<markers><m name=\"pair\"><p>top/left</p><p><![CDATA[top/right]]></p><p>top/left</p>"
-                           "<p>other</p><p>top/missing</p></m><m/></markers></Object>"
-                           "<Object name=\"other\"/>"));
+    auto root =
+        load(scene("<Object name=\"top\"><Childs><Object name=\"left\"/><Object name=\"right\"/></Childs>"
+                   "<markers><m name=\"pair\"><p>top/left</p><p><![CDATA[top/right]]></p><p>top/left</p>"
+                   "<p>other</p><p>top/missing</p></m><m/></markers></Object>"
+                   "<Object name=\"other\"/>"));
     ASSERT_NE(root, nullptr);
     ISceneNode& top = child(*root, 0);
     auto& markers = top.getMarkers();
@@ -439,7 +444,7 @@ TEST_F(SceneLoaderTest, NumbersAreDecimalOnly) {
         float z;
         int blend;
     } cases[] = {
-        {"nan", 0, 0},   {"inf", 0, 0},       {"-infinity", 0, 0}, {"0x10", 0, 0},
+        {"nan", 0, 0},     {"inf", 0, 0},  {"-infinity", 0, 0}, {"0x10", 0, 0},
         {" 2.5e1", 25, 2}, {"7abc", 7, 7}, {"", 0, 0},          {"99999999999", 1e11f, 2147483647},
     };
     for (const auto& c : cases) {
@@ -458,7 +463,7 @@ TEST_F(SceneLoaderTest, FlagsReadTheirFirstCharacter) {
     const struct {
         const char* text;
         bool on;
-    } cases[] = {{"1", true}, {"true", true}, {"T", true}, {"yes", true}, {"Y", true},
+    } cases[] = {{"1", true},  {"true", true},   {"T", true},   {"yes", true}, {"Y", true},
                  {"0", false}, {"false", false}, {"on", false}, {" 1", false}, {"", false}};
     for (const auto& c : cases) {
         auto root = load(scene(std::string("<Object><Parameters Enable=\"") + c.text + "\"/></Object>"));
@@ -479,7 +484,8 @@ TEST_F(SceneLoaderTest, DeepNestingStopsAtTheLimitAndLogsOnce) {
     EXPECT_EQ(depth, AE::kMaxSceneDepth);
     int reported = 0;
     for (const std::string& line : log.lines())
-        if (line.find("ERROR: Scene scene_xml: objects nested deeper than 256 skipped") != std::string::npos) ++reported;
+        if (line.find("ERROR: Scene scene_xml: objects nested deeper than 256 skipped") != std::string::npos)
+            ++reported;
     EXPECT_EQ(reported, 1);
 }
 
@@ -549,10 +555,11 @@ TEST_F(SceneLoaderTest, ShortAndFailedReads) {
 }
 
 TEST_F(SceneLoaderTest, LoadedScenesAreUpdatedOnce) {
-    auto root = load(scene("<Object name=\"p\"><Parameters X=\"10\" scaleX=\"1\" scaleY=\"1\" A=\"1\" R=\"1\""
-                           " G=\"1\" B=\"1\" Enable=\"1\"/><Childs><Object name=\"c\"><Parameters X=\"5\""
-                           " scaleX=\"1\" scaleY=\"1\" A=\"0.5\" R=\"1\" G=\"1\" B=\"1\" Enable=\"1\"/></Object>"
-                           "</Childs></Object>"));
+    auto root =
+        load(scene("<Object name=\"p\"><Parameters X=\"10\" scaleX=\"1\" scaleY=\"1\" A=\"1\" R=\"1\""
+                   " G=\"1\" B=\"1\" Enable=\"1\"/><Childs><Object name=\"c\"><Parameters X=\"5\""
+                   " scaleX=\"1\" scaleY=\"1\" A=\"0.5\" R=\"1\" G=\"1\" B=\"1\" Enable=\"1\"/></Object>"
+                   "</Childs></Object>"));
     ASSERT_NE(root, nullptr);
     ISceneNode& c = child(child(*root, 0), 0);
     EXPECT_EQ(c.getWorldMatrix().translationRow().x, 15.0f);
@@ -569,13 +576,15 @@ protected:
 TEST_F(TextSceneLoaderTest, TextNodeSettingsAndKeys) {
     const std::string head =
         "<Object type=\"Text\" filename=\"mono_fnt\" name=\"title\">"
-              "<Parameters Text=\"Caf\xC3\xA9\" WordWrap=\"1\" Clipping=\"1\" PixelPrec=\"0\" XCoeff=\"0.5\""
-              " YCoeff=\"1.5\" VAlign=\"2\" HAlign=\"1\" TextAreaX=\"200\" TextAreaY=\"40\" ClipRect0=\"1\""
-              " ClipRect1=\"2\" ClipRect2=\"3\" ClipRect3=\"4\" MaxChar=\"-1\" Preset=\"none\" Stencil=\"1\""
-              " scaleX=\"1\" scaleY=\"1\" Enable=\"1\" shear00=\"2\"/>";
+        "<Parameters Text=\"Caf\xC3\xA9\" WordWrap=\"1\" Clipping=\"1\" PixelPrec=\"0\" XCoeff=\"0.5\""
+        " YCoeff=\"1.5\" VAlign=\"2\" HAlign=\"1\" TextAreaX=\"200\" TextAreaY=\"40\" ClipRect0=\"1\""
+        " ClipRect1=\"2\" ClipRect2=\"3\" ClipRect3=\"4\" MaxChar=\"-1\" Preset=\"none\" Stencil=\"1\""
+        " scaleX=\"1\" scaleY=\"1\" Enable=\"1\" shear00=\"2\"/>";
     world.files.addFile("still_xml", scene(head + "</Object>"));
-    world.files.addFile("text_xml", scene(head + "<frames><frame StartFrame=\"0\"><Attributes X=\"3\" XCoeff=\"0.25\" HAlign=\"4294967295\""
-              " MaxChar=\"5\" TextAreaX=\"10\" ClipRect2=\"8\" shear00=\"7\"/></frame></frames></Object>"));
+    world.files.addFile(
+        "text_xml",
+        scene(head + "<frames><frame StartFrame=\"0\"><Attributes X=\"3\" XCoeff=\"0.25\" HAlign=\"4294967295\""
+                     " MaxChar=\"5\" TextAreaX=\"10\" ClipRect2=\"8\" shear00=\"7\"/></frame></frames></Object>"));
     std::unique_ptr<ISceneNode> still(AE::loadScene("still_xml"));
     ASSERT_NE(still, nullptr);
     auto& text = dynamic_cast<AE::TextSceneNode&>(*still->getChildren().at(0));
@@ -619,12 +628,11 @@ TEST_F(TextSceneLoaderTest, LocalisedTextComesFromTheStringTable) {
     QX::TextManager texts;
     const std::string strings = "<root><x><text>greeting</text><translate>Hello there</translate></x></root>";
     texts.addStrings(strings.data(), strings.size());
-    world.files.addFile("texts_xml",
-                        scene("<Object type=\"Text\" filename=\"mono_fnt\" name=\"a\">"
-                              "<Parameters Text=\"greeting\" LocaleEnable=\"1\"/></Object>"
-                              "<Object type=\"Text\" filename=\"mono_fnt\" name=\"b\">"
-                              "<Parameters Text=\"greeting\" LocaleEnable=\"0\"/></Object>"
-                              "<Object type=\"Text\" filename=\"no_such_fnt\" name=\"c\"/>"));
+    world.files.addFile("texts_xml", scene("<Object type=\"Text\" filename=\"mono_fnt\" name=\"a\">"
+                                           "<Parameters Text=\"greeting\" LocaleEnable=\"1\"/></Object>"
+                                           "<Object type=\"Text\" filename=\"mono_fnt\" name=\"b\">"
+                                           "<Parameters Text=\"greeting\" LocaleEnable=\"0\"/></Object>"
+                                           "<Object type=\"Text\" filename=\"no_such_fnt\" name=\"c\"/>"));
     std::unique_ptr<ISceneNode> root(AE::loadScene("texts_xml"));
     ASSERT_NE(root, nullptr);
     ASSERT_EQ(root->getChildren().size(), 3u);
