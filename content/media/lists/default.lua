@@ -21,4 +21,7 @@ filelist = {
     { name = "credits_movie_ogg", filename = "/movies/credits.ogg" },
     { name = "fx_dot_png", filename = "/particles/fx_dot.png" },
     { name = "fx_tail_png", filename = "/particles/fx_tail.png" },
+    { name = "main_menu_scene_xml", filename = "/scenes/main_menu.xml" },
+    { name = "location_scene_xml", filename = "/scenes/location.xml" },
+    { name = "closeup_scene_xml", filename = "/scenes/closeup.xml" },
 }
