@@ -102,9 +102,9 @@ void UIManager::dropFromStack(const UIWidget* w) {
 void UIManager::forgetTree(UIWidget* w) {
     dropFromStack(w);
     if (mCaptured == w) mCaptured = nullptr;
-    mEventQueue.erase(std::remove_if(mEventQueue.begin(), mEventQueue.end(),
-                                     [w](const QueuedEvent& e) { return e.owner == w; }),
-                      mEventQueue.end());
+    mEventQueue.erase(
+        std::remove_if(mEventQueue.begin(), mEventQueue.end(), [w](const QueuedEvent& e) { return e.owner == w; }),
+        mEventQueue.end());
     for (UIWidget* child : w->children) forgetTree(child);
 }
 
@@ -113,8 +113,7 @@ int32_t UIManager::removeWidget(UIWidget* w) {
     ScopedLock lock(mLock);
     mCaptured = nullptr;
     // Removed twice: the tree is already on its way out.
-    const bool buried =
-        std::any_of(mGraveyard.begin(), mGraveyard.end(), [w](const auto& g) { return g.get() == w; });
+    const bool buried = std::any_of(mGraveyard.begin(), mGraveyard.end(), [w](const auto& g) { return g.get() == w; });
     if (buried) return 1;
     const auto root = std::find_if(mRoots.begin(), mRoots.end(), [w](const auto& r) { return r.get() == w; });
     const int32_t result = root != mRoots.end() ? 0 : 1;
@@ -151,8 +150,8 @@ void UIManager::reparentWidget(UIWidget* w, UIWidget* newParent) {
         return;
     }
     // Already there: moving it would take it out of the list it was just put in.
-    if (w->parent == newParent && std::find(newParent->children.begin(), newParent->children.end(), w) !=
-                                      newParent->children.end()) {
+    if (w->parent == newParent &&
+        std::find(newParent->children.begin(), newParent->children.end(), w) != newParent->children.end()) {
         return;
     }
     if (w->hasChild(newParent)) return;  // the tree would hang under itself
@@ -245,9 +244,9 @@ void UIManager::forgetWidget(UIWidget* w) {
         root->release();
         mRoots.erase(root);
     }
-    mEventQueue.erase(std::remove_if(mEventQueue.begin(), mEventQueue.end(),
-                                     [w](const QueuedEvent& e) { return e.owner == w; }),
-                      mEventQueue.end());
+    mEventQueue.erase(
+        std::remove_if(mEventQueue.begin(), mEventQueue.end(), [w](const QueuedEvent& e) { return e.owner == w; }),
+        mEventQueue.end());
     for (EventPass* pass : mRunning) {
         for (QueuedEvent& e : *pass) {
             if (e.owner == w) e.dropped = true;

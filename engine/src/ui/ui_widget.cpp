@@ -102,8 +102,8 @@ bool UIWidget::isPointInside(Vector2f p) {
     if (notSelecting) return false;
     const Vector2f a = getAbsolutePosition();
     const Vector2f b = a + getSize();
-    const bool clipHolds = !clipEnabled || (touches(clipRect, a, b) && clipRect.left <= p.x &&
-                                            p.x <= clipRect.right && clipRect.top <= p.y && p.y <= clipRect.bottom);
+    const bool clipHolds = !clipEnabled || (touches(clipRect, a, b) && clipRect.left <= p.x && p.x <= clipRect.right &&
+                                            clipRect.top <= p.y && p.y <= clipRect.bottom);
     if (a.x <= p.x && p.x <= b.x && a.y <= p.y && p.y <= b.y && clipHolds) return true;
     for (UIWidget* child : children) {
         if (child->isPointInside(p)) return true;
@@ -228,8 +228,7 @@ void UIWidget::addDefaultIdleState() {
 void UIWidget::addDefaultHideState() {
     if (states.count("onHide")) return;
     auto state = std::make_unique<UIState>("onHide");
-    state->addPropertyChange(
-        std::make_unique<UIState::PropertyChange<float>>(this, &alpha, 0.0f, hideStateDuration));
+    state->addPropertyChange(std::make_unique<UIState::PropertyChange<float>>(this, &alpha, 0.0f, hideStateDuration));
     addState("onHide", std::move(state));
     for (size_t i = 0; i < children.size(); ++i) {
         children[i]->hideStateDuration = hideStateDuration;

@@ -8,14 +8,13 @@
 #include <functional>
 #include <thread>
 
+#include "base/timer_manager.h"
 #include "engine/ui/ui_probe.h"
-
 #include "files/config_manager.h"
 #include "input/input_manager_win_mac.h"
+#include "platform/sdl/mouse.h"
 #include "render/render_system_dx8.h"
 #include "script/lex_binder.h"
-#include "platform/sdl/mouse.h"
-#include "base/timer_manager.h"
 
 namespace {
 
@@ -315,10 +314,10 @@ TEST(UIManagerRemoval, RemovingDetachesAtOnceAndFreesAtTheNextUpdate) {
     w.journal.clear();
 
     EXPECT_EQ(w.ui.removeWidget(a), 0);
-    EXPECT_EQ(w.ui.getCaptured(), nullptr);  // whoever held it
+    EXPECT_EQ(w.ui.getCaptured(), nullptr);                      // whoever held it
     EXPECT_EQ(w.ui.windowStack(), (std::vector<UIWidget*>{b}));  // the shown child went too
     EXPECT_EQ(w.ui.roots(), (std::vector<UIWidget*>{b}));
-    EXPECT_TRUE(w.journal.empty());  // still alive until the next update
+    EXPECT_TRUE(w.journal.empty());      // still alive until the next update
     EXPECT_EQ(w.ui.removeWidget(a), 1);  // a second removal changes nothing
     w.ui.update();
     EXPECT_EQ(deletes(w.journal), (Journal{"delete a", "delete dialog"}));
@@ -476,8 +475,7 @@ TEST(UIManagerActions, ActOnTheFirstRootThatHoldsTheName) {
     UIWidget* two = addProbe(second, "item");
     for (UIWidget* item : {one, two}) {
         auto hide = std::make_unique<QX::UIState>("onHide");
-        hide->addPropertyChange(
-            std::make_unique<QX::UIState::PropertyChange<float>>(item, &item->alpha, 0.0f, 0.5f));
+        hide->addPropertyChange(std::make_unique<QX::UIState::PropertyChange<float>>(item, &item->alpha, 0.0f, 0.5f));
         item->addState("onHide", std::move(hide));
         item->addState("onIdle", idleFade(*item, 0.5f));
     }

@@ -38,14 +38,18 @@ TEST(UIStateChange, TransparencyApproachesItsEndValue) {
     };
     const Case cases[] = {
         {"0 to 1 over 0.25 s at 0.1",
-         0.0f, 1.0f, 0.25f,
+         0.0f,
+         1.0f,
+         0.25f,
          {{0.1f, 0.1f / 0.15f, true}, {0.1f, 1.0f, true}, {0.1f, 1.0f, false}}},
         {"no duration snaps at once", 0.2f, 0.8f, 0.0f, {{0.1f, 0.8f, false}}},
         {"a negative duration snaps too", 1.0f, 0.0f, -1.0f, {{0.0f, 0.0f, false}}},
         {"no time passing moves nothing", 0.0f, 1.0f, 0.25f, {{0.0f, 0.0f, true}, {0.25f, 1.0f, false}}},
         {"one long step ends it", 1.0f, 0.5f, 0.25f, {{1.0f, 0.5f, false}}},
         {"halfway, then the end, then inactive",
-         1.0f, 0.0f, 0.3f,
+         1.0f,
+         0.0f,
+         0.3f,
          {{0.1f, 0.5f, true}, {0.1f, 0.0f, true}, {0.1f, 0.0f, false}}},
     };
     for (const Case& c : cases) {
@@ -222,7 +226,7 @@ TEST(UIStateEntry, DefaultHideStateHidesTheTreeAndStopsAtOwnHideStates) {
     ASSERT_TRUE(a1->states.count("onHide"));
     EXPECT_EQ(a1->states.at("onHide")->changes[0]->duration, 0.5f);
     EXPECT_EQ(b->states.at("onHide")->changes.size(), 1u);
-    EXPECT_EQ(b->alpha, 0.4f);  // its own "onHide" was passed down by the root
+    EXPECT_EQ(b->alpha, 0.4f);                  // its own "onHide" was passed down by the root
     EXPECT_EQ(b1->states.count("onHide"), 0u);  // not visited below b
     EXPECT_EQ(b1->hideStateDuration, 0.25f);
 
