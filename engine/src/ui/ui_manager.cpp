@@ -131,6 +131,13 @@ int32_t UIManager::removeWidget(UIWidget* w) {
 
 void UIManager::releaseRoot(UIWidget* w) {
     ScopedLock lock(mLock);
+    // A removed tree taken back into a live one must not be freed under it.
+    const auto buried = std::find_if(mGraveyard.begin(), mGraveyard.end(), [w](const auto& g) { return g.get() == w; });
+    if (buried != mGraveyard.end()) {
+        buried->release();
+        mGraveyard.erase(buried);
+        return;
+    }
     const auto root = std::find_if(mRoots.begin(), mRoots.end(), [w](const auto& r) { return r.get() == w; });
     if (root == mRoots.end()) return;
     root->release();

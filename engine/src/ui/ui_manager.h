@@ -64,8 +64,8 @@ public:
     // Takes a widget out of the window stack, the capture, the root list (without deleting it) and
     // the event queue; the widget's destructor calls it.
     void forgetWidget(UIWidget* w);
-    // Takes a root off the root list and the window stack without deleting it: its tree passes to
-    // whoever takes it. Nothing happens when w is no root.
+    // Takes a root off the root list and the window stack (or a removed tree out of those waiting to
+    // be freed) without deleting it: its tree passes to whoever takes it. Nothing happens otherwise.
     void releaseRoot(UIWidget* w);
 
     UIController& controller() { return *mController; }

@@ -465,6 +465,15 @@ TEST(UIManagerTrees, ReparentingMovesTreesAndRefusesLoops) {
     // insertChild takes a root off the roots too.
     EXPECT_EQ(slot->insertChild(0, panel), 0);
     EXPECT_EQ(w.ui.roots(), (std::vector<UIWidget*>{a}));
+
+    // A removed tree hung back into a live one is no longer freed with the removed ones.
+    Probe* gone = w.root("gone", false);
+    Probe* kept = addProbe(gone, "kept", &w.journal);
+    EXPECT_EQ(w.ui.removeWidget(gone), 0);
+    EXPECT_EQ(a->insertChild(0, gone), 0);
+    w.ui.update();
+    EXPECT_EQ(a->findChild("kept"), kept);
+    EXPECT_TRUE(deletes(w.journal).empty());
 }
 
 TEST(UIManagerActions, ActOnTheFirstRootThatHoldsTheName) {
