@@ -2,6 +2,7 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -284,6 +285,62 @@ TEST_F(RenderDisplayTest, SimulatedLossSkipsAFrameThenResetsAndDraws) {
     f.rs->addToBatch(green.get());
     f.rs->endScene();
     EXPECT_EQ(f.windowPixel(4, 4) & 0xFFFFFF, 0x00FF00u);
+}
+
+// The scene's stored alpha is not 1 where half-transparent quads were blended into it; the window shows
+// its colours as they are, copied pixel for pixel at a one-to-one fit and drawn opaque when scaled.
+TEST_F(RenderDisplayTest, TheWindowShowsTheSceneOpaqueAtEveryFit) {
+    struct Case {
+        int ww, wh;
+        bool oneToOne;
+    };
+    for (const Case c : {Case{24, 16, true}, Case{48, 32, false}, Case{30, 16, false}}) {
+        Frame f(24, 16, c.ww, c.wh);
+        ASSERT_TRUE(f.start());
+        auto left = quad(0, 0, 12, 16, 0x80FF4020u);
+        auto right = quad(12, 0, 12, 16, 0x4020C0FFu);
+        auto tinted = quad(6, 4, 12, 8, 0xC0808080u);
+        ASSERT_TRUE(f.rs->beginScene());
+        f.rs->addToBatch(left.get());
+        f.rs->addToBatch(right.get());
+        f.rs->addToBatch(tinted.get());
+        f.rs->flush();
+        const std::vector<uint32_t> scene =
+            f.device().readPixels(f.rs->sceneTexture()->deviceTexture()->surface(), 0, 0, 24, 16);
+        f.rs->endScene();
+        const std::vector<uint32_t> shown = f.window(0, 0, c.ww, c.wh);
+        EXPECT_NE(scene[0] >> 24, 0xFFu) << "the scene keeps a blended alpha";
+        if (c.oneToOne) {
+            for (int i = 0; i < 24 * 16; ++i)
+                ASSERT_EQ(shown[i] & 0xFFFFFF, scene[i] & 0xFFFFFF) << c.ww << "x" << c.wh << " pixel " << i;
+        } else {
+            // Inside each flat area the picture is the scene's colour, never darkened by its alpha.
+            const float sx = float(c.ww) / 24, sy = float(c.wh) / 16;
+            const int offset = (c.ww - int(24 * std::min(sx, sy))) / 2;
+            const float s = std::min(sx, sy);
+            const uint32_t flatLeft = shown[size_t(int(2 * s)) * c.ww + offset + int(2 * s)] & 0xFFFFFF;
+            const uint32_t flatRight = shown[size_t(int(14 * s)) * c.ww + offset + int(22 * s)] & 0xFFFFFF;
+            for (int shift : {0, 8, 16}) {
+                EXPECT_NEAR(channel(flatLeft, shift), channel(scene[2 * 24 + 2], shift), 1) << c.ww << "x" << c.wh;
+                EXPECT_NEAR(channel(flatRight, shift), channel(scene[14 * 24 + 22], shift), 1) << c.ww << "x" << c.wh;
+            }
+        }
+    }
+}
+
+// A clear of the window is seen by whatever uses the window next: a read, a draw beside it, the swap.
+TEST_F(RenderDisplayTest, AWindowClearShowsWithoutAFrame) {
+    Frame f(8, 8, 8, 8);
+    ASSERT_TRUE(f.start());
+    QX::Platform::RenderDevice& device = *f.rs->getDevice();
+    device.setRenderTarget(device.backBuffer(), device.backBufferDepthStencil());
+    device.clear(QX::Platform::kClearTarget, 0xFF3060C0u, 1.0f, 0);
+    EXPECT_EQ(f.windowPixel(3, 5) & 0xFFFFFF, 0x3060C0u);
+    device.clear(QX::Platform::kClearTarget, 0xFF00FF00u, 1.0f, 0);
+    // Moving to another target first leaves the window cleared all the same.
+    device.setRenderTarget(f.rs->sceneTexture()->deviceTexture()->surface(), nullptr);
+    device.setRenderTarget(device.backBuffer(), device.backBufferDepthStencil());
+    EXPECT_EQ(f.windowPixel(0, 0) & 0xFFFFFF, 0x00FF00u);
 }
 
 }  // namespace

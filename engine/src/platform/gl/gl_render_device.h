@@ -80,6 +80,11 @@ private:
     void applyState(RenderState state);
     void applyCull();
     void prepareDraw(uint32_t verticesNeeded);
+    // One opaque textured quad onto the window: drawn without blending or alpha test, or copied as a
+    // framebuffer blit where it is the texture's own picture, pixel for pixel. False: not such a quad.
+    bool drawOpaqueWindowQuad(uint32_t startIndex);
+    // A colour clear of the window waits for the next use of the window: a blit over all of it drops it.
+    void flushClear();
     void forgetSurface(const Surface* surface);
     void forgetTexture(const DeviceTexture* texture);
     void updateSampler(int stage);
@@ -109,6 +114,9 @@ private:
     uint32_t mBaseVertex = 0;
 
     unsigned mVao = 0;
+    unsigned mBlitFramebuffer = 0;  // reads a render texture for a blit
+    bool mClearPending = false;
+    uint32_t mPendingClearArgb = 0;
     unsigned mSamplers[2] = {0, 0};
     Program* fixedProgram();
     std::map<uint64_t, std::unique_ptr<Program>> mFixed;  // by the states they are made for
