@@ -343,4 +343,68 @@ TEST_F(RenderDisplayTest, AWindowClearShowsWithoutAFrame) {
     EXPECT_EQ(f.windowPixel(0, 0) & 0xFFFFFF, 0x00FF00u);
 }
 
+// After a frame shown whole, the next ones may be drawn straight into the window: every kind of frame
+// then shows the same pixels as on a render system drawing its first frame, and the scene texture read in
+// the middle of a frame holds what was drawn so far.
+TEST_F(RenderDisplayTest, LaterFramesShowWhatAFirstFrameShows) {
+    const int w = 40, h = 24;
+    std::vector<uint32_t> pixels(8 * 8);
+    for (int i = 0; i < 64; ++i) pixels[i] = 0xFF000000u | uint32_t(i * 4) << 16 | uint32_t(255 - i * 3) << 8 | 0x40;
+    enum class Kind { Plain, ReadScene, Stencil, Faded };
+    auto draw = [&](Frame& f, QX::TextureBase* texture, Kind kind, std::vector<uint32_t>* scene) {
+        auto back = quad(0, 0, float(w), float(h), 0xFF203040u);
+        auto image = quad(3, 2, 8, 8, 0xFFFFFFFFu, texture);
+        auto glass = quad(5.25f, 7.75f, 20.5f, 9.5f, 0x8040FF80u);
+        auto stretched = quad(20, 1, 16, 20, 0xC0FFFFFFu, texture);
+        auto mask = quad(10, 4, 14, 12, 0xFFFFFFFFu);
+        if (kind == Kind::Faded) f.rs->setFade(0.5f);
+        EXPECT_TRUE(f.rs->beginScene());
+        f.rs->addToBatch(back.get());
+        f.rs->addToBatch(image.get());
+        if (kind == Kind::ReadScene) {
+            f.rs->flush();
+            *scene = f.device().readPixels(f.rs->sceneTexture()->deviceTexture()->surface(), 0, 0, w, h);
+        }
+        if (kind == Kind::Stencil) {
+            f.rs->clearStencil();
+            f.rs->beginStencilMask();
+            f.rs->addToBatch(mask.get());
+            f.rs->useStencilMask();
+            f.rs->restoreColorWriteMask();
+        }
+        f.rs->addToBatch(glass.get());
+        f.rs->addToBatch(stretched.get());
+        if (kind == Kind::Stencil) f.rs->disableStencil();
+        f.rs->endScene();
+        f.rs->setFade(1.0f);
+        return f.window(0, 0, w, h);
+    };
+    const Kind kinds[] = {Kind::Plain, Kind::ReadScene, Kind::Stencil, Kind::Faded};
+    std::vector<uint32_t> expected[4], expectedScene;
+    for (Kind kind : kinds) {
+        Frame first(w, h, w, h);
+        ASSERT_TRUE(first.start());
+        auto texture = imageTexture(*first.rs->getDevice(), 8, 8, pixels);
+        expected[int(kind)] = draw(first, texture.get(), kind, &expectedScene);
+    }
+    ASSERT_EQ(expectedScene.size(), size_t(w * h));
+
+    Frame later(w, h, w, h);
+    ASSERT_TRUE(later.start());
+    auto texture = imageTexture(*later.rs->getDevice(), 8, 8, pixels);
+    for (Kind kind : kinds) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        for (int frame = 0; frame < 2; ++frame) {
+            EXPECT_EQ(draw(later, texture.get(), Kind::Plain, nullptr), expected[int(Kind::Plain)]) << frame;
+            EXPECT_EQ(later.rs->getDevice()->present(), QX::Platform::DeviceResult::Ok);
+        }
+        std::vector<uint32_t> scene;
+        EXPECT_EQ(draw(later, texture.get(), kind, &scene), expected[int(kind)]);
+        if (kind != Kind::ReadScene) continue;
+        ASSERT_EQ(scene.size(), expectedScene.size());
+        for (size_t i = 0; i < scene.size(); ++i)
+            ASSERT_EQ(scene[i] & 0xFFFFFF, expectedScene[i] & 0xFFFFFF) << "scene texel " << i;
+    }
+}
+
 }  // namespace

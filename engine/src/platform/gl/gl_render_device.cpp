@@ -653,6 +653,7 @@ DeviceResult GLRenderDevice::present() {
         return DeviceResult::DeviceLost;
     }
     flushClear();
+    drawSceneIntoTexture();  // a frame that never showed it
     SDL_GL_SwapWindow(sdlWindow(mWindow));
     return DeviceResult::Ok;
 }
@@ -674,6 +675,7 @@ void GLRenderDevice::simulateLoss(int lostFrames) {
 DeviceResult GLRenderDevice::reset(const PresentParameters& parameters) {
     if (mShared->liveDefault != 0) return DeviceResult::InvalidCall;
     flushClear();
+    mDirect = mDirectCandidate = nullptr;
     mLostFrames = -1;
     mPresentLost = false;
     mParameters = parameters;
@@ -762,6 +764,30 @@ Surface* GLRenderDevice::backBufferDepthStencil() { return mBackBufferDepth.get(
 void GLRenderDevice::setRenderTarget(Surface* color, Surface* depthStencil) {
     QX_ASSERT(color, "A render target is needed");
     flushClear();
+    if (!mDirect && mDirectCandidate && color == mDirectCandidate->surface() &&
+        color->width() == mBackBuffer->width() && color->height() == mBackBuffer->height()) {
+        mDirect = mDirectCandidate;
+        mDirectDepth = depthStencil;
+        mDirectDepthCleared = false;
+    }
+    mDirectCandidate = nullptr;
+    if (mDirect && color == mDirect->surface()) {
+        QX_ASSERT(!depthStencil || dynamic_cast<GLDepthSurface*>(depthStencil),
+                  "A render texture is drawn with a depth-stencil surface of its own");
+        mDirectDepth = depthStencil;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        mTargetIsTexture = false;
+        mTarget = color;
+        mDepth = depthStencil;
+        mViewport = {0, 0, color->width(), color->height()};
+        glViewport(0, 0, color->width(), color->height());
+        applyCull();
+        return;
+    }
+    bindTarget(color, depthStencil);
+}
+
+void GLRenderDevice::bindTarget(Surface* color, Surface* depthStencil) {
     if (color == mBackBuffer.get()) {
         QX_ASSERT(depthStencil == mBackBufferDepth.get(), "The back buffer is drawn with its own depth buffer");
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -797,6 +823,13 @@ void GLRenderDevice::setRenderTarget(Surface* color, Surface* depthStencil) {
 }
 
 void GLRenderDevice::forgetSurface(const Surface* surface) {
+    if (mDirect && mDirect->surface() == surface) {
+        mDirect = nullptr;  // going with its texture: nothing to keep
+    } else if (mDirect && mDirectDepth == surface) {
+        drawSceneIntoTexture();
+        mDirectDepth = nullptr;
+    }
+    if (mDirectCandidate && mDirectCandidate->surface() == surface) mDirectCandidate = nullptr;
     for (auto it = mFramebuffers.begin(); it != mFramebuffers.end();) {
         if (it->first.first == surface || it->first.second == surface) {
             glDeleteFramebuffers(1, &it->second);
@@ -809,6 +842,8 @@ void GLRenderDevice::forgetSurface(const Surface* surface) {
 }
 
 void GLRenderDevice::forgetTexture(const DeviceTexture* texture) {
+    if (mDirect == texture) mDirect = nullptr;
+    if (mDirectCandidate == texture) mDirectCandidate = nullptr;
     for (DeviceTexture*& t : mTextures) {
         if (t == texture) t = nullptr;
     }
@@ -869,12 +904,18 @@ void GLRenderDevice::clear(uint32_t flags, uint32_t argb, float z, uint32_t sten
     if (flags & kClearZBuffer) bits |= GL_DEPTH_BUFFER_BIT;
     if (flags & kClearStencil) bits |= GL_STENCIL_BUFFER_BIT;
     if (!bits) return;
-    if (!mTargetIsTexture && bits == GL_COLOR_BUFFER_BIT) {
+    if (mTarget == mBackBuffer.get() && bits == GL_COLOR_BUFFER_BIT) {
         mClearPending = true;
         mPendingClearArgb = argb;
         return;
     }
     flushClear();
+    if (mDirect && mTarget == mDirect->surface() && (bits & GL_STENCIL_BUFFER_BIT)) drawSceneIntoTexture();
+    if (mDirect && mTarget == mDirect->surface() && (bits & GL_DEPTH_BUFFER_BIT)) {
+        // The window's depth buffer stands in; the texture's own gets the clear when drawing moves there.
+        mDirectDepthCleared = true;
+        mDirectDepthValue = z;
+    }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
     glStencilMask(0xFF);
@@ -917,6 +958,7 @@ GLRenderDevice::Program* GLRenderDevice::fixedProgram() {
 void GLRenderDevice::flushClear() {
     if (!mClearPending) return;
     mClearPending = false;
+    drawSceneIntoTexture();  // the window still holds its picture
     const uint32_t argb = mPendingClearArgb;
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
@@ -925,10 +967,37 @@ void GLRenderDevice::flushClear() {
     applyState(RenderState::ColorWriteEnable);
 }
 
+void GLRenderDevice::drawSceneIntoTexture() {
+    if (!mDirect) return;
+    DeviceTexture* texture = mDirect;
+    mDirect = nullptr;
+    mDirectCandidate = nullptr;
+    if (!mBlitFramebuffer) glGenFramebuffers(1, &mBlitFramebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, mBlitFramebuffer);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                           static_cast<GLTexture*>(texture)->id, 0);
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    // The window's rows go up; row 0 of a render texture is the top of its picture.
+    const GLint w = texture->width(), h = texture->height();
+    glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    if (mDirectDepthCleared && mDirectDepth) {
+        bindTarget(texture->surface(), mDirectDepth);
+        glDepthMask(GL_TRUE);
+        glClearDepth(mDirectDepthValue);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        applyState(RenderState::ZWriteEnable);
+    }
+    mDirectDepthCleared = false;
+    bindTarget(mTarget, mDepth);
+}
+
 bool GLRenderDevice::drawOpaqueWindowQuad(uint32_t startIndex) {
     // The stage-0 picture must be a render texture whose alpha samples as 1, modulated by the vertices.
     DeviceTexture* texture = mTextures[0];
-    if (mTargetIsTexture || mShader || !texture || !texture->isRenderTarget() ||
+    if (mTarget != mBackBuffer.get() || mShader || !texture || !texture->isRenderTarget() ||
         texture->format() != TextureFormat::X8R8G8B8)
         return false;
     const uint32_t* s0 = mStageStates[0];
@@ -1001,8 +1070,8 @@ bool GLRenderDevice::drawOpaqueWindowQuad(uint32_t startIndex) {
     auto drawWithoutBlend = [&] {
         const uint32_t keptTest = state(RenderState::AlphaTestEnable);
         mStates[int(RenderState::AlphaTestEnable)] = 0;
-        if (blend) glDisable(GL_BLEND);
         prepareDraw(mBaseVertex + *std::max_element(corners, corners + 4) + 1);
+        if (blend) glDisable(GL_BLEND);
         glDrawElementsBaseVertex(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT,
                                  reinterpret_cast<void*>(static_cast<uintptr_t>(startIndex) * 2),
                                  static_cast<GLint>(mBaseVertex));
@@ -1031,10 +1100,19 @@ bool GLRenderDevice::drawOpaqueWindowQuad(uint32_t startIndex) {
             return drawWithoutBlend();
         if (k.u != (rx == x0 ? 0.0f : 1.0f) || k.v != (ry == y0 ? 0.0f : 1.0f)) return drawWithoutBlend();
     }
-    if (x0 <= 0 && y0 <= 0 && x1 >= width && y1 >= height)
+    const bool whole = x0 == 0 && y0 == 0 && x1 == width && y1 == height;
+    if (whole && mDirect == texture) {
+        // Drawn there already.
+        mClearPending = false;
+        mDirect = nullptr;
+        mDirectCandidate = texture;
+        return true;
+    }
+    if (whole)
         mClearPending = false;  // covered
     else
         flushClear();
+    drawSceneIntoTexture();
     if (!mBlitFramebuffer) glGenFramebuffers(1, &mBlitFramebuffer);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, mBlitFramebuffer);
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
@@ -1046,11 +1124,19 @@ bool GLRenderDevice::drawOpaqueWindowQuad(uint32_t startIndex) {
                       GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    if (whole) mDirectCandidate = texture;
     return true;
 }
 
 void GLRenderDevice::prepareDraw(uint32_t verticesNeeded) {
     flushClear();
+    if (mDirect) {
+        // The texture is wanted as a picture, its stencil or depth is used, or the window is drawn beside it.
+        const bool onDirect = mTarget == mDirect->surface();
+        if (mTarget == mBackBuffer.get() || mTextures[0] == mDirect || mTextures[1] == mDirect ||
+            (onDirect && (state(RenderState::StencilEnable) || state(RenderState::ZEnable))))
+            drawSceneIntoTexture();
+    }
     auto* vb = static_cast<GLVertexBuffer*>(mStream);
     QX_ASSERT(vb && mStride, "Nothing to draw from");
     QX_ASSERT(!vb->locked, "The vertex buffer is drawn from while locked");
@@ -1099,6 +1185,7 @@ std::vector<uint32_t> GLRenderDevice::readPixels(Surface* surface, int x, int y,
     std::vector<uint32_t> pixels(size_t(width > 0 ? width : 0) * (height > 0 ? height : 0));
     if (pixels.empty() || !surface) return pixels;
     flushClear();
+    drawSceneIntoTexture();
     GLuint temporary = 0;
     if (surface == mBackBuffer.get()) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
@@ -1119,7 +1206,7 @@ std::vector<uint32_t> GLRenderDevice::readPixels(Surface* surface, int x, int y,
     }
     if (temporary) glDeleteFramebuffers(1, &temporary);
     // Back to the target in force.
-    setRenderTarget(mTarget, mDepth);
+    bindTarget(mTarget, mDepth);
     return pixels;
 }
 
