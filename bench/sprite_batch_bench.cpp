@@ -38,6 +38,44 @@ double framesPerSecond(benchmark::State& state, std::chrono::steady_clock::time_
     return seconds > 0 ? double(state.iterations()) / seconds : 0.0;
 }
 
+struct Quad {
+    float x, y, angle, spin;
+    uint8_t r, g, b;
+};
+
+std::vector<Quad> makeQuads() {
+    std::vector<Quad> quads(kMaxQuads);
+    uint32_t seed = 12345;
+    auto next = [&]() {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) & 0xFFFF;
+    };
+    for (Quad& q : quads) {
+        q.x = float(next() % kWidth);
+        q.y = float(next() % kHeight);
+        q.angle = float(next() % 360);
+        q.spin = float(next() % 7) - 3.0f;
+        q.r = uint8_t(next());
+        q.g = uint8_t(next());
+        q.b = uint8_t(next());
+    }
+    return quads;
+}
+
+// A soft disc: alpha falls to 0 at the edge, so blending and the alpha test both matter.
+std::vector<uint32_t> makeImage() {
+    std::vector<uint32_t> pixels(kSize * kSize);
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            const float dx = x + 0.5f - kSize / 2.0f, dy = y + 0.5f - kSize / 2.0f;
+            const float d = std::sqrt(dx * dx + dy * dy) / (kSize / 2.0f);
+            const uint32_t a = d >= 1 ? 0 : uint32_t((1 - d) * 255);
+            pixels[y * kSize + x] = a << 24 | 0xFFFFFF;
+        }
+    }
+    return pixels;
+}
+
 // The one window both paths draw into, made once and kept to the end of the process.
 QX::Platform::Window* benchWindow() {
     static QX::Platform::Window* window = []() -> QX::Platform::Window* {
