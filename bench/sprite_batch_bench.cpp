@@ -27,9 +27,16 @@ constexpr int kMaxQuads = 50000;
 constexpr int kSize = 32;
 constexpr uint8_t kAlpha = 0x80;
 
-// The peer's frames a second at each size, as its last run measured them, for ours to compare.
-std::map<int, double>& peerRates() {
-    static std::map<int, double> rates;
+// The peer's frames a second at each size, for ours to compare: the mean of its repetitions (the runs of
+// the most iterations; the shorter ones only find the count).
+struct PeerRate {
+    int64_t iterations = 0;
+    double sum = 0;
+    int runs = 0;
+    double mean() const { return runs ? sum / runs : 0.0; }
+};
+std::map<int, PeerRate>& peerRates() {
+    static std::map<int, PeerRate> rates;
     return rates;
 }
 
@@ -153,7 +160,7 @@ void Ours_SpriteBatch(benchmark::State& state) {
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     const double fps = framesPerSecond(state, started);
     const auto peer = peerRates().find(count);
-    if (peer != peerRates().end() && peer->second > 0) state.counters["vs_peer"] = fps / peer->second;
+    if (peer != peerRates().end() && peer->second.mean() > 0) state.counters["vs_peer"] = fps / peer->second.mean();
     sprites.clear();
     texture.reset();
     rs.reset();
@@ -195,7 +202,12 @@ void Base_SpriteBatch(benchmark::State& state) {
         }
         SDL_RenderPresent(renderer);
     }
-    peerRates()[count] = framesPerSecond(state, started);
+    PeerRate& rate = peerRates()[count];
+    if (int64_t(state.iterations()) > rate.iterations) rate = PeerRate{int64_t(state.iterations()), 0.0, 0};
+    if (int64_t(state.iterations()) == rate.iterations) {
+        rate.sum += framesPerSecond(state, started);
+        ++rate.runs;
+    }
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     SDL_DestroyTexture(texture);
     SDL_DestroyRenderer(renderer);

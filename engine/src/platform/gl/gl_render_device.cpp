@@ -912,9 +912,12 @@ void GLRenderDevice::clear(uint32_t flags, uint32_t argb, float z, uint32_t sten
     flushClear();
     if (mDirect && mTarget == mDirect->surface() && (bits & GL_STENCIL_BUFFER_BIT)) drawSceneIntoTexture();
     if (mDirect && mTarget == mDirect->surface() && (bits & GL_DEPTH_BUFFER_BIT)) {
-        // The window's depth buffer stands in; the texture's own gets the clear when drawing moves there.
+        // Depth is never used on the window for it (a draw with it moves drawing into the texture), so
+        // the texture's own depth buffer gets the clear when drawing moves there.
         mDirectDepthCleared = true;
         mDirectDepthValue = z;
+        bits &= ~GLbitfield(GL_DEPTH_BUFFER_BIT);
+        if (!bits) return;
     }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
@@ -932,7 +935,14 @@ void GLRenderDevice::clear(uint32_t flags, uint32_t argb, float z, uint32_t sten
 GLRenderDevice::Program* GLRenderDevice::fixedProgram() {
     const uint32_t* s0 = mStageStates[0];
     auto arg = [](uint32_t a) { return a == value(TextureArg::Texture) ? 2u : 0u; };
-    const uint32_t alphaFunc = state(RenderState::AlphaTestEnable) ? state(RenderState::AlphaFunc) : 8;
+    uint32_t alphaFunc = state(RenderState::AlphaTestEnable) ? state(RenderState::AlphaFunc) : 8;
+    // Passing alpha from 1 up under the usual blend changes no pixel: what it holds back would blend in
+    // with a weight of 0. Only stencil and depth writes could tell, so the test stays where they happen.
+    if (alphaFunc == value(Compare::GreaterEqual) && (state(RenderState::AlphaRef) & 0xFF) <= 1 &&
+        state(RenderState::AlphaBlendEnable) && state(RenderState::SrcBlend) == value(Blend::SrcAlpha) &&
+        state(RenderState::DestBlend) == value(Blend::InvSrcAlpha) && !state(RenderState::StencilEnable) &&
+        !(state(RenderState::ZEnable) && state(RenderState::ZWriteEnable)))
+        alphaFunc = 8;
     const uint32_t key[8] = {mTextures[0] ? 1u : 0u,
                              s0[int(TextureStageState::ColorOp)],
                              arg(s0[int(TextureStageState::ColorArg1)]),
