@@ -407,4 +407,37 @@ TEST_F(RenderDisplayTest, LaterFramesShowWhatAFirstFrameShows) {
     }
 }
 
+// The window holds more than the scene after a frame (here a box drawn after the blit): a scene target
+// set again and read before anything is drawn on it keeps its own picture, not the window's.
+TEST_F(RenderDisplayTest, ASceneTargetSetAgainKeepsItsOwnPicture) {
+    class BoxHost : public QXTest::GLWindowHost {
+    public:
+        BoxHost() : GLWindowHost("render test", 8, 8) {}
+        void afterScreenBlit(float) override {
+            if (box && QX::RenderSystem::instancePtr()) QX::RenderSystem::instancePtr()->addToBatch(box.get());
+        }
+        std::unique_ptr<QX::RenderData> box;
+    };
+    QXTest::LogCapture log;
+    QX::ConfigManager config(QXTest::platformOfSize({8, 8}, 0), "en");
+    BoxHost host;
+    std::unique_ptr<QX::RenderSystem> rs = host.createRenderSystem();
+    ASSERT_TRUE(rs);
+    host.box = quad(0, 0, 8, 4, 0xFF0000FFu);
+    auto red = quad(0, 0, 8, 8, 0xFFFF0000u);
+    for (int frame = 0; frame < 2; ++frame) {
+        ASSERT_TRUE(rs->beginScene());
+        rs->addToBatch(red.get());
+        rs->endScene();
+        EXPECT_EQ(QXTest::readWindow(*rs, 0, 0, 1, 1)[0] & 0xFFFFFF, 0x0000FFu);
+        EXPECT_EQ(QXTest::readWindow(*rs, 0, 7, 1, 1)[0] & 0xFFFFFF, 0xFF0000u);
+    }
+    QX::Platform::RenderDevice& device = *rs->getDevice();
+    QX::Platform::Surface* scene = rs->sceneTexture()->deviceTexture()->surface();
+    device.setRenderTarget(scene, nullptr);
+    const std::vector<uint32_t> kept = QXTest::glDevice(*rs).readPixels(scene, 0, 0, 8, 8);
+    for (size_t i = 0; i < kept.size(); ++i) ASSERT_EQ(kept[i] & 0xFFFFFF, 0xFF0000u) << "texel " << i;
+    device.setRenderTarget(device.backBuffer(), device.backBufferDepthStencil());
+}
+
 }  // namespace

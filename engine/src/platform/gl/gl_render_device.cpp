@@ -768,6 +768,7 @@ void GLRenderDevice::setRenderTarget(Surface* color, Surface* depthStencil) {
         color->width() == mBackBuffer->width() && color->height() == mBackBuffer->height()) {
         mDirect = mDirectCandidate;
         mDirectDepth = depthStencil;
+        mDirectCleared = false;
         mDirectDepthCleared = false;
     }
     mDirectCandidate = nullptr;
@@ -910,7 +911,10 @@ void GLRenderDevice::clear(uint32_t flags, uint32_t argb, float z, uint32_t sten
         return;
     }
     flushClear();
-    if (mDirect && mTarget == mDirect->surface() && (bits & GL_STENCIL_BUFFER_BIT)) drawSceneIntoTexture();
+    if (mDirect && mTarget == mDirect->surface() &&
+        ((bits & GL_STENCIL_BUFFER_BIT) || (!mDirectCleared && !(bits & GL_COLOR_BUFFER_BIT))))
+        drawSceneIntoTexture();
+    if (mDirect && mTarget == mDirect->surface()) mDirectCleared = true;
     if (mDirect && mTarget == mDirect->surface() && (bits & GL_DEPTH_BUFFER_BIT)) {
         // Depth is never used on the window for it (a draw with it moves drawing into the texture), so
         // the texture's own depth buffer gets the clear when drawing moves there.
@@ -982,6 +986,12 @@ void GLRenderDevice::drawSceneIntoTexture() {
     DeviceTexture* texture = mDirect;
     mDirect = nullptr;
     mDirectCandidate = nullptr;
+    if (!mDirectCleared) {
+        // Nothing of it was drawn on the window yet: it keeps its own picture.
+        mDirectDepthCleared = false;
+        bindTarget(mTarget, mDepth);
+        return;
+    }
     if (!mBlitFramebuffer) glGenFramebuffers(1, &mBlitFramebuffer);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glReadBuffer(GL_BACK);
@@ -1111,7 +1121,7 @@ bool GLRenderDevice::drawOpaqueWindowQuad(uint32_t startIndex) {
         if (k.u != (rx == x0 ? 0.0f : 1.0f) || k.v != (ry == y0 ? 0.0f : 1.0f)) return drawWithoutBlend();
     }
     const bool whole = x0 == 0 && y0 == 0 && x1 == width && y1 == height;
-    if (whole && mDirect == texture) {
+    if (whole && mDirect == texture && mDirectCleared) {
         // Drawn there already.
         mClearPending = false;
         mDirect = nullptr;
@@ -1141,9 +1151,10 @@ bool GLRenderDevice::drawOpaqueWindowQuad(uint32_t startIndex) {
 void GLRenderDevice::prepareDraw(uint32_t verticesNeeded) {
     flushClear();
     if (mDirect) {
-        // The texture is wanted as a picture, its stencil or depth is used, or the window is drawn beside it.
+        // The texture is wanted as a picture, its stencil or depth is used, the window is drawn beside it,
+        // or it is drawn on before its clear.
         const bool onDirect = mTarget == mDirect->surface();
-        if (mTarget == mBackBuffer.get() || mTextures[0] == mDirect || mTextures[1] == mDirect ||
+        if (mTarget == mBackBuffer.get() || !mDirectCleared || mTextures[0] == mDirect || mTextures[1] == mDirect ||
             (onDirect && (state(RenderState::StencilEnable) || state(RenderState::ZEnable))))
             drawSceneIntoTexture();
     }
