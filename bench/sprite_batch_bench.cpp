@@ -1,12 +1,15 @@
-// 10,000 textured, coloured, rotated quads a frame: through our render system and sprite batch, and
-// through SDL2's own renderer (SDL_RenderCopyEx, batching on), on the same window with vsync off.
-// Needs a display: scripts/bench runs it under xvfb-run when there is none. Each iteration is a frame.
+// 0, 1,000, 10,000 and 50,000 textured, tinted, half-transparent, rotated quads a frame at 1680 x 1050:
+// through our render system and sprite batch, and through SDL2's own renderer (SDL_RenderCopyEx, batching
+// on), on the same window with vsync off. Each iteration is a frame; the peer runs first at each size and
+// ours reports "vs_peer", its frames a second over the peer's. Needs a display (run under xvfb-run -a).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -18,10 +21,29 @@
 
 namespace {
 
-constexpr int kWidth = 800;
-constexpr int kHeight = 600;
-constexpr int kQuads = 10000;
+constexpr int kWidth = 1680;
+constexpr int kHeight = 1050;
+constexpr int kMaxQuads = 50000;
 constexpr int kSize = 32;
+constexpr uint8_t kAlpha = 0x80;
+
+// The peer's frames a second at each size, for ours to compare: the mean of its repetitions (the runs of
+// the most iterations; the shorter ones only find the count).
+struct PeerRate {
+    int64_t iterations = 0;
+    double sum = 0;
+    int runs = 0;
+    double mean() const { return runs ? sum / runs : 0.0; }
+};
+std::map<int, PeerRate>& peerRates() {
+    static std::map<int, PeerRate> rates;
+    return rates;
+}
+
+double framesPerSecond(benchmark::State& state, std::chrono::steady_clock::time_point started) {
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    return seconds > 0 ? double(state.iterations()) / seconds : 0.0;
+}
 
 struct Quad {
     float x, y, angle, spin;
@@ -29,7 +51,7 @@ struct Quad {
 };
 
 std::vector<Quad> makeQuads() {
-    std::vector<Quad> quads(kQuads);
+    std::vector<Quad> quads(kMaxQuads);
     uint32_t seed = 12345;
     auto next = [&]() {
         seed = seed * 1103515245u + 12345u;
@@ -84,6 +106,7 @@ private:
 };
 
 void Ours_SpriteBatch(benchmark::State& state) {
+    const int count = int(state.range(0));
     QX::Platform::Window* window = benchWindow();
     if (!window) {
         state.SkipWithError("needs a display (run under xvfb-run -a)");
@@ -107,8 +130,8 @@ void Ours_SpriteBatch(benchmark::State& state) {
     texture->deviceTexture()->unlock();
 
     std::vector<Quad> quads = makeQuads();
-    std::vector<std::unique_ptr<QX::RenderData>> sprites(kQuads);
-    for (int i = 0; i < kQuads; ++i) {
+    std::vector<std::unique_ptr<QX::RenderData>> sprites(count);
+    for (int i = 0; i < count; ++i) {
         sprites[i] = std::make_unique<QX::RenderData>();
         sprites[i]->vertices = std::make_unique<QX::VertexArray>(4);
         sprites[i]->addTexture(texture.get());
@@ -117,13 +140,14 @@ void Ours_SpriteBatch(benchmark::State& state) {
     const float half = kSize / 2.0f;
     const float cx[4] = {-half, half, half, -half}, cy[4] = {-half, -half, half, half};
     const float us[4] = {0, 1, 1, 0}, vs[4] = {0, 0, 1, 1};
+    const auto started = std::chrono::steady_clock::now();
     for (auto _ : state) {
         if (!rs->beginScene()) continue;
-        for (int i = 0; i < kQuads; ++i) {
+        for (int i = 0; i < count; ++i) {
             Quad& q = quads[i];
             q.angle += q.spin;
             const float a = q.angle * 0.0174532924f, c = std::cos(a), s = std::sin(a);
-            const uint32_t color = 0xFF000000u | uint32_t(q.r) << 16 | uint32_t(q.g) << 8 | q.b;
+            const uint32_t color = uint32_t(kAlpha) << 24 | uint32_t(q.r) << 16 | uint32_t(q.g) << 8 | q.b;
             QX::Vertex* v = sprites[i]->vertices->vertices();
             for (int k = 0; k < 4; ++k) {
                 v[k] = {q.x + cx[k] * c - cy[k] * s, q.y + cx[k] * s + cy[k] * c, 0, color, us[k], vs[k]};
@@ -134,13 +158,15 @@ void Ours_SpriteBatch(benchmark::State& state) {
         if (rs->getDevice()->present() == QX::Platform::DeviceResult::DeviceLost) rs->markDeviceLost();
     }
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    const double fps = framesPerSecond(state, started);
+    const auto peer = peerRates().find(count);
+    if (peer != peerRates().end() && peer->second.mean() > 0) state.counters["vs_peer"] = fps / peer->second.mean();
     sprites.clear();
     texture.reset();
     rs.reset();
 }
-BENCHMARK(Ours_SpriteBatch)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
 void Base_SpriteBatch(benchmark::State& state) {
+    const int count = int(state.range(0));
     SDL_Window* window = benchWindow() ? QX::Platform::sdlWindow(*benchWindow()) : nullptr;
     if (!window) {
         state.SkipWithError("needs a display (run under xvfb-run -a)");
@@ -160,8 +186,11 @@ void Base_SpriteBatch(benchmark::State& state) {
     SDL_UpdateTexture(texture, nullptr, image.data(), kSize * 4);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    SDL_SetTextureAlphaMod(texture, kAlpha);
 
     std::vector<Quad> quads = makeQuads();
+    quads.resize(size_t(count));
+    const auto started = std::chrono::steady_clock::now();
     for (auto _ : state) {
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
@@ -173,10 +202,32 @@ void Base_SpriteBatch(benchmark::State& state) {
         }
         SDL_RenderPresent(renderer);
     }
+    PeerRate& rate = peerRates()[count];
+    if (int64_t(state.iterations()) > rate.iterations) rate = PeerRate{int64_t(state.iterations()), 0.0, 0};
+    if (int64_t(state.iterations()) == rate.iterations) {
+        rate.sum += framesPerSecond(state, started);
+        ++rate.runs;
+    }
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     SDL_DestroyTexture(texture);
     SDL_DestroyRenderer(renderer);
 }
-BENCHMARK(Base_SpriteBatch)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The peer first at each size, so that ours can give the ratio measured next to it.
+const bool registered = [] {
+    for (int count : {0, 1000, 10000, 50000}) {
+        benchmark::RegisterBenchmark("Base_SpriteBatch", Base_SpriteBatch)
+            ->Arg(count)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(2.0);
+        benchmark::RegisterBenchmark("Ours_SpriteBatch", Ours_SpriteBatch)
+            ->Arg(count)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(2.0);
+    }
+    return true;
+}();
 
 }  // namespace

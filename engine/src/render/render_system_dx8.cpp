@@ -2,10 +2,8 @@
 #include "render/render_system_dx8.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
-#include <thread>
 
 #include "base/assertion.h"
 #include "files/config_manager.h"
@@ -188,7 +186,6 @@ void RenderSystem::reset() {
     createDepthStencil();
     createVertexBuffer();
     createIndexBuffer();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     applyRenderStates();
     resetBatchState();
     createFadeSprite();

@@ -240,6 +240,11 @@ void Animation::bindParameter(const std::string& name, T* target) {
     } else {
         parameter = new Container<T>(name, smooth);
         parameters.emplace_back(parameter);
+        // Room for the keys, targets and listeners taken at once, next to the parameter: an update then
+        // reads one stretch of memory rather than blocks made at different times.
+        parameter->keys.reserve(std::max<size_t>(durations.size(), 2));
+        parameter->targets.reserve(4);
+        parameter->functions.reserve(1);
     }
     parameter->interpolated = !std::is_same_v<T, Rect>;
     parameter->targets.push_back(target);

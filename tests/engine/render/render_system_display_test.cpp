@@ -2,6 +2,7 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -284,6 +285,159 @@ TEST_F(RenderDisplayTest, SimulatedLossSkipsAFrameThenResetsAndDraws) {
     f.rs->addToBatch(green.get());
     f.rs->endScene();
     EXPECT_EQ(f.windowPixel(4, 4) & 0xFFFFFF, 0x00FF00u);
+}
+
+// The scene's stored alpha is not 1 where half-transparent quads were blended into it; the window shows
+// its colours as they are, copied pixel for pixel at a one-to-one fit and drawn opaque when scaled.
+TEST_F(RenderDisplayTest, TheWindowShowsTheSceneOpaqueAtEveryFit) {
+    struct Case {
+        int ww, wh;
+        bool oneToOne;
+    };
+    for (const Case c : {Case{24, 16, true}, Case{48, 32, false}, Case{30, 16, false}}) {
+        Frame f(24, 16, c.ww, c.wh);
+        ASSERT_TRUE(f.start());
+        auto left = quad(0, 0, 12, 16, 0x80FF4020u);
+        auto right = quad(12, 0, 12, 16, 0x4020C0FFu);
+        auto tinted = quad(6, 4, 12, 8, 0xC0808080u);
+        ASSERT_TRUE(f.rs->beginScene());
+        f.rs->addToBatch(left.get());
+        f.rs->addToBatch(right.get());
+        f.rs->addToBatch(tinted.get());
+        f.rs->flush();
+        const std::vector<uint32_t> scene =
+            f.device().readPixels(f.rs->sceneTexture()->deviceTexture()->surface(), 0, 0, 24, 16);
+        f.rs->endScene();
+        const std::vector<uint32_t> shown = f.window(0, 0, c.ww, c.wh);
+        EXPECT_NE(scene[0] >> 24, 0xFFu) << "the scene keeps a blended alpha";
+        if (c.oneToOne) {
+            for (int i = 0; i < 24 * 16; ++i)
+                ASSERT_EQ(shown[i] & 0xFFFFFF, scene[i] & 0xFFFFFF) << c.ww << "x" << c.wh << " pixel " << i;
+        } else {
+            // Inside each flat area the picture is the scene's colour, never darkened by its alpha.
+            const float sx = float(c.ww) / 24, sy = float(c.wh) / 16;
+            const int offset = (c.ww - int(24 * std::min(sx, sy))) / 2;
+            const float s = std::min(sx, sy);
+            const uint32_t flatLeft = shown[size_t(int(2 * s)) * c.ww + offset + int(2 * s)] & 0xFFFFFF;
+            const uint32_t flatRight = shown[size_t(int(14 * s)) * c.ww + offset + int(22 * s)] & 0xFFFFFF;
+            for (int shift : {0, 8, 16}) {
+                EXPECT_NEAR(channel(flatLeft, shift), channel(scene[2 * 24 + 2], shift), 1) << c.ww << "x" << c.wh;
+                EXPECT_NEAR(channel(flatRight, shift), channel(scene[14 * 24 + 22], shift), 1) << c.ww << "x" << c.wh;
+            }
+        }
+    }
+}
+
+// A clear of the window is seen by whatever uses the window next: a read, a draw beside it, the swap.
+TEST_F(RenderDisplayTest, AWindowClearShowsWithoutAFrame) {
+    Frame f(8, 8, 8, 8);
+    ASSERT_TRUE(f.start());
+    QX::Platform::RenderDevice& device = *f.rs->getDevice();
+    device.setRenderTarget(device.backBuffer(), device.backBufferDepthStencil());
+    device.clear(QX::Platform::kClearTarget, 0xFF3060C0u, 1.0f, 0);
+    EXPECT_EQ(f.windowPixel(3, 5) & 0xFFFFFF, 0x3060C0u);
+    device.clear(QX::Platform::kClearTarget, 0xFF00FF00u, 1.0f, 0);
+    // Moving to another target first leaves the window cleared all the same.
+    device.setRenderTarget(f.rs->sceneTexture()->deviceTexture()->surface(), nullptr);
+    device.setRenderTarget(device.backBuffer(), device.backBufferDepthStencil());
+    EXPECT_EQ(f.windowPixel(0, 0) & 0xFFFFFF, 0x00FF00u);
+}
+
+// After a frame shown whole, the next ones may be drawn straight into the window: every kind of frame
+// then shows the same pixels as on a render system drawing its first frame, and the scene texture read in
+// the middle of a frame holds what was drawn so far.
+TEST_F(RenderDisplayTest, LaterFramesShowWhatAFirstFrameShows) {
+    const int w = 40, h = 24;
+    std::vector<uint32_t> pixels(8 * 8);
+    for (int i = 0; i < 64; ++i) pixels[i] = 0xFF000000u | uint32_t(i * 4) << 16 | uint32_t(255 - i * 3) << 8 | 0x40;
+    enum class Kind { Plain, ReadScene, Stencil, Faded };
+    auto draw = [&](Frame& f, QX::TextureBase* texture, Kind kind, std::vector<uint32_t>* scene) {
+        auto back = quad(0, 0, float(w), float(h), 0xFF203040u);
+        auto image = quad(3, 2, 8, 8, 0xFFFFFFFFu, texture);
+        auto glass = quad(5.25f, 7.75f, 20.5f, 9.5f, 0x8040FF80u);
+        auto stretched = quad(20, 1, 16, 20, 0xC0FFFFFFu, texture);
+        auto mask = quad(10, 4, 14, 12, 0xFFFFFFFFu);
+        if (kind == Kind::Faded) f.rs->setFade(0.5f);
+        EXPECT_TRUE(f.rs->beginScene());
+        f.rs->addToBatch(back.get());
+        f.rs->addToBatch(image.get());
+        if (kind == Kind::ReadScene) {
+            f.rs->flush();
+            *scene = f.device().readPixels(f.rs->sceneTexture()->deviceTexture()->surface(), 0, 0, w, h);
+        }
+        if (kind == Kind::Stencil) {
+            f.rs->clearStencil();
+            f.rs->beginStencilMask();
+            f.rs->addToBatch(mask.get());
+            f.rs->useStencilMask();
+            f.rs->restoreColorWriteMask();
+        }
+        f.rs->addToBatch(glass.get());
+        f.rs->addToBatch(stretched.get());
+        if (kind == Kind::Stencil) f.rs->disableStencil();
+        f.rs->endScene();
+        f.rs->setFade(1.0f);
+        return f.window(0, 0, w, h);
+    };
+    const Kind kinds[] = {Kind::Plain, Kind::ReadScene, Kind::Stencil, Kind::Faded};
+    std::vector<uint32_t> expected[4], expectedScene;
+    for (Kind kind : kinds) {
+        Frame first(w, h, w, h);
+        ASSERT_TRUE(first.start());
+        auto texture = imageTexture(*first.rs->getDevice(), 8, 8, pixels);
+        expected[int(kind)] = draw(first, texture.get(), kind, &expectedScene);
+    }
+    ASSERT_EQ(expectedScene.size(), size_t(w * h));
+
+    Frame later(w, h, w, h);
+    ASSERT_TRUE(later.start());
+    auto texture = imageTexture(*later.rs->getDevice(), 8, 8, pixels);
+    for (Kind kind : kinds) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        for (int frame = 0; frame < 2; ++frame) {
+            EXPECT_EQ(draw(later, texture.get(), Kind::Plain, nullptr), expected[int(Kind::Plain)]) << frame;
+            EXPECT_EQ(later.rs->getDevice()->present(), QX::Platform::DeviceResult::Ok);
+        }
+        std::vector<uint32_t> scene;
+        EXPECT_EQ(draw(later, texture.get(), kind, &scene), expected[int(kind)]);
+        if (kind != Kind::ReadScene) continue;
+        ASSERT_EQ(scene.size(), expectedScene.size());
+        for (size_t i = 0; i < scene.size(); ++i)
+            ASSERT_EQ(scene[i] & 0xFFFFFF, expectedScene[i] & 0xFFFFFF) << "scene texel " << i;
+    }
+}
+
+// The window holds more than the scene after a frame (here a box drawn after the blit): a scene target
+// set again and read before anything is drawn on it keeps its own picture, not the window's.
+TEST_F(RenderDisplayTest, ASceneTargetSetAgainKeepsItsOwnPicture) {
+    class BoxHost : public QXTest::GLWindowHost {
+    public:
+        BoxHost() : GLWindowHost("render test", 8, 8) {}
+        void afterScreenBlit(float) override {
+            if (box && QX::RenderSystem::instancePtr()) QX::RenderSystem::instancePtr()->addToBatch(box.get());
+        }
+        std::unique_ptr<QX::RenderData> box;
+    };
+    QXTest::LogCapture log;
+    QX::ConfigManager config(QXTest::platformOfSize({8, 8}, 0), "en");
+    BoxHost host;
+    std::unique_ptr<QX::RenderSystem> rs = host.createRenderSystem();
+    ASSERT_TRUE(rs);
+    host.box = quad(0, 0, 8, 4, 0xFF0000FFu);
+    auto red = quad(0, 0, 8, 8, 0xFFFF0000u);
+    for (int frame = 0; frame < 2; ++frame) {
+        ASSERT_TRUE(rs->beginScene());
+        rs->addToBatch(red.get());
+        rs->endScene();
+        EXPECT_EQ(QXTest::readWindow(*rs, 0, 0, 1, 1)[0] & 0xFFFFFF, 0x0000FFu);
+        EXPECT_EQ(QXTest::readWindow(*rs, 0, 7, 1, 1)[0] & 0xFFFFFF, 0xFF0000u);
+    }
+    QX::Platform::RenderDevice& device = *rs->getDevice();
+    QX::Platform::Surface* scene = rs->sceneTexture()->deviceTexture()->surface();
+    device.setRenderTarget(scene, nullptr);
+    const std::vector<uint32_t> kept = QXTest::glDevice(*rs).readPixels(scene, 0, 0, 8, 8);
+    for (size_t i = 0; i < kept.size(); ++i) ASSERT_EQ(kept[i] & 0xFFFFFF, 0xFF0000u) << "texel " << i;
+    device.setRenderTarget(device.backBuffer(), device.backBufferDepthStencil());
 }
 
 }  // namespace

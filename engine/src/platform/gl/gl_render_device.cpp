@@ -6,6 +6,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -317,6 +318,7 @@ public:
         glBufferSubData(GL_ARRAY_BUFFER, uploaded, bytes - uploaded, mShadow.data() + uploaded);
         uploaded = bytes;
     }
+    const uint8_t* data() const { return mShadow.data(); }
     GLuint id;
     bool locked = false;
     uint32_t uploaded = 0;
@@ -340,6 +342,8 @@ public:
         }
     }
     uint16_t* lock() override { return mShadow.data(); }
+    const uint16_t* data() const { return mShadow.data(); }
+    size_t count() const { return mShadow.size(); }
     void unlock() override {
         if (!mShared->device) return;
         // The element binding belongs to the vertex array: put back the bound one afterwards.
@@ -357,6 +361,24 @@ private:
 };
 
 class GLPixelShader : public PixelShader {};
+
+bool alphaPasses(uint32_t func, uint32_t alpha, uint32_t ref) {
+    switch (func) {
+        case 1: return false;
+        case 2: return alpha < ref;
+        case 3: return alpha == ref;
+        case 4: return alpha <= ref;
+        case 5: return alpha > ref;
+        case 6: return alpha != ref;
+        case 7: return alpha >= ref;
+        default: return true;
+    }
+}
+
+bool nearInteger(double v, double& rounded) {
+    rounded = std::round(v);
+    return std::fabs(v - rounded) < 1e-3;
+}
 
 class GLRenderBackend : public RenderBackend {
 public:
@@ -472,6 +494,7 @@ GLRenderDevice::GLRenderDevice(Window& window, void* context, const PresentParam
 GLRenderDevice::~GLRenderDevice() {
     SDL_GL_MakeCurrent(sdlWindow(mWindow), mContext);
     for (auto& [key, fbo] : mFramebuffers) glDeleteFramebuffers(1, &fbo);
+    if (mBlitFramebuffer) glDeleteFramebuffers(1, &mBlitFramebuffer);
     mFixed.clear();
     mDistortion.reset();
     if (mVao) glDeleteVertexArrays(1, &mVao);
@@ -629,6 +652,8 @@ DeviceResult GLRenderDevice::present() {
         mPresentLost = false;
         return DeviceResult::DeviceLost;
     }
+    flushClear();
+    drawSceneIntoTexture();  // a frame that never showed it
     SDL_GL_SwapWindow(sdlWindow(mWindow));
     return DeviceResult::Ok;
 }
@@ -649,6 +674,8 @@ void GLRenderDevice::simulateLoss(int lostFrames) {
 
 DeviceResult GLRenderDevice::reset(const PresentParameters& parameters) {
     if (mShared->liveDefault != 0) return DeviceResult::InvalidCall;
+    flushClear();
+    mDirect = mDirectCandidate = nullptr;
     mLostFrames = -1;
     mPresentLost = false;
     mParameters = parameters;
@@ -736,6 +763,32 @@ Surface* GLRenderDevice::backBufferDepthStencil() { return mBackBufferDepth.get(
 
 void GLRenderDevice::setRenderTarget(Surface* color, Surface* depthStencil) {
     QX_ASSERT(color, "A render target is needed");
+    flushClear();
+    if (!mDirect && mDirectCandidate && color == mDirectCandidate->surface() &&
+        color->width() == mBackBuffer->width() && color->height() == mBackBuffer->height()) {
+        mDirect = mDirectCandidate;
+        mDirectDepth = depthStencil;
+        mDirectCleared = false;
+        mDirectDepthCleared = false;
+    }
+    mDirectCandidate = nullptr;
+    if (mDirect && color == mDirect->surface()) {
+        QX_ASSERT(!depthStencil || dynamic_cast<GLDepthSurface*>(depthStencil),
+                  "A render texture is drawn with a depth-stencil surface of its own");
+        mDirectDepth = depthStencil;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        mTargetIsTexture = false;
+        mTarget = color;
+        mDepth = depthStencil;
+        mViewport = {0, 0, color->width(), color->height()};
+        glViewport(0, 0, color->width(), color->height());
+        applyCull();
+        return;
+    }
+    bindTarget(color, depthStencil);
+}
+
+void GLRenderDevice::bindTarget(Surface* color, Surface* depthStencil) {
     if (color == mBackBuffer.get()) {
         QX_ASSERT(depthStencil == mBackBufferDepth.get(), "The back buffer is drawn with its own depth buffer");
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -771,6 +824,13 @@ void GLRenderDevice::setRenderTarget(Surface* color, Surface* depthStencil) {
 }
 
 void GLRenderDevice::forgetSurface(const Surface* surface) {
+    if (mDirect && mDirect->surface() == surface) {
+        mDirect = nullptr;  // going with its texture: nothing to keep
+    } else if (mDirect && mDirectDepth == surface) {
+        drawSceneIntoTexture();
+        mDirectDepth = nullptr;
+    }
+    if (mDirectCandidate && mDirectCandidate->surface() == surface) mDirectCandidate = nullptr;
     for (auto it = mFramebuffers.begin(); it != mFramebuffers.end();) {
         if (it->first.first == surface || it->first.second == surface) {
             glDeleteFramebuffers(1, &it->second);
@@ -783,6 +843,8 @@ void GLRenderDevice::forgetSurface(const Surface* surface) {
 }
 
 void GLRenderDevice::forgetTexture(const DeviceTexture* texture) {
+    if (mDirect == texture) mDirect = nullptr;
+    if (mDirectCandidate == texture) mDirectCandidate = nullptr;
     for (DeviceTexture*& t : mTextures) {
         if (t == texture) t = nullptr;
     }
@@ -843,6 +905,24 @@ void GLRenderDevice::clear(uint32_t flags, uint32_t argb, float z, uint32_t sten
     if (flags & kClearZBuffer) bits |= GL_DEPTH_BUFFER_BIT;
     if (flags & kClearStencil) bits |= GL_STENCIL_BUFFER_BIT;
     if (!bits) return;
+    if (mTarget == mBackBuffer.get() && bits == GL_COLOR_BUFFER_BIT) {
+        mClearPending = true;
+        mPendingClearArgb = argb;
+        return;
+    }
+    flushClear();
+    if (mDirect && mTarget == mDirect->surface() &&
+        ((bits & GL_STENCIL_BUFFER_BIT) || (!mDirectCleared && !(bits & GL_COLOR_BUFFER_BIT))))
+        drawSceneIntoTexture();
+    if (mDirect && mTarget == mDirect->surface()) mDirectCleared = true;
+    if (mDirect && mTarget == mDirect->surface() && (bits & GL_DEPTH_BUFFER_BIT)) {
+        // Depth is never used on the window for it (a draw with it moves drawing into the texture), so
+        // the texture's own depth buffer gets the clear when drawing moves there.
+        mDirectDepthCleared = true;
+        mDirectDepthValue = z;
+        bits &= ~GLbitfield(GL_DEPTH_BUFFER_BIT);
+        if (!bits) return;
+    }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
     glStencilMask(0xFF);
@@ -859,7 +939,14 @@ void GLRenderDevice::clear(uint32_t flags, uint32_t argb, float z, uint32_t sten
 GLRenderDevice::Program* GLRenderDevice::fixedProgram() {
     const uint32_t* s0 = mStageStates[0];
     auto arg = [](uint32_t a) { return a == value(TextureArg::Texture) ? 2u : 0u; };
-    const uint32_t alphaFunc = state(RenderState::AlphaTestEnable) ? state(RenderState::AlphaFunc) : 8;
+    uint32_t alphaFunc = state(RenderState::AlphaTestEnable) ? state(RenderState::AlphaFunc) : 8;
+    // Passing alpha from 1 up under the usual blend changes no pixel: what it holds back would blend in
+    // with a weight of 0. Only stencil and depth writes could tell, so the test stays where they happen.
+    if (alphaFunc == value(Compare::GreaterEqual) && (state(RenderState::AlphaRef) & 0xFF) <= 1 &&
+        state(RenderState::AlphaBlendEnable) && state(RenderState::SrcBlend) == value(Blend::SrcAlpha) &&
+        state(RenderState::DestBlend) == value(Blend::InvSrcAlpha) && !state(RenderState::StencilEnable) &&
+        !(state(RenderState::ZEnable) && state(RenderState::ZWriteEnable)))
+        alphaFunc = 8;
     const uint32_t key[8] = {mTextures[0] ? 1u : 0u,
                              s0[int(TextureStageState::ColorOp)],
                              arg(s0[int(TextureStageState::ColorArg1)]),
@@ -882,7 +969,195 @@ GLRenderDevice::Program* GLRenderDevice::fixedProgram() {
     return raw;
 }
 
+void GLRenderDevice::flushClear() {
+    if (!mClearPending) return;
+    mClearPending = false;
+    drawSceneIntoTexture();  // the window still holds its picture
+    const uint32_t argb = mPendingClearArgb;
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
+                 ((argb >> 24) & 0xFF) / 255.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    applyState(RenderState::ColorWriteEnable);
+}
+
+void GLRenderDevice::drawSceneIntoTexture() {
+    if (!mDirect) return;
+    DeviceTexture* texture = mDirect;
+    mDirect = nullptr;
+    mDirectCandidate = nullptr;
+    if (!mDirectCleared) {
+        // Nothing of it was drawn on the window yet: it keeps its own picture.
+        mDirectDepthCleared = false;
+        bindTarget(mTarget, mDepth);
+        return;
+    }
+    if (!mBlitFramebuffer) glGenFramebuffers(1, &mBlitFramebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, mBlitFramebuffer);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                           static_cast<GLTexture*>(texture)->id, 0);
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    // The window's rows go up; row 0 of a render texture is the top of its picture.
+    const GLint w = texture->width(), h = texture->height();
+    glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    if (mDirectDepthCleared && mDirectDepth) {
+        bindTarget(texture->surface(), mDirectDepth);
+        glDepthMask(GL_TRUE);
+        glClearDepth(mDirectDepthValue);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        applyState(RenderState::ZWriteEnable);
+    }
+    mDirectDepthCleared = false;
+    bindTarget(mTarget, mDepth);
+}
+
+bool GLRenderDevice::drawOpaqueWindowQuad(uint32_t startIndex) {
+    // The stage-0 picture must be a render texture whose alpha samples as 1, modulated by the vertices.
+    DeviceTexture* texture = mTextures[0];
+    if (mTarget != mBackBuffer.get() || mShader || !texture || !texture->isRenderTarget() ||
+        texture->format() != TextureFormat::X8R8G8B8)
+        return false;
+    const uint32_t* s0 = mStageStates[0];
+    const uint32_t modulate = value(TextureOp::Modulate);
+    const uint32_t tex = value(TextureArg::Texture), diffuse = value(TextureArg::Diffuse);
+    auto textureTimesDiffuse = [&](TextureStageState op, TextureStageState a1, TextureStageState a2) {
+        const uint32_t x = s0[int(a1)], y = s0[int(a2)];
+        return s0[int(op)] == modulate && ((x == tex && y == diffuse) || (x == diffuse && y == tex));
+    };
+    if (!textureTimesDiffuse(TextureStageState::ColorOp, TextureStageState::ColorArg1, TextureStageState::ColorArg2) ||
+        !textureTimesDiffuse(TextureStageState::AlphaOp, TextureStageState::AlphaArg1, TextureStageState::AlphaArg2))
+        return false;
+    if (state(RenderState::StencilEnable) || state(RenderState::ZEnable) ||
+        state(RenderState::FillMode) != value(Fill::Solid) || state(RenderState::ColorWriteEnable) != 0xF)
+        return false;
+    // With a source alpha of 1 these blends leave the source as it is.
+    const bool blend = state(RenderState::AlphaBlendEnable) != 0;
+    const uint32_t src = state(RenderState::SrcBlend), dst = state(RenderState::DestBlend);
+    if (blend && !(src == value(Blend::SrcAlpha) && dst == value(Blend::InvSrcAlpha)) &&
+        !(src == value(Blend::One) && dst == value(Blend::Zero)))
+        return false;
+    const bool alphaTest = state(RenderState::AlphaTestEnable) != 0;
+    if (alphaTest && !alphaPasses(state(RenderState::AlphaFunc), 255, state(RenderState::AlphaRef) & 0xFF))
+        return false;
+
+    auto* ib = static_cast<GLIndexBuffer*>(mIndices);
+    auto* vb = static_cast<GLVertexBuffer*>(mStream);
+    if (!ib || !vb || vb->locked || mStride < 24 || size_t(startIndex) + 6 > ib->count()) return false;
+    uint32_t corners[4];
+    int cornerCount = 0;
+    for (int k = 0; k < 6; ++k) {
+        const uint32_t index = mBaseVertex + ib->data()[startIndex + k];
+        if (std::find(corners, corners + cornerCount, index) != corners + cornerCount) continue;
+        if (cornerCount == 4 || (uint64_t(index) + 1) * mStride > vb->byteSize()) return false;
+        corners[cornerCount++] = index;
+    }
+    if (cornerCount != 4) return false;
+
+    struct Corner {
+        double x, y;
+        float u, v;
+        uint32_t color;
+    };
+    Corner c[4];
+    const Matrix4 wvp = mTransforms[int(TransformState::World)] * mTransforms[int(TransformState::View)] *
+                        mTransforms[int(TransformState::Projection)];
+    const double width = mViewport.width, height = mViewport.height;
+    bool white = true;
+    for (int k = 0; k < 4; ++k) {
+        const uint8_t* at = vb->data() + size_t(corners[k]) * mStride;
+        float p[3];
+        std::memcpy(p, at, sizeof p);
+        std::memcpy(&c[k].color, at + 12, 4);
+        std::memcpy(&c[k].u, at + 16, 4);
+        std::memcpy(&c[k].v, at + 20, 4);
+        if ((c[k].color >> 24) != 0xFF) return false;
+        white = white && c[k].color == 0xFFFFFFFFu;
+        // As the vertex shader does it: the row vector times the matrix, then the half-pixel shift.
+        double out[4];
+        for (int col = 0; col < 4; ++col) {
+            out[col] = double(p[0]) * wvp.at(0, col) + double(p[1]) * wvp.at(1, col) + double(p[2]) * wvp.at(2, col) +
+                       wvp.at(3, col);
+        }
+        if (!(out[3] > 0.0)) return false;
+        c[k].x = (out[0] / out[3] + 1.0 / width + 1.0) * 0.5 * width;
+        c[k].y = height - (out[1] / out[3] - 1.0 / height + 1.0) * 0.5 * height;
+    }
+
+    // Every fragment is opaque: blending and the alpha test change nothing.
+    auto drawWithoutBlend = [&] {
+        const uint32_t keptTest = state(RenderState::AlphaTestEnable);
+        mStates[int(RenderState::AlphaTestEnable)] = 0;
+        prepareDraw(mBaseVertex + *std::max_element(corners, corners + 4) + 1);
+        if (blend) glDisable(GL_BLEND);
+        glDrawElementsBaseVertex(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT,
+                                 reinterpret_cast<void*>(static_cast<uintptr_t>(startIndex) * 2),
+                                 static_cast<GLint>(mBaseVertex));
+        mStates[int(RenderState::AlphaTestEnable)] = keptTest;
+        if (blend) glEnable(GL_BLEND);
+        return true;
+    };
+    if (!white) return drawWithoutBlend();
+
+    // The texture's own picture when the quad is upright on whole pixels, the texture's size, with the
+    // texture's corners at its corners: each pixel centre then samples its texel's centre.
+    double left = c[0].x, top = c[0].y, right = c[0].x, bottom = c[0].y;
+    for (const Corner& k : c) {
+        left = std::min(left, k.x);
+        right = std::max(right, k.x);
+        top = std::min(top, k.y);
+        bottom = std::max(bottom, k.y);
+    }
+    double x0, y0, x1, y1;
+    if (!nearInteger(left, x0) || !nearInteger(top, y0) || !nearInteger(right, x1) || !nearInteger(bottom, y1) ||
+        x1 - x0 != texture->width() || y1 - y0 != texture->height())
+        return drawWithoutBlend();
+    for (const Corner& k : c) {
+        double rx, ry;
+        if (!nearInteger(k.x, rx) || !nearInteger(k.y, ry) || (rx != x0 && rx != x1) || (ry != y0 && ry != y1))
+            return drawWithoutBlend();
+        if (k.u != (rx == x0 ? 0.0f : 1.0f) || k.v != (ry == y0 ? 0.0f : 1.0f)) return drawWithoutBlend();
+    }
+    const bool whole = x0 == 0 && y0 == 0 && x1 == width && y1 == height;
+    if (whole && mDirect == texture && mDirectCleared) {
+        // Drawn there already.
+        mClearPending = false;
+        mDirect = nullptr;
+        mDirectCandidate = texture;
+        return true;
+    }
+    if (whole)
+        mClearPending = false;  // covered
+    else
+        flushClear();
+    drawSceneIntoTexture();
+    if (!mBlitFramebuffer) glGenFramebuffers(1, &mBlitFramebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, mBlitFramebuffer);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                           static_cast<GLTexture*>(texture)->id, 0);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    // Row 0 of a render texture is the top of its picture; the window's rows go up.
+    const auto h = static_cast<GLint>(height);
+    glBlitFramebuffer(0, 0, texture->width(), texture->height(), GLint(x0), h - GLint(y0), GLint(x1), h - GLint(y1),
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    if (whole) mDirectCandidate = texture;
+    return true;
+}
+
 void GLRenderDevice::prepareDraw(uint32_t verticesNeeded) {
+    flushClear();
+    if (mDirect) {
+        // The texture is wanted as a picture, its stencil or depth is used, the window is drawn beside it,
+        // or it is drawn on before its clear.
+        const bool onDirect = mTarget == mDirect->surface();
+        if (mTarget == mBackBuffer.get() || !mDirectCleared || mTextures[0] == mDirect || mTextures[1] == mDirect ||
+            (onDirect && (state(RenderState::StencilEnable) || state(RenderState::ZEnable))))
+            drawSceneIntoTexture();
+    }
     auto* vb = static_cast<GLVertexBuffer*>(mStream);
     QX_ASSERT(vb && mStride, "Nothing to draw from");
     QX_ASSERT(!vb->locked, "The vertex buffer is drawn from while locked");
@@ -911,6 +1186,7 @@ void GLRenderDevice::prepareDraw(uint32_t verticesNeeded) {
 void GLRenderDevice::drawIndexedPrimitive(PrimitiveType type, uint32_t minIndex, uint32_t numVertices,
                                           uint32_t startIndex, uint32_t primitiveCount) {
     QX_ASSERT(mIndices, "No index buffer is set");
+    if (type == PrimitiveType::TriangleList && primitiveCount == 2 && drawOpaqueWindowQuad(startIndex)) return;
     prepareDraw(mBaseVertex + minIndex + numVertices);
     const GLenum mode = type == PrimitiveType::LineList ? GL_LINES : GL_TRIANGLES;
     const GLsizei count = static_cast<GLsizei>(primitiveCount * (type == PrimitiveType::LineList ? 2 : 3));
@@ -929,6 +1205,8 @@ void GLRenderDevice::drawPrimitive(PrimitiveType type, uint32_t startVertex, uin
 std::vector<uint32_t> GLRenderDevice::readPixels(Surface* surface, int x, int y, int width, int height) {
     std::vector<uint32_t> pixels(size_t(width > 0 ? width : 0) * (height > 0 ? height : 0));
     if (pixels.empty() || !surface) return pixels;
+    flushClear();
+    drawSceneIntoTexture();
     GLuint temporary = 0;
     if (surface == mBackBuffer.get()) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
@@ -949,7 +1227,7 @@ std::vector<uint32_t> GLRenderDevice::readPixels(Surface* surface, int x, int y,
     }
     if (temporary) glDeleteFramebuffers(1, &temporary);
     // Back to the target in force.
-    setRenderTarget(mTarget, mDepth);
+    bindTarget(mTarget, mDepth);
     return pixels;
 }
 

@@ -80,6 +80,16 @@ private:
     void applyState(RenderState state);
     void applyCull();
     void prepareDraw(uint32_t verticesNeeded);
+    // One opaque textured quad onto the window: drawn without blending or alpha test, or copied as a
+    // framebuffer blit where it is the texture's own picture, pixel for pixel. False: not such a quad.
+    bool drawOpaqueWindowQuad(uint32_t startIndex);
+    // A colour clear of the window waits for the next use of the window: a blit over all of it drops it.
+    void flushClear();
+    // A render texture shown whole on the whole window in the last frame is drawn straight into the window
+    // in this one, until anything needs it as a texture of its own (a read, a sample, the stencil, a draw
+    // beside it on the window): then the window's picture is copied into it and drawing goes on there.
+    void drawSceneIntoTexture();
+    void bindTarget(Surface* color, Surface* depthStencil);
     void forgetSurface(const Surface* surface);
     void forgetTexture(const DeviceTexture* texture);
     void updateSampler(int stage);
@@ -109,6 +119,15 @@ private:
     uint32_t mBaseVertex = 0;
 
     unsigned mVao = 0;
+    unsigned mBlitFramebuffer = 0;  // reads a render texture for a blit
+    bool mClearPending = false;
+    uint32_t mPendingClearArgb = 0;
+    DeviceTexture* mDirect = nullptr;           // drawn straight into the window this frame
+    DeviceTexture* mDirectCandidate = nullptr;  // shown whole on the whole window last frame
+    Surface* mDirectDepth = nullptr;            // the depth-stencil surface it was set with
+    bool mDirectCleared = false;  // its whole picture was cleared on the window: the window holds it
+    bool mDirectDepthCleared = false;
+    float mDirectDepthValue = 1.0f;
     unsigned mSamplers[2] = {0, 0};
     Program* fixedProgram();
     std::map<uint64_t, std::unique_ptr<Program>> mFixed;  // by the states they are made for
