@@ -5,6 +5,10 @@
 #include <cstring>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "files/file.h"
 #include "base/log_system.h"
 #include "platform/posix/clock.h"
@@ -15,6 +19,38 @@
 namespace QX {
 
 namespace {
+
+// One row of pixels: Y (0..255) plus each colour's chroma sum (-226..224), clamped to 0..255, as
+// R, G, B, A in memory order. Sixteen-bit lanes hold every sum; packing with unsigned saturation is
+// the clamp.
+void convertRow(const unsigned char* luma, const int16_t* r, const int16_t* g, const int16_t* b, uint8_t* out,
+                int columns) {
+    int column = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i opaque = _mm_set1_epi8(char(0xFF));
+    for (; column + 8 <= columns; column += 8) {
+        const __m128i y16 =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(luma + column)), zero);
+        const auto channel = [&](const int16_t* sums) {
+            const __m128i sum = _mm_add_epi16(y16, _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + column)));
+            return _mm_packus_epi16(sum, sum);  // the low 8 bytes hold the 8 clamped values
+        };
+        const __m128i rg = _mm_unpacklo_epi8(channel(r), channel(g));
+        const __m128i ba = _mm_unpacklo_epi8(channel(b), opaque);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * column), _mm_unpacklo_epi16(rg, ba));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * column + 16), _mm_unpackhi_epi16(rg, ba));
+    }
+#endif
+    const auto clamp = [](int v) { return uint8_t(std::min(std::max(v, 0), 255)); };
+    for (; column < columns; ++column) {
+        const int Y = luma[column];
+        out[4 * column + 0] = clamp(Y + r[column]);
+        out[4 * column + 1] = clamp(Y + g[column]);
+        out[4 * column + 2] = clamp(Y + b[column]);
+        out[4 * column + 3] = 255;
+    }
+}
 
 void logColorSpace(theora_colorspace space) {
     switch (space) {
@@ -313,17 +349,7 @@ void VideoSurface::convertFrame() {
             chromaRow = cy;
         }
         const unsigned char* luma = mYuv.y + ptrdiff_t(y) * mYuv.y_stride + x0;
-        uint8_t* out = mFrameBuffer.data() + size_t(row) * mWidth * 4;
-        // Y (0..255) plus a sum (-226..224) fits 16 bits; clamped to 0..255.
-        for (int column = 0; column < columns; ++column) {
-            const int16_t Y = luma[column];
-            const auto clamp = [](int v) { return uint8_t(std::min(std::max(v, 0), 255)); };
-            // R, G, B, A in memory order.
-            out[4 * column + 0] = clamp(Y + r[column]);
-            out[4 * column + 1] = clamp(Y + g[column]);
-            out[4 * column + 2] = clamp(Y + b[column]);
-            out[4 * column + 3] = 255;
-        }
+        convertRow(luma, r, g, b, mFrameBuffer.data() + size_t(row) * mWidth * 4, columns);
     }
     mFrameReady = true;
 }
