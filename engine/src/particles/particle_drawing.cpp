@@ -53,6 +53,9 @@ ParticleQuadWriter::ParticleQuadWriter(Sprite& sprite) : mSprite(sprite) {
               sprite.rows == 1 && !sprite.clipEnabled && sprite.baseGrid.size() == 4 &&
               sprite.vertexPositions.size() == 4 && sprite.vertexColors.size() == 4 && sprite.texCoords.size() == 4;
     if (!mUsable) return;
+    mQuad = sprite.quadData.get();
+    mOut = mQuad->vertices->vertices();
+    mRenderSystem = RenderSystem::instancePtr();
     // The cell's corners in drawing order: top left, top right, bottom right, bottom left.
     constexpr int kCorners[4] = {0, 1, 3, 2};
     for (int k = 0; k < 4; ++k) {
@@ -73,13 +76,12 @@ ParticleQuadWriter::~ParticleQuadWriter() {
     }
 }
 
-void ParticleQuadWriter::draw(const ParticlePose& pose) {
+void ParticleQuadWriter::draw() {
+    const ParticlePose& pose = mLast;
     if (!mUsable) return;
     // Without a render system nothing is drawn, but the sprite still ends posed for the last one.
-    RenderSystem* renderSystem = RenderSystem::instancePtr();
-    if (!renderSystem) {
+    if (!mRenderSystem) {
         mDrew = true;
-        mLast = pose;
         return;
     }
     if (!mTurned || pose.angle != mAngle) {
@@ -89,12 +91,11 @@ void ParticleQuadWriter::draw(const ParticlePose& pose) {
         mAngle = pose.angle;
         mTurned = true;
     }
-    mSprite.quadData->blendMode = static_cast<uint32_t>(pose.blendMode);
+    mQuad->blendMode = static_cast<uint32_t>(pose.blendMode);
     mDrew = true;
-    mLast = pose;
     // The sums of the sprite's own transform, in the same order, for the same bits.
     const Vector2f centre = pose.position + pose.rotationCenter;
-    Vertex* out = mSprite.quadData->vertices->vertices();
+    Vertex* out = mOut;
     for (int k = 0; k < 4; ++k) {
         const float px = mBase[k].x * pose.scale.x + pose.position.x;
         const float py = mBase[k].y * pose.scale.y + pose.position.y;
@@ -108,7 +109,7 @@ void ParticleQuadWriter::draw(const ParticlePose& pose) {
         v.v = mV[k];
         v.color = pose.color.value;
     }
-    renderSystem->addToBatch(mSprite.quadData.get());
+    mRenderSystem->addToBatch(mQuad);
 }
 
 void drawTailQuad(Sprite& sprite, const ParticleTailPoint& point, const ParticleTailSettings& settings) {

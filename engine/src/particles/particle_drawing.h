@@ -9,7 +9,10 @@
 
 namespace QX {
 
+class RenderData;
+class RenderSystem;
 class Sprite;
+struct Vertex;
 struct ParticleTailPoint;
 struct ParticleTailSettings;
 
@@ -45,10 +48,15 @@ public:
 
     // False when the sprite has another shape: pose it per particle instead.
     bool usable() const { return mUsable; }
-    void draw(const ParticlePose& pose);
+    // The pose the next draw takes, filled in place (no copy per particle).
+    ParticlePose& pose() { return mLast; }
+    void draw();
 
 private:
     Sprite& mSprite;
+    RenderData* mQuad = nullptr;
+    Vertex* mOut = nullptr;  // the quad record's four vertices
+    RenderSystem* mRenderSystem = nullptr;
     bool mUsable = false;
     bool mDrew = false;
     bool mTurned = false;  // mCos and mSin hold the turn of mAngle

@@ -286,14 +286,21 @@ void ParticleEmitter::render(const Vector2f* offset) {
     std::optional<ParticleQuadWriter> writer;
     if (!mUseTails) writer.emplace(*mSprite);
     const bool direct = writer && writer->usable();
+    int alphaIn = -1;
+    uint32_t alphaOut = 0;
     for (int i = 0; i < n; ++i) {
         const Particle& p = mParticles[i];
         if (p.dead) continue;
-        ParticlePose pose;
+        ParticlePose local;
+        ParticlePose& pose = direct ? writer->pose() : local;
         const Vector2f where = (mUseTails || mGlobalCoords) ? p.position : p.position + mPosition + at;
         const Vector2f half = mUseTails ? Vector2f() : Vector2f(size.x * p.scaleX * 0.5f, size.y * p.scaleY * 0.5f);
-        pose.color =
-            Color((p.color.value & 0x00FFFFFFu) | (static_cast<uint32_t>(drawAlpha(p.color.a(), mAlpha)) << 24));
+        // Particles mostly share an alpha: the last one's scaled value is kept.
+        if (p.color.a() != alphaIn) {
+            alphaIn = p.color.a();
+            alphaOut = static_cast<uint32_t>(drawAlpha(alphaIn, mAlpha)) << 24;
+        }
+        pose.color = Color((p.color.value & 0x00FFFFFFu) | alphaOut);
         pose.blendMode = mBlendMode;
         pose.rotationCenter = half;
         if (!mUseTails) {
@@ -301,7 +308,7 @@ void ParticleEmitter::render(const Vector2f* offset) {
             pose.scale = Vector2f(p.scaleX, p.scaleY);
             pose.angle = p.angle;
             if (direct) {
-                writer->draw(pose);
+                writer->draw();
             } else {
                 poseParticleSprite(*mSprite, pose, true);
             }
