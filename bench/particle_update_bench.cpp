@@ -1,6 +1,7 @@
 // Particles updated and drawn: effects of one looped 1,000-particle emitter with a gravity and a
 // linear-movement affector, drawn with one textured sprite through the batch of the recording device;
-// against a bare loop over a plain array that applies the same motion and writes the same quads.
+// against a bare loop over a plain array that applies the same motion, evaluates the same curves and
+// writes the same quads.
 // Heap allocations inside the timed loop are counted (this program replaces the global operator new)
 // and must stay at zero in the steady state.
 #include <benchmark/benchmark.h>
@@ -186,53 +187,91 @@ void Ours_ParticleUpdateDraw(benchmark::State& state) {
 BENCHMARK(Ours_ParticleUpdateDraw)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 // The same particles by hand: age and life, a respawn on the circle with a fresh direction when the life
-// is spent, the gravity and linear motion, and one coloured, textured quad written per particle.
+// is spent, the gravity and linear motion, the same curves read from plain arrays of points (rate and
+// life per birth, colour and both scales per particle at its share of life), and one coloured, textured
+// quad written per particle, its alpha scaled the way the emitter draws it.
 struct Bare {
     float x, y, dx, dy, fall, life, age;
 };
 
+struct Point {
+    int time;
+    float value;
+};
+
+// Linear between the points around t, clamped at the ends (points in time order).
+float curveAt(const Point* points, int count, int t) {
+    if (count == 1 || t <= points[0].time) return points[0].value;
+    for (int i = 1; i < count; ++i) {
+        if (t < points[i].time) {
+            const Point& lo = points[i - 1];
+            const Point& hi = points[i];
+            const float f = float(hi.time - t) / float(hi.time - lo.time);
+            return f * lo.value + (1.0f - f) * hi.value;
+        }
+    }
+    return points[count - 1].value;
+}
+
+constexpr Point kRate[] = {{0, kPool / kLife}, {100, kPool / kLife}};
+constexpr Point kLifeCurve[] = {{0, kLife}, {100, kLife}};
+constexpr Point kScale[] = {{0, 1}, {100, 1}};
+constexpr Point kAlpha[] = {{0, 255}};  // the colour curve: one white point
+
 float unit() { return float(QX::rand()) / 32767.0f; }
 
-void respawn(Bare& b, QX::Vector2f at) {
+void respawn(Bare& b, QX::Vector2f at, float life) {
     const float angle = unit() * 6.2831855f, distance = unit() * kRadius;
     const float r = unit();
-    b = {at.x + std::cos(angle) * distance, at.y + std::sin(angle) * distance, -1 + 2 * r, -1 + 2 * r, 0, kLife, 0};
+    b = {at.x + std::cos(angle) * distance, at.y + std::sin(angle) * distance, -1 + 2 * r, -1 + 2 * r, 0, life, 0};
 }
 
 void Base_ParticleUpdateDraw(benchmark::State& state) {
     const auto count = size_t(state.range(0));
     std::vector<std::vector<Bare>> effects(count, std::vector<Bare>(kPool));
+    std::vector<float> accumulators(count, 0.0f);
     std::vector<QX::Vertex> vertices(size_t(kPool) * 4);
     QX::srand(7);
     for (size_t i = 0; i < count; ++i) {
         for (Bare& b : effects[i]) {
-            respawn(b, placeOf(int64_t(i)));
+            respawn(b, placeOf(int64_t(i)), kLife);
             b.life = unit() * kLife;  // spread, as a running emitter has them
         }
     }
     const float dt = kFrameTime;
-    const float half = 4.0f;  // an 8 x 8 sprite at scale 1
+    const float size = 8.0f;  // an 8 x 8 sprite
     int64_t particles = 0;
     uint64_t allocations = 0;
     for (auto _ : state) {
         const uint64_t before = gAllocations.load(std::memory_order_relaxed);
         for (size_t i = 0; i < count; ++i) {
             const QX::Vector2f at = placeOf(int64_t(i));
+            // The emission rate read once a frame, spending the accumulator as the emitter does; the
+            // pool is full, so every spent record is born again at once.
+            accumulators[i] += dt;
+            const float interval = 1.0f / curveAt(kRate, 2, 0);
+            while (accumulators[i] > interval) accumulators[i] -= interval;
             QX::Vertex* out = vertices.data();
             for (Bare& b : effects[i]) {
                 b.age += dt;
                 b.life -= dt;
-                if (b.life <= 0) respawn(b, at);
+                if (b.life <= 0) respawn(b, at, curveAt(kLifeCurve, 2, 0));
+                const double whole = double(b.age) + double(b.life);
+                const int t = whole == 0 ? 0 : int(double(float(double(b.age) / whole)) * 100.0);
+                const float alpha = curveAt(kAlpha, 1, t);
+                const float sx = curveAt(kScale, 2, t), sy = curveAt(kScale, 2, t);
+                const uint32_t color = 0x00FFFFFFu | (uint32_t(uint8_t(int64_t(255.0 * (alpha / 255.0f)))) << 24);
                 const float s = 0.5f * kGravity * dt * dt + b.fall * dt;
                 b.y += s;
                 b.fall += kGravity * dt;
                 b.x += b.dx * kSpeed * dt;
                 b.y += b.dy * kSpeed * dt;
-                const float x0 = b.x - half, y0 = b.y - half, x1 = b.x + half, y1 = b.y + half;
-                out[0] = {x0, y0, 0, 0xFFFFFFFFu, 0, 0};
-                out[1] = {x1, y0, 0, 0xFFFFFFFFu, 1, 0};
-                out[2] = {x1, y1, 0, 0xFFFFFFFFu, 1, 1};
-                out[3] = {x0, y1, 0, 0xFFFFFFFFu, 0, 1};
+                const float hx = size * sx * 0.5f, hy = size * sy * 0.5f;
+                const float x0 = b.x - hx, y0 = b.y - hy, x1 = x0 + size * sx, y1 = y0 + size * sy;
+                out[0] = {x0, y0, 0, color, 0, 0};
+                out[1] = {x1, y0, 0, color, 1, 0};
+                out[2] = {x1, y1, 0, color, 1, 1};
+                out[3] = {x0, y1, 0, color, 0, 1};
                 out += 4;
             }
             particles += int64_t(effects[i].size());

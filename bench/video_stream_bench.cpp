@@ -1,5 +1,6 @@
 // Decoding every frame of a 640 x 360, 300-frame movie through the engine's stream (Ogg reading in
-// chunks, Theora decoding, conversion to RGBA), against bare libtheora decoding the same packets.
+// chunks, Theora decoding, conversion to RGBA), against the same steps by hand on bare libogg and
+// libtheora.
 #include <benchmark/benchmark.h>
 #include <theora/theora.h>
 
@@ -57,34 +58,82 @@ void Ours_TheoraDecode(benchmark::State& state) {
 }
 BENCHMARK(Ours_TheoraDecode)->Unit(benchmark::kMillisecond);
 
+// The same work by hand: the file's bytes fed to the Ogg sync layer in the same chunks, the video
+// stream's pages demultiplexed into packets, each decoded, and each frame converted to RGBA by the
+// same integer formula in a plain loop.
 void Base_TheoraDecode(benchmark::State& state) {
     const MovieTool::MovieFile& file = movie();
+    constexpr size_t kChunk = 4096;
     for (auto _ : state) {
+        ogg_sync_state sync;
+        ogg_sync_init(&sync);
+        ogg_stream_state stream;
+        bool streamReady = false;
         theora_info info;
         theora_comment comment;
         theora_info_init(&info);
         theora_comment_init(&comment);
-        for (const std::vector<unsigned char>& h : file.headerPackets) {
-            ogg_packet p{};
-            p.packet = const_cast<unsigned char*>(h.data());
-            p.bytes = long(h.size());
-            p.b_o_s = &h == &file.headerPackets.front();
-            theora_decode_header(&info, &comment, &p);
-        }
         theora_state decoder;
-        theora_decode_init(&decoder, &info);
-        int frames = 0;
-        for (const std::vector<unsigned char>& packet : file.framePackets) {
-            ogg_packet p{};
-            p.packet = const_cast<unsigned char*>(packet.data());
-            p.bytes = long(packet.size());
-            yuv_buffer yuv;
-            if (theora_decode_packetin(&decoder, &p) == 0 && theora_decode_YUVout(&decoder, &yuv) == 0) ++frames;
-            benchmark::DoNotOptimize(yuv.y);
+        bool decoderReady = false;
+        int headers = 0, frames = 0;
+        std::vector<uint8_t> rgba;
+        size_t fed = 0;
+        auto convert = [&](const yuv_buffer& yuv) {
+            const int w = int(info.frame_width), h = int(info.frame_height);
+            rgba.resize(size_t(w) * size_t(h) * 4);
+            const int sx = yuv.uv_width < yuv.y_width ? 1 : 0, sy = yuv.uv_height < yuv.y_height ? 1 : 0;
+            auto clamp = [](int v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); };
+            for (int y = 0; y < h; ++y) {
+                const int py = y + int(info.offset_y);
+                const unsigned char* luma = yuv.y + ptrdiff_t(py) * yuv.y_stride;
+                const unsigned char* u = yuv.u + ptrdiff_t(py >> sy) * yuv.uv_stride;
+                const unsigned char* v = yuv.v + ptrdiff_t(py >> sy) * yuv.uv_stride;
+                uint8_t* out = rgba.data() + size_t(y) * size_t(w) * 4;
+                for (int x = 0; x < w; ++x) {
+                    const int px = x + int(info.offset_x);
+                    const int Y = luma[px], U = u[px >> sx] - 128, V = v[px >> sx] - 128;
+                    out[4 * x + 0] = clamp(Y + ((V * 175) >> 7));
+                    out[4 * x + 1] = clamp(Y - ((U * 44) >> 7) - ((V * 91) >> 7));
+                    out[4 * x + 2] = clamp(Y + ((U * 226) >> 7));
+                    out[4 * x + 3] = 255;
+                }
+            }
+            benchmark::DoNotOptimize(rgba.data());
+        };
+        while (fed < file.bytes.size()) {
+            const size_t n = std::min(kChunk, file.bytes.size() - fed);
+            char* buffer = ogg_sync_buffer(&sync, long(n));
+            std::memcpy(buffer, file.bytes.data() + fed, n);
+            ogg_sync_wrote(&sync, long(n));
+            fed += n;
+            ogg_page page;
+            while (ogg_sync_pageout(&sync, &page) > 0) {
+                if (!streamReady) {
+                    ogg_stream_init(&stream, ogg_page_serialno(&page));
+                    streamReady = true;
+                }
+                if (ogg_stream_pagein(&stream, &page) != 0) continue;
+                ogg_packet packet;
+                while (ogg_stream_packetout(&stream, &packet) > 0) {
+                    if (headers < 3) {
+                        theora_decode_header(&info, &comment, &packet);
+                        if (++headers == 3) decoderReady = theora_decode_init(&decoder, &info) == 0;
+                        continue;
+                    }
+                    yuv_buffer yuv;
+                    if (decoderReady && theora_decode_packetin(&decoder, &packet) == 0 &&
+                        theora_decode_YUVout(&decoder, &yuv) == 0) {
+                        convert(yuv);
+                        ++frames;
+                    }
+                }
+            }
         }
-        theora_clear(&decoder);
+        if (decoderReady) theora_clear(&decoder);
         theora_info_clear(&info);
         theora_comment_clear(&comment);
+        if (streamReady) ogg_stream_clear(&stream);
+        ogg_sync_clear(&sync);
         if (frames != kFrames) {
             state.SkipWithError("frames lost");
             return;

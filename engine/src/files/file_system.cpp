@@ -41,29 +41,35 @@ void FileSystem::addReader(std::unique_ptr<FileReader> reader) {
     if (reader) mReaders.push_back(std::move(reader));
 }
 
+FileSystem::Resolved FileSystem::resolve(const std::string& package, const std::string& name) {
+    auto& asked = mResolved[name];
+    for (const auto& [p, answer] : asked) {
+        if (p == package) return answer;
+    }
+    // Look-ups use find: asking for a name never creates a package or an entry.
+    auto findIn = [&](const std::string& p) -> Resolved {
+        auto pkg = mPackages.find(p);
+        if (pkg == mPackages.end()) return {};
+        auto entry = pkg->second.find(name);
+        if (entry == pkg->second.end()) return {};
+        return {&entry->second, &pkg->first};
+    };
+    Resolved found = findIn(package);
+    if (!found.fileName) found = findIn("default");
+    asked.emplace_back(package, found);
+    return found;
+}
+
 std::unique_ptr<File> FileSystem::openFile(const std::string& name, const std::string& package) {
     ScopedLock lock(mLock);
-    std::string used = package == "localization" ? ConfigManager::instance().currentLanguage : package;
-
-    // Look-ups use find: asking for a name never creates a package or an entry.
-    const std::string* fileName = nullptr;
-    auto findIn = [&](const std::string& p) -> const std::string* {
-        auto pkg = mPackages.find(p);
-        if (pkg == mPackages.end()) return nullptr;
-        auto entry = pkg->second.find(name);
-        return entry == pkg->second.end() ? nullptr : &entry->second;
-    };
-    fileName = findIn(used);
-    if (!fileName) {
-        used = "default";
-        fileName = findIn(used);
-        if (!fileName) return nullptr;
-    }
+    const Resolved found =
+        resolve(package == "localization" ? ConfigManager::instance().currentLanguage : package, name);
+    if (!found.fileName) return nullptr;
 
     for (const std::unique_ptr<FileReader>& reader : mReaders) {
-        if (std::unique_ptr<File> file = reader->open(*fileName)) return file;
+        if (std::unique_ptr<File> file = reader->open(*found.fileName)) return file;
     }
-    log("WARNING: Failed to find '%s' in package '%s'. Content directory: %s", name.c_str(), used.c_str(),
+    log("WARNING: Failed to find '%s' in package '%s'. Content directory: %s", name.c_str(), found.package->c_str(),
         contentFolder().c_str());
     return nullptr;
 }
@@ -85,6 +91,8 @@ std::string FileSystem::fileName(const std::string& package, const std::string& 
 void FileSystem::registerFile(const std::string& name, const std::string& fileName, const std::string& package) {
     ScopedLock lock(mLock);
     mPackages[package][name] = fileName;
+    // Any answer may change: a name may now be found in its own package instead of "default".
+    mResolved.clear();
 }
 
 void FileSystem::loadFileLists() {

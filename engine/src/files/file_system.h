@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "files/file.h"
@@ -40,9 +41,20 @@ public:
     void loadPackageList(const std::string& fileName);
 
 private:
+    // Where a logical name led: the file name and the package that held it; null when nowhere.
+    struct Resolved {
+        const std::string* fileName = nullptr;
+        const std::string* package = nullptr;
+    };
+    // The package map's answer for a name asked in a package, worked out once and kept until the map
+    // changes.
+    Resolved resolve(const std::string& package, const std::string& name);
+
     RecursiveMutex mLock;
     std::vector<std::unique_ptr<FileReader>> mReaders;
     std::map<std::string, std::map<std::string, std::string>> mPackages;
+    // Logical name -> (package asked, answer), one hash a look-up; emptied by every registerFile.
+    std::unordered_map<std::string, std::vector<std::pair<std::string, Resolved>>> mResolved;
 };
 
 // The user's data folder: the XDG data folder, then "/CrenvikEntertainment/", "Tovarne/", the game

@@ -24,6 +24,7 @@ uint32_t QXPHashTable::hash(const char* name, size_t maxLength) {
 
 bool QXPHashTable::decode(const unsigned char* bytes, size_t byteCount, uint32_t count, uint64_t packSize) {
     mEntries.clear();
+    mHashes.clear();
     if (static_cast<uint64_t>(count) * kEntryBytes > byteCount) return false;
     std::vector<TableEntry> entries(count);
     for (uint32_t i = 0; i < count; ++i) {
@@ -35,7 +36,10 @@ bool QXPHashTable::decode(const unsigned char* bytes, size_t byteCount, uint32_t
         if (std::memchr(e.name, '\0', TableEntry::kNameSize) == nullptr) return false;
         if (static_cast<uint64_t>(e.offset) + e.size > packSize) return false;
     }
+    std::vector<uint32_t> hashes(count);
+    for (uint32_t i = 0; i < count; ++i) hashes[i] = hash(entries[i].name);
     mEntries = std::move(entries);
+    mHashes = std::move(hashes);
     return true;
 }
 
@@ -45,11 +49,12 @@ const TableEntry* QXPHashTable::find(const std::string& name, uint32_t* probes) 
     if (n == 0) return nullptr;
     // Stored names are at most 127 bytes and end at their zero: anything else cannot match.
     if (name.empty() || name.size() >= TableEntry::kNameSize || name.find('\0') != std::string::npos) return nullptr;
-    uint32_t slot = hash(name) % n;
+    const uint32_t wanted = hash(name);
+    uint32_t slot = wanted % n;
     for (uint64_t probe = 0; probe <= n; ++probe) {
         const TableEntry& e = mEntries[slot];
         if (probes) ++*probes;
-        if (std::strncmp(e.name, name.c_str(), TableEntry::kNameSize) == 0) return &e;
+        if (mHashes[slot] == wanted && std::strncmp(e.name, name.c_str(), TableEntry::kNameSize) == 0) return &e;
         slot = slot + 1 == n ? 0 : slot + 1;
     }
     return nullptr;

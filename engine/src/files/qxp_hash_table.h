@@ -40,6 +40,7 @@ public:
 
 private:
     std::vector<TableEntry> mEntries;
+    std::vector<uint32_t> mHashes;  // of each slot's name: a probe compares names only where these agree
 };
 
 }  // namespace QX

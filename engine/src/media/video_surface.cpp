@@ -5,6 +5,10 @@
 #include <cstring>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "files/file.h"
 #include "base/log_system.h"
 #include "platform/posix/clock.h"
@@ -16,30 +20,37 @@ namespace QX {
 
 namespace {
 
-// Integer YUV to RGB tables, rebuilt for every frame as the decoder always did.
-struct YuvTables {
-    int16_t rv[256], gu[256], gv[256], bu[256];
-    YuvTables() {
-        for (int i = 0; i < 256; ++i) {
-            // Right shifts of negative values round toward minus infinity (arithmetic shift).
-            rv[i] = int16_t(((i - 128) * 175) >> 7);
-            gu[i] = int16_t(((i - 128) * 44) >> 7);
-            gv[i] = int16_t(((i - 128) * 91) >> 7);
-            bu[i] = int16_t(((i - 128) * 226) >> 7);
-        }
+// One row of pixels: Y (0..255) plus each colour's chroma sum (-226..224), clamped to 0..255, as
+// R, G, B, A in memory order. Sixteen-bit lanes hold every sum; packing with unsigned saturation is
+// the clamp.
+void convertRow(const unsigned char* luma, const int16_t* r, const int16_t* g, const int16_t* b, uint8_t* out,
+                int columns) {
+    int column = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i opaque = _mm_set1_epi8(char(0xFF));
+    for (; column + 8 <= columns; column += 8) {
+        const __m128i y16 =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(luma + column)), zero);
+        const auto channel = [&](const int16_t* sums) {
+            const __m128i sum = _mm_add_epi16(y16, _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + column)));
+            return _mm_packus_epi16(sum, sum);  // the low 8 bytes hold the 8 clamped values
+        };
+        const __m128i rg = _mm_unpacklo_epi8(channel(r), channel(g));
+        const __m128i ba = _mm_unpacklo_epi8(channel(b), opaque);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * column), _mm_unpacklo_epi16(rg, ba));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * column + 16), _mm_unpackhi_epi16(rg, ba));
     }
-};
-
-// Clamping to 0..255 by look-up: Y (0..255) plus a table entry (-226..224) stays inside the bias.
-constexpr int kClampBias = 256;
-struct ClampTable {
-    uint8_t values[768];
-    constexpr ClampTable() : values() {
-        for (int i = 0; i < 768; ++i) values[i] = uint8_t(i < kClampBias ? 0 : i > kClampBias + 255 ? 255 : i - kClampBias);
+#endif
+    const auto clamp = [](int v) { return uint8_t(std::min(std::max(v, 0), 255)); };
+    for (; column < columns; ++column) {
+        const int Y = luma[column];
+        out[4 * column + 0] = clamp(Y + r[column]);
+        out[4 * column + 1] = clamp(Y + g[column]);
+        out[4 * column + 2] = clamp(Y + b[column]);
+        out[4 * column + 3] = 255;
     }
-};
-constexpr ClampTable kClampTable;
-constexpr const uint8_t* kClamp = kClampTable.values;
+}
 
 void logColorSpace(theora_colorspace space) {
     switch (space) {
@@ -287,7 +298,6 @@ void VideoSurface::decodeFrame() {
 
 void VideoSurface::convertFrame() {
     ScopedLock lock(frameLock);
-    const YuvTables t;
     // The picture region, bounded by the planes the decoder gave and by the buffer.
     const int yWidth = std::max(mYuv.y_width, 0), yHeight = std::max(mYuv.y_height, 0);
     const int uvWidth = std::max(mYuv.uv_width, 0), uvHeight = std::max(mYuv.uv_height, 0);
@@ -297,10 +307,19 @@ void VideoSurface::convertFrame() {
     const int columns = std::min<int>(int(mWidth), yWidth - x0);
     const int rows = std::min<int>(int(mHeight), yHeight - y0);
     if (columns <= 0 || rows <= 0) return;
-    // A chroma row may serve two luma rows: its three sums are made once.
-    mChromaR.resize(size_t(uvWidth));
-    mChromaG.resize(size_t(uvWidth));
-    mChromaB.resize(size_t(uvWidth));
+    // A chroma row may serve two luma rows: its three sums are made once, spread to one per picture
+    // column, so that the pixel loop below is straight arithmetic the compiler turns into vector code.
+    const size_t cols = size_t(columns);
+    mChromaR.resize(cols + size_t(uvWidth));
+    mChromaG.resize(cols + size_t(uvWidth));
+    mChromaB.resize(cols + size_t(uvWidth));
+    int16_t* r = mChromaR.data();
+    int16_t* g = mChromaG.data();
+    int16_t* b = mChromaB.data();
+    int16_t* sampleR = r + cols;
+    int16_t* sampleG = g + cols;
+    int16_t* sampleB = b + cols;
+    const int shiftX = mChromaShiftX;
     int chromaRow = -1;
     for (int row = 0; row < rows; ++row) {
         const int y = y0 + row;
@@ -308,27 +327,29 @@ void VideoSurface::convertFrame() {
         if (cy != chromaRow) {
             const unsigned char* u = mYuv.u + ptrdiff_t(cy) * mYuv.uv_stride;
             const unsigned char* v = mYuv.v + ptrdiff_t(cy) * mYuv.uv_stride;
+            // Right shifts of negative values round toward minus infinity (arithmetic shift).
             for (int cx = 0; cx < uvWidth; ++cx) {
-                mChromaR[size_t(cx)] = t.rv[v[cx]];
-                mChromaG[size_t(cx)] = int16_t(-t.gu[u[cx]] - t.gv[v[cx]]);
-                mChromaB[size_t(cx)] = t.bu[u[cx]];
+                const int cu = u[cx] - 128, cv = v[cx] - 128;
+                sampleR[cx] = int16_t((cv * 175) >> 7);
+                sampleG[cx] = int16_t(-((cu * 44) >> 7) - ((cv * 91) >> 7));
+                sampleB[cx] = int16_t((cu * 226) >> 7);
+            }
+            if (shiftX == 0 && x0 == 0 && columns <= uvWidth) {
+                std::memcpy(r, sampleR, cols * sizeof(int16_t));
+                std::memcpy(g, sampleG, cols * sizeof(int16_t));
+                std::memcpy(b, sampleB, cols * sizeof(int16_t));
+            } else {
+                for (int column = 0; column < columns; ++column) {
+                    const int cx = std::min((x0 + column) >> shiftX, uvWidth - 1);
+                    r[column] = sampleR[cx];
+                    g[column] = sampleG[cx];
+                    b[column] = sampleB[cx];
+                }
             }
             chromaRow = cy;
         }
-        const unsigned char* luma = mYuv.y + ptrdiff_t(y) * mYuv.y_stride;
-        uint8_t* out = mFrameBuffer.data() + size_t(row) * mWidth * 4;
-        const int16_t* r = mChromaR.data();
-        const int16_t* g = mChromaG.data();
-        const int16_t* b = mChromaB.data();
-        for (int column = 0; column < columns; ++column) {
-            const int x = x0 + column;
-            const int cx = std::min(x >> mChromaShiftX, uvWidth - 1);
-            const int Y = luma[x] + kClampBias;
-            // R, G, B, A in memory order, written at once.
-            const uint8_t pixel[4] = {kClamp[Y + r[cx]], kClamp[Y + g[cx]], kClamp[Y + b[cx]], 255};
-            std::memcpy(out, pixel, 4);
-            out += 4;
-        }
+        const unsigned char* luma = mYuv.y + ptrdiff_t(y) * mYuv.y_stride + x0;
+        convertRow(luma, r, g, b, mFrameBuffer.data() + size_t(row) * mWidth * 4, columns);
     }
     mFrameReady = true;
 }

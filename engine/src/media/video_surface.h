@@ -102,7 +102,7 @@ private:
     Clock mClock;
 
     std::vector<uint8_t> mFrameBuffer;
-    std::vector<int16_t> mChromaR, mChromaG, mChromaB;  // one chroma row's sums, for the conversion
+    std::vector<int16_t> mChromaR, mChromaG, mChromaB;  // one chroma row's sums per column, then per sample
     uint32_t mWidth = 0;
     uint32_t mHeight = 0;
     uint32_t mOffsetX = 0;

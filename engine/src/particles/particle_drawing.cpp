@@ -3,7 +3,10 @@
 
 #include <cmath>
 
+#include "base/geometry.h"
 #include "particles/particle_tail.h"
+#include "render/render_data.h"
+#include "render/render_system_dx8.h"
 #include "sprite/sprite.h"
 #include "sprite/sprite_manager.h"
 
@@ -42,6 +45,71 @@ void poseParticleSprite(Sprite& sprite, const ParticlePose& pose, bool submit) {
     if (!submit) return;
     sprite.updateTransform();
     sprite.render();
+}
+
+ParticleQuadWriter::ParticleQuadWriter(Sprite& sprite) : mSprite(sprite) {
+    const RenderData* quad = sprite.quadData.get();
+    mUsable = quad && quad->vertices && quad->vertices->count() == 4 && sprite.gridData && sprite.columns == 1 &&
+              sprite.rows == 1 && !sprite.clipEnabled && sprite.baseGrid.size() == 4 &&
+              sprite.vertexPositions.size() == 4 && sprite.vertexColors.size() == 4 && sprite.texCoords.size() == 4;
+    if (!mUsable) return;
+    mQuad = sprite.quadData.get();
+    mOut = mQuad->vertices->vertices();
+    mRenderSystem = RenderSystem::instancePtr();
+    // The cell's corners in drawing order: top left, top right, bottom right, bottom left.
+    constexpr int kCorners[4] = {0, 1, 3, 2};
+    for (int k = 0; k < 4; ++k) {
+        const int i = kCorners[k];
+        mBase[k] = sprite.baseGrid[i];
+        mZ[k] = sprite.vertexPositions[i]->z;
+        mU[k] = sprite.texCoords[i].x * sprite.texelScale.x;
+        if (sprite.mirrorH) mU[k] = 1.0f - mU[k];
+        mV[k] = sprite.texCoords[i].y * sprite.texelScale.y;
+        if (sprite.mirrorV) mV[k] = 1.0f - mV[k];
+    }
+}
+
+ParticleQuadWriter::~ParticleQuadWriter() {
+    if (mDrew) {
+        poseParticleSprite(mSprite, mLast, false);
+        mSprite.updateTransform();
+    }
+}
+
+void ParticleQuadWriter::draw() {
+    const ParticlePose& pose = mLast;
+    if (!mUsable) return;
+    // Without a render system nothing is drawn, but the sprite still ends posed for the last one.
+    if (!mRenderSystem) {
+        mDrew = true;
+        return;
+    }
+    if (!mTurned || pose.angle != mAngle) {
+        const float a = pose.angle * kDegToRad;
+        mCos = std::cos(a);
+        mSin = std::sin(a);
+        mAngle = pose.angle;
+        mTurned = true;
+    }
+    mQuad->blendMode = static_cast<uint32_t>(pose.blendMode);
+    mDrew = true;
+    // The sums of the sprite's own transform, in the same order, for the same bits.
+    const Vector2f centre = pose.position + pose.rotationCenter;
+    Vertex* out = mOut;
+    for (int k = 0; k < 4; ++k) {
+        const float px = mBase[k].x * pose.scale.x + pose.position.x;
+        const float py = mBase[k].y * pose.scale.y + pose.position.y;
+        const float dx = px - centre.x;
+        const float dy = py - centre.y;
+        Vertex& v = out[k];
+        v.x = dx * mCos - dy * mSin + centre.x;
+        v.y = dy * mCos + dx * mSin + centre.y;
+        v.z = mZ[k];
+        v.u = mU[k];
+        v.v = mV[k];
+        v.color = pose.color.value;
+    }
+    mRenderSystem->addToBatch(mQuad);
 }
 
 void drawTailQuad(Sprite& sprite, const ParticleTailPoint& point, const ParticleTailSettings& settings) {

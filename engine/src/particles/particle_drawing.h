@@ -9,7 +9,10 @@
 
 namespace QX {
 
+class RenderData;
+class RenderSystem;
 class Sprite;
+struct Vertex;
 struct ParticleTailPoint;
 struct ParticleTailSettings;
 
@@ -33,6 +36,37 @@ struct ParticlePose {
 };
 // Poses the sprite; when `submit` is set it is transformed and drawn once.
 void poseParticleSprite(Sprite& sprite, const ParticlePose& pose, bool submit);
+// Draws particles through a sprite of one unclipped cell without posing it for each: every quad is
+// written straight into the batch with the vertices the posed sprite would give. At the end the
+// sprite is left posed for the last particle, as posing it for each would have left it.
+class ParticleQuadWriter {
+public:
+    explicit ParticleQuadWriter(Sprite& sprite);
+    ~ParticleQuadWriter();
+    ParticleQuadWriter(const ParticleQuadWriter&) = delete;
+    ParticleQuadWriter& operator=(const ParticleQuadWriter&) = delete;
+
+    // False when the sprite has another shape: pose it per particle instead.
+    bool usable() const { return mUsable; }
+    // The pose the next draw takes, filled in place (no copy per particle).
+    ParticlePose& pose() { return mLast; }
+    void draw();
+
+private:
+    Sprite& mSprite;
+    RenderData* mQuad = nullptr;
+    Vertex* mOut = nullptr;  // the quad record's four vertices
+    RenderSystem* mRenderSystem = nullptr;
+    bool mUsable = false;
+    bool mDrew = false;
+    bool mTurned = false;  // mCos and mSin hold the turn of mAngle
+    ParticlePose mLast;
+    float mAngle = 0.0f;
+    float mCos = 1.0f;
+    float mSin = 0.0f;
+    float mU[4] = {}, mV[4] = {}, mZ[4] = {};
+    Vector2f mBase[4];
+};
 // One segment's quad through the sprite's one cell.
 void drawTailQuad(Sprite& sprite, const ParticleTailPoint& point, const ParticleTailSettings& settings);
 

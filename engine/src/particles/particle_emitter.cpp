@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
+#include "particles/line_memo.h"
 #include "particles/object_factory.h"
 #include "particles/particle_drawing.h"
 #include "particles/particle_fx.h"
@@ -173,31 +175,25 @@ void ParticleEmitter::initParticle(int index) {
     if (mUseTails && p.tail) p.tail->empty();
 }
 
-namespace {
-
-// Line 0 of a curve; a curve without lines (left out of its document) gives 0.
-template <typename T>
-T firstLine(const TimedValueInterval<T>& curve, int t) {
-    return curve.mLinesCount > 0 ? curve.getLineValue(0, t) : T{};
-}
-
-}  // namespace
-
 void ParticleEmitter::updateParticles(float dt) {
     if (mPoolSize != mMaxParticlesCount) resizePool();
     if (mUseTails && mTailBuffersSegments != mTailSettings.mMaxSegments) rebuildTailBuffers();
     mAliveCount = 0;
     const int n = poolCount();
     const Vector2f shift = mPosition + ownerPosition();
+    // Particles share a handful of curve times: each curve is read once per time in the pass.
+    LineMemo<Color> color(mParticleColor);
+    LineMemo<float> scaleX(mInitialScaleX);
+    LineMemo<float> scaleY(mInitialScaleY);
     for (int i = 0; i < n; ++i) {
         Particle& p = mParticles[i];
         if (p.dead) continue;
         p.age += dt;
         p.life -= dt;
         const int x = particleCurveTime(p);
-        p.color = firstLine(mParticleColor, x);
-        p.scaleX = firstLine(mInitialScaleX, x);
-        p.scaleY = firstLine(mInitialScaleY, x);
+        p.color = color.at(x);
+        p.scaleX = scaleX.at(x);
+        p.scaleY = scaleY.at(x);
         if (!(p.life > 0.0f)) p.dead = 1;
         if (mUseTails && p.tail) {
             p.tail->width = p.scaleY * mTailSettings.mFrameHeight;
@@ -287,21 +283,35 @@ void ParticleEmitter::render(const Vector2f* offset) {
     const Vector2f at = offset ? *offset : Vector2f();
     const Vector2f size = particleSpriteSize(*mSprite);
     const int n = poolCount();
+    std::optional<ParticleQuadWriter> writer;
+    if (!mUseTails) writer.emplace(*mSprite);
+    const bool direct = writer && writer->usable();
+    int alphaIn = -1;
+    uint32_t alphaOut = 0;
     for (int i = 0; i < n; ++i) {
         const Particle& p = mParticles[i];
         if (p.dead) continue;
-        ParticlePose pose;
+        ParticlePose local;
+        ParticlePose& pose = direct ? writer->pose() : local;
         const Vector2f where = (mUseTails || mGlobalCoords) ? p.position : p.position + mPosition + at;
         const Vector2f half = mUseTails ? Vector2f() : Vector2f(size.x * p.scaleX * 0.5f, size.y * p.scaleY * 0.5f);
-        pose.color =
-            Color((p.color.value & 0x00FFFFFFu) | (static_cast<uint32_t>(drawAlpha(p.color.a(), mAlpha)) << 24));
+        // Particles mostly share an alpha: the last one's scaled value is kept.
+        if (p.color.a() != alphaIn) {
+            alphaIn = p.color.a();
+            alphaOut = static_cast<uint32_t>(drawAlpha(alphaIn, mAlpha)) << 24;
+        }
+        pose.color = Color((p.color.value & 0x00FFFFFFu) | alphaOut);
         pose.blendMode = mBlendMode;
         pose.rotationCenter = half;
         if (!mUseTails) {
             pose.position = where - half;
             pose.scale = Vector2f(p.scaleX, p.scaleY);
             pose.angle = p.angle;
-            poseParticleSprite(*mSprite, pose, true);
+            if (direct) {
+                writer->draw();
+            } else {
+                poseParticleSprite(*mSprite, pose, true);
+            }
         } else if (p.tail) {
             // Tail points are already in the owner's space: the sprite stays at the origin, unturned.
             pose.position = Vector2f();

@@ -90,15 +90,28 @@ T TimedValueInterval<T>::getLineValue(int line, int t) const {
     if (points.empty()) return T{};
     if (points.size() == 1) return points[0]->value;
 
-    const timevalue* earliest = points[0];
+    // lo: the last of the latest points at or before t (else the first of the earliest); hi: the
+    // first of the earliest points after t (else lo). Points may come in any order.
     const timevalue* lo = nullptr;
     const timevalue* hi = nullptr;
-    for (const timevalue* p : points) {
-        if (p->time < earliest->time) earliest = p;
-        if (p->time <= t && (!lo || p->time >= lo->time)) lo = p;
-        if (p->time > t && (!hi || p->time < hi->time)) hi = p;
+    if (points.size() == 2) {
+        // The common line of two points, without the walk.
+        const timevalue* a = points[0];
+        const timevalue* b = points[1];
+        if (a->time <= t) lo = a;
+        if (b->time <= t && (!lo || b->time >= lo->time)) lo = b;
+        if (a->time > t) hi = a;
+        if (b->time > t && (!hi || b->time < hi->time)) hi = b;
+        if (!lo) lo = b->time < a->time ? b : a;
+    } else {
+        const timevalue* earliest = points[0];
+        for (const timevalue* p : points) {
+            if (p->time < earliest->time) earliest = p;
+            if (p->time <= t && (!lo || p->time >= lo->time)) lo = p;
+            if (p->time > t && (!hi || p->time < hi->time)) hi = p;
+        }
+        if (!lo) lo = earliest;
     }
-    if (!lo) lo = earliest;
     if (!hi) hi = lo;
     if (hi->time == lo->time) return lo->value;
 

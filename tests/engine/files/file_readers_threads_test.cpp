@@ -104,6 +104,41 @@ TEST(FileReadersThreads, TwoThreadsReadPackZipAndLooseFilesAtOnce) {
     EXPECT_EQ(mismatches.load(), 0);
 }
 
+// Names opened on two threads while a third keeps registering them anew (to the same files or to a
+// name of its own): every open gives a file, and always the one the map held at some moment.
+TEST(FileReadersThreads, OpensWhileTheMapChangesGiveTheRightFiles) {
+    QXTest::MemoryFileSystem mem;
+    QX::FileSystem& fs = mem.fileSystem();
+    constexpr int kNames = 16;
+    for (int i = 0; i < kNames; ++i) {
+        mem.reader().add("/f" + std::to_string(i), "file " + std::to_string(i));
+        fs.registerFile("n" + std::to_string(i), "/f" + std::to_string(i));
+    }
+    std::atomic<bool> done{false};
+    std::atomic<int> wrong{0};
+    auto opener = [&](int seed) {
+        for (int round = 0; round < 2000; ++round) {
+            const int i = (seed * 5 + round * 7) % kNames;
+            std::unique_ptr<QX::File> file = fs.openFile("n" + std::to_string(i), "level");
+            if (!file || QXTest::readAll(file.get()) != "file " + std::to_string(i)) ++wrong;
+        }
+    };
+    std::thread registrar([&] {
+        for (int round = 0; !done.load(); ++round) {
+            const int i = round % kNames;
+            fs.registerFile("n" + std::to_string(i), "/f" + std::to_string(i));
+            fs.registerFile("other" + std::to_string(round % 50), "/f0", "level");
+        }
+    });
+    std::thread a(opener, 1);
+    std::thread b(opener, 2);
+    a.join();
+    b.join();
+    done = true;
+    registrar.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
+
 TEST(FileReadersThreads, TwoThreadsReadOneZipArchiveAtOnce) {
     QXTest::TempDir dir;
     std::vector<QXTest::ZipEntry> entries;

@@ -109,6 +109,36 @@ TEST(FileSystem, RegisterOverwritesAndTheLastValueWins) {
     EXPECT_EQ(mem.fileSystem().fileName("default", "logo"), "/b.txt");
 }
 
+// A name already opened finds what the map says now: every change to the map, an overwrite, a name
+// newly registered in the package that fell back to "default", or a language switch, is seen.
+TEST(FileSystem, ANameOpenedBeforeFollowsTheMapAfterItChanges) {
+    auto config = makeConfig("en");
+    QXTest::MemoryFileSystem mem;
+    mem.reader().add("/a.txt", "A");
+    mem.reader().add("/b.txt", "B");
+    mem.reader().add("/en.txt", "EN");
+    mem.reader().add("/de.txt", "DE");
+    QX::FileSystem& fs = mem.fileSystem();
+    fs.registerFile("logo", "/a.txt");
+    EXPECT_EQ(readAll(fs.openFile("logo").get()), "A");
+    EXPECT_EQ(readAll(fs.openFile("logo", "menu").get()), "A");  // through "default"
+    fs.registerFile("logo", "/b.txt");
+    EXPECT_EQ(readAll(fs.openFile("logo").get()), "B");
+    EXPECT_EQ(readAll(fs.openFile("logo", "menu").get()), "B");
+    fs.registerFile("logo", "/a.txt", "menu");
+    EXPECT_EQ(readAll(fs.openFile("logo", "menu").get()), "A");
+    EXPECT_EQ(readAll(fs.openFile("logo").get()), "B");
+
+    EXPECT_EQ(fs.openFile("title", "localization"), nullptr);  // nowhere yet
+    fs.registerFile("title", "/en.txt", "en");
+    fs.registerFile("title", "/de.txt", "de");
+    EXPECT_EQ(readAll(fs.openFile("title", "localization").get()), "EN");
+    config->currentLanguage = "de";
+    EXPECT_EQ(readAll(fs.openFile("title", "localization").get()), "DE");
+    config->currentLanguage = "en";
+    EXPECT_EQ(readAll(fs.openFile("title", "localization").get()), "EN");
+}
+
 // A reader that answers one file name, with a tag as its content.
 class TagReader : public QX::FileReader {
 public:

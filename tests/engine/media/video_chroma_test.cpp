@@ -148,4 +148,75 @@ TEST_F(VideoChromaTest, TheConversionReadsChromaAtTheStreamsResolution) {
     }
 }
 
+// Pictures of widths that are no multiple of eight, at odd offsets, in every format: each pixel is the
+// integer formula on the decoded planes, the last columns of a row as well as the first.
+TEST_F(VideoChromaTest, EveryColumnOfAnOddSizedPictureIsConvertedByTheFormula) {
+    struct Size {
+        int width, height, x, y;
+    };
+    const Size kSizes[] = {{37, 19, 3, 1}, {9, 5, 1, 3}, {71, 6, 0, 0}};
+    auto floorShift = [](int v) { return v >= 0 ? v / 128 : -((-v + 127) / 128); };
+    auto clamp = [](int v) { return v < 0 ? 0 : v > 255 ? 255 : v; };
+    int index = 0;
+    for (const Format& f : kFormats) {
+        for (const Size& size : kSizes) {
+            SCOPED_TRACE(std::string(f.name) + " " + std::to_string(size.width) + "x" + std::to_string(size.height));
+            MovieSpec spec;
+            spec.pictureWidth = size.width;
+            spec.pictureHeight = size.height;
+            spec.pictureX = size.x;
+            spec.pictureY = size.y;
+            spec.frames = 1;
+            spec.chroma = f.chroma;
+            spec.painter = [](int, int x, int y) {
+                return Rgb{uint8_t((x * 71) & 0xFF), uint8_t((y * 29 + x * 5) & 0xFF), uint8_t(255 - ((x * y * 13) & 0xFF))};
+            };
+            const MovieTool::MovieFile movie = MovieTool::encodeMovie(spec);
+            const std::vector<uint8_t> ours =
+                firstFrame("odd_" + std::to_string(index++), QXTest::toString(movie.bytes));
+            ASSERT_EQ(ours.size(), size_t(size.width) * size_t(size.height) * 4u);
+
+            theora_info info;
+            theora_comment comment;
+            theora_info_init(&info);
+            theora_comment_init(&comment);
+            for (const auto& h : movie.headerPackets) {
+                ogg_packet p{};
+                p.packet = const_cast<unsigned char*>(h.data());
+                p.bytes = long(h.size());
+                p.b_o_s = &h == &movie.headerPackets.front();
+                ASSERT_GE(theora_decode_header(&info, &comment, &p), 0);
+            }
+            theora_state state;
+            ASSERT_EQ(theora_decode_init(&state, &info), 0);
+            ogg_packet p{};
+            p.packet = const_cast<unsigned char*>(movie.framePackets[0].data());
+            p.bytes = long(movie.framePackets[0].size());
+            ASSERT_EQ(theora_decode_packetin(&state, &p), 0);
+            yuv_buffer yuv;
+            ASSERT_EQ(theora_decode_YUVout(&state, &yuv), 0);
+            int mismatches = 0;
+            for (uint32_t y = 0; y < uint32_t(size.height); ++y) {
+                for (uint32_t x = 0; x < uint32_t(size.width); ++x) {
+                    const uint32_t cx = x + info.offset_x, cy = y + info.offset_y;
+                    const uint32_t chroma = (cy >> f.shiftY) * uint32_t(yuv.uv_stride) + (cx >> f.shiftX);
+                    const int Y = yuv.y[cy * yuv.y_stride + cx];
+                    const int U = yuv.u[chroma] - 128;
+                    const int V = yuv.v[chroma] - 128;
+                    const uint8_t expected[4] = {uint8_t(clamp(Y + floorShift(V * 175))),
+                                                 uint8_t(clamp(Y - floorShift(U * 44) - floorShift(V * 91))),
+                                                 uint8_t(clamp(Y + floorShift(U * 226))), 255};
+                    if (std::memcmp(expected, &ours[(y * uint32_t(size.width) + x) * 4], 4) != 0) {
+                        if (++mismatches < 4) ADD_FAILURE() << "pixel " << x << "," << y;
+                    }
+                }
+            }
+            EXPECT_EQ(mismatches, 0);
+            theora_clear(&state);
+            theora_info_clear(&info);
+            theora_comment_clear(&comment);
+        }
+    }
+}
+
 }  // namespace

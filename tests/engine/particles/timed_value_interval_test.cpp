@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 
 #include "support/particle_test_world.h"
+#include "particles/line_memo.h"
 #include "particles/particle_numbers.h"
 #include "particles/value_range.h"
 #include "support/test_support.h"
@@ -52,6 +54,60 @@ TEST_F(CurveTest, EvaluatesOneLineByItsTable) {
 
     FloatCurve empty;
     EXPECT_EQ(empty.getValue(3), 0.0f);
+}
+
+// Lines of two points, in either order and with tied times, give what the walk over every point gives:
+// the last of the latest points at or before t, the first of the earliest after it, to the bit.
+TEST_F(CurveTest, TwoPointLinesPickTheirPointsLikeTheWalk) {
+    auto walk = [](const FloatCurve& curve, int t) {
+        const auto& points = curve.mValues[0];
+        const FloatCurve::timevalue* earliest = points[0];
+        const FloatCurve::timevalue* lo = nullptr;
+        const FloatCurve::timevalue* hi = nullptr;
+        for (const auto* p : points) {
+            if (p->time < earliest->time) earliest = p;
+            if (p->time <= t && (!lo || p->time >= lo->time)) lo = p;
+            if (p->time > t && (!hi || p->time < hi->time)) hi = p;
+        }
+        if (!lo) lo = earliest;
+        if (!hi) hi = lo;
+        if (hi->time == lo->time) return lo->value;
+        const float f = float(int64_t(hi->time) - t) / float(int64_t(hi->time) - lo->time);
+        return f * lo->value + (1.0f - f) * hi->value;
+    };
+    const FloatCurve lines[] = {
+        line({{0, 0.1f}, {100, 0.7f}}), line({{100, 0.7f}, {0, 0.1f}}), line({{30, 3}, {30, 5}}),
+        line({{-20, 1.5f}, {7, -2.25f}}), line({{7, -2.25f}, {-20, 1.5f}}),
+        line({{std::numeric_limits<int32_t>::min(), 1}, {std::numeric_limits<int32_t>::max(), 2}}),
+    };
+    for (const FloatCurve& curve : lines) {
+        for (int t : {-100000, -21, -20, -19, 0, 1, 6, 7, 8, 29, 30, 31, 33, 99, 100, 101, 100000}) {
+            const float got = curve.getLineValue(0, t), want = walk(curve, t);
+            EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << t << ": " << got << " against " << want;
+        }
+    }
+}
+
+// A memo of a line gives the line's own values at every time, the whole percents it keeps and the
+// times outside them; a curve without lines gives zero.
+TEST_F(CurveTest, ALineMemoGivesTheLinesOwnValues) {
+    const FloatCurve floats = line({{0, 0.3f}, {37, 1.9f}, {100, -0.7f}});
+    ColorCurve colors;
+    colors.addPoint(0, 100, QX::Color::fromBytes(1, 200, 30, 255));
+    colors.addPoint(0, 0, QX::Color::fromBytes(250, 3, 90, 10));
+    QX::LineMemo<float> floatMemo(floats);
+    QX::LineMemo<QX::Color> colorMemo(colors);
+    for (int pass = 0; pass < 2; ++pass) {  // the second pass reads what the first kept
+        for (int t = -3; t <= 103; ++t) {
+            const float got = floatMemo.at(t), want = floats.getLineValue(0, t);
+            EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << t;
+            EXPECT_EQ(colorMemo.at(t), colors.getLineValue(0, t)) << t;
+        }
+    }
+    FloatCurve none;
+    none.mLinesCount = 0;
+    QX::LineMemo<float> noneMemo(none);
+    EXPECT_EQ(noneMemo.at(50), 0.0f);
 }
 
 TEST_F(CurveTest, AveragesLinesUnlessSingle) {

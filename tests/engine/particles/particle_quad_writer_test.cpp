@@ -1,0 +1,120 @@
+// Particle quads written straight into the batch against the sprite posed and drawn for each: the
+// same vertices to the bit, the sprite left posed for the last particle, and other shapes refused.
+#include "particles/particle_drawing.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <iterator>
+#include <string>
+
+#include "render/render_data.h"
+#include "render/texture_base.h"
+#include "sprite/sprite.h"
+#include "support/scene_world.h"
+
+namespace {
+
+using QX::ParticlePose;
+using QX::Vector2f;
+
+struct Case {
+    const char* name;
+    Vector2f position, rotationCenter, scale;
+    float angle;
+    uint32_t color;
+    int blendMode;
+};
+
+// Poses in a row: a turn kept from the one before, zero of either sign, small steps under the
+// sprite's own dirty threshold, large and fractional turns.
+const Case kCases[] = {
+    {"plain", {10, 20}, {4, 4}, {1, 1}, 0.0f, 0xFFFFFFFFu, 2},
+    {"scaled", {-3.25f, 7.5f}, {8, 2}, {2, 0.5f}, 0.0f, 0x80102030u, 2},
+    {"turned", {100.125f, 50.75f}, {4, 4}, {1, 1}, 30.0f, 0x11FFFFFFu, 0},
+    {"same turn", {101.125f, 49.75f}, {3, 5}, {0.75f, 1.25f}, 30.0f, 0xFF000000u, 0},
+    {"a hair away", {101.1254f, 49.7504f}, {3, 5}, {0.75f, 1.25f}, 30.0004f, 0xFF0000FFu, 1},
+    {"minus zero", {1e-3f, -1e-3f}, {0, 0}, {1, 1}, -0.0f, 0xFFFFFFFFu, 2},
+    {"far and fractional", {12345.678f, -9876.5f}, {16.5f, 0.25f}, {3.5f, 3.5f}, 179.9f, 0x7F7F7F7Fu, 2},
+    {"negative turn", {0.1f, 0.2f}, {4, 4}, {-1, 1}, -90.0f, 0xFFFFFFFFu, 2},
+};
+
+class ParticleQuadWriterTest : public ::testing::Test {
+protected:
+    ParticleQuadWriterTest() {
+        posed.create(&texture);
+        written.create(&texture);
+    }
+    static ParticlePose poseOf(const Case& c) {
+        ParticlePose p;
+        p.position = c.position;
+        p.rotationCenter = c.rotationCenter;
+        p.scale = c.scale;
+        p.angle = c.angle;
+        p.color = QX::Color(c.color);
+        p.blendMode = c.blendMode;
+        return p;
+    }
+    // The four vertices the sprite's record last handed to the batch.
+    static const QX::Vertex* quad(const QX::Sprite& s) { return s.quadData->vertices->vertices(); }
+
+    QXTest::SceneWorld world;
+    QX::TextureBase texture{16, 8};
+    QX::Sprite posed;
+    QX::Sprite written;
+};
+
+TEST_F(ParticleQuadWriterTest, WritesTheVerticesOfTheSpritePosedForEachParticle) {
+    for (bool mirrored : {false, true}) {
+        posed.mirrorH = written.mirrorH = mirrored;
+        posed.mirrorV = written.mirrorV = !mirrored;
+        QX::ParticleQuadWriter writer(written);
+        ASSERT_TRUE(writer.usable());
+        for (const Case& c : kCases) {
+            SCOPED_TRACE(std::string(c.name) + (mirrored ? " mirrored" : ""));
+            // The reference sprite is made to transform every time, so that it shows each pose exactly.
+            posed.invalidateTransform();
+            QX::poseParticleSprite(posed, poseOf(c), true);
+            writer.pose() = poseOf(c);
+            writer.draw();
+            for (int k = 0; k < 4; ++k) {
+                EXPECT_EQ(std::memcmp(&quad(posed)[k], &quad(written)[k], sizeof(QX::Vertex)), 0)
+                    << "vertex " << k << ": " << quad(posed)[k].x << "," << quad(posed)[k].y << " against "
+                    << quad(written)[k].x << "," << quad(written)[k].y;
+            }
+            EXPECT_EQ(written.quadData->blendMode, uint32_t(c.blendMode));
+        }
+    }
+}
+
+TEST_F(ParticleQuadWriterTest, LeavesTheSpritePosedForTheLastParticle) {
+    {
+        QX::ParticleQuadWriter writer(written);
+        for (const Case& c : kCases) {
+            writer.pose() = poseOf(c);
+            writer.draw();
+        }
+    }
+    const Case& last = kCases[std::size(kCases) - 1];
+    posed.invalidateTransform();
+    QX::poseParticleSprite(posed, poseOf(last), true);
+    EXPECT_EQ(written.position, posed.position);
+    EXPECT_EQ(written.rotationCenter, posed.rotationCenter);
+    EXPECT_EQ(written.scale, posed.scale);
+    EXPECT_EQ(written.angle, posed.angle);
+    EXPECT_EQ(*written.vertexColors[0], *posed.vertexColors[0]);
+    for (uint32_t i = 0; i < written.cornerCount(); ++i) EXPECT_EQ(written.cornerPosition(i), posed.cornerPosition(i));
+    EXPECT_EQ(world.renderSystem().batchVertexCount() % 4, 0u);
+}
+
+TEST_F(ParticleQuadWriterTest, RefusesClippedSpritesAndWritesNothingThen) {
+    written.clipEnabled = true;
+    QX::ParticleQuadWriter writer(written);
+    EXPECT_FALSE(writer.usable());
+    const uint32_t before = world.renderSystem().batchVertexCount();
+    writer.pose() = poseOf(kCases[0]);
+    writer.draw();
+    EXPECT_EQ(world.renderSystem().batchVertexCount(), before);
+}
+
+}  // namespace
