@@ -221,12 +221,7 @@ template class Animation::Container<Rect>;
 
 // ---- the animation ----
 
-namespace {
-// Enough for a sprite's bindings with a few frames in the first block.
-constexpr size_t kStoreBlock = 2048;
-}  // namespace
-
-Animation::Animation() : mStore(kStoreBlock) {}
+Animation::Animation() = default;
 
 Animation::~Animation() = default;
 

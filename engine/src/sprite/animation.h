@@ -2,6 +2,7 @@
 // into every bound variable on each update.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <memory_resource>
 #include <string>
@@ -141,14 +142,17 @@ public:
     static Color interpolate(const Color& a, const Color& b, float u);
 
 private:
-    // The parameters with their names, keys, targets and listeners, taken from one stretch of memory
-    // so that an update walks it rather than blocks made at different times. Declared first: it
-    // outlives everything placed in it.
-    std::pmr::monotonic_buffer_resource mStore;
+    // The frames and parameters with their names, keys, targets and listeners, taken from one stretch
+    // of memory that starts inside the animation, so that an update walks it rather than blocks made at
+    // different times; more comes from the heap once it is full. Declared first: it outlives
+    // everything placed in it.
+    static constexpr size_t kFirstBlock = 2048;  // a sprite's bindings with a few frames
+    alignas(std::max_align_t) std::byte mFirstBlock[kFirstBlock];
+    std::pmr::monotonic_buffer_resource mStore{mFirstBlock, kFirstBlock, std::pmr::new_delete_resource()};
 
 public:
     std::pmr::vector<ParameterPtr> parameters{&mStore};  // in creation order
-    std::vector<float> durations;
+    std::pmr::vector<float> durations{&mStore};
     float time = 0.0f;
     float total = 0.0f;
     bool loop = false;
