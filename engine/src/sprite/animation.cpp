@@ -8,9 +8,9 @@
 #include <type_traits>
 
 #include "base/assertion.h"
-#include "script/lua_script_2.h"
 #include "base/string_utils.h"
 #include "files/xml_data_reader.h"
+#include "script/lua_script_2.h"
 
 namespace QX {
 namespace {

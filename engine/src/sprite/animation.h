@@ -82,7 +82,7 @@ public:
         T value(int frame, int next, float u) const;
 
         bool smooth;
-        bool interpolated = true;  // false: each key holds for its whole frame
+        bool interpolated = true;      // false: each key holds for its whole frame
         std::pmr::vector<T*> targets;  // not owned
         std::pmr::vector<T> keys;
         bool enabled = true;  // cleared when the first loaded frame lacks the key
@@ -115,8 +115,7 @@ public:
     template <typename O, void (O::*method)()>
     void addParameterListener(const std::string& name, O* object) {
         if (IContainer* parameter = findParameter(name)) {
-            parameter->functions.push_back(
-                Listener{nullptr, object, [](void* o) { (static_cast<O*>(o)->*method)(); }});
+            parameter->functions.push_back(Listener{nullptr, object, [](void* o) { (static_cast<O*>(o)->*method)(); }});
         }
     }
     void setSmooth(bool value);

@@ -303,7 +303,7 @@ TEST(AnimationParameters, ManyParametersKeepTheirKeysAndMemberListenersRun) {
     a.addParameterListener<Owner, &Owner::second>("rect 0", &owner);
     a.addParameterListener<Owner, &Owner::first>("a parameter name well past the short-string size 0", &owner);
     a.addParameterListener<Owner, &Owner::first>("nobody", &owner);  // no such parameter: ignored
-    a.update(12.5f);  // frame 12, half way to 13
+    a.update(12.5f);                                                 // frame 12, half way to 13
     for (int i = 0; i < kParameters; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(values[i], static_cast<float>(i * 100 + 12) + 0.5f);
