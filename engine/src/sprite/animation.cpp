@@ -3,13 +3,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <pugixml.hpp>
 #include <type_traits>
 
 #include "base/assertion.h"
-#include "script/lua_script_2.h"
 #include "base/string_utils.h"
 #include "files/xml_data_reader.h"
+#include "script/lua_script_2.h"
 
 namespace QX {
 namespace {
@@ -107,7 +108,7 @@ Color linearBlend<Color>(const Color& a, const Color& b, float u) {
 
 // The quadratic curve through the midpoints of the keys around the segment frame .. next.
 template <typename T>
-T smoothBlend(const std::vector<T>& k, int frame, int next, float u) {
+T smoothBlend(const std::pmr::vector<T>& k, int frame, int next, float u) {
     const int last = static_cast<int>(k.size()) - 1;
     T out{};
     for (int i = 0; i < Components<T>::count; ++i) {
@@ -156,7 +157,7 @@ template <typename T>
 void Animation::Container<T>::loadKey(LuaScript& script) {
     if (!enabled) return;
     T key{};
-    const bool read = readLuaKey(script, name, key);
+    const bool read = readLuaKey(script, std::string(name), key);
     acceptKey(read, key);
 }
 
@@ -166,7 +167,7 @@ void Animation::Container<T>::loadKey(const pugi::xml_node& frame) {
     XmlDataReader reader;
     reader.cursor = frame;
     T key{};
-    const bool read = readXmlKey(reader, name, key);
+    const bool read = readXmlKey(reader, std::string(name), key);
     acceptKey(read, key);
 }
 
@@ -220,11 +221,13 @@ template class Animation::Container<Rect>;
 
 // ---- the animation ----
 
+Animation::Animation() = default;
+
 Animation::~Animation() = default;
 
 Animation::IContainer* Animation::findParameter(const std::string& name) const {
     for (const auto& p : parameters) {
-        if (p->name == name) return p.get();
+        if (std::string_view(p->name) == name) return p.get();
     }
     return nullptr;
 }
@@ -238,7 +241,9 @@ void Animation::bindParameter(const std::string& name, T* target) {
         // Binding across types would write one type's bytes into another's variable.
         QX_ASSERT_AT(parameter, "Parameter with specified name has another type", "src/animation", __LINE__);
     } else {
-        parameter = new Container<T>(name, smooth);
+        if (parameters.empty()) parameters.reserve(8);
+        void* memory = mStore.allocate(sizeof(Container<T>), alignof(Container<T>));
+        parameter = new (memory) Container<T>(name, smooth, &mStore);
         parameters.emplace_back(parameter);
         // Room for the keys, targets and listeners taken at once, next to the parameter: an update then
         // reads one stretch of memory rather than blocks made at different times.
@@ -271,7 +276,7 @@ template Rect& Animation::getParameterKey<Rect>(const std::string&, unsigned);
 
 void Animation::addParameterListener(const std::string& name, IFunction* function) {
     std::unique_ptr<IFunction> owned(function);
-    if (IContainer* parameter = findParameter(name)) parameter->functions.push_back(std::move(owned));
+    if (IContainer* parameter = findParameter(name)) parameter->functions.push_back(Listener{std::move(owned)});
 }
 
 void Animation::setSmooth(bool value) {
@@ -345,7 +350,7 @@ void Animation::update(float dt) {
 
     for (const auto& p : parameters) {
         p->interpolate(frame, next, u);
-        for (const auto& f : p->functions) f->call();
+        for (const Listener& f : p->functions) f.call();
     }
 }
 

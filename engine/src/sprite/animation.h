@@ -2,8 +2,11 @@
 // into every bound variable on each update.
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <memory_resource>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/color.h"
@@ -21,10 +24,26 @@ class LuaScript;
 
 class Animation {
 public:
-    // One animated value of the owner.
+    // Runs after each interpolation of its parameter: an owned function, or an object's member.
+    struct Listener {
+        std::unique_ptr<IFunction> function;
+        void* object = nullptr;
+        void (*thunk)(void*) = nullptr;
+
+        void call() const {
+            if (thunk)
+                thunk(object);
+            else if (function)
+                function->call();
+        }
+    };
+
+    // One animated value of the owner. Inside an animation its name, keys, targets and listeners live
+    // in the animation's store; a clone keeps its own.
     class IContainer {
     public:
-        explicit IContainer(const std::string& parameterName) : name(parameterName) {}
+        IContainer(std::string_view parameterName, std::pmr::memory_resource* store)
+            : name(parameterName, store), functions(store) {}
         virtual ~IContainer() = default;
         IContainer(const IContainer&) = delete;
         IContainer& operator=(const IContainer&) = delete;
@@ -40,16 +59,17 @@ public:
         // The same name, flags and keys; no targets and no attached functions.
         virtual IContainer* clone() const = 0;
 
-        std::string name;
-        std::vector<std::unique_ptr<IFunction>> functions;  // called after each interpolation
+        std::pmr::string name;
+        std::pmr::vector<Listener> functions;  // called after each interpolation
     };
 
     // T is float, Vector2f, Color or Rect.
     template <typename T>
     class Container : public IContainer {
     public:
-        Container(const std::string& parameterName, bool smoothCurve)
-            : IContainer(parameterName), smooth(smoothCurve) {}
+        Container(std::string_view parameterName, bool smoothCurve,
+                  std::pmr::memory_resource* store = std::pmr::new_delete_resource())
+            : IContainer(parameterName, store), smooth(smoothCurve), targets(store), keys(store) {}
 
         void loadKey(const pugi::xml_node& frame) override;
         void loadKey(LuaScript& script) override;
@@ -62,9 +82,9 @@ public:
         T value(int frame, int next, float u) const;
 
         bool smooth;
-        bool interpolated = true;  // false: each key holds for its whole frame
-        std::vector<T*> targets;   // not owned
-        std::vector<T> keys;
+        bool interpolated = true;      // false: each key holds for its whole frame
+        std::pmr::vector<T*> targets;  // not owned
+        std::pmr::vector<T> keys;
         bool enabled = true;  // cleared when the first loaded frame lacks the key
         bool firstKeyPending = true;
 
@@ -73,7 +93,13 @@ public:
         void acceptKey(bool read, const T& key);
     };
 
-    Animation() = default;
+    // Destroys a parameter in place; its memory goes with the store.
+    struct DestroyInStore {
+        void operator()(IContainer* p) const { std::destroy_at(p); }
+    };
+    using ParameterPtr = std::unique_ptr<IContainer, DestroyInStore>;
+
+    Animation();
     ~Animation();
     Animation(const Animation&) = delete;
     Animation& operator=(const Animation&) = delete;
@@ -85,6 +111,13 @@ public:
     T& getParameterKey(const std::string& name, unsigned frame);
     // The first parameter of that name takes the function over; with none it is deleted.
     void addParameterListener(const std::string& name, IFunction* function);
+    // The same for a member of an object, kept in the store without an allocation of its own.
+    template <typename O, void (O::*method)()>
+    void addParameterListener(const std::string& name, O* object) {
+        if (IContainer* parameter = findParameter(name)) {
+            parameter->functions.push_back(Listener{nullptr, object, [](void* o) { (static_cast<O*>(o)->*method)(); }});
+        }
+    }
     void setSmooth(bool value);
 
     void addFrame(float duration);
@@ -107,8 +140,18 @@ public:
     static Vector2f interpolate(const Vector2f& a, const Vector2f& b, float u);
     static Color interpolate(const Color& a, const Color& b, float u);
 
-    std::vector<std::unique_ptr<IContainer>> parameters;  // in creation order
-    std::vector<float> durations;
+private:
+    // The frames and parameters with their names, keys, targets and listeners, taken from one stretch
+    // of memory that starts inside the animation, so that an update walks it rather than blocks made at
+    // different times; more comes from the heap once it is full. Declared first: it outlives
+    // everything placed in it.
+    static constexpr size_t kFirstBlock = 2048;  // a sprite's bindings with a few frames
+    alignas(std::max_align_t) std::byte mFirstBlock[kFirstBlock];
+    std::pmr::monotonic_buffer_resource mStore{mFirstBlock, kFirstBlock, std::pmr::new_delete_resource()};
+
+public:
+    std::pmr::vector<ParameterPtr> parameters{&mStore};  // in creation order
+    std::pmr::vector<float> durations{&mStore};
     float time = 0.0f;
     float total = 0.0f;
     bool loop = false;

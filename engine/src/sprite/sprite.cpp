@@ -389,12 +389,12 @@ void Sprite::bindAnimation(Animation& animation) {
     // A sprite without frames has no source rectangle to animate.
     if (!frames.empty()) {
         animation.bindParameter("SrcRect0", &frames[0]);
-        animation.addParameterListener("SrcRect0", new Function<Sprite>(this, &Sprite::updateTexCoords));
+        animation.addParameterListener<Sprite, &Sprite::updateTexCoords>("SrcRect0", this);
     }
-    animation.addParameterListener("pos", new Function<Sprite>(this, &Sprite::invalidateTransform));
-    animation.addParameterListener("angle", new Function<Sprite>(this, &Sprite::invalidateTransform));
-    animation.addParameterListener("scale", new Function<Sprite>(this, &Sprite::invalidateTransform));
-    animation.addParameterListener("rotCenter", new Function<Sprite>(this, &Sprite::invalidateTransform));
+    animation.addParameterListener<Sprite, &Sprite::invalidateTransform>("pos", this);
+    animation.addParameterListener<Sprite, &Sprite::invalidateTransform>("angle", this);
+    animation.addParameterListener<Sprite, &Sprite::invalidateTransform>("scale", this);
+    animation.addParameterListener<Sprite, &Sprite::invalidateTransform>("rotCenter", this);
     if (!meshLoaded) return;
     const uint32_t count =
         std::min({cornerCount(), static_cast<uint32_t>(baseGrid.size()), static_cast<uint32_t>(texCoords.size()),
@@ -405,8 +405,8 @@ void Sprite::bindAnimation(Animation& animation) {
         animation.bindParameter(p, &baseGrid[i]);
         animation.bindParameter(formatString("c%u", i), vertexColors[i]);
         animation.bindParameter(uv, &texCoords[i]);
-        animation.addParameterListener(p, new Function<Sprite>(this, &Sprite::invalidateTransform));
-        animation.addParameterListener(uv, new Function<Sprite>(this, &Sprite::invalidateTransform));
+        animation.addParameterListener<Sprite, &Sprite::invalidateTransform>(p, this);
+        animation.addParameterListener<Sprite, &Sprite::invalidateTransform>(uv, this);
     }
 }
 

@@ -2,6 +2,7 @@
 // type, parameter bookkeeping and the Lua animation files with their key rules.
 #include "sprite/animation.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <pugixml.hpp>
@@ -214,10 +215,10 @@ TEST(AnimationParameters, KeysListenersCloneAndTypeChecks) {
     ASSERT_NE(fc, nullptr);
     fc->keys[1] = 7;
     fc->insertKey(1);
-    EXPECT_EQ(fc->keys, (std::vector<float>{3, 7, 7}));
+    EXPECT_THAT(fc->keys, testing::ElementsAre(3, 7, 7));
     fc->removeKey(0);
     fc->removeKey(9);
-    EXPECT_EQ(fc->keys, (std::vector<float>{7, 7}));
+    EXPECT_THAT(fc->keys, testing::ElementsAre(7, 7));
 
     std::unique_ptr<Animation::IContainer> copy(fc->clone());
     auto* cc = dynamic_cast<Animation::Container<float>*>(copy.get());
@@ -270,6 +271,45 @@ TEST(AnimationParameters, LoadsKeysFromXmlFrames) {
     auto* m = dynamic_cast<Animation::Container<float>*>(a.findParameter("m"));
     EXPECT_FALSE(m->enabled);
     EXPECT_TRUE(m->keys.empty());
+}
+
+// Many parameters with long names and many frames outgrow the animation's first block of storage;
+// every key and target keeps its value, and member listeners run once per update in binding order.
+TEST(AnimationParameters, ManyParametersKeepTheirKeysAndMemberListenersRun) {
+    struct Owner {
+        std::vector<int> order;
+        void first() { order.push_back(1); }
+        void second() { order.push_back(2); }
+    };
+    constexpr int kParameters = 40;
+    constexpr int kFrames = 30;
+    Animation a;
+    std::vector<float> values(kParameters, -1.0f);
+    std::vector<Rect> rects(kParameters);
+    for (int i = 0; i < kParameters; ++i) {
+        a.bindParameter("a parameter name well past the short-string size " + std::to_string(i), &values[i]);
+        a.bindParameter("rect " + std::to_string(i), &rects[i]);
+    }
+    for (int f = 0; f < kFrames; ++f) a.addFrame(1);
+    for (int i = 0; i < kParameters; ++i) {
+        for (int f = 0; f < kFrames; ++f) {
+            const std::string name = "a parameter name well past the short-string size " + std::to_string(i);
+            a.getParameterKey<float>(name, static_cast<unsigned>(f)) = static_cast<float>(i * 100 + f);
+            a.getParameterKey<Rect>("rect " + std::to_string(i), static_cast<unsigned>(f)) =
+                Rect(static_cast<float>(f), static_cast<float>(i), 1, 1);
+        }
+    }
+    Owner owner;
+    a.addParameterListener<Owner, &Owner::second>("rect 0", &owner);
+    a.addParameterListener<Owner, &Owner::first>("a parameter name well past the short-string size 0", &owner);
+    a.addParameterListener<Owner, &Owner::first>("nobody", &owner);  // no such parameter: ignored
+    a.update(12.5f);                                                 // frame 12, half way to 13
+    for (int i = 0; i < kParameters; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(values[i], static_cast<float>(i * 100 + 12) + 0.5f);
+        EXPECT_EQ(rects[i], Rect(12, static_cast<float>(i), 1, 1));  // rectangles step
+    }
+    EXPECT_EQ(owner.order, (std::vector<int>{1, 2}));
 }
 
 class AnimationFileTest : public ::testing::Test {
