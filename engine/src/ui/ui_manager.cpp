@@ -22,6 +22,9 @@ UIManager::UIManager() : mController(std::make_unique<UIPCController>()) {
     actions.registerFunction("hideForcibly", new LexBinder1<std::string, UIManager>(this, &UIManager::hideForcibly));
     actions.registerFunction("show", new LexBinder1<std::string, UIManager>(this, &UIManager::show));
     actions.registerFunction("showForcibly", new LexBinder1<std::string, UIManager>(this, &UIManager::showForcibly));
+    registerWidgetKind("UIWidget", [](LuaScript&, const std::string& id, UIWidget* parent) {
+        return std::make_unique<UIWidget>(id, parent);
+    });
 }
 
 UIManager::~UIManager() {
