@@ -36,8 +36,15 @@ private:
 constexpr const char* kClasses[] = {"UIWidget", "UIWidget", "UIButton", "UILabel", "Nothing", ""};
 constexpr const char* kNames[] = {"a", "b", "c", "root", "caption", "t1"};
 constexpr const char* kTables[] = {"t1", "t2", "t3"};
-constexpr const char* kNumberKeys[] = {"modal", "hideStateDuration", "enabled", "notSelecting", "tabOrder", "hotkey",
-                                       "defaultChildTabOrder", "tabNavigation", "processMessageReturnValue"};
+constexpr const char* kNumberKeys[] = {"modal",
+                                       "hideStateDuration",
+                                       "enabled",
+                                       "notSelecting",
+                                       "tabOrder",
+                                       "hotkey",
+                                       "defaultChildTabOrder",
+                                       "tabNavigation",
+                                       "processMessageReturnValue"};
 constexpr const char* kProperties[] = {"transparency", "offset", "color", "scale", "size"};
 constexpr const char* kCommands[] = {"show:a", "hide: b ,,c", "x", "showForcibly:", "none:a", "hideForcibly:t1"};
 constexpr const char* kStates[] = {"onIdle", "onHide", "onSelect", "onDisable", "custom"};
@@ -53,15 +60,21 @@ public:
 
     std::string value() {
         switch (in.pick(7)) {
-            case 0: return std::to_string(static_cast<int>(in.next()) - 128);
-            case 1: return "true";
-            case 2: return "\"" + std::string(choose(in, kNames)) + "\"";
-            case 3: return "{" + std::to_string(in.next()) + ", " + std::to_string(in.next()) + "}";
+            case 0:
+                return std::to_string(static_cast<int>(in.next()) - 128);
+            case 1:
+                return "true";
+            case 2:
+                return "\"" + std::string(choose(in, kNames)) + "\"";
+            case 3:
+                return "{" + std::to_string(in.next()) + ", " + std::to_string(in.next()) + "}";
             case 4:
                 return "{" + std::to_string(in.next()) + "," + std::to_string(in.next()) + "," +
                        std::to_string(in.next()) + "," + std::to_string(in.next()) + "}";
-            case 5: return "1e300";
-            default: return "{}";
+            case 5:
+                return "1e300";
+            default:
+                return "{}";
         }
     }
 
@@ -75,7 +88,8 @@ public:
             if (in.next() & 1) s += std::string(":") + choose(in, kTables);
             s += "\", ";
         }
-        if (mask & 8) s += "related = { { filename = \"ui.lua\", id = \"" + std::string(choose(in, kTables)) + "\" } }, ";
+        if (mask & 8)
+            s += "related = { { filename = \"ui.lua\", id = \"" + std::string(choose(in, kTables)) + "\" } }, ";
         if (mask & 16) s += "position = " + value() + ", ";
         for (int i = in.pick(4); i > 0; --i) s += std::string(choose(in, kNumberKeys)) + " = " + value() + ", ";
         if ((mask & 32) && depth < 4) {
@@ -96,8 +110,8 @@ public:
             s += "}, ";
         }
         if (mask & 128) {
-            s += "events = { { element = \"" + std::string(choose(in, kNames)) + "\", slot = \"clicked\", command = \"" +
-                 choose(in, kCommands) + "\" } }, ";
+            s += "events = { { element = \"" + std::string(choose(in, kNames)) +
+                 "\", slot = \"clicked\", command = \"" + choose(in, kCommands) + "\" } }, ";
             s += "initialState = \"" + std::string(choose(in, kStates)) + "\", ";
         }
         return s + "}";

@@ -35,7 +35,8 @@ bool isPointerFree(int32_t c) {
 }
 
 bool isPointerMessage(int32_t c) {
-    return (c >= static_cast<int32_t>(UIMessage::MousePressed) && c <= static_cast<int32_t>(UIMessage::MouseReleased)) ||
+    return (c >= static_cast<int32_t>(UIMessage::MousePressed) &&
+            c <= static_cast<int32_t>(UIMessage::MouseReleased)) ||
            c == static_cast<int32_t>(UIMessage::WheelUp) || c == static_cast<int32_t>(UIMessage::WheelDown);
 }
 

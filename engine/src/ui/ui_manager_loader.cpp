@@ -169,8 +169,8 @@ UIManager::Built UIManager::build(LuaScript& script, UIWidget* parent) {
         built.widget = made.get();
         if (parent) {
             // The parent owns it from here, so a later failure leaves nothing behind.
-            const bool listed = std::find(parent->children.begin(), parent->children.end(), made.get()) !=
-                                parent->children.end();
+            const bool listed =
+                std::find(parent->children.begin(), parent->children.end(), made.get()) != parent->children.end();
             if (!listed && parent->insertChild(static_cast<int32_t>(parent->children.size()), made.get()) != 0) {
                 return Built{};
             }
@@ -214,8 +214,10 @@ void UIManager::loadWidgetProperties(LuaScript& script, UIWidget& w) {
         for (UIWidget* child : w.children) child->hideStateDuration = duration;
     }
     if (readFlag(script, "enabled", flag)) {
-        if (!flag && w.enabled) w.disable();
-        else if (flag && !w.enabled) w.enable();
+        if (!flag && w.enabled)
+            w.disable();
+        else if (flag && !w.enabled)
+            w.enable();
     }
     if (readFlag(script, "notSelecting", flag)) w.notSelecting = flag ? 1 : 0;
     int32_t number = 0;

@@ -137,7 +137,6 @@ TEST_F(UIDispatch, ChildrenHearAPressBeforeTheirParentAndOnlyUnderThePointer) {
     Target* away = addTarget(outer, "away", {50, 50}, {10, 10});
     inner->processMessageReturnValue = 0x10;
     outer->processMessageReturnValue = 0x01;
-    std::vector<std::string> order;
     frame({15, 15}, true);
     EXPECT_EQ(inner->heard, (std::vector<int32_t>{1}));
     EXPECT_EQ(outer->heard, (std::vector<int32_t>{1}));
@@ -176,11 +175,17 @@ TEST_F(UIDispatch, FrameMessages) {
         std::vector<Step> steps;
     };
     const std::vector<Case> cases = {
-        {"a key pressed, held, released", {{false, {0x41}, 0, key(0x41, 4)}, {false, {0x41}, 0, key(0x41, 5)},
-                                           {false, {0x41}, 0, key(0x41, 5)}, {false, {}, 0, key(0x41, 6)}}},
-        {"no key while the left button is held", {{false, {0x41}, 0, key(0x41, 4)}, {true, {0x41}, 0, 1},
-                                                  {true, {0x41}, 0, 2}, {false, {0x41}, 0, 3},
-                                                  {false, {0x41}, 0, key(0x41, 5)}}},
+        {"a key pressed, held, released",
+         {{false, {0x41}, 0, key(0x41, 4)},
+          {false, {0x41}, 0, key(0x41, 5)},
+          {false, {0x41}, 0, key(0x41, 5)},
+          {false, {}, 0, key(0x41, 6)}}},
+        {"no key while the left button is held",
+         {{false, {0x41}, 0, key(0x41, 4)},
+          {true, {0x41}, 0, 1},
+          {true, {0x41}, 0, 2},
+          {false, {0x41}, 0, 3},
+          {false, {0x41}, 0, key(0x41, 5)}}},
         {"the lower of two keys", {{false, {0x51, 0x20}, 0, key(0x20, 4)}, {false, {0x51, 0x20}, 0, key(0x20, 5)}}},
         {"the wheel", {{false, {}, 120, 7}, {false, {}, -240, 8}, {false, {}, 0, 0}}},
         {"a press beats the wheel and keys", {{true, {0x41}, 120, 1}}},

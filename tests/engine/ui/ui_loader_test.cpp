@@ -188,7 +188,8 @@ TEST(UILoaderTest, MalformedTablesFailWithTheirAssertion) {
          "Failed to load UI table nothere from ui.lua"},
         {"a self-instancing table", R"({ id = "x", class = "UIWidget", instance = "#ui.lua:panel" })",
          "UI instance or related chain too deep: ui.lua:panel"},
-        {"a table related to itself", R"({ id = "x", class = "UIWidget", related = { { filename = "ui.lua", id = "panel" } } })",
+        {"a table related to itself",
+         R"({ id = "x", class = "UIWidget", related = { { filename = "ui.lua", id = "panel" } } })",
          "UI instance or related chain too deep: ui.lua:panel"},
     };
     for (const Case& c : cases) {
@@ -335,10 +336,12 @@ TEST(UILoaderTest, EventsBindNamedActionsWithTheirArguments) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         LoaderWorld world;
-        world.addTable("ui.lua", "panel", std::string(R"({
+        world.addTable("ui.lua", "panel",
+                       std::string(R"({
             id = "panel", class = "UIWidget", initialState = "onIdle",
             childs = { { id = "ok", class = "Probe" } },
-            events = { { element = "ok", slot = "clicked", command = ")") + c.command + R"(" },
+            events = { { element = "ok", slot = "clicked", command = ")") +
+                           c.command + R"(" },
                        { element = "ghost", slot = "clicked", command = "record:ghost" },
                        { element = "ok", slot = "hovered", command = "record:other" } },
         })");
@@ -390,7 +393,8 @@ TEST(UILoaderTest, KindsPlugInWithAHookAfterTheChildren) {
         [&](QX::LuaScript&, QX::UIWidget& w) { seen.push_back("after " + std::to_string(w.children.size())); });
     EXPECT_TRUE(world.ui.hasWidgetKind("Boxed"));
     EXPECT_TRUE(world.ui.hasWidgetKind("UIWidget"));
-    world.addTable("ui.lua", "panel", R"({ id = "b", class = "Boxed", label = "hi", childs = { { id = "c", class = "UIWidget" } } })");
+    world.addTable("ui.lua", "panel",
+                   R"({ id = "b", class = "Boxed", label = "hi", childs = { { id = "c", class = "UIWidget" } } })");
     ASSERT_NE(world.load("ui.lua", "panel"), nullptr);
     EXPECT_EQ(seen, (std::vector<std::string>{"create b hi", "after 1"}));
 }

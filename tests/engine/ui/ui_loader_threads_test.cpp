@@ -32,8 +32,8 @@ TEST(UILoaderThreads, BindingRacesNoActionRegistration) {
         done = true;
     });
     while (!done) {
-        world.actions.registerFunction("flicker", new QX::LexBinder1<std::string, uitest::Recorder>(
-                                                      &other, &uitest::Recorder::record));
+        world.actions.registerFunction(
+            "flicker", new QX::LexBinder1<std::string, uitest::Recorder>(&other, &uitest::Recorder::record));
         world.actions.unregisterFunction("flicker");
     }
     loader.join();

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "engine/ui/ui_probe.h"
-#include "support/memory_file_reader.h"
 #include "script/lex_binder.h"
 #include "script/lua_script_2.h"
+#include "support/memory_file_reader.h"
 #include "support/test_support.h"
 #include "ui/ui_manager.h"
 
