@@ -375,3 +375,59 @@ TEST_F(UIDispatch, UnregisteredTreesAreUnreachable) {
 }
 
 }  // namespace
+
+namespace {
+
+// What reachability means, written out as a search of every shown window's subtree.
+bool reachableBySearch(QX::UIManager& ui, QX::UIWidget* w) {
+    const auto stack = ui.windowStack();
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+        QX::UIWidget* e = *it;
+        if (!e->shown) continue;
+        if (e == w || e->hasChild(w)) return true;
+        if (e->modal) return false;
+    }
+    return false;
+}
+
+TEST(UIReachability, TheAncestorWalkAgreesWithASearchOfTheStack) {
+    QX::LexBindedFunctionManager actions;
+    QX::UIManager ui;
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    int reachable = 0, unreachable = 0;
+    for (int round = 0; round < 20; ++round) {
+        std::vector<QX::UIWidget*> all;
+        for (int r = 0; r < 3; ++r) {
+            auto* root = new QX::UIWidget("r" + std::to_string(r), nullptr);
+            ui.registerRoot(root);
+            all.push_back(root);
+        }
+        for (int i = 0; i < 30; ++i) {
+            QX::UIWidget* parent = all[next(static_cast<uint32_t>(all.size()))];
+            auto* w = new QX::UIWidget("w" + std::to_string(i), parent);
+            parent->insertChild(static_cast<int32_t>(parent->children.size()), w);
+            all.push_back(w);
+        }
+        for (QX::UIWidget* w : all) {
+            w->modal = next(2) ? 1 : 0;
+            if (next(4) == 0) ui.raiseWindow(w);
+            if (next(6) == 0) w->shown = 0;
+        }
+        for (QX::UIWidget* w : all) {
+            const bool expected = reachableBySearch(ui, w);
+            EXPECT_EQ(ui.isWidgetReachable(w), expected) << w->name;
+            ++(expected ? reachable : unreachable);
+        }
+        for (QX::UIWidget* root : ui.roots()) ui.removeWidget(root);
+        ui.update();
+    }
+    // Both answers were put to the test.
+    EXPECT_GT(reachable, 20);
+    EXPECT_GT(unreachable, 20);
+}
+
+}  // namespace
