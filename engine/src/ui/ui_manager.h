@@ -86,7 +86,8 @@ public:
     // load or run, or a missing table give null and an error line.
     UIWidget* load(const std::string& fileName, const std::string& tableName, UIWidget* parent,
                    const std::string& package);
-    // One widget with its subtree from the open table; null for an unknown class.
+    // One widget with its subtree from the open table, hung under the parent or, without one, made a
+    // root; null for an unknown class.
     UIWidget* createWidget(LuaScript& script, UIWidget* parent);
     // The keys every widget kind reads first.
     static void loadWidgetProperties(LuaScript& script, UIWidget& w);
