@@ -22,6 +22,9 @@ UIManager::UIManager() : mController(std::make_unique<UIPCController>()) {
     actions.registerFunction("hideForcibly", new LexBinder1<std::string, UIManager>(this, &UIManager::hideForcibly));
     actions.registerFunction("show", new LexBinder1<std::string, UIManager>(this, &UIManager::show));
     actions.registerFunction("showForcibly", new LexBinder1<std::string, UIManager>(this, &UIManager::showForcibly));
+    registerWidgetKind("UIWidget", [](LuaScript&, const std::string& id, UIWidget* parent) {
+        return std::make_unique<UIWidget>(id, parent);
+    });
 }
 
 UIManager::~UIManager() {
@@ -89,7 +92,11 @@ bool UIManager::isWidgetReachable(UIWidget* w) {
     for (auto it = mWindowStack.rbegin(); it != mWindowStack.rend(); ++it) {
         UIWidget* e = *it;
         if (!e->shown) continue;
-        if (e == w || e->hasChild(w)) return true;
+        // An ancestor walk answers what a search of e's subtree would, without visiting the tree:
+        // the dispatch asks this of every widget it walks.
+        for (const UIWidget* a = w; a; a = a->parent) {
+            if (a == e) return true;
+        }
         if (e->modal) return false;
     }
     return false;

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <deque>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 namespace QX {
 
 class IFunction;
+class LuaScript;
 class UIWidget;
 
 class UIManager : public Singleton<UIManager> {
@@ -68,6 +71,29 @@ public:
     // be freed) without deleting it: its tree passes to whoever takes it. Nothing happens otherwise.
     void releaseRoot(UIWidget* w);
 
+    // Loading user interfaces from description tables.
+    // Makes a widget of one kind from the open table (reading the keys the kind needs first), named
+    // `id`, with `parent` as its parent field but not yet in its child list.
+    using WidgetCreator =
+        std::function<std::unique_ptr<UIWidget>(LuaScript& script, const std::string& id, UIWidget* parent)>;
+    // Run on a widget after its children are built (captions and scroll areas).
+    using ChildrenHook = std::function<void(LuaScript& script, UIWidget& w)>;
+    // Kinds plug in by class name; a later registration of a name replaces the earlier one.
+    void registerWidgetKind(const std::string& className, WidgetCreator create, ChildrenHook afterChildren = {});
+    bool hasWidgetKind(const std::string& className);
+    // Builds the tree of global table `tableName` of UI script `fileName` in `package`. With no parent
+    // the tree becomes a root, else it hangs under the parent. An empty name, a script that does not
+    // load or run, or a missing table give null and an error line.
+    UIWidget* load(const std::string& fileName, const std::string& tableName, UIWidget* parent,
+                   const std::string& package);
+    // One widget with its subtree from the open table, hung under the parent or, without one, made a
+    // root; null for an unknown class.
+    UIWidget* createWidget(LuaScript& script, UIWidget* parent);
+    // The keys every widget kind reads first.
+    static void loadWidgetProperties(LuaScript& script, UIWidget& w);
+    // Nested loads ("instance" and "related") allowed below one top-level load.
+    static constexpr int kMaxLoadDepth = 16;
+
     UIController& controller() { return *mController; }
     RecursiveMutex& lock() { return mLock; }
     const std::string clickSoundName = "button_clicked_sound";
@@ -86,6 +112,25 @@ private:
     };
     using EventPass = std::deque<QueuedEvent>;
 
+    struct WidgetKind {
+        WidgetCreator create;
+        ChildrenHook afterChildren;
+    };
+    // The widget built and, for a tree not hung anywhere yet, its owner until it is registered.
+    struct Built {
+        UIWidget* widget = nullptr;
+        std::unique_ptr<UIWidget> owned;
+    };
+    UIWidget* loadNested(const std::string& fileName, const std::string& tableName, UIWidget* parent,
+                         const std::string& package, bool topLevel);
+    Built build(LuaScript& script, UIWidget* parent);
+    void loadRelated(LuaScript& script);
+    void loadChildren(LuaScript& script, UIWidget& w);
+    void loadStates(LuaScript& script, UIWidget& w);
+    void loadEvents(LuaScript& script, UIWidget& w);
+    void loadInitialState(LuaScript& script, UIWidget& w);
+    const WidgetKind* findKind(const std::string& className);
+
     bool isRoot(const UIWidget* w) const;
     // Off the stack, the capture and the waiting queue, for w and its whole subtree.
     void forgetTree(UIWidget* w);
@@ -103,6 +148,7 @@ private:
     // Removed trees, freed on the main thread at the start of the next update.
     std::vector<std::unique_ptr<UIWidget>> mGraveyard;
     float mLastStep = 0.0f;
+    std::map<std::string, WidgetKind> mKinds;
 };
 
 }  // namespace QX

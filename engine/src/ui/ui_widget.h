@@ -74,8 +74,11 @@ public:
     // Drawn after the children.
     virtual void renderOverlay() {}
     virtual void update(float dt) { (void)dt; }
-    // Reads the widget's keys from the open table; the base's common keys are read by the loader.
-    virtual void load(LuaScript& script) { (void)script; }
+    // Reads the widget's keys from the open table: the common keys; a kind reads them first, then
+    // its own.
+    virtual void load(LuaScript& script);
+    // The scale a "scale" state change moves; only kinds that draw a scalable picture have one.
+    virtual Vector2f* scaleProperty() { return nullptr; }
     // Called each time a state is entered.
     virtual void onStateChanged(UIState* state) { (void)state; }
     virtual void onClipRectChanged() {}
