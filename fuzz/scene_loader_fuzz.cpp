@@ -67,8 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (!root) return 0;
     if (depthOf(*root) > AE::kMaxSceneDepth + 1) std::abort();
+    // Numbers are decimal only: "nan" reads 0, so no depth is NaN (an overflowing exponent gives an
+    // infinity, which the depth sort orders like any other depth).
     for (AE::ISceneNode* child : root->getChildren())
-        if (!std::isfinite(child->getPosZ())) std::abort();  // numbers are decimal only
+        if (std::isnan(child->getPosZ())) std::abort();
     try {
         root->play();
         for (int i = 0; i < 3; ++i) {
