@@ -3,31 +3,74 @@
 
 #include <algorithm>
 
+#include "base/log_system.h"
+#include "base/string_utils.h"
+#include "base/timer_manager.h"
+#include "game/core/app_state.h"
+#include "game/core/app_state_manager.h"
+#include "game/core/app_state_stand_in.h"
 #include "input/input_manager_win_mac.h"
+#include "particles/particle_system.h"
 #include "platform/posix/clock.h"
 #include "platform/sdl/keyboard.h"
 #include "render/render_system_dx8.h"
-#include "base/timer_manager.h"
+#include "text/text_manager.h"
+
+namespace {
+
+constexpr char kTitleText[] = "PELLMORA_TITLE";
+
+HOG::IAppState* currentLoadedState() {
+    HOG::AppStateManager* states = HOG::AppStateManager::instancePtr();
+    HOG::IAppState* current = states ? states->current() : nullptr;
+    return current && current->loaded ? current : nullptr;
+}
+
+}  // namespace
 
 GameApplication::GameApplication() {
-    // The localised title text replaces this once the text manager reads the string tables.
-    name = "Pellmora";
+    QX::log("Application started");
+    if (const QX::TextManager* texts = QX::TextManager::instancePtr())
+        name = QX::toNarrowString(texts->getText(kTitleText));
+    if (windowInfo) windowInfo->hideSystemCursor = 1;
 }
 
 GameApplication::~GameApplication() = default;
 
 void GameApplication::init() {
-    // The app states and the game's singletons are made here, and the first state is activated.
+    // Effects are advanced by whoever draws them, in step with the game's own frame.
+    if (QX::ParticleSystem* particles = QX::ParticleSystem::instancePtr()) particles->setAutoUpdate(false);
+
+    if (!HOG::AppStateManager::instancePtr()) mStateManager = std::make_unique<HOG::AppStateManager>();
+    HOG::AppStateManager& states = HOG::AppStateManager::instance();
+    if (!mCursor) mCursor = makeCursorManager();
+    // A second init registers no second set of states.
+    if (states.stateCount() > 0) return;
+    std::unique_ptr<HOG::IAppState> mainMenu = makeMainMenu();
+    std::unique_ptr<HOG::IAppState> game = makeGame();
+    std::unique_ptr<HOG::IAppState> authorsMovie = makeAuthorsMovie();
+    if (!mEventSounds) mEventSounds = makeEventSoundPlayer();
+    std::unique_ptr<HOG::IAppState> logo = makeLogoState();
+
+    states.addState(std::move(logo));
+    states.addState(std::move(mainMenu));
+    states.addState(std::move(game));
+    states.addState(std::move(authorsMovie));
 }
 
 void GameApplication::onShutdown() {
-    // The current state is deactivated and the app states and game singletons are deleted here.
+    if (HOG::AppStateManager* states = HOG::AppStateManager::instancePtr()) states->clearStates();
+    mEventSounds.reset();
+    mCursor.reset();
+    mStateManager.reset();
 }
 
 void GameApplication::update() {
     const QX::TimerManager* timers = QX::TimerManager::instancePtr();
-    mLastStep = std::min(timers ? timers->frameTime() : 0.0f, 0.1f);
-    // The current app state's update (when it is active), then the game cursor's animation.
+    const float dt = std::min(timers ? timers->frameTime() : 0.0f, 0.1f);
+    mLastStep = dt;
+    if (HOG::IAppState* state = currentLoadedState()) state->update(dt);
+    if (mCursor) mCursor->update(dt);
 
     // Until the main menu offers a way out, Escape ends the game, as leaving from the menu would.
     const QX::InputManager* input = QX::InputManager::instancePtr();
@@ -45,16 +88,35 @@ void GameApplication::render() {
     }
     // A lost device that cannot be reset yet skips the frame: no end of scene, no present.
     if (!renderSystem->beginScene()) return;
-    // The current app state's render.
+    if (HOG::IAppState* state = currentLoadedState()) state->render();
     renderSystem->endScene();
+    // A present that finds the device lost marks it, so the next begin of scene tries to reset it.
     renderSystem->present();
 }
 
-void GameApplication::afterScreenBlit(float) {
-    // The game cursor is drawn here at the fit's scale, with the render system's view lock around it.
+void GameApplication::afterScreenBlit(float scale) {
+    if (mCursor) mCursor->draw(scale);
 }
 
 void GameApplication::onWindowClosing() {
     ++mWindowClosings;
     // HOG::ProfileSystem::saveProfileList() here, once profiles exist.
+}
+
+std::unique_ptr<HOG::IGameCursor> GameApplication::makeCursorManager() { return nullptr; }
+
+std::unique_ptr<HOG::IAppState> GameApplication::makeMainMenu() {
+    return std::make_unique<HOG::StandInAppState>("MainMenu");
+}
+
+std::unique_ptr<HOG::IAppState> GameApplication::makeGame() { return std::make_unique<HOG::StandInAppState>("Game"); }
+
+std::unique_ptr<HOG::IAppState> GameApplication::makeAuthorsMovie() {
+    return std::make_unique<HOG::StandInAppState>("AuthorsMovie");
+}
+
+std::unique_ptr<HOG::IGamePart> GameApplication::makeEventSoundPlayer() { return nullptr; }
+
+std::unique_ptr<HOG::IAppState> GameApplication::makeLogoState() {
+    return std::make_unique<HOG::StandInAppState>("LogoGameState");
 }
