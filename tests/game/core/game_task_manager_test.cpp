@@ -285,6 +285,35 @@ TEST_F(GameTaskManagerTest, MakersBuildCompleteCallablesThatOwnTheirArguments) {
     EXPECT_EQ(tasks.freeCount(), 512);
 }
 
+#ifndef NDEBUG
+TEST_F(GameTaskManagerTest, WarnsOnceAboutATaskThatKeepsRequeuingItself) {
+    QXTest::LogCapture log;
+    int runs = 0;
+    bool alternate = false;
+    std::function<void()> again = [&] {
+        if (alternate) gate.locked = !gate.locked;  // the next one goes to the other queue
+        if (++runs < 70000) tasks.queueCall(&steps.back(), &Step::run);
+    };
+    steps.push_back(Step{&journal, "again", again});
+    tasks.queueCall(&steps.back(), &Step::run);
+    // Within one queue the chain ends when the queue fills, since run entries keep their places
+    // until the pass ends.
+    tasks.update();
+    EXPECT_EQ(runs, 256);
+    EXPECT_TRUE(log.contains("not enough space for task"));
+    // Moving between the queues, it keeps a flush going.
+    runs = 0;
+    alternate = true;
+    tasks.queueCall(&steps.back(), &Step::run);
+    tasks.flush();
+    EXPECT_EQ(runs, 70000);
+    EXPECT_EQ(tasks.freeCount(), 512);
+    int warnings = 0;
+    for (const std::string& line : log.lines()) warnings += line.find("may re-queue itself") != std::string::npos;
+    EXPECT_EQ(warnings, 1);
+}
+#endif
+
 TEST_F(GameTaskManagerTest, RefusesMakersFromAnotherThread) {
     bool refused = false;
     std::thread worker([&] {
