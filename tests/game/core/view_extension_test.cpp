@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "files/config_manager.h"
+#include "game/core/game_lua_state.h"
 #include "game/core/game_message.h"
 #include "game/core/game_message_dispatcher.h"
 #include "game/core/test_view_extension.h"
 #include "platform/recording_render_device.h"
 #include "render/vertex_layout.h"
+#include "support/memory_file_reader.h"
 #include "support/sprite_fixtures.h"
 #include "support/test_support.h"
 
@@ -179,6 +181,34 @@ TEST(ViewExtensionTest, FinishRunsTheOwnersScriptThenStaysSuspended) {
         extension.finish();
         EXPECT_EQ(recorder.events, (std::vector<std::string>{script, "29", "14(null)"})) << c.what;
     }
+}
+
+TEST(ViewExtensionTest, FinishReachesTheOwnersFunctionInTheGamesScriptState) {
+    // A host that hands script calls to the game's script state, as the game's own does.
+    class ScriptHost : public HOG::ViewExtensionHost {
+    public:
+        explicit ScriptHost(HOG::GameLuaState& state) : mState(state) { install(this); }
+        ~ScriptHost() override { install(nullptr); }
+        HOG::GameMessageDispatcher* messageBus() override { return nullptr; }
+        void callScriptFunction(const std::string& name) override { mState.callFunction(name); }
+        int32_t viewIdOf(const HOG::View&) const override { return 31; }
+
+    private:
+        HOG::GameLuaState& mState;
+    };
+    QXTest::MemoryFileSystem files;
+    files.addFile("views.lua",
+                  "function __GeneratedL31_onViewExtensionFinished() finishedCount = (finishedCount or 0) + 1 end\n"
+                  "function readCount() return finishedCount or 0 end");
+    HOG::GameLuaState state;
+    state.init();
+    ASSERT_EQ(state.runScriptFile("views.lua"), 0);
+    ScriptHost host(state);
+    TestViewExtension extension;
+    extension.owner = reinterpret_cast<HOG::View*>(&extension);
+    extension.finish();
+    extension.finish();
+    EXPECT_EQ(state.callIntFunction("readCount"), 2);
 }
 
 TEST(ViewExtensionTest, FinishWithoutAnOwnerLogsAndSkipsOnlyTheScript) {

@@ -2,9 +2,8 @@
 // and script state.
 #include "game/core/view_extension.h"
 
-#include <cstdio>
-
 #include "base/log_system.h"
+#include "game/core/game_lua_state.h"
 #include "game/core/game_message.h"
 #include "game/core/game_message_dispatcher.h"
 
@@ -45,9 +44,7 @@ void IViewExtension::setSuspended(bool suspend) {
 }
 
 std::string IViewExtension::finishedFunctionName(uint32_t viewId) {
-    char name[64];
-    std::snprintf(name, sizeof name, "__GeneratedL%u_onViewExtensionFinished", viewId);
-    return name;
+    return ScriptNames::forExtension(ScriptNames::kExtensionFinished, viewId);
 }
 
 void IViewExtension::finish() {

@@ -22,7 +22,8 @@ public:
 
     // Null while the game has no bus.
     virtual GameMessageDispatcher* messageBus() = 0;
-    // Calls the global script function of that name with no arguments and no results.
+    // Calls the global script function of that name with no arguments and no results (the game
+    // passes it to GameLuaState::callFunction).
     virtual void callScriptFunction(const std::string& name) = 0;
     virtual int32_t viewIdOf(const View& view) const = 0;
 
