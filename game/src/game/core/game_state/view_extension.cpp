@@ -1,11 +1,11 @@
 // The view extension's base operations: announcing, suspending and finishing through the game's bus
 // and script state.
-#include "game/core/view_extension.h"
+#include "game/core/game_state/view_extension.h"
 
 #include "base/log_system.h"
-#include "game/core/game_lua_state.h"
-#include "game/core/game_message.h"
-#include "game/core/game_message_dispatcher.h"
+#include "game/core/game_state/game_lua_state.h"
+#include "game/core/game_state/game_message.h"
+#include "game/core/game_state/game_message_dispatcher.h"
 
 namespace HOG {
 

@@ -1,5 +1,5 @@
 // The diagonal-drawing test extension.
-#include "game/core/test_view_extension.h"
+#include "game/core/game_state/test_view_extension.h"
 
 #include "files/config_manager.h"
 #include "render/render_system_dx8.h"

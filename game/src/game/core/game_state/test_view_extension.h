@@ -1,7 +1,7 @@
 // A view extension for tests: it draws the two diagonals of the virtual screen and does nothing else.
 #pragma once
 
-#include "game/core/view_extension.h"
+#include "game/core/game_state/view_extension.h"
 
 namespace HOG {
 

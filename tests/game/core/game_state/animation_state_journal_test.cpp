@@ -1,5 +1,5 @@
 // The animation state journal: recording and replacement, growth, replay onto scenes, the saved section.
-#include "game/core/animation_state_journal.h"
+#include "game/core/game_state/animation_state_journal.h"
 
 #include <gtest/gtest.h>
 

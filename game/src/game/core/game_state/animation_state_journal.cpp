@@ -1,5 +1,5 @@
 // The animation state journal: recording with replacement, replay onto a scene, the saved form.
-#include "game/core/animation_state_journal.h"
+#include "game/core/game_state/animation_state_journal.h"
 
 #include <algorithm>
 #include <cstring>

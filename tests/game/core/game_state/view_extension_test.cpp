@@ -1,6 +1,6 @@
 // The view extension's base: defaults, the suspension test, and the messages and script calls of
 // setSuspended and finish as a recording listener sees them; the diagonal-drawing test extension.
-#include "game/core/view_extension.h"
+#include "game/core/game_state/view_extension.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "files/config_manager.h"
-#include "game/core/game_lua_state.h"
-#include "game/core/game_message.h"
-#include "game/core/game_message_dispatcher.h"
-#include "game/core/test_view_extension.h"
+#include "game/core/game_state/game_lua_state.h"
+#include "game/core/game_state/game_message.h"
+#include "game/core/game_state/game_message_dispatcher.h"
+#include "game/core/game_state/test_view_extension.h"
 #include "platform/recording_render_device.h"
 #include "render/vertex_layout.h"
 #include "support/memory_file_reader.h"
