@@ -310,16 +310,24 @@ void Sprite::setColor(Color color) {
 }
 
 void Sprite::updateTexCoords() {
-    if (columns == 0 || rows == 0) return;
-    for (const Rect& f : frames) {
-        for (uint32_t r = 0; r <= rows; ++r) {
-            for (uint32_t c = 0; c <= columns; ++c) {
-                const uint32_t i = (columns + 1) * r + c;
-                QX_ASSERT_AT(i < texCoords.size(), "Bad index specified", "src/sprite", __LINE__);
-                texCoords[i] =
-                    Vector2f(static_cast<float>(c) * (f.right - f.left) / static_cast<float>(columns) + f.left,
-                             f.top + static_cast<float>(r) * (f.bottom - f.top) / static_cast<float>(rows));
-            }
+    if (columns == 0 || rows == 0 || frames.empty()) return;
+    // Every frame writes the same corners, so the last one's coordinates are the ones that stay.
+    const Rect& f = frames.back();
+    if (columns == 1 && rows == 1 && texCoords.size() >= 4) {
+        // The single cell, the same sums as the grid below.
+        const float w = f.right - f.left, h = f.bottom - f.top;
+        texCoords[0] = Vector2f(0.0f * w / 1.0f + f.left, f.top + 0.0f * h / 1.0f);
+        texCoords[1] = Vector2f(1.0f * w / 1.0f + f.left, f.top + 0.0f * h / 1.0f);
+        texCoords[2] = Vector2f(0.0f * w / 1.0f + f.left, f.top + 1.0f * h / 1.0f);
+        texCoords[3] = Vector2f(1.0f * w / 1.0f + f.left, f.top + 1.0f * h / 1.0f);
+        return;
+    }
+    for (uint32_t r = 0; r <= rows; ++r) {
+        for (uint32_t c = 0; c <= columns; ++c) {
+            const uint32_t i = (columns + 1) * r + c;
+            QX_ASSERT_AT(i < texCoords.size(), "Bad index specified", "src/sprite", __LINE__);
+            texCoords[i] = Vector2f(static_cast<float>(c) * (f.right - f.left) / static_cast<float>(columns) + f.left,
+                                    f.top + static_cast<float>(r) * (f.bottom - f.top) / static_cast<float>(rows));
         }
     }
 }
