@@ -14,6 +14,7 @@
 #include "platform/recording_render_device.h"
 #include "render/recording_render_host.h"
 #include "render/render_system_dx8.h"
+#include "render/texture_base.h"
 #include "sprite/sprite.h"
 #include "sprite/sprite_manager.h"
 
@@ -55,12 +56,15 @@ void Ours_SceneUpdateDraw(benchmark::State& state) {
     auto* device = static_cast<QX::Platform::RecordingRenderDevice*>(rs.getDevice());
     device->keepRecords = false;
     QX::SpriteManager<QX::Sprite> sprites;
+    // One image for every node, as the nodes of a scene's layer share a sheet: their quads batch.
+    QX::TextureBase texture(32, 32);
 
     auto root = std::make_unique<AE::ISceneNode>();
     const std::vector<NodeKeys> keys = makeKeys(count);
     for (const NodeKeys& k : keys) {
         auto* node = new AE::SpriteSceneNode();
         AE::ISceneNode::addChild(root.get(), node, true);
+        node->getSprite()->create(&texture);
         node->setSize({32, 32});
         node->setSrcRect(QX::Rect(0, 0, 32, 32));
         node->setKeyFrame(k.x0, k.y0, 0, 0, 1, 1, QX::kWhite, 0, {16, 16}, 0, {0, 0}, AE::Matrix3(), 0);
@@ -84,7 +88,8 @@ BENCHMARK(Ours_SceneUpdateDraw)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark
 
 // The same work by hand: each node's fifteen keyed values (the twelve of every node and the sprite's
 // blend mode, frame index and texture offset) blended between its two keys at its looping time and
-// stored, its local matrix composed about the pivot, its colour kept and its quad's corners written.
+// stored, its local matrix composed about the pivot, its colour kept, the source rectangle moved by the
+// texture offset and turned into texture coordinates, and its quad's corners written.
 void Base_SceneUpdateDraw(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const std::vector<NodeKeys> keys = makeKeys(count);
@@ -100,6 +105,7 @@ void Base_SceneUpdateDraw(benchmark::State& state) {
         int blendValue, frameValue;
         float time;
         float duration;
+        QX::Rect source;  // texels
     };
     std::vector<Node> nodes(keys.size());
     for (size_t i = 0; i < keys.size(); ++i) {
@@ -117,7 +123,9 @@ void Base_SceneUpdateDraw(benchmark::State& state) {
         n.frameIndex[0] = n.frameIndex[1] = 0;
         n.time = 0;
         n.duration = static_cast<float>(k.lastFrame) / 24.0f;
+        n.source = QX::Rect(0, 0, 32, 32);
     }
+    const float texelX = 1.0f / 32.0f, texelY = 1.0f / 32.0f;
     std::vector<QX::Vertex> buffer(keys.size() * 4);
     for (auto _ : state) {
         QX::Vertex* out = buffer.data();
@@ -138,10 +146,14 @@ void Base_SceneUpdateDraw(benchmark::State& state) {
             const AE::Matrix3 m = AE::Matrix3::compose({v[6], v[7]}, {v[3], v[4]}, shear, v[2], {v[0], v[1]});
             const QX::Color derived = QX::kWhite * n.colorValue;
             const float ox[4] = {0, 32, 32, 0}, oy[4] = {0, 0, 32, 32};
-            const float us[4] = {0, 1, 1, 0}, vs[4] = {0, 0, 1, 1};
+            const float cu[4] = {0, 1, 1, 0}, cv[4] = {0, 0, 1, 1};
+            const QX::Rect r(n.source.left + v[12], n.source.top + v[13], n.source.right + v[12],
+                             n.source.bottom + v[13]);
             for (int c = 0; c < 4; ++c) {
                 const QX::Vector2f p = m.transform({ox[c], oy[c]});
-                out[c] = {p.x, p.y, 0, derived.value, us[c] + v[12], vs[c] + v[13]};
+                const float u = (cu[c] * (r.right - r.left) + r.left) * texelX;
+                const float tv = (r.top + cv[c] * (r.bottom - r.top)) * texelY;
+                out[c] = {p.x, p.y, 0, derived.value, u, tv};
             }
             out += 4;
         }

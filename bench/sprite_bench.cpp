@@ -104,12 +104,14 @@ struct Keys {
     QX::Vector2f pos[2], scale[2], centre[2];
     float angle[2];
     QX::Color color[2];
+    QX::Rect source[2];  // texels; each holds for its whole frame
     float duration[2];
     float time = 0, total = 0;
 };
 
 // The same work by hand: the looping frame clock, the current frame and its share, the same linear blends
-// of the same keys, the four corners turned about the centre and written with the colour.
+// of the same keys, the source rectangle of the frame turned into texture coordinates, the four corners
+// turned about the centre and written with the colour.
 void Base_SpriteUpdateDraw(benchmark::State& state) {
     const int count = int(state.range(0));
     const std::vector<Placement> placements = makePlacements(count);
@@ -124,6 +126,7 @@ void Base_SpriteUpdateDraw(benchmark::State& state) {
             k.centre[f] = QX::Vector2f(16, 16);
             k.angle[f] = 90.0f * float(f);
             k.duration[f] = p.duration;
+            k.source[f] = QX::Rect(0, 0, 32, 32);
         }
         k.color[0] = kFirstColor;
         k.color[1] = kLastColor;
@@ -131,7 +134,8 @@ void Base_SpriteUpdateDraw(benchmark::State& state) {
     }
     std::vector<QX::Vertex> buffer(keys.size() * 4);
     const float ox[4] = {0, 32, 32, 0}, oy[4] = {0, 0, 32, 32};
-    const float us[4] = {0, 1, 1, 0}, vs[4] = {0, 0, 1, 1};
+    const float cu[4] = {0, 1, 1, 0}, cv[4] = {0, 0, 1, 1};
+    const float texelX = 1.0f / 32.0f, texelY = 1.0f / 32.0f;
     for (auto _ : state) {
         QX::Vertex* out = buffer.data();
         for (Keys& k : keys) {
@@ -148,10 +152,13 @@ void Base_SpriteUpdateDraw(benchmark::State& state) {
             const float a = (k.angle[frame] * (1 - u) + k.angle[next] * u) * 0.017453292f;
             const QX::Color color =
                 k.color[frame] * QX::Color::fromScalar(1 - u) + k.color[next] * QX::Color::fromScalar(u);
+            const QX::Rect& r = k.source[frame];
             const float cs = std::cos(a), sn = std::sin(a);
             for (int c = 0; c < 4; ++c) {
                 const float dx = ox[c] * scale.x + pos.x - centre.x, dy = oy[c] * scale.y + pos.y - centre.y;
-                out[c] = {dx * cs - dy * sn + centre.x, dy * cs + dx * sn + centre.y, 0, color.value, us[c], vs[c]};
+                const float u = (cu[c] * (r.right - r.left) + r.left) * texelX;
+                const float v = (r.top + cv[c] * (r.bottom - r.top)) * texelY;
+                out[c] = {dx * cs - dy * sn + centre.x, dy * cs + dx * sn + centre.y, 0, color.value, u, v};
             }
             out += 4;
         }

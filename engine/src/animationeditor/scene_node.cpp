@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <iterator>
 
 #include "animationeditor/frame_data.h"
 #include "animationeditor/movie_camera.h"
@@ -116,8 +117,10 @@ void ISceneNode::setParent(ISceneNode* newParent, bool keepLocal) {
         if (!keepLocal) leaveParent();
         ISceneNode* old = mParent;
         mParent = nullptr;  // so that the list removal below does not come back here
+        // A node is in the list once; searched from the back, as children are deleted last first.
         auto& list = old->mChildren;
-        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        const auto found = std::find(list.rbegin(), list.rend(), this);
+        if (found != list.rend()) list.erase(std::next(found).base());
     }
     if (!newParent) {
         // A detached node becomes a root: a camera chosen in its old tree is not its own.
@@ -528,7 +531,8 @@ void renderSceneTree(ISceneNode* root) {
         const float z = list[i]->getPosZ();
         order.emplace_back(std::isnan(z) ? 0.0f : z, i);
     }
-    std::sort(order.begin(), order.end());
+    // A tree at one depth, or already back to front, is in order: the check is linear.
+    if (!std::is_sorted(order.begin(), order.end())) std::sort(order.begin(), order.end());
     for (auto it = order.rbegin(); it != order.rend(); ++it) list[it->second]->render();
     if (rs) rs->setView(saved);
 }

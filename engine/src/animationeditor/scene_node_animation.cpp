@@ -208,9 +208,13 @@ float SceneNodeAnimation::getLerpCoeff(int keyIndex, bool beforeFirst) {
     float c = std::fabs(span) <= FLT_EPSILON ? 1.0f : std::min(elapsed / span, 1.0f);
     if (beforeFirst) c = 0;
     if (nested) {
-        nested->setTime(time);
-        nested->update(0);
-        if (nested->keyFrames.empty()) blendFactor = 1.0f;
+        // A blend track without keys evaluates nothing: it leaves the factor at 1.
+        if (nested->keyFrames.empty()) {
+            blendFactor = 1.0f;
+        } else {
+            nested->setTime(time);
+            nested->update(0);
+        }
         c = std::clamp(c * blendFactor, 0.0f, 1.0f);
     }
     return c;

@@ -55,17 +55,14 @@ SpriteFrameData::SpriteFrameData(ISceneNode* node, int32_t frame, bool world) : 
 // ---- life ----
 
 SpriteSceneNode::SpriteSceneNode()
-    : mSprite(sprites().createSprite(static_cast<QX::TextureBase*>(nullptr))),
-      mFrameStore(std::make_unique<QX::Animation>()) {
+    : mSprite(sprites().createSprite(static_cast<QX::TextureBase*>(nullptr))) {
     bindOwnParameters();
-    mFrameStore->bindParameter("srcRect", &mSrcRect);
 }
 
 SpriteSceneNode::SpriteSceneNode(const SpriteSceneNode& source, ISceneNode* newParent)
     : ISceneNode(source, newParent),
       mBlendMode(source.mBlendMode),
       mDistortion(source.mDistortion),
-      mFrameStore(std::make_unique<QX::Animation>()),
       mSrcRect(source.mSrcRect),
       mStencilUse(source.mStencilUse) {
     // The sprite is made again from the same source rather than shared.
@@ -76,7 +73,6 @@ SpriteSceneNode::SpriteSceneNode(const SpriteSceneNode& source, ISceneNode* newP
         mSprite = sprites().loadSprite(getFileName(), getTableName(), "default");
     }
     bindOwnParameters();
-    mFrameStore->bindParameter("srcRect", &mSrcRect);
     for (int32_t i : source.mFrameList) addFrameRect(source.frameRect(i));
     mSrcRect = source.mSrcRect;
 }
@@ -132,27 +128,38 @@ void SpriteSceneNode::buildFrameList(const std::string& tableName) {
     for (const QX::Rect& rect : rects) addFrameRect(rect);
 }
 
+QX::Animation& SpriteSceneNode::frameStore() const {
+    if (!mFrameStore) {
+        mFrameStore = std::make_unique<QX::Animation>();
+        // Never played, so nothing is written through the binding: it only makes the parameter.
+        mFrameStore->bindParameter("srcRect", const_cast<QX::Rect*>(&mSrcRect));
+    }
+    return *mFrameStore;
+}
+
 void SpriteSceneNode::addFrameRect(const QX::Rect& rect) {
-    const unsigned index = static_cast<unsigned>(mFrameStore->getFrameCount());
-    mFrameStore->addFrame(0);
-    mFrameStore->getParameterKey<QX::Rect>("srcRect", index) = rect;
+    QX::Animation& store = frameStore();
+    const unsigned index = static_cast<unsigned>(store.getFrameCount());
+    store.addFrame(0);
+    store.getParameterKey<QX::Rect>("srcRect", index) = rect;
     mFrameList.push_back(static_cast<int32_t>(index));
 }
 
 void SpriteSceneNode::clearFrames() {
-    mFrameStore->clearFrames();
+    if (mFrameStore) mFrameStore->clearFrames();
     mFrameList.clear();
 }
 
 QX::Rect SpriteSceneNode::frameRect(int32_t i) const {
-    return mFrameStore->getParameterKey<QX::Rect>("srcRect", static_cast<unsigned>(i));
+    return frameStore().getParameterKey<QX::Rect>("srcRect", static_cast<unsigned>(i));
 }
 
 // ---- the frame ----
 
 void SpriteSceneNode::updateDerived(float dt) {
     ISceneNode::updateDerived(dt);
-    if (!getTrack().getKeyFrames().empty() && mFrameStore->getFrameCount() > 0) {
+    // The frame list goes in step with the store's frames, and is read without touching the store.
+    if (!getTrack().getKeyFrames().empty() && !mFrameList.empty()) {
         mSrcRect = mFrameStore->getParameterKey<QX::Rect>("srcRect", static_cast<unsigned>(mFrameIndex));
     }
     mDrawnRect = QX::Rect(mSrcRect.left + mTexPos.x, mSrcRect.top + mTexPos.y, mSrcRect.right + mTexPos.x,
@@ -315,7 +322,7 @@ void SpriteSceneNode::saveState(ISceneNodeData& data, bool bake) {
     own->drawnRect = mDrawnRect;
     own->distortion = mDistortion;
     own->stencilUse = mStencilUse;
-    own->frameCount = mFrameStore->getFrameCount();
+    own->frameCount = static_cast<int32_t>(mFrameList.size());
     own->frameRects.clear();
     for (int32_t i = 0; i < own->frameCount; ++i) own->frameRects.push_back(frameRect(i));
 }

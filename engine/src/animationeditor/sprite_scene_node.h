@@ -107,11 +107,14 @@ private:
     void addFrameRect(const QX::Rect& rect);
     void clearFrames();
     void drawSprite();
+    QX::Animation& frameStore() const;
 
     QX::Sprite* mSprite = nullptr;  // the sprite manager's
     int32_t mBlendMode = 0;
     bool mDistortion = false;
-    std::unique_ptr<QX::Animation> mFrameStore;  // one frame per sprite-sheet frame, never played
+    // One frame per sprite-sheet frame, never played; made with the first frame, so a node without a
+    // sheet carries none.
+    mutable std::unique_ptr<QX::Animation> mFrameStore;
     int32_t mFrameIndex = 0;
     QX::Vector2f mTexPos{0, 0};
     QX::Rect mSrcRect;

@@ -339,11 +339,24 @@ void Animation::update(float dt) {
         time = total > 0.0f ? time - std::trunc(time / total) * total : 0.0f;
     }
 
-    const int frame = getCurrentFrame();
+    // The frame in force and its start in one pass, the same sums getCurrentFrame takes.
     const int last = static_cast<int>(durations.size()) - 1;
-    const int next = frame == last ? last : frame + 1;
+    int frame = -1;
     float acc = 0.0f;
-    for (int i = 0; i < frame; ++i) acc += durations[i];
+    float lastStart = 0.0f;
+    for (int i = 0; i <= last; ++i) {
+        if (acc <= time && time < acc + durations[i]) {
+            frame = i;
+            break;
+        }
+        lastStart = acc;
+        acc += durations[i];
+    }
+    if (frame < 0) {
+        frame = last;  // past the end: the last frame, from where it starts
+        acc = lastStart;
+    }
+    const int next = frame == last ? last : frame + 1;
     const float duration = durations[frame];
     float u = 1.0f;
     if (duration > 0.0f) u = std::min((time - acc) / duration, 1.0f);

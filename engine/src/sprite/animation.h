@@ -142,16 +142,13 @@ public:
 
 private:
     // The frames and parameters with their names, keys, targets and listeners, taken from one stretch
-    // of memory that starts inside the animation, so that an update walks it rather than blocks made at
-    // different times; more comes from the heap once it is full. Declared first: it outlives
-    // everything placed in it.
+    // of memory inside the animation, so that an update walks it rather than blocks made at different
+    // times; more comes from the heap once it is full. Declared before everything placed in it; its
+    // first block is the last member, so the clock's fields and the store's contents follow each other.
     static constexpr size_t kFirstBlock = 2048;  // a sprite's bindings with a few frames
-    alignas(std::max_align_t) std::byte mFirstBlock[kFirstBlock];
     std::pmr::monotonic_buffer_resource mStore{mFirstBlock, kFirstBlock, std::pmr::new_delete_resource()};
 
 public:
-    std::pmr::vector<ParameterPtr> parameters{&mStore};  // in creation order
-    std::pmr::vector<float> durations{&mStore};
     float time = 0.0f;
     float total = 0.0f;
     bool loop = false;
@@ -160,9 +157,14 @@ public:
     bool smooth = false;       // given to parameters created from now on
     float rangeStart = -1.0f;  // 0 or more turns the range on
     float rangeEnd = -1.0f;
+    std::pmr::vector<ParameterPtr> parameters{&mStore};  // in creation order
+    std::pmr::vector<float> durations{&mStore};
 
 private:
     bool readDescription(LuaScript& script);
+
+    // Only storage: its bytes are handed out by mStore, which outlives what it places here.
+    alignas(std::max_align_t) std::byte mFirstBlock[kFirstBlock];
 };
 
 }  // namespace QX

@@ -310,16 +310,24 @@ void Sprite::setColor(Color color) {
 }
 
 void Sprite::updateTexCoords() {
-    if (columns == 0 || rows == 0) return;
-    for (const Rect& f : frames) {
-        for (uint32_t r = 0; r <= rows; ++r) {
-            for (uint32_t c = 0; c <= columns; ++c) {
-                const uint32_t i = (columns + 1) * r + c;
-                QX_ASSERT_AT(i < texCoords.size(), "Bad index specified", "src/sprite", __LINE__);
-                texCoords[i] =
-                    Vector2f(static_cast<float>(c) * (f.right - f.left) / static_cast<float>(columns) + f.left,
-                             f.top + static_cast<float>(r) * (f.bottom - f.top) / static_cast<float>(rows));
-            }
+    if (columns == 0 || rows == 0 || frames.empty()) return;
+    // Every frame writes the same corners, so the last one's coordinates are the ones that stay.
+    const Rect& f = frames.back();
+    if (columns == 1 && rows == 1 && texCoords.size() >= 4) {
+        // The single cell, the same sums as the grid below.
+        const float w = f.right - f.left, h = f.bottom - f.top;
+        texCoords[0] = Vector2f(0.0f * w / 1.0f + f.left, f.top + 0.0f * h / 1.0f);
+        texCoords[1] = Vector2f(1.0f * w / 1.0f + f.left, f.top + 0.0f * h / 1.0f);
+        texCoords[2] = Vector2f(0.0f * w / 1.0f + f.left, f.top + 1.0f * h / 1.0f);
+        texCoords[3] = Vector2f(1.0f * w / 1.0f + f.left, f.top + 1.0f * h / 1.0f);
+        return;
+    }
+    for (uint32_t r = 0; r <= rows; ++r) {
+        for (uint32_t c = 0; c <= columns; ++c) {
+            const uint32_t i = (columns + 1) * r + c;
+            QX_ASSERT_AT(i < texCoords.size(), "Bad index specified", "src/sprite", __LINE__);
+            texCoords[i] = Vector2f(static_cast<float>(c) * (f.right - f.left) / static_cast<float>(columns) + f.left,
+                                    f.top + static_cast<float>(r) * (f.bottom - f.top) / static_cast<float>(rows));
         }
     }
 }
@@ -338,6 +346,25 @@ void Sprite::render() {
     RenderSystem* renderSystem = RenderSystem::instancePtr();
     if (!renderSystem) return;
     Vertex* out = quadData->vertices->vertices();
+    if (columns == 1 && rows == 1 && !clipEnabled && vertexPositions.size() >= 4 && texCoords.size() >= 4) {
+        // The single unclipped cell: the grid's corners in drawing order, the same values as below.
+        const uint32_t corners[4] = {0, 1, 3, 2};
+        for (int k = 0; k < 4; ++k) {
+            const uint32_t i = corners[k];
+            const Vertex& corner = *vertexPositions[i];
+            Vertex& v = out[k];
+            v.x = corner.x;
+            v.y = corner.y;
+            v.z = corner.z;
+            v.u = (texCoords[i].x + 0.0f) * texelScale.x;
+            if (mirrorH) v.u = 1.0f - v.u;
+            v.v = (texCoords[i].y + 0.0f) * texelScale.y;
+            if (mirrorV) v.v = 1.0f - v.v;
+            v.color = corner.color;
+        }
+        renderSystem->addToBatch(quadData.get());
+        return;
+    }
     const uint32_t stride = columns + 1;
     for (uint32_t r = 0; r < rows; ++r) {
         for (uint32_t c = 0; c < columns; ++c) {

@@ -2,6 +2,7 @@
 #include "sprite/sprite_manager.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 
 namespace QX {
@@ -20,9 +21,10 @@ T* SpriteManager<T>::add(T* sprite) {
 template <typename T>
 void SpriteManager<T>::releaseSprite(T* sprite) {
     ScopedLock lock(mLock);
-    auto it = std::find(mSprites.begin(), mSprites.end(), sprite);
-    if (it == mSprites.end() || !sprite) return;
-    mSprites.erase(it);
+    // Searched from the newest: a scene gives its sprites back last made first, which stays linear.
+    const auto found = std::find(mSprites.rbegin(), mSprites.rend(), sprite);
+    if (found == mSprites.rend() || !sprite) return;
+    mSprites.erase(std::next(found).base());
     delete sprite;
 }
 

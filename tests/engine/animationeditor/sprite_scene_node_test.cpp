@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <tuple>
 
 #include "platform/render_device.h"
 #include "sprite/sprite.h"
 #include "support/scene_builder.h"
 #include "support/scene_world.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -258,6 +260,36 @@ TEST_F(SpriteSceneNodeTest, SnapshotsCarryTheFramesAndOnlyFitSprites) {
     node.setState(*plain.createNodeData(false));
     EXPECT_EQ(node.getPosition(), (QX::Vector2f{9, 9}));
     EXPECT_EQ(node.getFrameList().size(), 3u);
+}
+
+TEST_F(SpriteSceneNodeTest, ANodeWithoutASheetHasNoFramesUntilOneIsGiven) {
+    SpriteSceneNode node;
+    node.setSrcRect(Rect(2, 4, 6, 8));
+    AE::SpriteSceneNodeData empty;
+    node.saveState(empty, false);
+    EXPECT_EQ(empty.frameCount, 0);
+    EXPECT_TRUE(empty.frameRects.empty());
+    // With keys but no sheet the source rectangle stays the node's own.
+    node.storeKeyFrame(0);
+    node.update(0);
+    EXPECT_EQ(node.getSrcRect(), Rect(2, 4, 6, 8));
+    EXPECT_THROW(node.frameRect(0), QXTest::AssertionFailure);
+
+    // Frames given later (here through a snapshot) are found by index, in copies too.
+    AE::SpriteSceneNodeData two;
+    node.saveState(two, false);
+    two.frameRects = {Rect(0, 0, 10, 10), Rect(10, 0, 20, 10)};
+    node.setState(two);
+    node.setFrameIndex(1);
+    node.storeKeyFrame(0);  // the key holds the index the update then steps to
+    node.update(0);
+    EXPECT_EQ(node.getSrcRect(), Rect(10, 0, 20, 10));
+    AE::SpriteSceneNodeData again;
+    node.saveState(again, false);
+    EXPECT_EQ(again.frameCount, 2);
+    EXPECT_EQ(again.frameRects, two.frameRects);
+    std::unique_ptr<AE::ISceneNode> copy(node.clone(nullptr));
+    EXPECT_EQ(static_cast<SpriteSceneNode&>(*copy).frameRect(1), Rect(10, 0, 20, 10));
 }
 
 TEST_F(SpriteSceneNodeTest, CopiesMakeTheirOwnSprite) {

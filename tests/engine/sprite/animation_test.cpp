@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <pugixml.hpp>
 #include <string>
 #include <vector>
@@ -97,6 +98,35 @@ TEST(AnimationClock, FrameSearchAndPosition) {
     value = -1;
     a.update(1);
     EXPECT_EQ(value, -1);  // nothing is written without frames
+}
+
+// The update blends the frame getCurrentFrame names, from where that frame starts, at every time:
+// inside, on the boundaries, across an empty frame, before the start and past the end.
+TEST(AnimationClock, UpdateBlendsTheFrameTheSearchFinds) {
+    const std::vector<float> durations = {0.5f, 0.0f, 0.25f, 1.0f};
+    const std::vector<float> keys = {10, 20, 40, 80};
+    const float times[] = {-0.5f, 0.0f, 0.2f, 0.5f, 0.6f, 0.75f, 1.0f, 1.75f, 1.8f, 3.0f};
+    for (float t : times) {
+        SCOPED_TRACE(t);
+        Animation a;
+        float value = 0;
+        a.bindParameter("v", &value);
+        for (size_t i = 0; i < durations.size(); ++i) {
+            a.addFrame(durations[i]);
+            a.getParameterKey<float>("v", static_cast<unsigned>(i)) = keys[i];
+        }
+        a.time = t;
+        a.playing = false;
+        const int frame = a.getCurrentFrame();
+        const int last = static_cast<int>(durations.size()) - 1;
+        const int next = frame == last ? last : frame + 1;
+        float start = 0;
+        for (int i = 0; i < frame; ++i) start += durations[static_cast<size_t>(i)];
+        const float d = durations[static_cast<size_t>(frame)];
+        const float u = d > 0 ? std::min((t - start) / d, 1.0f) : 1.0f;
+        a.update(0);
+        EXPECT_EQ(value, keys[static_cast<size_t>(frame)] * (1 - u) + keys[static_cast<size_t>(next)] * u);
+    }
 }
 
 // Builds frames of one second with the given float keys and returns the value at time t.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "writers/png_writer.h"
 #include "support/image_fixtures.h"
@@ -98,6 +99,26 @@ TEST_F(SpriteManagerTest, AFailedLoadRegistersNothing) {
     EXPECT_THROW(fastSprites.createSprite("missing_lua", "t", "default"), QXTest::AssertionFailure);
     EXPECT_EQ(sprites.count(), 0u);
     EXPECT_EQ(fastSprites.count(), 0u);
+}
+
+// Releases in any order take out exactly the sprite named, whichever end of the list it sits at.
+TEST_F(SpriteManagerTest, ReleasesInAnyOrderKeepTheOthers) {
+    const std::vector<std::vector<int>> orders = {{0, 1, 2, 3}, {3, 2, 1, 0}, {1, 3, 0, 2}};
+    for (const auto& order : orders) {
+        std::vector<Sprite*> made;
+        for (int i = 0; i < 4; ++i) made.push_back(sprites.createSprite(static_cast<QX::TextureBase*>(nullptr)));
+        std::vector<bool> released(made.size(), false);
+        for (int index : order) {
+            sprites.releaseSprite(made[static_cast<size_t>(index)]);
+            released[static_cast<size_t>(index)] = true;
+            for (size_t k = 0; k < made.size(); ++k) {
+                if (!released[k]) {
+                    EXPECT_TRUE(sprites.contains(made[k])) << k;
+                }
+            }
+        }
+        EXPECT_EQ(sprites.count(), 0u);
+    }
 }
 
 TEST(SpriteManagerShutdown, LiveSpritesGiveTheirTexturesBackFirst) {

@@ -202,6 +202,35 @@ TEST(Sprite, FramesAndGridIndices) {
     for (Color* c : s.vertexColors) EXPECT_EQ(c->value, 0x80112233u);
 }
 
+// The single cell's texture coordinates are the grid's sums for one column and one row, to the bit.
+TEST(Sprite, SingleCellTextureCoordinatesAreTheGridSums) {
+    const Rect rects[] = {Rect(0, 0, 32, 32), Rect(0.1f, 0.7f, 33.3f, 17.9f), Rect(64, 32, 0, -16),
+                          Rect(-5.5f, -1e-7f, 1e6f, 3.25f)};
+    SizedTexture texture(64, 64);
+    for (const Rect& f : rects) {
+        SCOPED_TRACE(testing::Message() << f.left << " " << f.top << " " << f.right << " " << f.bottom);
+        Sprite s;
+        s.create(&texture);
+        s.frames.assign(1, f);
+        s.updateTexCoords();
+        for (uint32_t r = 0; r <= 1; ++r) {
+            for (uint32_t c = 0; c <= 1; ++c) {
+                const Vector2f expected(static_cast<float>(c) * (f.right - f.left) / 1.0f + f.left,
+                                        f.top + static_cast<float>(r) * (f.bottom - f.top) / 1.0f);
+                EXPECT_EQ(s.texCoords[2 * r + c], expected) << c << "," << r;
+            }
+        }
+    }
+    // Corners missing from the list are refused as before, not written past its end.
+    Sprite s;
+    s.create(&texture);
+    s.texCoords.resize(2);
+    EXPECT_THROW(s.updateTexCoords(), QXTest::AssertionFailure);
+    s.frames.clear();
+    s.updateTexCoords();  // no frame: nothing to write
+    EXPECT_EQ(s.texCoords.size(), 2u);
+}
+
 TEST(Sprite, AnimationDrivesPositionColourAndSourceRectangle) {
     SizedTexture texture(64, 32);
     Sprite s;
