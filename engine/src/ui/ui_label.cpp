@@ -69,8 +69,8 @@ void UILabel::render() {
     const float scaled = std::clamp(static_cast<float>(color.a()) * alpha, 0.0f, 255.0f);
     mFont->color = Color((color.value & 0x00FFFFFFu) | (static_cast<uint32_t>(scaled) << 24));
     const Rect clip(clipRect.left, clipRect.top, clipRect.right, clipRect.bottom);
-    mFont->drawText(clip, getAbsolutePosition(), mText, wordWrap != 0, halign, valign, xcoeff, ycoeff,
-                    clipEnabled != 0, pixelPrecision != 0, size);
+    mFont->drawText(clip, getAbsolutePosition(), mText, wordWrap != 0, halign, valign, xcoeff, ycoeff, clipEnabled != 0,
+                    pixelPrecision != 0, size);
 }
 
 void UILabel::load(LuaScript& script) {

@@ -32,8 +32,8 @@ public:
     }
     // One string document with a single id.
     void addText(const std::string& id, const std::string& text) {
-        const std::string xml = "<?xml version=\"1.0\"?><root><x><text>" + id + "</text><translate>" + text +
-                                "</translate></x></root>";
+        const std::string xml =
+            "<?xml version=\"1.0\"?><root><x><text>" + id + "</text><translate>" + text + "</translate></x></root>";
         fonts.texts->addStrings(xml.data(), xml.size());
     }
 

@@ -272,9 +272,10 @@ TEST_F(CaptionTest, IsInsertedAtItsOrder) {
     int i = 0;
     for (const OrderCase& c : cases) {
         const std::string name = "button" + std::to_string(i++);
-        world.addTable("ui.lua", name,
-                       std::string("{ id = \"") + name + "\", class = \"Clickable\", " + c.order +
-                           " childs = { { id = \"a\", class = \"UIWidget\" }, { id = \"b\", class = \"UIWidget\" } } }");
+        world.addTable(
+            "ui.lua", name,
+            std::string("{ id = \"") + name + "\", class = \"Clickable\", " + c.order +
+                " childs = { { id = \"a\", class = \"UIWidget\" }, { id = \"b\", class = \"UIWidget\" } } }");
         QX::UIWidget* button = world.load("ui.lua", name);
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(childNames(button), c.children) << c.order;

@@ -22,7 +22,8 @@ std::string scene(const std::string& body) { return "<?xml version=\"1.0\"?>\n<S
 class UISceneNodeTest : public ::testing::Test {
 protected:
     UISceneNodeTest() {
-        world.fonts.files.addFile("menu_xml", scene("<Object name=\"menu\"><Childs><Object name=\"glow\"/></Childs></Object>"));
+        world.fonts.files.addFile("menu_xml",
+                                  scene("<Object name=\"menu\"><Childs><Object name=\"glow\"/></Childs></Object>"));
     }
     UISceneNode* sceneChild(QX::UIWidget* w, const char* name) {
         return dynamic_cast<UISceneNode*>(w->findChild(name));
