@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/ui/ui_kinds_world.h"
+#include "input/input_manager_win_mac.h"
+#include "platform/sdl/keyboard.h"
+#include "platform/sdl/mouse.h"
 #include "script/lex_binder.h"
 #include "support/sound_world.h"
 #include "ui/ui_check_box.h"
@@ -245,6 +250,78 @@ TEST(UIClickableTablesTest, ButtonsAndCheckBoxesGetTheirCaptionAndKeys) {
     EXPECT_EQ(sound->children.back()->name, "caption");
     EXPECT_EQ(dynamic_cast<QX::UILabel*>(sound->findChild("caption"))->text(), u"Sound");
     EXPECT_EQ(sound->ticked, 0);
+}
+
+// The whole way from the mouse device: the controller's dispatch, the capture and the queue.
+class StillMouse : public QX::Platform::MouseSource {
+public:
+    bool read(QX::Platform::MouseState&) override { return false; }
+    void cursorPosition(int& x, int& y) override { x = y = 0; }
+};
+
+class NoKeys : public QX::Platform::KeySource {
+public:
+    void readKeyTable(uint8_t table[256]) override { std::fill(table, table + 256, uint8_t{0}); }
+};
+
+class UIButtonFramesTest : public ::testing::Test {
+protected:
+    UIButtonFramesTest() : input(nullptr) {
+        input.startDevices(&mouseSource, &keySource);
+        mouse = input.mouse();
+        auto* root = new QX::UIWidget("root", nullptr);
+        root->size = {400, 400};
+        button = new QX::UIButton("button", root);
+        button->position = {10, 10};
+        button->size = {100, 40};
+        root->insertChild(0, button);
+        world.ui.registerRoot(root);
+        button->addEventListener("clicked", new CountingListener(&calls, &deletes));
+    }
+    // One frame: the mouse record moves on, then the UI manager's update runs.
+    void frame(int x, int y, bool left) {
+        mouse->previousLeftButton = mouse->leftButton;
+        mouse->leftButton = left ? 0x80 : 0;
+        mouse->x = x;
+        mouse->y = y;
+        if (mouse->leftPressed()) {
+            mouse->pressX = x;
+            mouse->pressY = y;
+        }
+        world.ui.update();
+    }
+    ClickWorld world;
+    StillMouse mouseSource;
+    NoKeys keySource;
+    QX::InputManager input;
+    QX::MouseDevice* mouse = nullptr;
+    QX::UIButton* button = nullptr;
+    int calls = 0;
+    int deletes = 0;
+};
+
+TEST_F(UIButtonFramesTest, AClickDrivenByTheMouseFiresOnce) {
+    frame(20, 20, false);
+    frame(20, 20, true);
+    frame(30, 25, true);
+    EXPECT_EQ(world.ui.getCaptured(), button);
+    frame(300, 300, true);  // off and back on
+    frame(40, 30, true);
+    frame(40, 30, false);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(world.clickSoundLoaded());
+    EXPECT_EQ(world.ui.getCaptured(), nullptr);
+}
+
+TEST_F(UIButtonFramesTest, AButtonDisabledWhileHeldLetsTheInputGo) {
+    frame(20, 20, true);
+    frame(20, 20, true);
+    ASSERT_EQ(world.ui.getCaptured(), button);
+    button->disable();
+    frame(20, 20, true);
+    EXPECT_EQ(world.ui.getCaptured(), nullptr);
+    frame(20, 20, false);
+    EXPECT_EQ(calls, 0);
 }
 
 }  // namespace
