@@ -126,6 +126,9 @@ void UIProgressBar::placeThumb() {
 void UIProgressBar::update(float dt) {
     updateValue(dt);
     resolveParts();
+    // A part an owner took out of this subtree (and perhaps deleted) is no longer placed.
+    if (bar && bar != this && !hasChild(bar)) bar = nullptr;
+    if (thumb && thumb != this && !hasChild(thumb)) thumb = nullptr;
     placeBar();
     placeThumb();
 }
