@@ -1,5 +1,6 @@
 // A world for the widget-kind tests: files in memory, the recording frame with the sprite, text and
-// font managers, a 10 × 20 monospace "system_font_fnt", the action registry and the UI manager.
+// font managers, a 10 × 20 monospace "system_font_fnt", the particle system, the action registry
+// and the UI manager.
 #pragma once
 
 #include <map>
@@ -7,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "particles/object_factory.h"
+#include "particles/particle_system.h"
 #include "script/lex_binder.h"
 #include "support/font_fixtures.h"
 #include "support/test_support.h"
@@ -36,6 +39,8 @@ public:
 
     QXTest::FontWorld fonts;
     QXTest::LogCapture log;
+    QX::ObjectFactory factory;
+    QX::ParticleSystem particles;
     QX::LexBindedFunctionManager actions;
     QX::UIManager ui;
     std::map<std::string, std::string> sources;
