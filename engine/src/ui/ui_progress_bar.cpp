@@ -8,6 +8,7 @@
 #include "sprite/fast_sprite.h"
 #include "ui/ui_controller.h"
 #include "ui/ui_manager.h"
+#include "ui/ui_sprite.h"
 
 namespace QX {
 
@@ -22,8 +23,8 @@ float clampUnit(float x) {
 }
 
 FastSprite* spriteOf(UIWidget* w) {
-    if (!w || w->getType() != static_cast<int32_t>(UIWidgetKind::Sprite)) return nullptr;
-    return w->shownSprite();
+    auto* picture = dynamic_cast<UISprite*>(w);
+    return picture ? picture->sprite() : nullptr;
 }
 
 Vector2f mousePosition() {

@@ -15,7 +15,6 @@
 namespace QX {
 
 class Animation;
-class FastSprite;
 class IFunction;
 class LuaScript;
 
@@ -80,9 +79,6 @@ public:
     virtual void load(LuaScript& script);
     // The scale a "scale" state change moves; only kinds that draw a scalable picture have one.
     virtual Vector2f* scaleProperty() { return nullptr; }
-    // The fast sprite a picture kind shows, for kinds that cut or place it (the progress bar's bar
-    // and thumb); null for kinds without one.
-    virtual FastSprite* shownSprite() { return nullptr; }
     // Called each time a state is entered.
     virtual void onStateChanged(UIState* state) { (void)state; }
     virtual void onClipRectChanged() {}

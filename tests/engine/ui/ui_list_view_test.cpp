@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/ui_kinds_world.h"
+#include "engine/ui/ui_probe.h"
+#include "sound_system/sound_manager.h"
 #include "sprite/sprite.h"
+#include "support/image_fixtures.h"
+#include "support/sound_world.h"
+#include "writers/png_writer.h"
 #include "text/ui_font.h"
 #include "ui/ui_controller.h"
 #include "ui/ui_label.h"
@@ -225,6 +230,65 @@ TEST(UIListViewTest, LoaderLinksAScrollAreaTheTableBuilds) {
     EXPECT_EQ(list->scrollArea, list->children[0]);
     // The list view's own keys are read over it.
     EXPECT_EQ(list->scrollArea->visibleSize, (QX::Vector2f{90, 40}));
+}
+
+TEST(UIListViewTest, LoaderMakesTheSelectionSpriteFromBothNames) {
+    ListWorld world;
+    const auto rgba = QXTest::solidRGBA(40, 10, 0xFFFFFFFF);
+    world.fonts.files.addFile("sel_png", QX::encodePng(QX::PngPicture::fromRGBA(rgba.data(), 40, 10)));
+    world.fonts.files.addFile("sel_lua", "bar = { Image0 = 'sel_png' }");
+    world.addTable("both", R"({ id = "both", class = "UIListView", selectionImagename = "sel_lua",
+                                selectionTablename = "bar" })");
+    world.addTable("half", R"({ id = "half", class = "UIListView", selectionImagename = "sel_lua" })");
+    world.addTable("missing", R"({ id = "missing", class = "UIListView", selectionImagename = "sel_lua",
+                                   selectionTablename = "absent" })");
+    const size_t before = world.fonts.sprites->count();
+    auto* both = dynamic_cast<QX::UIListView*>(world.load("both"));
+    ASSERT_NE(both, nullptr);
+    ASSERT_NE(both->selectionSprite, nullptr);
+    EXPECT_EQ(both->selectionSprite->size, (QX::Vector2f{40, 10}));
+    EXPECT_EQ(world.fonts.sprites->count(), before + 1);
+    auto* half = dynamic_cast<QX::UIListView*>(world.load("half"));
+    ASSERT_NE(half, nullptr);
+    EXPECT_EQ(half->selectionSprite, nullptr);
+    // A description that does not load leaves the list without a selection sprite.
+    auto* missing = dynamic_cast<QX::UIListView*>(world.load("missing"));
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(missing->selectionSprite, nullptr);
+    // The list view gives its sprite back.
+    world.ui.removeWidget(both);
+    world.ui.update();
+    EXPECT_EQ(world.fonts.sprites->count(), before);
+}
+
+TEST(UIListViewSoundTest, ClickOnAnItemPlaysTheClickSoundAndAMissIsSilent) {
+    QXTest::SoundWorld sound;
+    sound.addFile("button_clicked_sound", QXTest::oggTone(100));
+    QX::LexBindedFunctionManager actions;
+    QX::UIManager ui;
+    auto made = std::make_unique<QX::UIListView>("list", nullptr);
+    QX::UIListView* list = made.get();
+    ui.registerRoot(made.release());
+    auto area = std::make_unique<QX::UIScrollArea>("childScrollArea", list);
+    area->visibleSize = {100, 100};
+    QX::UIScrollArea* a = area.get();
+    list->setScrollArea(area.release());
+    for (int i = 0; i < 2; ++i) {
+        uitest::Probe* item = uitest::addProbe(a, "item");
+        item->position = {0, 60.0f * i};
+        item->size = {100, 30};
+    }
+    list->update(0.0f);
+    list->selectedIndex = 0;
+    auto& controller = static_cast<QX::UIPCController&>(ui.controller());
+    controller.mousePos = {50, 45};  // between the items
+    list->processMessage(3);
+    EXPECT_EQ(list->selectedIndex, 0);
+    EXPECT_TRUE(sound.sounds().audibleHandles().empty());
+    controller.mousePos = {50, 70};
+    list->processMessage(3);
+    EXPECT_EQ(list->selectedIndex, 1);
+    EXPECT_EQ(sound.sounds().audibleHandles().size(), 1u);
 }
 
 }  // namespace

@@ -10,12 +10,11 @@
 
 namespace {
 
-using uitest::PictureProbe;
 using uitest::ScrollingWorld;
 
 // A bar widget of 200 x 20 at (100, 50) with a bar picture and, optionally, a 20 x 20 thumb.
 struct Slider {
-    explicit Slider(ScrollingWorld& world, bool vertical = false) {
+    explicit Slider(ScrollingWorld& world, bool vertical = false, bool withBar = true) {
         auto made = std::make_unique<QX::UIProgressBar>("slider", nullptr);
         p = made.get();
         world.ui.registerRoot(made.release());
@@ -25,12 +24,12 @@ struct Slider {
         p->barName = "bar";
         p->thumbName = "thumb";
         const QX::Rect source = vertical ? QX::Rect(4, 8, 24, 208) : QX::Rect(8, 4, 208, 24);
-        bar = uitest::addChild(p, std::make_unique<PictureProbe>("bar", p, p->size, source));
-        thumb = uitest::addChild(p, std::make_unique<PictureProbe>("thumb", p, QX::Vector2f{20, 20}, QX::Rect(0, 0, 20, 20)));
+        bar = world.addPicture(p, "bar", p->size, source, withBar);
+        thumb = world.addPicture(p, "thumb", QX::Vector2f{20, 20}, QX::Rect(0, 0, 20, 20));
     }
     QX::UIProgressBar* p = nullptr;
-    PictureProbe* bar = nullptr;
-    PictureProbe* thumb = nullptr;
+    QX::UISprite* bar = nullptr;
+    QX::UISprite* thumb = nullptr;
 };
 
 TEST(UIProgressBarTest, SetProgressClampsAndKineticMovesOnlyTheTarget) {
@@ -84,14 +83,14 @@ TEST(UIProgressBarTest, CutsTheBarFromItsEndSide) {
         s.p->setProgress(0.5f);
         s.p->update(0.0f);
         ASSERT_EQ(s.p->bar, s.bar);
-        const QX::Rect cut = s.bar->sprite.getSourceRect();
+        const QX::Rect cut = s.bar->sprite()->getSourceRect();
         if (!vertical) {
-            EXPECT_FLOAT_EQ(s.bar->sprite.size.x, 100.0f);
-            EXPECT_FLOAT_EQ(s.bar->sprite.size.y, 20.0f);
+            EXPECT_FLOAT_EQ(s.bar->sprite()->size.x, 100.0f);
+            EXPECT_FLOAT_EQ(s.bar->sprite()->size.y, 20.0f);
             EXPECT_EQ(cut, QX::Rect(8, 4, 8 + 10 + (200 - 20) * 0.5f, 24));
         } else {
-            EXPECT_FLOAT_EQ(s.bar->sprite.size.x, 20.0f);
-            EXPECT_FLOAT_EQ(s.bar->sprite.size.y, 100.0f);
+            EXPECT_FLOAT_EQ(s.bar->sprite()->size.x, 20.0f);
+            EXPECT_FLOAT_EQ(s.bar->sprite()->size.y, 100.0f);
             EXPECT_EQ(cut, QX::Rect(4, 8, 24, 8 + 10 + (200 - 20) * 0.5f));
         }
         // The widget's own size stays.
@@ -99,11 +98,11 @@ TEST(UIProgressBarTest, CutsTheBarFromItsEndSide) {
         // Cut from the source as it was first seen, not from the last cut; the end part never shows.
         s.p->setProgress(1.0f);
         s.p->update(0.0f);
-        EXPECT_FLOAT_EQ(vertical ? s.bar->sprite.size.y : s.bar->sprite.size.x, 190.0f);
-        EXPECT_FLOAT_EQ(vertical ? s.bar->sprite.getSourceRect().bottom : s.bar->sprite.getSourceRect().right, 198.0f);
+        EXPECT_FLOAT_EQ(vertical ? s.bar->sprite()->size.y : s.bar->sprite()->size.x, 190.0f);
+        EXPECT_FLOAT_EQ(vertical ? s.bar->sprite()->getSourceRect().bottom : s.bar->sprite()->getSourceRect().right, 198.0f);
         s.p->setProgress(0.0f);
         s.p->update(0.0f);
-        EXPECT_FLOAT_EQ(vertical ? s.bar->sprite.size.y : s.bar->sprite.size.x, 10.0f);
+        EXPECT_FLOAT_EQ(vertical ? s.bar->sprite()->size.y : s.bar->sprite()->size.x, 10.0f);
         world.ui.removeWidget(s.p);
     }
 }
@@ -135,12 +134,12 @@ TEST(UIProgressBarTest, ThumbStaysOnTheTrack) {
 
 TEST(UIProgressBarTest, MissingOrSpritelessPartsAreLeftAlone) {
     ScrollingWorld world;
-    Slider s(world);
-    s.bar->withSprite = false;
+    Slider s(world, false, false);
     s.p->thumbName = "nothing";
     s.p->setProgress(0.5f);
     s.p->update(0.0f);
-    EXPECT_FLOAT_EQ(s.bar->sprite.size.x, 200.0f);
+    EXPECT_EQ(s.p->bar, s.bar);
+    EXPECT_EQ(s.bar->sprite(), nullptr);
     EXPECT_EQ(s.p->thumb, nullptr);
     EXPECT_FLOAT_EQ(s.p->value, 0.5f);
 }
@@ -229,7 +228,7 @@ TEST(UIProgressBarTest, TrackOfNoLengthGivesNoNaN) {
         Slider s(world);
         s.p->size = {width, 20};
         s.bar->size = {width, 20};
-        s.bar->sprite.size = {width, 20};
+        s.bar->sprite()->size = {width, 20};
         s.thumb->size = {0, 0};
         s.p->lrOffsets = {10, 10};
         s.p->value = 0.3f;
@@ -237,7 +236,7 @@ TEST(UIProgressBarTest, TrackOfNoLengthGivesNoNaN) {
         s.p->processMessage(2);
         for (int frame = 0; frame < 3; ++frame) s.p->update(1.0f / 60.0f);
         EXPECT_FLOAT_EQ(s.p->value, 0.3f) << width;
-        EXPECT_FALSE(std::isnan(s.bar->sprite.size.x));
+        EXPECT_FALSE(std::isnan(s.bar->sprite()->size.x));
         EXPECT_FALSE(std::isnan(s.thumb->position.x));
         s.p->processMessage(3);
         world.ui.removeWidget(s.p);

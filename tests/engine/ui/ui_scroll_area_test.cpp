@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/ui/scrolling_world.h"
+#include "engine/ui/ui_probe.h"
 #include "ui/ui_progress_bar.h"
 #include "ui/ui_scroll_area.h"
 
