@@ -145,7 +145,7 @@ void UIListView::load(LuaScript& script) {
     if (script.readString("fontPreset", presetName)) {
         // A preset that does not load leaves the items' look as it was.
         const size_t colon = presetName.find(':');
-        if (colon != std::string::npos) {
+        if (colon != std::string::npos && UIFontManager::instancePtr()) {
             FontPreset::load(&itemPreset, presetName.substr(0, colon), presetName.substr(colon + 1));
         }
     } else {

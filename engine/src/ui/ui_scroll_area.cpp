@@ -37,8 +37,8 @@ void UIScrollArea::initLayout() {
         bar->setProgress(0.0f);
         // The bar's value is a fraction and the area's glide works in pixels: the bar glides itself.
         if (kinetic) {
-            log("WARNING: Scroll area %s is driven by progress bar %s; its own kinetic flag is ignored",
-                name.c_str(), barName.c_str());
+            log("WARNING: Scroll area %s is driven by progress bar %s; its own kinetic flag is ignored", name.c_str(),
+                barName.c_str());
         }
     }
     lastScroll = 0.0f;

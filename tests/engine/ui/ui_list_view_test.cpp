@@ -1,5 +1,7 @@
 // The list view: items added as labels, their layout, the selection and its sprite, selection by a
 // click, the scroll area the loader gives it, its keys, and the font references its items hold.
+#include "ui/ui_list_view.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/ui/ui_kinds_world.h"
@@ -8,13 +10,12 @@
 #include "sprite/sprite.h"
 #include "support/image_fixtures.h"
 #include "support/sound_world.h"
-#include "writers/png_writer.h"
 #include "text/ui_font.h"
 #include "ui/ui_controller.h"
 #include "ui/ui_label.h"
-#include "ui/ui_list_view.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_scroll_area.h"
+#include "writers/png_writer.h"
 
 namespace {
 

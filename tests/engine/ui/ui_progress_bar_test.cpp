@@ -1,12 +1,13 @@
 // The progress bar: clamped values, steps, the cut bar and the thumb, drags, the kinetic glide at any
 // frame rate, tracks of no length, and the keys of its table.
+#include "ui/ui_progress_bar.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
 #include "engine/ui/scrolling_world.h"
-#include "ui/ui_progress_bar.h"
 
 namespace {
 
@@ -99,7 +100,8 @@ TEST(UIProgressBarTest, CutsTheBarFromItsEndSide) {
         s.p->setProgress(1.0f);
         s.p->update(0.0f);
         EXPECT_FLOAT_EQ(vertical ? s.bar->sprite()->size.y : s.bar->sprite()->size.x, 190.0f);
-        EXPECT_FLOAT_EQ(vertical ? s.bar->sprite()->getSourceRect().bottom : s.bar->sprite()->getSourceRect().right, 198.0f);
+        EXPECT_FLOAT_EQ(vertical ? s.bar->sprite()->getSourceRect().bottom : s.bar->sprite()->getSourceRect().right,
+                        198.0f);
         s.p->setProgress(0.0f);
         s.p->update(0.0f);
         EXPECT_FLOAT_EQ(vertical ? s.bar->sprite()->size.y : s.bar->sprite()->size.x, 10.0f);
@@ -115,8 +117,8 @@ TEST(UIProgressBarTest, ThumbStaysOnTheTrack) {
         float expected;
     };
     // Track 200 with no offsets; with start 30 and end 10 the track is 160.
-    const Case cases[] = {{0.0f, 0.0f, 0.0f}, {0.5f, 0.0f, 90.0f}, {1.0f, 0.0f, 190.0f},
-                          {0.0f, 30.0f, 30.0f}, {1.0f, 30.0f, 150.0f}};
+    const Case cases[] = {
+        {0.0f, 0.0f, 0.0f}, {0.5f, 0.0f, 90.0f}, {1.0f, 0.0f, 190.0f}, {0.0f, 30.0f, 30.0f}, {1.0f, 30.0f, 150.0f}};
     for (const bool vertical : {false, true}) {
         for (const Case& c : cases) {
             Slider s(world, vertical);

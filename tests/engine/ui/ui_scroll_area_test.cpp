@@ -1,5 +1,7 @@
 // The scroll area: finding its bar, measuring and clipping, shifting children by the bar or by its
 // own scroll, the kinetic glide (the same end at 30 and 144 frames a second), the wheel and its keys.
+#include "ui/ui_scroll_area.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 #include "engine/ui/scrolling_world.h"
 #include "engine/ui/ui_probe.h"
 #include "ui/ui_progress_bar.h"
-#include "ui/ui_scroll_area.h"
 
 namespace {
 
@@ -174,7 +175,7 @@ TEST(UIScrollAreaTest, KineticScrollEndsAtTheSamePlaceAt30And144FramesASecond) {
         for (const std::vector<float>* run : {&slow, &quick}) {
             float last = 0.0f;
             for (float y : *run) {
-                ASSERT_LE(y, last);  // never back
+                ASSERT_LE(y, last);     // never back
                 ASSERT_GE(y, -target);  // never past
                 last = y;
             }
@@ -251,7 +252,8 @@ TEST(UIScrollAreaTest, LinkedBarDrivesAKineticAreaWithOneWarning) {
     EXPECT_FLOAT_EQ(p.item->position.y, -150.0f);
     EXPECT_FALSE(p.area->isMoving());
     int warnings = 0;
-    for (const std::string& line : world.log.lines()) warnings += line.find("kinetic flag is ignored") != std::string::npos;
+    for (const std::string& line : world.log.lines())
+        warnings += line.find("kinetic flag is ignored") != std::string::npos;
     EXPECT_EQ(warnings, 1);
 }
 
