@@ -57,7 +57,8 @@ void UILabel::applyFontPreset(const FontPreset& preset) {
 void UILabel::setText(const std::string& text) {
     mText.clear();
     if (text.size() > 1 && text[0] == '#') {
-        mText = TextManager::instance().getText(text.substr(1));
+        const TextManager* texts = TextManager::instancePtr();
+        mText = texts ? texts->getText(text.substr(1)) : TextManager::errorText();
         return;
     }
     mText = toWideString(text);
@@ -83,7 +84,8 @@ void UILabel::loadLabelProperties(LuaScript& script, UILabel& label) {
         const size_t colon = text.find(':');
         if (colon != std::string::npos) {
             FontPreset preset;
-            if (FontPreset::load(&preset, text.substr(0, colon), text.substr(colon + 1)) == 0) {
+            if (UIFontManager::instancePtr() &&
+                FontPreset::load(&preset, text.substr(0, colon), text.substr(colon + 1)) == 0) {
                 label.applyFontPreset(preset);
             }
             // The label took its own reference; the temporary gives its one back.
@@ -101,10 +103,12 @@ void UILabel::loadLabelProperties(LuaScript& script, UILabel& label) {
     }
     bool flag = false;
     if (readFlag(script, "wordWrap", flag)) label.wordWrap = flag ? 1 : 0;
+    // Without a font manager (tools, fuzzing) a label simply has no font and draws nothing.
+    UIFontManager* fonts = UIFontManager::instancePtr();
     if (script.readString("font", text)) {
-        if (UIFont* named = UIFontManager::instance().getFont(text)) label.adoptFont(named);
-    } else if (!label.font()) {
-        label.adoptFont(UIFontManager::instance().getFont(kSystemFont));
+        if (UIFont* named = fonts ? fonts->getFont(text) : nullptr) label.adoptFont(named);
+    } else if (!label.font() && fonts) {
+        label.adoptFont(fonts->getFont(kSystemFont));
     }
     float value = 0.0f;
     if (script.readFloat("xcoeff", value)) label.xcoeff = value;

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "engine/ui/ui_kinds_world.h"
+#include "engine/ui/ui_loader_world.h"
 #include "engine/ui/ui_probe.h"
 #include "text/font_preset.h"
 #include "text/ui_font.h"
@@ -302,6 +303,22 @@ TEST_F(CaptionTest, AnExistingCaptionKeepsItsPlaceAndHasItsLayoutReset) {
     EXPECT_EQ(label->wordWrap, 0);
     EXPECT_EQ(label->text(), u"Outer");
     EXPECT_EQ(label->font()->referenceCount, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Tools and the table fuzzer build interfaces with no font or text manager at all.
+TEST(UILabelTest, LoadsWithoutFontOrTextManager) {
+    uitest::LoaderWorld world;
+    world.addTable("ui.lua", "label", R"({ id = "label", class = "UILabel", text = "#title",
+                                          fontPreset = "presets_lua:title", font = "big_fnt" })");
+    auto* label = dynamic_cast<QX::UILabel*>(world.load("ui.lua", "label"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->font(), nullptr);
+    EXPECT_EQ(label->text(), u"!ERROR!");
+    label->render();
 }
 
 }  // namespace

@@ -86,6 +86,31 @@ TEST_F(UIParticleFXTest, GivesItsEffectBackForReuse) {
     EXPECT_TRUE(world.fonts.takeVertices().empty());
 }
 
+// With the system's automatic pass off, the widget alone moves its effect; with it on, an effect the
+// pass retires while the widget holds it is still given back safely.
+TEST_F(UIParticleFXTest, TheSystemsOwnPassLeavesTheWidgetsEffectAlone) {
+    QX::UIParticleFX w("fx", nullptr, world.particles.createFX("steady_fx"));
+    QX::ParticleEmitter* emitter = w.effect()->mParticleEmitters.at(0);
+    w.update(0.05f);
+    const float time = emitter->mTime;
+    for (int i = 0; i < 5; ++i) world.particles.update();
+    EXPECT_EQ(emitter->mTime, time);
+
+    world.fonts.files.addFile("dead_fx",
+                              "<root><ParticleFX><mParticleEmitters sz='1'><e0 class_name='ParticlePointEmitter'>"
+                              "<mMaxParticlesCount v='4'/><mEmitterLifeTime v='0'/><mLooped v='false'/></e0>"
+                              "</mParticleEmitters><mDestroyIfDead v='true'/></ParticleFX></root>");
+    world.particles.setAutoUpdate(true);
+    {
+        QX::UIParticleFX dead("dead", nullptr, world.particles.createFX("dead_fx"));
+        ASSERT_NE(dead.effect(), nullptr);
+        world.particles.update();
+        dead.update(0.1f);
+        dead.render();
+    }
+    EXPECT_EQ(world.particles.recycledCount("dead_fx"), 1u);
+}
+
 TEST_F(UIParticleFXTest, ATableMustNameItsEffectFile) {
     world.addTable("ui.lua", "good", R"({ id = "fx", class = "UIParticleFX", filename = "steady_fx" })");
     world.addTable("ui.lua", "missing", R"({ id = "fx", class = "UIParticleFX", filename = "nothere_fx" })");
