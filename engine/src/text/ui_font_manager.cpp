@@ -48,6 +48,17 @@ void UIFontManager::releaseFont(UIFont* font) {
     }
 }
 
+UIFont* UIFontManager::addReference(UIFont* font) {
+    if (!font) return nullptr;
+    ScopedLock lock(mLock);
+    for (auto& entry : mFonts) {
+        if (entry.second != font) continue;
+        ++font->referenceCount;
+        return font;
+    }
+    return nullptr;
+}
+
 const std::string& UIFontManager::getFontPackage() {
     ScopedLock lock(mLock);
     if (mPackageRead) return mPackage;

@@ -24,6 +24,9 @@ public:
     UIFont* getFont(const std::string& name);
     // One reference less; the last one deletes the font. A font the manager does not hold is ignored.
     void releaseFont(UIFont* font);
+    // One reference more for a holder that got the font from another holder; the font comes back,
+    // or null when the manager does not hold it.
+    UIFont* addReference(UIFont* font);
     // Read from "font_settings_xml" (package "localization") on the first call: the attribute
     // "value" of root/package; "default" when the document is missing.
     const std::string& getFontPackage();

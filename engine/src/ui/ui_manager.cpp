@@ -7,6 +7,7 @@
 #include "base/timer_manager.h"
 #include "script/lex_binder.h"
 #include "ui/ui_widget.h"
+#include "ui/ui_widget_kinds.h"
 
 namespace QX {
 
@@ -25,6 +26,7 @@ UIManager::UIManager() : mController(std::make_unique<UIPCController>()) {
     registerWidgetKind("UIWidget", [](LuaScript&, const std::string& id, UIWidget* parent) {
         return std::make_unique<UIWidget>(id, parent);
     });
+    registerStandardWidgetKinds(*this);
 }
 
 UIManager::~UIManager() {

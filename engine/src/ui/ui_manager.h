@@ -23,6 +23,7 @@ class UIWidget;
 class UIManager : public Singleton<UIManager> {
 public:
     // Registers "hide", "hideForcibly", "show" and "showForcibly"; the named-action registry must exist.
+    // Knows "UIWidget" and the standard widget kinds.
     UIManager();
     // Deletes every tree and drops the queued listeners unrun; takes its actions out of the registry.
     ~UIManager() override;

@@ -58,6 +58,21 @@ TEST_F(UIFontManagerTest, SharesFontsByNameAndDeletesWithTheLastRelease) {
     // Fonts still held at the end are deleted by the manager.
 }
 
+TEST_F(UIFontManagerTest, AddedReferencesCountLikeFetchedOnes) {
+    world.addMonospaceFont("mono_fnt");
+    QX::UIFont* font = fonts().getFont("mono_fnt");
+    EXPECT_EQ(fonts().addReference(font), font);
+    EXPECT_EQ(font->referenceCount, 2);
+    QX::UIFont stranger;
+    EXPECT_EQ(fonts().addReference(&stranger), nullptr);
+    EXPECT_EQ(stranger.referenceCount, 0);
+    EXPECT_EQ(fonts().addReference(nullptr), nullptr);
+    fonts().releaseFont(font);
+    EXPECT_EQ(fonts().fontCount(), 1u);
+    fonts().releaseFont(font);
+    EXPECT_EQ(fonts().fontCount(), 0u);
+}
+
 TEST_F(UIFontManagerTest, TheFontPackageComesFromTheSettingsOfTheLanguage) {
     world.files.addFile("font_settings_xml", "<root><package value=\"fonts\"/></root>", "en");
     world.addMonospaceFont("mono_fnt", "fonts");
