@@ -12,6 +12,7 @@ KeyboardDevice::KeyboardDevice(Platform::KeySource* source) : mSource(source ? s
 void KeyboardDevice::update() {
     std::memcpy(previousKeys, keys, sizeof keys);
     mSource->readKeyTable(keys);
+    mSource->readTypedChars(mTyped);
     keys[Platform::VK::LButton] = 0;
     keys[Platform::VK::RButton] = 0;
 }

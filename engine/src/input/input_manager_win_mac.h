@@ -28,12 +28,16 @@ public:
     bool isDown(uint8_t vk) const { return (keys[vk] & 0x80) != 0; }
     bool wasPressed(uint8_t vk) const { return (keys[vk] & 0x80) && !(previousKeys[vk] & 0x80); }
     bool wasReleased(uint8_t vk) const { return !(keys[vk] & 0x80) && (previousKeys[vk] & 0x80); }
+    // The first UTF-16 unit of the text typed with that key's press in this poll, with the user's
+    // layout, Shift and Caps Lock applied; 0 when the press typed nothing.
+    char16_t typedChar(uint8_t vk) const { return mTyped[vk]; }
 
     uint8_t keys[256] = {};  // indexed by virtual-key code, 0x80 = down
     uint8_t previousKeys[256] = {};
 
 private:
     Platform::KeySource* mSource;
+    char16_t mTyped[256] = {};
 };
 
 class InputManager : public Singleton<InputManager> {

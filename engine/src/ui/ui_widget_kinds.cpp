@@ -2,6 +2,7 @@
 #include "ui/ui_widget_kinds.h"
 
 #include "ui/ui_scrolling_widget_kinds.h"
+#include "ui/ui_text_edit.h"
 
 namespace QX {
 
@@ -9,6 +10,7 @@ void registerStandardWidgetKinds(UIManager& ui) {
     registerBasicWidgetKinds(ui);
     registerButtonKinds(ui);
     registerScrollingWidgetKinds(ui);
+    registerTextEditKind(ui);
 }
 
 }  // namespace QX

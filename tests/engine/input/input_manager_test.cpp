@@ -317,3 +317,86 @@ TEST_F(SdlInputTest, KeysFromEventsWithGenericModifiersAndTypedText) {
     EXPECT_FALSE(k.wasReleased(0x1B));
     for (int i = 1; i <= 2; ++i) EXPECT_EQ(k.keys[i], 0);
 }
+
+TEST(KeyboardDeviceTest, TypedCharactersFromTheSourceLastOnePoll) {
+    ScriptedKeys source;
+    QX::KeyboardDevice keys(&source);
+    source.press(0x41, u'A');
+    source.press(0x31, u'!');
+    keys.update();
+    EXPECT_EQ(keys.typedChar(0x41), u'A');
+    EXPECT_EQ(keys.typedChar(0x31), u'!');
+    EXPECT_EQ(keys.typedChar(0x42), 0);
+    keys.update();  // still held, typed nothing new
+    EXPECT_TRUE(keys.isDown(0x41));
+    EXPECT_EQ(keys.typedChar(0x41), 0);
+    EXPECT_EQ(keys.typedChar(0x31), 0);
+}
+
+// Text input events pair with the press before them; a repeat, a character outside the BMP or text
+// with no press in that poll gives no character.
+TEST_F(SdlInputTest, TypedCharPairsTextWithThePressBeforeIt) {
+    const QX::KeyboardDevice& k = *input.keyboard();
+    const auto text = [](const char* utf8) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        SDL_strlcpy(e.text.text, utf8, sizeof e.text.text);
+        SDL_PushEvent(&e);
+    };
+    key(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a);
+    text("a");
+    key(SDL_KEYDOWN, SDL_SCANCODE_1, SDLK_1);
+    text("\xc3\xa9");  // e-acute
+    text("x");         // a second text of the same press is not its character
+    frame();
+    EXPECT_EQ(k.typedChar(0x41), u'a');
+    EXPECT_EQ(k.typedChar(0x31), u'\u00e9');
+
+    frame();  // nothing new: both reset
+    EXPECT_EQ(k.typedChar(0x41), 0);
+    EXPECT_EQ(k.typedChar(0x31), 0);
+
+    text("z");  // no press in this poll
+    frame();
+    EXPECT_EQ(k.typedChar(0x41), 0);
+    EXPECT_EQ(k.typedChar(0x31), 0);
+
+    key(SDL_KEYUP, SDL_SCANCODE_A, SDLK_a);
+    key(SDL_KEYDOWN, SDL_SCANCODE_B, SDLK_b);
+    text("\xf0\x9f\x98\x80");  // outside the BMP
+    frame();
+    EXPECT_TRUE(k.wasPressed(0x42));
+    EXPECT_EQ(k.typedChar(0x42), 0);
+
+    SDL_Event repeat{};
+    repeat.type = SDL_KEYDOWN;
+    repeat.key.keysym.scancode = SDL_SCANCODE_B;
+    repeat.key.keysym.sym = SDLK_b;
+    repeat.key.repeat = 1;
+    SDL_PushEvent(&repeat);
+    text("b");
+    frame();
+    EXPECT_EQ(k.typedChar(0x42), 0);
+}
+
+// Released and pressed again within one poll: the second press shows in the next poll with its text.
+TEST_F(SdlInputTest, ADeferredPressKeepsItsCharacterUntilItShows) {
+    const QX::KeyboardDevice& k = *input.keyboard();
+    key(SDL_KEYDOWN, SDL_SCANCODE_C, SDLK_c);
+    frame();
+    ASSERT_TRUE(k.wasPressed(0x43));
+    key(SDL_KEYUP, SDL_SCANCODE_C, SDLK_c);
+    key(SDL_KEYDOWN, SDL_SCANCODE_C, SDLK_c);
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    SDL_strlcpy(e.text.text, "C", sizeof e.text.text);
+    SDL_PushEvent(&e);
+    frame();
+    EXPECT_TRUE(k.wasReleased(0x43));
+    EXPECT_EQ(k.typedChar(0x43), 0);
+    frame();
+    EXPECT_TRUE(k.wasPressed(0x43));
+    EXPECT_EQ(k.typedChar(0x43), u'C');
+    frame();
+    EXPECT_EQ(k.typedChar(0x43), 0);
+}

@@ -24,7 +24,7 @@ struct KeyboardState {
     std::array<char16_t, 256> frameTextByVk{};
     std::u16string pending;
     std::u16string frame;
-    uint8_t lastPressedVk = 0;
+    uint8_t lastPressedVk = 0;  // the key whose press text input belongs to; 0 after a repeat
 };
 
 KeyboardState gKeys;
@@ -61,6 +61,12 @@ public:
             gKeys.reported[i] = down;
             table[i] = down ? 0x80 : 0;
         }
+        // A press that shows only next time (released and pressed again since the last read) keeps
+        // its typed character until then.
+        std::array<char16_t, 256> deferredText{};
+        for (int i = 0; i < 256; ++i) {
+            if (held[i] && !table[i] && gKeys.pressedSinceRead[i]) deferredText[i] = gKeys.pendingText[i];
+        }
         gKeys.pressedSinceRead.fill(false);
         gKeys.releasedSinceRead.fill(false);
         // The generic modifiers are down while either side is.
@@ -74,9 +80,19 @@ public:
         gKeys.frame.swap(gKeys.pending);
         gKeys.pending.clear();
         gKeys.frameTextByVk = gKeys.pendingText;
-        gKeys.pendingText.fill(0);
+        for (int i = 0; i < 256; ++i) {
+            if (deferredText[i]) gKeys.frameTextByVk[i] = 0;
+        }
+        gKeys.pendingText = deferredText;
+        gKeys.lastPressedVk = 0;  // text in a later frame without a new press belongs to no key
+    }
+
+    void readTypedChars(char16_t chars[256]) override {
+        for (int i = 0; i < 256; ++i) chars[i] = gKeys.frameTextByVk[i];
     }
 };
+
+bool isSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 
 }  // namespace
 
@@ -260,7 +276,8 @@ void noteKeyboardEvent(const SDL_Event& event) {
             const uint8_t vk = virtualKeyFromScancode(scancode, event.key.keysym.sym, numLock);
             if (!gKeys.heldVk[scancode] && vk) gKeys.pressedSinceRead[vk] = true;
             if (!event.key.repeat || !gKeys.heldVk[scancode]) gKeys.heldVk[scancode] = vk;
-            if (vk) gKeys.lastPressedVk = vk;
+            // Text that follows a repeat belongs to no press.
+            if (vk) gKeys.lastPressedVk = event.key.repeat ? 0 : vk;
             break;
         }
         case SDL_KEYUP: {
@@ -273,7 +290,11 @@ void noteKeyboardEvent(const SDL_Event& event) {
         case SDL_TEXTINPUT: {
             const WString text = toWideString(std::string(event.text.text));
             gKeys.pending += text;
-            if (!text.empty() && gKeys.lastPressedVk) gKeys.pendingText[gKeys.lastPressedVk] = text.front();
+            // Only the first text after a press is that press's character; half a surrogate pair is none.
+            const uint8_t vk = gKeys.lastPressedVk;
+            if (!text.empty() && vk && !gKeys.pendingText[vk] && !isSurrogate(text.front()))
+                gKeys.pendingText[vk] = text.front();
+            gKeys.lastPressedVk = 0;
             break;
         }
         default:

@@ -19,6 +19,11 @@ public:
     virtual ~KeySource() = default;
     // Fills the whole table; ends the frame for typed text (see translateKey).
     virtual void readKeyTable(uint8_t table[256]) = 0;
+    // After readKeyTable: by virtual-key code, the character that key's press in the frame just read
+    // typed, or 0. A source without typed text leaves the table clear.
+    virtual void readTypedChars(char16_t chars[256]) {
+        for (int i = 0; i < 256; ++i) chars[i] = 0;
+    }
 };
 
 KeySource& keyboard();
@@ -26,7 +31,8 @@ KeySource& keyboard();
 // The virtual-key code of a key, or 0 for a key with none. `numLock` picks the keypad's meaning.
 uint8_t virtualKeyFromScancode(int scancode, int keycode, bool numLock);
 
-// The character the last press of that key typed in the frame just read, or 0.
+// The first UTF-16 unit of the text the press of that key typed in the frame just read, or 0 (also for
+// a character outside the BMP).
 char16_t translateKey(uint8_t vk);
 // Everything typed in the frame just read.
 const std::u16string& frameText();

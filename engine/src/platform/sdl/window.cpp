@@ -181,6 +181,8 @@ std::unique_ptr<Window> Window::create(const std::string& titleUtf8, Vector2i cl
         sayWhy("cannot create the window", SDL_GetError());
         return nullptr;
     }
+    // Typed characters come as text input events, which need text input on.
+    SDL_StartTextInput();
     auto native = std::make_unique<Native>();
     native->window = window;
     return std::unique_ptr<Window>(new Window(std::move(native)));
