@@ -8,6 +8,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/color.h"
@@ -35,6 +36,21 @@ public:
     bool loadScript(const std::string& name, const std::string& package);
     // Runs source text the same way (all of it), under the given chunk name.
     bool runText(const std::string& text, const std::string& chunkName);
+    // Runs a file's contents the way loadScript does: text up to its first zero byte, a precompiled
+    // chunk refused (reported under the chunk name).
+    bool runChunk(std::string_view data, const std::string& chunkName);
+
+    // ---- calling global functions by name ----
+    // The global (of any value, nil included) is called in a protected call with the argument
+    // given. A failure (a missing global, a value that is not a function, an error while it runs)
+    // is reported with the script call stack at the error, and a result then reads 0 or no text.
+    // A result of the wrong kind reads 0 or no text with "Failed to pop ..." in the log. The stack
+    // is as it was after every call, however it ended. False when the call failed.
+    bool callFunction(const std::string& name);
+    bool callIntFunction(const std::string& name, int32_t& result);
+    bool callTextFunction(const std::string& name, std::string& result);
+    bool callIntFunctionWithNumber(const std::string& name, uint32_t argument, int32_t& result);
+    bool callIntFunctionWithText(const std::string& name, const std::string& argument, int32_t& result);
 
     // Binds C++ functions as fields of a global table (made when missing) so scripts can call
     // table.name(...). Each function reads its arguments through a checked LuaArguments; a wrong
@@ -101,6 +117,9 @@ private:
                              const std::string& package, int referenceDepth);
     int current() const;  // the stack position of the current table
     bool run(const char* data, size_t size, const char* chunkName);
+    struct CallRequest;
+    bool call(CallRequest& request);
+    static int callByName(lua_State* L);  // the protected body of call
 
     lua_State* L = nullptr;
     std::vector<int> mTables;     // stack positions of the open tables
