@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include "game/core/game_message_dispatcher.h"
 #include "game/core/game_state/amulets_button.h"
@@ -17,6 +18,7 @@
 namespace HOG {
 
 class Inventory;
+class InventoryItem;
 struct InputSnapshot;
 
 class InGameUI : public GameMessageListener {
@@ -44,10 +46,16 @@ public:
     AmuletsButton& amuletsButton() { return *mAmulets; }
 
     bool isItemAddedWindowShown() const { return mItemAddedShown; }
+    // The held item the item-added window shows, or null.
+    InventoryItem* shownItem() const { return mShownItem; }
+    bool isMenuOpen() const { return mMenuOpen; }
     // Set with the panel lock by the scripts: the mouse then goes to none of the parts.
     bool amuletsLock = false;
 
 private:
+    void openItemAddedWindow(std::string_view itemName);
+
+    Inventory* mInventory;
     FeatureGameLinks mLinks;
     std::unique_ptr<NotebookUI> mNotebook;
     std::unique_ptr<InventoryPanelUI> mPanel;
@@ -55,6 +63,8 @@ private:
     std::unique_ptr<InGameMenu> mMenu;
     std::unique_ptr<AmuletsButton> mAmulets;
     bool mItemAddedShown = false;
+    InventoryItem* mShownItem = nullptr;
+    bool mMenuOpen = false;
 };
 
 }  // namespace HOG
