@@ -141,6 +141,20 @@ TEST(GameApplicationTest, TheTitleIsTheLocalisedTitleTextAndTheSystemCursorIsHid
     app.shutdown();
 }
 
+TEST(GameApplicationTest, TheSystemCursorStaysHiddenOnlyWhereTheGameDrawsItsOwn) {
+    {
+        GameApplication app;  // no cursor manager yet: the player keeps the system arrow
+        app.init();
+        EXPECT_EQ(app.windowInfo->hideSystemCursor, 0);
+        app.shutdown();
+    }
+    Journal journal;
+    RecordingApplication app(journal);
+    app.init();
+    EXPECT_EQ(app.windowInfo->hideSystemCursor, 1);
+    app.shutdown();
+}
+
 TEST(GameApplicationTest, InitMakesThePartsInOrderAndActivatesTheLogoAtItsRegistration) {
     Journal journal;
     RecordingApplication app(journal);

@@ -44,6 +44,9 @@ void GameApplication::init() {
     if (!HOG::AppStateManager::instancePtr()) mStateManager = std::make_unique<HOG::AppStateManager>();
     HOG::AppStateManager& states = HOG::AppStateManager::instance();
     if (!mCursor) mCursor = makeCursorManager();
+    // The system arrow goes only where the game draws a cursor of its own; without one the player
+    // would have no pointer at all.
+    if (!mCursor && windowInfo) windowInfo->hideSystemCursor = 0;
     // A second init registers no second set of states.
     if (states.stateCount() > 0) return;
     std::unique_ptr<HOG::IAppState> mainMenu = makeMainMenu();

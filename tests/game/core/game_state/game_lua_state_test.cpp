@@ -1,6 +1,6 @@
 // The game's script state: running script files, calls by generated names, a fresh state on
 // re-init with the shared random generator, and a stack that does not grow over many calls.
-#include "game/core/game_lua_state.h"
+#include "game/core/game_state/game_lua_state.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The task queue: pool and queue capacity (dropped tasks give their slots back), the insertion
 // rule, the lock and the top view, flush and clear, and tasks that change the queue they run in.
-#include "game/core/game_task_manager.h"
+#include "game/core/game_state/game_task_manager.h"
 
 #include <gtest/gtest.h>
 

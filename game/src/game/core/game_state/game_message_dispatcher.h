@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "game/core/game_message.h"
+#include "game/core/game_state/game_message.h"
 
 namespace HOG {
 

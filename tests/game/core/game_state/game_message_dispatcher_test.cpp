@@ -1,6 +1,6 @@
 // The message bus: zeroed records, delivery order and the sender skip, registration rules, and
 // listeners added, removed or destroyed while a delivery runs.
-#include "game/core/game_message_dispatcher.h"
+#include "game/core/game_state/game_message_dispatcher.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The task pool's free list, the two queues and their passes.
-#include "game/core/game_task_manager.h"
+#include "game/core/game_state/game_task_manager.h"
 
 #include "base/log_system.h"
 

@@ -1,5 +1,5 @@
 // Registration and delivery of game messages.
-#include "game/core/game_message_dispatcher.h"
+#include "game/core/game_state/game_message_dispatcher.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // The message record's name field.
-#include "game/core/game_message.h"
+#include "game/core/game_state/game_message.h"
 
 #include <algorithm>
 

@@ -12,7 +12,7 @@
 #include "base/assertion.h"
 #include "base/function.h"
 #include "base/main_thread.h"
-#include "game/core/game_task.h"
+#include "game/core/game_state/game_task.h"
 
 namespace HOG {
 

@@ -1,5 +1,5 @@
 // The game's script state over the engine's Lua host.
-#include "game/core/game_lua_state.h"
+#include "game/core/game_state/game_lua_state.h"
 
 #include <cstdio>
 #include <string_view>
