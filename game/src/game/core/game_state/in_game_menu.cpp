@@ -5,10 +5,11 @@
 
 #include "game/core/app_state_manager.h"
 #include "game/core/game_state/feature_call_journal.h"
+#include "game/core/game_state/game_services.h"
 
 namespace HOG {
 
-InGameMenu::InGameMenu(FeatureGameLinks links) : mLinks(std::move(links)) {}
+InGameMenu::InGameMenu(GameServices* services) : mServices(services) {}
 
 InGameMenu::~InGameMenu() = default;
 
@@ -25,17 +26,17 @@ void InGameMenu::onGameMessage(const GameMessage&) {}
 void InGameMenu::showWindow() {
     if (mShown) return;
     mShown = true;
-    mLinks.setLocked(true);
+    if (mServices) mServices->setLockFlag(true);
     sendToAll(GameMessageType::InGameMenuOpened);
-    mLinks.raiseViewChangeLock();
+    if (mServices) mServices->raiseViewChangeLock();
 }
 
 void InGameMenu::hideWindow() {
     if (!mShown) return;
     sendToAll(GameMessageType::InGameMenuClosed);
-    mLinks.lowerViewChangeLock();
+    if (mServices) mServices->lowerViewChangeLock();
     mShown = false;
-    mLinks.setLocked(false);
+    if (mServices) mServices->setLockFlag(false);
 }
 
 void InGameMenu::showOptions() { FeatureCallJournal::record("InGameMenu::showOptions"); }
@@ -43,13 +44,14 @@ void InGameMenu::showOptions() { FeatureCallJournal::record("InGameMenu::showOpt
 void InGameMenu::exitGame() {
     FeatureCallJournal::record("InGameMenu::exitGame");
     hideWindow();
-    mLinks.setLocked(false);
+    if (mServices) mServices->setLockFlag(false);
     if (AppStateManager* states = AppStateManager::instancePtr()) states->setState("MainMenu");
 }
 
 void InGameMenu::sendToAll(GameMessageType type) {
-    if (GameMessageDispatcher* bus = mLinks.dispatcher ? mLinks.dispatcher : dispatcher())
-        bus->sendMessage(GameMessage(type));
+    GameMessageDispatcher* bus = mServices ? mServices->messageBus() : nullptr;
+    if (!bus) bus = dispatcher();
+    if (bus) bus->sendMessage(GameMessage(type));
 }
 
 }  // namespace HOG

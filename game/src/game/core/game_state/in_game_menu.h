@@ -4,13 +4,15 @@
 #pragma once
 
 #include "game/core/game_state/game_message_dispatcher.h"
-#include "game/core/game_state/feature_game_links.h"
 
 namespace HOG {
 
+class GameServices;
+
 class InGameMenu : public GameMessageListener {
 public:
-    explicit InGameMenu(FeatureGameLinks links = {});
+    // Without services nothing of the game is locked.
+    explicit InGameMenu(GameServices* services = nullptr);
     ~InGameMenu() override;
 
     void loadConfig();
@@ -34,7 +36,7 @@ private:
     // To every listener: nobody is named as the sender.
     void sendToAll(GameMessageType type);
 
-    FeatureGameLinks mLinks;
+    GameServices* mServices;
     bool mLoaded = false;
     bool mShown = false;
 };

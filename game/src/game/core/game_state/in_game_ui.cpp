@@ -5,17 +5,19 @@
 #include <utility>
 
 #include "game/core/game_state/feature_call_journal.h"
+#include "game/core/game_state/game_services.h"
+#include "game/core/game_state/input_snapshot.h"
 #include "game/core/game_state/inventory.h"
 
 namespace HOG {
 
-InGameUI::InGameUI(Inventory* inventory, FeatureGameLinks links)
+InGameUI::InGameUI(Inventory* inventory, GameServices* services)
     : mInventory(inventory),
-      mLinks(std::move(links)),
+      mServices(services),
       mNotebook(std::make_unique<NotebookUI>()),
       mPanel(std::make_unique<InventoryPanelUI>(inventory)),
       mHints(std::make_unique<HintSystem>()),
-      mMenu(std::make_unique<InGameMenu>(mLinks)),
+      mMenu(std::make_unique<InGameMenu>(services)),
       mAmulets(std::make_unique<AmuletsButton>()) {
     mNotebook->load();
     mPanel->load();
@@ -61,6 +63,13 @@ bool InGameUI::handleInput(const InputSnapshot& input) {
         taken = true;
         amuletsLock = true;
     }
+    // Escape toggles the menu when it is let go.
+    if (input.keyReleased == kEscapeKey) {
+        if (mMenu->isShown())
+            mMenu->hideWindow();
+        else
+            menuClicked();
+    }
     return taken;
 }
 
@@ -85,14 +94,14 @@ void InGameUI::openItemAddedWindow(std::string_view itemName) {
     sendMessage(show);
     sendMessage(GameMessage(GameMessageType::ClearInventoryPanelFlag, this));
     // Tasks wait while the window is up.
-    mLinks.setLocked(true);
+    if (mServices) mServices->setLockFlag(true);
 }
 
 void InGameUI::closeItemAddedWindow() {
     if (!mItemAddedShown) return;
     mItemAddedShown = false;
     FeatureCallJournal::record("InGameUI::closeItemAddedWindow");
-    mLinks.setLocked(false);
+    if (mServices) mServices->setLockFlag(false);
     // The item flies from the window into the panel.
     GameMessage flight(GameMessageType::ItemFlight, this);
     flight.item = mShownItem;
@@ -105,7 +114,8 @@ void InGameUI::notebookPushed() { mNotebook->setOpened(!mNotebook->isOpened()); 
 void InGameUI::hintClicked() { mHints->onButtonPressed(true); }
 
 void InGameUI::menuClicked() {
-    if (!mLinks.topViewActive() || mLinks.gameLocked()) return;
+    // The game offers the menu only over an active top view.
+    if (mServices && mServices->isLocked()) return;
     mMenu->showWindow();
 }
 

@@ -4,12 +4,12 @@
 // them; the item-added window and the menu keep the game's lock; drawing is recorded.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
-#include "game/core/game_state/game_message_dispatcher.h"
 #include "game/core/game_state/amulets_button.h"
-#include "game/core/game_state/feature_game_links.h"
+#include "game/core/game_state/game_message_dispatcher.h"
 #include "game/core/game_state/hint_system.h"
 #include "game/core/game_state/in_game_menu.h"
 #include "game/core/game_state/inventory_panel/inventory_panel_ui.h"
@@ -17,13 +17,16 @@
 
 namespace HOG {
 
+class GameServices;
 class Inventory;
 class InventoryItem;
 struct InputSnapshot;
 
 class InGameUI : public GameMessageListener {
 public:
-    InGameUI(Inventory* inventory, FeatureGameLinks links = {});
+    static constexpr uint32_t kEscapeKey = 0x1B;
+
+    InGameUI(Inventory* inventory, GameServices* services = nullptr);
     ~InGameUI() override;
 
     void resetWindows();
@@ -56,7 +59,7 @@ private:
     void openItemAddedWindow(std::string_view itemName);
 
     Inventory* mInventory;
-    FeatureGameLinks mLinks;
+    GameServices* mServices;
     std::unique_ptr<NotebookUI> mNotebook;
     std::unique_ptr<InventoryPanelUI> mPanel;
     std::unique_ptr<HintSystem> mHints;

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "game/core/game_state/game_message_dispatcher.h"
-#include "game/core/game_state/feature_game_links.h"
 
 namespace HOG {
 
 class InventoryItem;
+class GameServices;
 class InventoryItemFactory;
 
 class Inventory : public GameMessageListener {
@@ -22,7 +22,8 @@ public:
     static constexpr uint32_t kItemAddedSound = 8;
 
     // The game registers it with its dispatcher, in its place among the listeners.
-    Inventory(InventoryItemFactory& factory, FeatureGameLinks links);
+    // The selection is the game's; without services nothing is selected.
+    Inventory(InventoryItemFactory& factory, GameServices* services);
     // Empties the list (releasing sprites); the listener base leaves the dispatcher.
     ~Inventory() override;
 
@@ -52,7 +53,7 @@ private:
     void takeOut(InventoryItem* item);
 
     InventoryItemFactory& mFactory;
-    FeatureGameLinks mLinks;
+    GameServices* mServices;
     ItemList mItems;
 };
 
