@@ -172,6 +172,36 @@ TEST_F(TutorialTest, AFinishedPartIsLeftAfterTheUpdateOrMessageThatFinishedIt) {
     EXPECT_EQ(b->updates, 0);
 }
 
+TEST_F(TutorialTest, APartGivesItsBoxTheLockModeAndButtonsOfItsCodes) {
+    struct Case {
+        int32_t lockCode;
+        int32_t appendCode;
+        int32_t targetTrigger;
+        const char* targetItem;
+        int32_t lockMode;
+        int32_t mask;
+    };
+    const int32_t skip = TutorialMessageBox::kButtonSkip;
+    const Case cases[] = {
+        {TutorialPart::kLockInGameUI, 0, -1, "", TutorialMessageBox::kLockInGameUI, skip},
+        {TutorialPart::kLockNotebook, 1, -1, "", TutorialMessageBox::kLockNotebook,
+         skip | TutorialMessageBox::kButtonOk},
+        {TutorialPart::kLockNone, 2, -1, "", TutorialMessageBox::kLockNothing, skip | TutorialMessageBox::kButtonNext},
+        {TutorialPart::kLockInGameUI, 1, 5, "", TutorialMessageBox::kLockInGameUI, skip},
+        {TutorialPart::kLockInGameUI, 2, -1, "key", TutorialMessageBox::kLockInGameUI, skip},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.lockCode) + " " + std::to_string(c.appendCode));
+        TutorialPart part;
+        part.lockCode = c.lockCode;
+        part.appendCode = c.appendCode;
+        part.targetTrigger = c.targetTrigger;
+        part.targetItem = c.targetItem;
+        EXPECT_EQ(part.boxLockMode(), c.lockMode);
+        EXPECT_EQ(part.buttonMask(), c.mask);
+    }
+}
+
 class CountingCallback : public QX::IFunction {
 public:
     void call() override { ++calls; }
