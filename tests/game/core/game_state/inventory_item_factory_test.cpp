@@ -75,7 +75,7 @@ TEST_F(InventoryItemFactoryTest, ReadsEveryKeyWithItsDefault) {
                   itemList("<v0><name v='key'/><id v='12'/><spriteFile v='items_lua'/><spriteTable v='Key'/>"
                            "<multiUseCounter v='3'/></v0>"
                            "<v1><name v='map'/><isGroup v='true'/><maxItemsInGroupNum v='4'/></v1>"
-                           "<v2><name v='map_piece'/><partOfGroup v='map'/><multiUseCounter/></v2>"
+                           "<v2><name v='map_scrap'/><partOfGroup v='map'/><multiUseCounter/></v2>"
                            "<v3/>"));
     ASSERT_TRUE(factory.load());
     const auto& items = factory.items();
@@ -94,7 +94,7 @@ TEST_F(InventoryItemFactoryTest, ReadsEveryKeyWithItsDefault) {
     const Expected table[] = {
         {"key", 12, "items_lua", "Key", false, 0, "", 3},
         {"map", 0, "", "", true, 4, "", 1},
-        {"map_piece", 0, "", "", false, 0, "map", 0},  // present without a value
+        {"map_scrap", 0, "", "", false, 0, "map", 0},  // present without a value
         {"", 0, "", "", false, 0, "", 1},              // every key missing
     };
     for (size_t i = 0; i < 4; ++i) {
