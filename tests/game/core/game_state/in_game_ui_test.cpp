@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "feature_links.h"
 #include "game/core/game_state/feature_call_journal.h"
 #include "game/core/game_state/input_snapshot.h"
 #include "game/core/game_state/inventory.h"
@@ -28,7 +29,7 @@ protected:
         files.addFile(HOG::InventoryItemFactory::kItemListName, "<root><items><v0><name v='key'/></v0></items></root>");
         factory.load();
         HOG::FeatureCallJournal::clear();
-        ui = std::make_unique<InGameUI>(&inventory, &services);
+        ui = std::make_unique<InGameUI>(&inventory, HOG::Testing::linksOf(services));
         // The game's order: itself, the inventory, the in-game UI, the panel, ..., the menu, the
         // notebook.
         services.bus.addListener(&recorder);
@@ -50,7 +51,7 @@ protected:
     QXTest::MemoryFileSystem files;
     HOG::Testing::FakeGameServices services;
     HOG::InventoryItemFactory factory;
-    HOG::Inventory inventory{factory, &services};
+    HOG::Inventory inventory{factory, HOG::Testing::linksOf(services)};
     HOG::Testing::MessageRecorder recorder;
     std::unique_ptr<InGameUI> ui;
 };
@@ -107,7 +108,7 @@ TEST_F(InGameUITest, TheMenuLocksTheGameAndViewsWhileItIsOpen) {
 }
 
 TEST_F(InGameUITest, ClosingAClosedMenuLeavesTheTutorialBoxsLock) {
-    HOG::TutorialMessageBox box(&services);
+    HOG::TutorialMessageBox box(HOG::Testing::linksOf(services));
     box.show(HOG::TutorialMessageBox::kButtonSkip, nullptr);
     ui->menuClicked();
     EXPECT_EQ(services.viewChangeLock(), 2);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "feature_links.h"
 #include "game/core/game_state/event_sound_player.h"
 #include "game/core/game_state/feature_call_journal.h"
 #include "game/core/game_state/inventory_item.h"
@@ -55,7 +56,7 @@ protected:
     QXTest::MemoryFileSystem files;
     InventoryItemFactory factory;
     HOG::Testing::FakeGameServices services;
-    Inventory inventory{factory, &services};
+    Inventory inventory{factory, HOG::Testing::linksOf(services)};
     HOG::Testing::MessageRecorder recorder;
 };
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/function.h"
+#include "feature_links.h"
 #include "game/core/game_state/game_message.h"
 #include "game/core/game_state/tutorial_message_box.h"
 #include "game/support/fake_game_services.h"
@@ -215,7 +216,7 @@ protected:
 };
 
 TEST_F(TutorialMessageBoxTest, ShowingRaisesTheViewChangeLockOnceAndHidingLowersIt) {
-    TutorialMessageBox box(&services);
+    TutorialMessageBox box(HOG::Testing::linksOf(services));
     EXPECT_EQ(box.lockMode, TutorialMessageBox::kLockNothing);
     EXPECT_FALSE(box.isVisible());
     box.show(TutorialMessageBox::kButtonSkip, nullptr);
@@ -232,7 +233,7 @@ TEST_F(TutorialMessageBoxTest, ShowingRaisesTheViewChangeLockOnceAndHidingLowers
 }
 
 TEST_F(TutorialMessageBoxTest, AButtonHidesTheBoxRecordsItselfAndCallsThePart) {
-    TutorialMessageBox box(&services);
+    TutorialMessageBox box(HOG::Testing::linksOf(services));
     CountingCallback callback;
     struct Case {
         void (TutorialMessageBox::*press)();
@@ -257,10 +258,11 @@ TEST_F(TutorialMessageBoxTest, AButtonHidesTheBoxRecordsItselfAndCallsThePart) {
 }
 
 TEST_F(TutorialMessageBoxTest, TheClickFilterFollowsTheBox) {
-    TutorialMessageBox box(&services);
     std::vector<std::string> filter;
-    box.setClickFilter([&](int32_t trigger) { filter.push_back("fill " + std::to_string(trigger)); },
-                       [&] { filter.push_back("clear"); });
+    HOG::FeatureGameLinks links = HOG::Testing::linksOf(services);
+    links.fillTargetTriggers = [&](int32_t trigger) { filter.push_back("fill " + std::to_string(trigger)); };
+    links.clearTargetTriggers = [&] { filter.push_back("clear"); };
+    TutorialMessageBox box(links);
     box.targetTrigger = 7;
     box.show(TutorialMessageBox::kButtonSkip, nullptr);
     box.hide();
@@ -269,7 +271,7 @@ TEST_F(TutorialMessageBoxTest, TheClickFilterFollowsTheBox) {
 }
 
 TEST_F(TutorialMessageBoxTest, LoadsItsSettingsDocumentAndOwnsItsArrowScene) {
-    TutorialMessageBox box(&services);
+    TutorialMessageBox box(HOG::Testing::linksOf(services));
     EXPECT_FALSE(box.load(TutorialMessageBox::kConfigName));
     files.addFile(TutorialMessageBox::kConfigName, "<root><MessageBox/></root>");
     EXPECT_TRUE(box.load(TutorialMessageBox::kConfigName));

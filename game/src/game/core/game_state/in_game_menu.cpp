@@ -5,11 +5,10 @@
 
 #include "game/core/app_state_manager.h"
 #include "game/core/game_state/feature_call_journal.h"
-#include "game/core/game_state/game_services.h"
 
 namespace HOG {
 
-InGameMenu::InGameMenu(GameServices* services) : mServices(services) {}
+InGameMenu::InGameMenu(FeatureGameLinks links) : mLinks(std::move(links)) {}
 
 InGameMenu::~InGameMenu() = default;
 
@@ -26,17 +25,17 @@ void InGameMenu::onGameMessage(const GameMessage&) {}
 void InGameMenu::showWindow() {
     if (mShown) return;
     mShown = true;
-    if (mServices) mServices->setLockFlag(true);
+    mLinks.setLocked(true);
     sendToAll(GameMessageType::InGameMenuOpened);
-    if (mServices) mServices->raiseViewChangeLock();
+    mLinks.raiseViewChangeLock();
 }
 
 void InGameMenu::hideWindow() {
     if (!mShown) return;
     sendToAll(GameMessageType::InGameMenuClosed);
-    if (mServices) mServices->lowerViewChangeLock();
+    mLinks.lowerViewChangeLock();
     mShown = false;
-    if (mServices) mServices->setLockFlag(false);
+    mLinks.setLocked(false);
 }
 
 void InGameMenu::showOptions() { FeatureCallJournal::record("InGameMenu::showOptions"); }
@@ -44,14 +43,13 @@ void InGameMenu::showOptions() { FeatureCallJournal::record("InGameMenu::showOpt
 void InGameMenu::exitGame() {
     FeatureCallJournal::record("InGameMenu::exitGame");
     hideWindow();
-    if (mServices) mServices->setLockFlag(false);
+    mLinks.setLocked(false);
     if (AppStateManager* states = AppStateManager::instancePtr()) states->setState("MainMenu");
 }
 
 void InGameMenu::sendToAll(GameMessageType type) {
-    GameMessageDispatcher* bus = mServices ? mServices->messageBus() : nullptr;
-    if (!bus) bus = dispatcher();
-    if (bus) bus->sendMessage(GameMessage(type));
+    if (GameMessageDispatcher* bus = mLinks.dispatcher ? mLinks.dispatcher : dispatcher())
+        bus->sendMessage(GameMessage(type));
 }
 
 }  // namespace HOG

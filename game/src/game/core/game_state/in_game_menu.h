@@ -3,16 +3,14 @@
 // their messages, the lock and the view-change lock are real; the window is recorded.
 #pragma once
 
+#include "game/core/game_state/feature_game_links.h"
 #include "game/core/game_state/game_message_dispatcher.h"
 
 namespace HOG {
 
-class GameServices;
-
 class InGameMenu : public GameMessageListener {
 public:
-    // Without services nothing of the game is locked.
-    explicit InGameMenu(GameServices* services = nullptr);
+    explicit InGameMenu(FeatureGameLinks links = {});
     ~InGameMenu() override;
 
     void loadConfig();
@@ -36,7 +34,7 @@ private:
     // To every listener: nobody is named as the sender.
     void sendToAll(GameMessageType type);
 
-    GameServices* mServices;
+    FeatureGameLinks mLinks;
     bool mLoaded = false;
     bool mShown = false;
 };

@@ -5,19 +5,18 @@
 #include <utility>
 
 #include "game/core/game_state/feature_call_journal.h"
-#include "game/core/game_state/game_services.h"
 #include "game/core/game_state/input_snapshot.h"
 #include "game/core/game_state/inventory.h"
 
 namespace HOG {
 
-InGameUI::InGameUI(Inventory* inventory, GameServices* services)
+InGameUI::InGameUI(Inventory* inventory, FeatureGameLinks links)
     : mInventory(inventory),
-      mServices(services),
+      mLinks(std::move(links)),
       mNotebook(std::make_unique<NotebookUI>()),
       mPanel(std::make_unique<InventoryPanelUI>(inventory)),
       mHints(std::make_unique<HintSystem>()),
-      mMenu(std::make_unique<InGameMenu>(services)),
+      mMenu(std::make_unique<InGameMenu>(mLinks)),
       mAmulets(std::make_unique<AmuletsButton>()) {
     mNotebook->load();
     mPanel->load();
@@ -94,14 +93,14 @@ void InGameUI::openItemAddedWindow(std::string_view itemName) {
     sendMessage(show);
     sendMessage(GameMessage(GameMessageType::ClearInventoryPanelFlag, this));
     // Tasks wait while the window is up.
-    if (mServices) mServices->setLockFlag(true);
+    mLinks.setLocked(true);
 }
 
 void InGameUI::closeItemAddedWindow() {
     if (!mItemAddedShown) return;
     mItemAddedShown = false;
     FeatureCallJournal::record("InGameUI::closeItemAddedWindow");
-    if (mServices) mServices->setLockFlag(false);
+    mLinks.setLocked(false);
     // The item flies from the window into the panel.
     GameMessage flight(GameMessageType::ItemFlight, this);
     flight.item = mShownItem;
@@ -114,8 +113,7 @@ void InGameUI::notebookPushed() { mNotebook->setOpened(!mNotebook->isOpened()); 
 void InGameUI::hintClicked() { mHints->onButtonPressed(true); }
 
 void InGameUI::menuClicked() {
-    // The game offers the menu only over an active top view.
-    if (mServices && mServices->isLocked()) return;
+    if (!mLinks.topViewActive() || mLinks.gameLocked()) return;
     mMenu->showWindow();
 }
 

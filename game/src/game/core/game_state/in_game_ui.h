@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "game/core/game_state/amulets_button.h"
+#include "game/core/game_state/feature_game_links.h"
 #include "game/core/game_state/game_message_dispatcher.h"
 #include "game/core/game_state/hint_system.h"
 #include "game/core/game_state/in_game_menu.h"
@@ -17,7 +18,6 @@
 
 namespace HOG {
 
-class GameServices;
 class Inventory;
 class InventoryItem;
 struct InputSnapshot;
@@ -26,7 +26,7 @@ class InGameUI : public GameMessageListener {
 public:
     static constexpr uint32_t kEscapeKey = 0x1B;
 
-    InGameUI(Inventory* inventory, GameServices* services = nullptr);
+    InGameUI(Inventory* inventory, FeatureGameLinks links = {});
     ~InGameUI() override;
 
     void resetWindows();
@@ -59,7 +59,7 @@ private:
     void openItemAddedWindow(std::string_view itemName);
 
     Inventory* mInventory;
-    GameServices* mServices;
+    FeatureGameLinks mLinks;
     std::unique_ptr<NotebookUI> mNotebook;
     std::unique_ptr<InventoryPanelUI> mPanel;
     std::unique_ptr<HintSystem> mHints;

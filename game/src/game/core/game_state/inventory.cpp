@@ -6,13 +6,13 @@
 
 #include "base/log_system.h"
 #include "game/core/game_state/event_sound_player.h"
-#include "game/core/game_state/game_services.h"
 #include "game/core/game_state/inventory_item.h"
 #include "game/core/game_state/inventory_item_factory.h"
 
 namespace HOG {
 
-Inventory::Inventory(InventoryItemFactory& factory, GameServices* services) : mFactory(factory), mServices(services) {
+Inventory::Inventory(InventoryItemFactory& factory, FeatureGameLinks links)
+    : mFactory(factory), mLinks(std::move(links)) {
     mItems.reserve(kCapacity);
 }
 
@@ -98,9 +98,9 @@ void Inventory::addItemAsSingleObject(InventoryItem* item) {
 
 void Inventory::clearSelectionIf(bool (*matches)(const InventoryItem& selected, std::string_view name),
                                  std::string_view name) {
-    if (!mServices) return;
-    const InventoryItem* selected = mServices->selectedItem();
-    if (selected && matches(*selected, name)) mServices->setSelectedInventoryItem(nullptr);
+    if (!mLinks.selectedItem) return;
+    const InventoryItem* selected = mLinks.selectedItem();
+    if (selected && matches(*selected, name) && mLinks.setSelectedItem) mLinks.setSelectedItem(nullptr);
 }
 
 void Inventory::takeOut(InventoryItem* item) {
@@ -145,7 +145,8 @@ void Inventory::removeGroupParts(std::string_view groupName) {
             ++i;
             continue;
         }
-        if (mServices && mServices->selectedItem() == item) mServices->setSelectedInventoryItem(nullptr);
+        if (mLinks.selectedItem && mLinks.selectedItem() == item && mLinks.setSelectedItem)
+            mLinks.setSelectedItem(nullptr);
         GameMessage message(GameMessageType::ItemRemoved, this);
         message.item = item;
         sendMessage(message);

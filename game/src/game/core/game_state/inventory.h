@@ -6,12 +6,12 @@
 #include <string_view>
 #include <vector>
 
+#include "game/core/game_state/feature_game_links.h"
 #include "game/core/game_state/game_message_dispatcher.h"
 
 namespace HOG {
 
 class InventoryItem;
-class GameServices;
 class InventoryItemFactory;
 
 class Inventory : public GameMessageListener {
@@ -22,8 +22,7 @@ public:
     static constexpr uint32_t kItemAddedSound = 8;
 
     // The game registers it with its dispatcher, in its place among the listeners.
-    // The selection is the game's; without services nothing is selected.
-    Inventory(InventoryItemFactory& factory, GameServices* services);
+    Inventory(InventoryItemFactory& factory, FeatureGameLinks links);
     // Empties the list (releasing sprites); the listener base leaves the dispatcher.
     ~Inventory() override;
 
@@ -53,7 +52,7 @@ private:
     void takeOut(InventoryItem* item);
 
     InventoryItemFactory& mFactory;
-    GameServices* mServices;
+    FeatureGameLinks mLinks;
     ItemList mItems;
 };
 

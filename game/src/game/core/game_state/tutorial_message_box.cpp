@@ -7,16 +7,10 @@
 #include "base/function.h"
 #include "files/xml_data_reader.h"
 #include "game/core/game_state/feature_call_journal.h"
-#include "game/core/game_state/game_services.h"
 
 namespace HOG {
 
-TutorialMessageBox::TutorialMessageBox(GameServices* services) : mServices(services) {}
-
-void TutorialMessageBox::setClickFilter(std::function<void(int32_t)> fill, std::function<void()> clear) {
-    mFillFilter = std::move(fill);
-    mClearFilter = std::move(clear);
-}
+TutorialMessageBox::TutorialMessageBox(FeatureGameLinks links) : mLinks(std::move(links)) {}
 
 TutorialMessageBox::~TutorialMessageBox() = default;
 
@@ -34,16 +28,16 @@ void TutorialMessageBox::show(int32_t mask, QX::IFunction* onClosed) {
     FeatureCallJournal::record("TutorialMessageBox::show");
     if (mVisible) return;
     mVisible = true;
-    if (mFillFilter) mFillFilter(targetTrigger);
-    if (mServices) mServices->raiseViewChangeLock();
+    if (mLinks.fillTargetTriggers) mLinks.fillTargetTriggers(targetTrigger);
+    mLinks.raiseViewChangeLock();
 }
 
 void TutorialMessageBox::hide() {
     FeatureCallJournal::record("TutorialMessageBox::hide");
     if (!mVisible) return;
     mVisible = false;
-    if (mClearFilter) mClearFilter();
-    if (mServices) mServices->lowerViewChangeLock();
+    if (mLinks.clearTargetTriggers) mLinks.clearTargetTriggers();
+    mLinks.lowerViewChangeLock();
 }
 
 void TutorialMessageBox::btnOkClicked() { press(kButtonOk); }

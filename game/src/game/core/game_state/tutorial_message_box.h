@@ -5,11 +5,11 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
 #include "base/vector2.h"
+#include "game/core/game_state/feature_game_links.h"
 
 namespace AE {
 class ISceneNode;
@@ -20,8 +20,6 @@ class UIWidget;
 }  // namespace QX
 
 namespace HOG {
-
-class GameServices;
 
 class TutorialMessageBox {
 public:
@@ -35,7 +33,7 @@ public:
     static constexpr int32_t kLockNotebook = 1;
     static constexpr int32_t kLockNothing = 2;
 
-    explicit TutorialMessageBox(GameServices* services = nullptr);
+    explicit TutorialMessageBox(FeatureGameLinks links = {});
     ~TutorialMessageBox();
     TutorialMessageBox(const TutorialMessageBox&) = delete;
     TutorialMessageBox& operator=(const TutorialMessageBox&) = delete;
@@ -47,10 +45,6 @@ public:
     void show(int32_t mask, QX::IFunction* onClosed);
     // At once; lowers the view-change lock, not below 0.
     void hide();
-
-    // The game's click filter: filled and made active for the target trigger of the top view (-1
-    // none) when the box shows, emptied and made inactive when it hides.
-    void setClickFilter(std::function<void(int32_t targetTrigger)> fill, std::function<void()> clear);
 
     void btnOkClicked();
     void btnSkipClicked();
@@ -76,9 +70,7 @@ public:
 private:
     void press(int32_t button);
 
-    GameServices* mServices;
-    std::function<void(int32_t)> mFillFilter;
-    std::function<void()> mClearFilter;
+    FeatureGameLinks mLinks;
     bool mVisible = false;
 };
 
