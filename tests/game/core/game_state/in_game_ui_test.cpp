@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "feature_links.h"
+#include "feature_message_log.h"
 #include "game/core/game_state/feature_call_journal.h"
 #include "game/core/game_state/input_snapshot.h"
 #include "game/core/game_state/inventory.h"
@@ -14,7 +15,6 @@
 #include "game/core/game_state/inventory_item_factory.h"
 #include "game/core/game_state/tutorial_message_box.h"
 #include "game/support/fake_game_services.h"
-#include "message_recorder.h"
 #include "support/memory_file_reader.h"
 #include "support/test_support.h"
 
@@ -52,7 +52,7 @@ protected:
     HOG::Testing::FakeGameServices services;
     HOG::InventoryItemFactory factory;
     HOG::Inventory inventory{factory, HOG::Testing::linksOf(services)};
-    HOG::Testing::MessageRecorder recorder;
+    HOG::Testing::FeatureMessageLog recorder;
     std::unique_ptr<InGameUI> ui;
 };
 
@@ -158,6 +158,22 @@ TEST_F(InGameUITest, TheNotebookButtonTogglesTheBookWithItsMessages) {
     EXPECT_EQ(recorder.types(),
               (std::vector<GameMessageType>{GameMessageType::NotebookOpened, GameMessageType::NotebookClosed}));
     EXPECT_EQ(recorder.entries[0].sender, nullptr);
+}
+
+TEST_F(InGameUITest, AnOpenNotebookTakesEveryEventUnlessTheTutorialLocksIt) {
+    HOG::InputSnapshot click;
+    click.leftPressed = true;
+    click.any = true;
+    EXPECT_FALSE(ui->handleInput(click));
+    ui->notebook().setOpened(true);
+    EXPECT_TRUE(ui->handleInput(click));
+    EXPECT_TRUE(ui->handleInput(HOG::InputSnapshot{}));
+    ui->notebook().locked = true;
+    EXPECT_FALSE(ui->handleInput(click));
+    ui->notebook().locked = false;
+    // The panel lock keeps the mouse from the notebook too.
+    ui->amuletsLock = true;
+    EXPECT_FALSE(ui->handleInput(click));
 }
 
 TEST_F(InGameUITest, TheHintButtonUsesACharge) {

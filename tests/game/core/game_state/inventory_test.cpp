@@ -8,12 +8,12 @@
 #include <string>
 
 #include "feature_links.h"
+#include "feature_message_log.h"
 #include "game/core/game_state/event_sound_player.h"
 #include "game/core/game_state/feature_call_journal.h"
 #include "game/core/game_state/inventory_item.h"
 #include "game/core/game_state/inventory_item_factory.h"
 #include "game/support/fake_game_services.h"
-#include "message_recorder.h"
 #include "support/memory_file_reader.h"
 #include "support/test_support.h"
 
@@ -57,7 +57,7 @@ protected:
     InventoryItemFactory factory;
     HOG::Testing::FakeGameServices services;
     Inventory inventory{factory, HOG::Testing::linksOf(services)};
-    HOG::Testing::MessageRecorder recorder;
+    HOG::Testing::FeatureMessageLog recorder;
 };
 
 TEST_F(InventoryTest, RefusedAddsLogTheirReasonAndChangeNothing) {

@@ -1,4 +1,4 @@
-// A listener for feature tests that keeps every game message it receives, with the fields tests read.
+// A listener for the features' tests that keeps every game message it receives, with the fields tests read.
 #pragma once
 
 #include <algorithm>
@@ -10,7 +10,7 @@
 
 namespace HOG::Testing {
 
-class MessageRecorder : public GameMessageListener {
+class FeatureMessageLog : public GameMessageListener {
 public:
     struct Entry {
         GameMessageType type;
