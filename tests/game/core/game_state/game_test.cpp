@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "animationeditor/scene_node.h"
+#include "app/main_window.h"
 #include "game/core/app_state_manager.h"
 #include "game/core/app_state_stand_in.h"
 #include "game/core/game_state/game_test_world.h"
@@ -68,7 +69,10 @@ TEST_F(GameTest, TheLockHoldsFromEpsilonAndIgnoresNonFiniteAdditions) {
     game().addLockTime(epsilon / 2.0f);
     EXPECT_TRUE(game().isLocked());
 
-    game().addLockTime(-1.0f);  // a negative delay shortens the lock, down to none
+    // A negative delay shortens the lock; the countdown brings it back to 0.
+    game().addLockTime(-1.0f);
+    EXPECT_FALSE(game().isLocked());
+    game().update(0.1f);
     EXPECT_EQ(game().lockTime(), 0.0f);
     for (float bad : {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
                       std::numeric_limits<float>::quiet_NaN()}) {
@@ -419,6 +423,34 @@ TEST(GameLifeTest, BuildsAndTearsDownItsPartsInOrder) {
     EXPECT_EQ(Game::instancePtr(), nullptr);
     EXPECT_EQ(w.actions.findFunction(Game::kCloseActiveViewAction), nullptr);
     EXPECT_EQ(HOSItemDisapperenceEffectManager::instancePtr(), nullptr);
+}
+
+TEST_F(GameTest, ProfileOptionsApplyOnlyWithACurrentProfile) {
+    QX::fullscreenRequested = false;
+    w.journal.clear();
+    game().applyProfileOptions();
+    EXPECT_TRUE(w.journal.empty());
+    EXPECT_FALSE(QX::fullscreenRequested);
+    EXPECT_EQ(game().currentDifficulty(), 0);
+    EXPECT_EQ(game().currentProfile(), nullptr);
+
+    w.persistence.hasProfile = true;
+    w.persistence.options.fullscreen = true;
+    w.persistence.options.difficulty = 2;
+    game().applyProfileOptions();
+    EXPECT_EQ(w.journal, (Journal{"applyVolumes"}));
+    EXPECT_TRUE(QX::fullscreenRequested);
+    EXPECT_EQ(game().currentDifficulty(), 2);
+    QX::fullscreenRequested = false;
+}
+
+TEST_F(GameTest, IsTheExtensionsHostWhileItLives) {
+    EXPECT_EQ(ViewExtensionHost::installed(), static_cast<ViewExtensionHost*>(&game()));
+    w.push(l1);
+    EXPECT_EQ(ViewExtensionHost::installed()->viewIdOf(*game().getActiveView()), 1);
+    EXPECT_EQ(ViewExtensionHost::installed()->messageBus(), game().messageBus());
+    w.game.reset();
+    EXPECT_EQ(ViewExtensionHost::installed(), nullptr);
 }
 
 TEST(GameLifeTest, KeepsADisappearanceEffectManagerThatExists) {

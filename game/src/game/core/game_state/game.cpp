@@ -103,9 +103,11 @@ Game::Game(GameSeams seams) : mSeams(std::move(seams)), mTasks(*this) {
     mTutorials.push_back(std::move(tutorial));
 
     mCutScene.setFinishCallback([this] { onCutSceneFinished(); });
+    ViewExtensionHost::install(this);
 }
 
 Game::~Game() {
+    if (ViewExtensionHost::installed() == this) ViewExtensionHost::install(nullptr);
     if (mSeams.streamer) mSeams.streamer->stop();
     releaseSprite(mDimQuad);
     releaseSprite(mLoadingImage);
@@ -354,8 +356,8 @@ void Game::addLockTime(float seconds) {
                 static_cast<double>(seconds));
         return;
     }
+    // A negative delay shortens the lock; the countdown brings it back to 0.
     mLockTime += seconds;
-    if (mLockTime < 0.0f) mLockTime = 0.0f;
 }
 
 // ---- the player ----
@@ -370,11 +372,7 @@ int32_t Game::currentDifficulty() const {
 void Game::applyProfileOptions() {
     const ProfileOptions* options = mSeams.persistence ? mSeams.persistence->currentOptions() : nullptr;
     if (!options) return;
-    if (QX::SoundManager* sounds = QX::SoundManager::instancePtr()) {
-        sounds->setGroup0Volume(options->soundVolume);
-        sounds->setGroup1Volume(options->voiceVolume);
-        sounds->setGroup2Volume(options->musicVolume);
-    }
+    mSeams.persistence->applyVolumes();
     applyWindowOptions(*options);
 }
 
