@@ -285,6 +285,43 @@ TEST_F(GameTest, WhileTheTopViewLoadsTheIndicatorFadesInAndNoTaskRuns) {
     EXPECT_EQ(runs, 1);
 }
 
+TEST_F(GameTest, TheSnapshotHoldsTheButtonEdgesAndTheLowestKeys) {
+    QX::KeyboardDevice& keys = *w.input.keyboard();
+    keys.previousKeys[0x41] = 0x80;  // up now: released
+    keys.keys[0x20] = 0x80;          // down now only: pressed
+    keys.keys[0x30] = 0x80;
+    keys.previousKeys[0x30] = 0x80;  // held
+    w.mouseAt(5, 6, false, true);
+    w.mouseAt(7, 8, true, false);
+    InputSnapshot input;
+    game().readInput(input);
+    EXPECT_EQ(input.x, 7);
+    EXPECT_EQ(input.y, 8);
+    EXPECT_EQ(input.downX, 7);
+    EXPECT_EQ(input.downY, 8);
+    EXPECT_TRUE(input.leftDown);
+    EXPECT_TRUE(input.leftPressed);
+    EXPECT_FALSE(input.leftReleased);
+    EXPECT_FALSE(input.rightDown);
+    EXPECT_TRUE(input.rightReleased);
+    EXPECT_FALSE(input.rightPressed);
+    EXPECT_EQ(input.keyDown, 0x20u);
+    EXPECT_EQ(input.keyPressed, 0x20u);
+    EXPECT_EQ(input.keyReleased, 0x41u);
+    EXPECT_TRUE(input.any);
+    // The virtual positions are written back into the mouse.
+    EXPECT_EQ(w.mouse->virtualPosition.x, 7);
+    EXPECT_EQ(w.mouse->virtualPressPosition.y, 8);
+
+    std::fill(std::begin(keys.keys), std::end(keys.keys), uint8_t{0});
+    std::fill(std::begin(keys.previousKeys), std::end(keys.previousKeys), uint8_t{0});
+    w.mouseAt(7, 8);
+    w.mouseAt(7, 8);
+    game().readInput(input);
+    EXPECT_FALSE(input.any);
+    EXPECT_EQ(input.keyDown, 0u);
+}
+
 // Takes every click it is given and notes what it saw.
 class ClickTakingExtension : public TestViewExtension {
 public:
