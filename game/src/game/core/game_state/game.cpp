@@ -68,7 +68,7 @@ Game::Game(GameSeams seams) : mSeams(std::move(seams)), mTasks(*this) {
     mItemFactory = std::make_unique<InventoryItemFactory>();
     mItemFactory->load();
     // The view list is read by the view factory behind mSeams.findViewByName.
-    mInventory = std::make_unique<Inventory>(*mItemFactory, makeLinks(false));
+    mInventory = std::make_unique<Inventory>(*mItemFactory, makeLinks());
     mUIMessages = std::make_unique<UIMessageManager>();
     mUIMessages->init();
 
@@ -150,9 +150,9 @@ Game::~Game() {
     mScriptState.close();
 }
 
-FeatureGameLinks Game::makeLinks(bool withBus) {
+FeatureGameLinks Game::makeLinks() {
     FeatureGameLinks links;
-    links.dispatcher = withBus ? &mDispatcher : nullptr;
+    links.dispatcher = &mDispatcher;
     links.lockFlag = &mLockFlag;
     links.viewChangeLock = &mViewChangeLock;
     links.selectedItem = [this] { return mSelectedItem; };
@@ -166,6 +166,8 @@ FeatureGameLinks Game::makeLinks(bool withBus) {
         }
         mTargetTriggersActive = true;
     };
+    links.isLocked = [this] { return isLocked(); };
+    links.isTopViewActive = [this] { return isTopViewActive(); };
     links.clearTargetTriggers = [this] {
         mTargetTriggerCount = 0;
         mTargetTriggersActive = false;
