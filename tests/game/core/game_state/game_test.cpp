@@ -393,6 +393,9 @@ TEST_F(GameTest, ACutSceneBorrowsTheViewsSceneAndEndsBackInPlay) {
     AE::ISceneNode scene;
     l1.scene = &scene;
     w.push(l1);
+    // A scene the cut scene loaded for an earlier play is its own and goes now.
+    game().cutScene().setOwnedScene(std::make_unique<AE::ISceneNode>());
+    EXPECT_TRUE(game().cutScene().ownsScene());
     game().playCutScene(1, "cut_scene_xml", false);
     EXPECT_EQ(game().mode(), Game::kModeCutScene);
     EXPECT_EQ(game().cutScene().scene(), &scene);
