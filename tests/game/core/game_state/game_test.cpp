@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "animationeditor/scene_node.h"
+#include "app/main_window.h"
 #include "game/core/app_state_manager.h"
 #include "game/core/app_state_stand_in.h"
 #include "game/core/game_state/game_test_world.h"
@@ -68,7 +69,10 @@ TEST_F(GameTest, TheLockHoldsFromEpsilonAndIgnoresNonFiniteAdditions) {
     game().addLockTime(epsilon / 2.0f);
     EXPECT_TRUE(game().isLocked());
 
-    game().addLockTime(-1.0f);  // a negative delay shortens the lock, down to none
+    // A negative delay shortens the lock; the countdown brings it back to 0.
+    game().addLockTime(-1.0f);
+    EXPECT_FALSE(game().isLocked());
+    game().update(0.1f);
     EXPECT_EQ(game().lockTime(), 0.0f);
     for (float bad : {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
                       std::numeric_limits<float>::quiet_NaN()}) {
@@ -281,6 +285,43 @@ TEST_F(GameTest, WhileTheTopViewLoadsTheIndicatorFadesInAndNoTaskRuns) {
     EXPECT_EQ(runs, 1);
 }
 
+TEST_F(GameTest, TheSnapshotHoldsTheButtonEdgesAndTheLowestKeys) {
+    QX::KeyboardDevice& keys = *w.input.keyboard();
+    keys.previousKeys[0x41] = 0x80;  // up now: released
+    keys.keys[0x20] = 0x80;          // down now only: pressed
+    keys.keys[0x30] = 0x80;
+    keys.previousKeys[0x30] = 0x80;  // held
+    w.mouseAt(5, 6, false, true);
+    w.mouseAt(7, 8, true, false);
+    InputSnapshot input;
+    game().readInput(input);
+    EXPECT_EQ(input.x, 7);
+    EXPECT_EQ(input.y, 8);
+    EXPECT_EQ(input.downX, 7);
+    EXPECT_EQ(input.downY, 8);
+    EXPECT_TRUE(input.leftDown);
+    EXPECT_TRUE(input.leftPressed);
+    EXPECT_FALSE(input.leftReleased);
+    EXPECT_FALSE(input.rightDown);
+    EXPECT_TRUE(input.rightReleased);
+    EXPECT_FALSE(input.rightPressed);
+    EXPECT_EQ(input.keyDown, 0x20u);
+    EXPECT_EQ(input.keyPressed, 0x20u);
+    EXPECT_EQ(input.keyReleased, 0x41u);
+    EXPECT_TRUE(input.any);
+    // The virtual positions are written back into the mouse.
+    EXPECT_EQ(w.mouse->virtualPosition.x, 7);
+    EXPECT_EQ(w.mouse->virtualPressPosition.y, 8);
+
+    std::fill(std::begin(keys.keys), std::end(keys.keys), uint8_t{0});
+    std::fill(std::begin(keys.previousKeys), std::end(keys.previousKeys), uint8_t{0});
+    w.mouseAt(7, 8);
+    w.mouseAt(7, 8);
+    game().readInput(input);
+    EXPECT_FALSE(input.any);
+    EXPECT_EQ(input.keyDown, 0u);
+}
+
 // Takes every click it is given and notes what it saw.
 class ClickTakingExtension : public TestViewExtension {
 public:
@@ -352,6 +393,9 @@ TEST_F(GameTest, ACutSceneBorrowsTheViewsSceneAndEndsBackInPlay) {
     AE::ISceneNode scene;
     l1.scene = &scene;
     w.push(l1);
+    // A scene the cut scene loaded for an earlier play is its own and goes now.
+    game().cutScene().setOwnedScene(std::make_unique<AE::ISceneNode>());
+    EXPECT_TRUE(game().cutScene().ownsScene());
     game().playCutScene(1, "cut_scene_xml", false);
     EXPECT_EQ(game().mode(), Game::kModeCutScene);
     EXPECT_EQ(game().cutScene().scene(), &scene);
@@ -419,6 +463,34 @@ TEST(GameLifeTest, BuildsAndTearsDownItsPartsInOrder) {
     EXPECT_EQ(Game::instancePtr(), nullptr);
     EXPECT_EQ(w.actions.findFunction(Game::kCloseActiveViewAction), nullptr);
     EXPECT_EQ(HOSItemDisapperenceEffectManager::instancePtr(), nullptr);
+}
+
+TEST_F(GameTest, ProfileOptionsApplyOnlyWithACurrentProfile) {
+    QX::fullscreenRequested = false;
+    w.journal.clear();
+    game().applyProfileOptions();
+    EXPECT_TRUE(w.journal.empty());
+    EXPECT_FALSE(QX::fullscreenRequested);
+    EXPECT_EQ(game().currentDifficulty(), 0);
+    EXPECT_EQ(game().currentProfile(), nullptr);
+
+    w.persistence.hasProfile = true;
+    w.persistence.options.fullscreen = true;
+    w.persistence.options.difficulty = 2;
+    game().applyProfileOptions();
+    EXPECT_EQ(w.journal, (Journal{"applyVolumes"}));
+    EXPECT_TRUE(QX::fullscreenRequested);
+    EXPECT_EQ(game().currentDifficulty(), 2);
+    QX::fullscreenRequested = false;
+}
+
+TEST_F(GameTest, IsTheExtensionsHostWhileItLives) {
+    EXPECT_EQ(ViewExtensionHost::installed(), static_cast<ViewExtensionHost*>(&game()));
+    w.push(l1);
+    EXPECT_EQ(ViewExtensionHost::installed()->viewIdOf(*game().getActiveView()), 1);
+    EXPECT_EQ(ViewExtensionHost::installed()->messageBus(), game().messageBus());
+    w.game.reset();
+    EXPECT_EQ(ViewExtensionHost::installed(), nullptr);
 }
 
 TEST(GameLifeTest, KeepsADisappearanceEffectManagerThatExists) {

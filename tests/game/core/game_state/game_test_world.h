@@ -120,6 +120,7 @@ public:
     void loadProfiles() override { mJournal.push_back("loadProfiles"); }
     Profile* currentProfile() override { return nullptr; }
     const ProfileOptions* currentOptions() override { return hasProfile ? &options : nullptr; }
+    void applyVolumes() override { mJournal.push_back("applyVolumes"); }
     bool loadGame() override {
         mJournal.push_back("loadGame");
         return savedGameLoads;

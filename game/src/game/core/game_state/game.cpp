@@ -68,7 +68,7 @@ Game::Game(GameSeams seams) : mSeams(std::move(seams)), mTasks(*this) {
     mItemFactory = std::make_unique<InventoryItemFactory>();
     mItemFactory->load();
     // The view list is read by the view factory behind mSeams.findViewByName.
-    mInventory = std::make_unique<Inventory>(*mItemFactory, makeLinks(false));
+    mInventory = std::make_unique<Inventory>(*mItemFactory, makeLinks());
     mUIMessages = std::make_unique<UIMessageManager>();
     mUIMessages->init();
 
@@ -103,9 +103,11 @@ Game::Game(GameSeams seams) : mSeams(std::move(seams)), mTasks(*this) {
     mTutorials.push_back(std::move(tutorial));
 
     mCutScene.setFinishCallback([this] { onCutSceneFinished(); });
+    ViewExtensionHost::install(this);
 }
 
 Game::~Game() {
+    if (ViewExtensionHost::installed() == this) ViewExtensionHost::install(nullptr);
     if (mSeams.streamer) mSeams.streamer->stop();
     releaseSprite(mDimQuad);
     releaseSprite(mLoadingImage);
@@ -148,9 +150,9 @@ Game::~Game() {
     mScriptState.close();
 }
 
-FeatureGameLinks Game::makeLinks(bool withBus) {
+FeatureGameLinks Game::makeLinks() {
     FeatureGameLinks links;
-    links.dispatcher = withBus ? &mDispatcher : nullptr;
+    links.dispatcher = &mDispatcher;
     links.lockFlag = &mLockFlag;
     links.viewChangeLock = &mViewChangeLock;
     links.selectedItem = [this] { return mSelectedItem; };
@@ -164,6 +166,8 @@ FeatureGameLinks Game::makeLinks(bool withBus) {
         }
         mTargetTriggersActive = true;
     };
+    links.isLocked = [this] { return isLocked(); };
+    links.isTopViewActive = [this] { return isTopViewActive(); };
     links.clearTargetTriggers = [this] {
         mTargetTriggerCount = 0;
         mTargetTriggersActive = false;
@@ -354,8 +358,8 @@ void Game::addLockTime(float seconds) {
                 static_cast<double>(seconds));
         return;
     }
+    // A negative delay shortens the lock; the countdown brings it back to 0.
     mLockTime += seconds;
-    if (mLockTime < 0.0f) mLockTime = 0.0f;
 }
 
 // ---- the player ----
@@ -370,11 +374,7 @@ int32_t Game::currentDifficulty() const {
 void Game::applyProfileOptions() {
     const ProfileOptions* options = mSeams.persistence ? mSeams.persistence->currentOptions() : nullptr;
     if (!options) return;
-    if (QX::SoundManager* sounds = QX::SoundManager::instancePtr()) {
-        sounds->setGroup0Volume(options->soundVolume);
-        sounds->setGroup1Volume(options->voiceVolume);
-        sounds->setGroup2Volume(options->musicVolume);
-    }
+    mSeams.persistence->applyVolumes();
     applyWindowOptions(*options);
 }
 

@@ -176,8 +176,8 @@ private:
     void activateView(View* view);
     void deactivateView(View* view);
     void sendToAll(GameMessageType type);
-    // The links the features get; the inventory's carries no bus, so it registers in the game's order.
-    FeatureGameLinks makeLinks(bool withBus = true);
+    // What the game's features reach of it.
+    FeatureGameLinks makeLinks();
     void startFadeOut();
     void applyWindowOptions(const ProfileOptions& options);
     void pushView(View* view);

@@ -17,9 +17,6 @@ class ViewEffect;
 
 // The current player's options as the hub applies them.
 struct ProfileOptions {
-    float musicVolume = 1.0f;
-    float soundVolume = 1.0f;
-    float voiceVolume = 1.0f;
     bool fullscreen = false;
     bool systemCursor = false;
     int32_t difficulty = 0;
@@ -34,6 +31,8 @@ public:
     virtual Profile* currentProfile() = 0;
     // The current profile's options; null when there is no current profile.
     virtual const ProfileOptions* currentOptions() = 0;
+    // Gives the sound groups the current profile's volumes; nothing without a profile.
+    virtual void applyVolumes() = 0;
     virtual bool loadGame() = 0;
     virtual bool saveGame() = 0;
     virtual void saveProfileOptions() = 0;
