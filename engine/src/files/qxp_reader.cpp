@@ -103,4 +103,19 @@ std::unique_ptr<File> QXPReader::open(const std::string& fileName) {
     return file;
 }
 
+int64_t QXPReader::locate(const std::string& fileName) const {
+    if (!mTable) return -1;
+    const TableEntry* entry = mTable->find(fileName);
+    if (!entry) return -1;
+    return static_cast<int64_t>(entry - &mTable->entry(0));
+}
+
+std::unique_ptr<File> QXPReader::openLocated(int64_t place) {
+    if (!mTable || place < 0 || place >= static_cast<int64_t>(mTable->count())) return nullptr;
+    const TableEntry& entry = mTable->entry(static_cast<uint32_t>(place));
+    auto file = std::make_unique<QXPFile>(&mPack, &mLock, entry.offset, entry.size);
+    file->open(std::string());  // the name plays no part in opening an entry
+    return file;
+}
+
 }  // namespace QX

@@ -42,6 +42,10 @@ public:
     ~QXPReader() override;
 
     std::unique_ptr<File> open(const std::string& fileName) override;
+    // The table is read once: a name's entry never changes. A place is the entry's slot.
+    bool fixedContents() const override { return true; }
+    int64_t locate(const std::string& fileName) const override;
+    std::unique_ptr<File> openLocated(int64_t place) override;
     // The entry table, or null when the pack could not be read.
     const QXPHashTable* table() const { return mTable.get(); }
 
