@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "base/geometry.h"
 #include "particles/particle_tail.h"
@@ -81,7 +80,7 @@ ParticleQuadWriter::~ParticleQuadWriter() {
     mSprite.updateTransform();
 }
 
-void ParticleQuadWriter::writeQuad(const ParticlePose& pose, Vertex* out) const {
+void ParticleQuadWriter::writeQuad(const ParticlePose& pose, Vertex* out, Vertex* copy) const {
     // The sums of the sprite's own transform, in the same order, for the same bits. Everything is
     // read before the first vertex is stored, so the stores alias nothing that is still to be read.
     const float cosA = mCos, sinA = mSin;
@@ -100,6 +99,10 @@ void ParticleQuadWriter::writeQuad(const ParticlePose& pose, Vertex* out) const 
         v[k] = mV[k];
     }
     for (int k = 0; k < 4; ++k) out[k] = Vertex{x[k], y[k], z[k], color, u[k], v[k]};
+    // Stored twice rather than read back: a read of what was just stored waits for the stores.
+    if (copy) {
+        for (int k = 0; k < 4; ++k) copy[k] = Vertex{x[k], y[k], z[k], color, u[k], v[k]};
+    }
 }
 
 void ParticleQuadWriter::draw() {
@@ -137,9 +140,8 @@ void ParticleQuadWriter::draw() {
         mSpanLeft = taken;
         mSpanBlend = blend;
     }
-    writeQuad(mLast, mSpan);
     // The record keeps the quad too, as when each quad went through it.
-    std::memcpy(static_cast<void*>(mOut), mSpan, 4 * sizeof(Vertex));
+    writeQuad(mLast, mSpan, mOut);
     mSpan += 4;
     mSpanLeft -= 4;
     if (mExpected > 1) --mExpected;

@@ -55,8 +55,8 @@ public:
     void draw();
 
 private:
-    // The quad of a pose through the turn in mCos and mSin.
-    void writeQuad(const ParticlePose& pose, Vertex* out) const;
+    // The quad of a pose through the turn in mCos and mSin, into out and, when given, copy.
+    void writeQuad(const ParticlePose& pose, Vertex* out, Vertex* copy = nullptr) const;
 
     Sprite& mSprite;
     RenderData* mQuad = nullptr;
