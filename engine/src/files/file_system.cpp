@@ -45,8 +45,10 @@ void FileSystem::addReader(std::unique_ptr<FileReader> reader) {
 }
 
 FileSystem::Resolved& FileSystem::resolve(const std::string& package, const std::string& name) {
-    auto& asked = mResolved[name];
-    for (auto& [p, answer] : asked) {
+    Answers& asked = mResolved[name];
+    // Most names are asked in one package only: that answer is held in the map's own node.
+    if (asked.any && asked.package == package) return asked.answer;
+    for (auto& [p, answer] : asked.more) {
         if (p == package) return answer;
     }
     // Look-ups use find: asking for a name never creates a package or an entry.
@@ -59,7 +61,13 @@ FileSystem::Resolved& FileSystem::resolve(const std::string& package, const std:
     };
     Resolved found = findIn(package);
     if (!found.fileName) found = findIn("default");
-    return asked.emplace_back(package, found).second;
+    if (!asked.any) {
+        asked.any = true;
+        asked.package = package;
+        asked.answer = found;
+        return asked.answer;
+    }
+    return asked.more.emplace_back(package, found).second;
 }
 
 std::unique_ptr<File> FileSystem::openFile(const std::string& name, const std::string& package) {

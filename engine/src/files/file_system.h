@@ -59,7 +59,13 @@ private:
     std::map<std::string, std::map<std::string, std::string>> mPackages;
     // Logical name -> (package asked, answer), one hash a look-up; emptied by every registerFile and
     // addReader.
-    std::unordered_map<std::string, std::vector<std::pair<std::string, Resolved>>> mResolved;
+    struct Answers {
+        bool any = false;  // the first answer below is set
+        std::string package;
+        Resolved answer;
+        std::vector<std::pair<std::string, Resolved>> more;  // a name asked in further packages
+    };
+    std::unordered_map<std::string, Answers> mResolved;
 };
 
 // The user's data folder: the XDG data folder, then "/CrenvikEntertainment/", "Tovarne/", the game

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "files/file.h"
 #include "files/local_reader.h"
@@ -54,6 +56,9 @@ private:
     bool initHashTable();
 
     std::unique_ptr<QXPHashTable> mTable;
+    // Each slot's offset and size side by side: opening a located entry reads 8 bytes, not a slot's
+    // 136.
+    std::vector<std::pair<uint32_t, uint32_t>> mSpans;
     uint32_t mCount = 0;
     LocalFile mPack;
     RecursiveMutex mLock;
