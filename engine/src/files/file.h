@@ -30,12 +30,12 @@ public:
     // same way for good: the file system then remembers where a name lies and skips the search.
     virtual bool fixedContents() const { return false; }
     // Where the name lies in a fixed reader (any value of zero or more), or -1 when it is not held.
-    virtual int64_t locate(const std::string& fileName) const {
+    virtual int64_t findPlace(const std::string& fileName) const {
         (void)fileName;
         return -1;
     }
-    // A new open file for a place `locate` gave; null for any other value.
-    virtual std::unique_ptr<File> openLocated(int64_t place) {
+    // A new open file for a place `findPlace` gave; null for any other value.
+    virtual std::unique_ptr<File> openPlace(int64_t place) {
         (void)place;
         return nullptr;
     }

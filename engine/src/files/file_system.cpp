@@ -76,7 +76,7 @@ std::unique_ptr<File> FileSystem::openFile(const std::string& name, const std::s
         resolve(package == "localization" ? ConfigManager::instance().currentLanguage : package, name);
     if (!found.fileName) return nullptr;
     if (found.reader >= 0) {
-        if (std::unique_ptr<File> file = mReaders[static_cast<size_t>(found.reader)]->openLocated(found.place)) {
+        if (std::unique_ptr<File> file = mReaders[static_cast<size_t>(found.reader)]->openPlace(found.place)) {
             return file;
         }
         found.reader = -1;
@@ -90,9 +90,9 @@ std::unique_ptr<File> FileSystem::openFile(const std::string& name, const std::s
             if (std::unique_ptr<File> file = reader.open(*found.fileName)) return file;
             continue;
         }
-        const int64_t place = reader.locate(*found.fileName);
+        const int64_t place = reader.findPlace(*found.fileName);
         if (place < 0) continue;
-        if (std::unique_ptr<File> file = reader.openLocated(place)) {
+        if (std::unique_ptr<File> file = reader.openPlace(place)) {
             found.reader = static_cast<int>(i);
             found.place = place;
             return file;

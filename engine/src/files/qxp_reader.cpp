@@ -106,14 +106,14 @@ std::unique_ptr<File> QXPReader::open(const std::string& fileName) {
     return file;
 }
 
-int64_t QXPReader::locate(const std::string& fileName) const {
+int64_t QXPReader::findPlace(const std::string& fileName) const {
     if (!mTable) return -1;
     const TableEntry* entry = mTable->find(fileName);
     if (!entry) return -1;
     return static_cast<int64_t>(entry - &mTable->entry(0));
 }
 
-std::unique_ptr<File> QXPReader::openLocated(int64_t place) {
+std::unique_ptr<File> QXPReader::openPlace(int64_t place) {
     if (!mTable || place < 0 || place >= static_cast<int64_t>(mSpans.size())) return nullptr;
     const auto [offset, size] = mSpans[static_cast<size_t>(place)];
     auto file = std::make_unique<QXPFile>(&mPack, &mLock, offset, size);

@@ -46,8 +46,8 @@ public:
     std::unique_ptr<File> open(const std::string& fileName) override;
     // The table is read once: a name's entry never changes. A place is the entry's slot.
     bool fixedContents() const override { return true; }
-    int64_t locate(const std::string& fileName) const override;
-    std::unique_ptr<File> openLocated(int64_t place) override;
+    int64_t findPlace(const std::string& fileName) const override;
+    std::unique_ptr<File> openPlace(int64_t place) override;
     // The entry table, or null when the pack could not be read.
     const QXPHashTable* table() const { return mTable.get(); }
 
@@ -56,7 +56,7 @@ private:
     bool initHashTable();
 
     std::unique_ptr<QXPHashTable> mTable;
-    // Each slot's offset and size side by side: opening a located entry reads 8 bytes, not a slot's
+    // Each slot's offset and size side by side: opening a entry at a place reads 8 bytes, not a slot's
     // 136.
     std::vector<std::pair<uint32_t, uint32_t>> mSpans;
     uint32_t mCount = 0;

@@ -208,11 +208,11 @@ public:
     FixedTagReader(std::string name, std::string tag, int* asked, int* searched, int* opened)
         : TagReader(name, tag, asked), mName(std::move(name)), mSearched(searched), mOpened(opened) {}
     bool fixedContents() const override { return true; }
-    int64_t locate(const std::string& fileName) const override {
+    int64_t findPlace(const std::string& fileName) const override {
         ++*mSearched;
         return fileName == mName ? 7 : -1;
     }
-    std::unique_ptr<QX::File> openLocated(int64_t place) override {
+    std::unique_ptr<QX::File> openPlace(int64_t place) override {
         ++*mOpened;
         return place == 7 ? open(mName) : nullptr;
     }
@@ -270,9 +270,9 @@ TEST(FileSystem, APlaceThatNoLongerOpensIsSearchedAgain) {
     class FlakyReader : public FixedTagReader {
     public:
         using FixedTagReader::FixedTagReader;
-        std::unique_ptr<QX::File> openLocated(int64_t place) override {
+        std::unique_ptr<QX::File> openPlace(int64_t place) override {
             if (failing) return nullptr;
-            return FixedTagReader::openLocated(place);
+            return FixedTagReader::openPlace(place);
         }
         bool failing = false;
     };

@@ -298,20 +298,20 @@ TEST(QXPReader, APlaceItGaveOpensTheSameEntryAndNoOtherPlaceOpens) {
     QX::QXPReader reader(dir.file("p.qxp"));
     EXPECT_TRUE(reader.fixedContents());
     for (const std::string& name : names) {
-        const int64_t place = reader.locate(name);
+        const int64_t place = reader.findPlace(name);
         ASSERT_GE(place, 0) << name;
-        std::unique_ptr<QX::File> file(reader.openLocated(place));
+        std::unique_ptr<QX::File> file(reader.openPlace(place));
         EXPECT_EQ(readAll(file.get()), "bytes of " + name);
     }
-    EXPECT_EQ(reader.locate("/missing"), -1);
-    EXPECT_EQ(reader.locate(""), -1);
+    EXPECT_EQ(reader.findPlace("/missing"), -1);
+    EXPECT_EQ(reader.findPlace(""), -1);
     for (const int64_t place : {int64_t(-1), int64_t(reader.table()->count()), INT64_MAX, INT64_MIN}) {
-        EXPECT_EQ(reader.openLocated(place), nullptr) << place;
+        EXPECT_EQ(reader.openPlace(place), nullptr) << place;
     }
     // A pack that could not be read holds nothing.
     QX::QXPReader broken(dir.file("absent.qxp"));
-    EXPECT_EQ(broken.locate("/a"), -1);
-    EXPECT_EQ(broken.openLocated(0), nullptr);
+    EXPECT_EQ(broken.findPlace("/a"), -1);
+    EXPECT_EQ(broken.openPlace(0), nullptr);
 }
 
 TEST(QXPReader, TheFileSystemFindsAPackedFileAgainAfterItsMapChanges) {
