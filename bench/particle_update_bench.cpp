@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <vector>
@@ -238,6 +239,11 @@ void Base_ParticleUpdateDraw(benchmark::State& state) {
             b.life = unit() * kLife;  // spread, as a running emitter has them
         }
     }
+    // The curves as data read at run time, as the emitter's are: constant arrays in the loop would be
+    // folded away by the compiler, and the base would then evaluate no curve at all.
+    std::vector<Point> rate(std::begin(kRate), std::end(kRate)), lifeCurve(std::begin(kLifeCurve), std::end(kLifeCurve));
+    std::vector<Point> scaleCurve(std::begin(kScale), std::end(kScale)), alphaCurve(std::begin(kAlpha), std::end(kAlpha));
+    for (std::vector<Point>* curve : {&rate, &lifeCurve, &scaleCurve, &alphaCurve}) benchmark::DoNotOptimize(curve->data());
     const float dt = kFrameTime;
     const float size = 8.0f;  // an 8 x 8 sprite
     int64_t particles = 0;
@@ -249,17 +255,18 @@ void Base_ParticleUpdateDraw(benchmark::State& state) {
             // The emission rate read once a frame, spending the accumulator as the emitter does; the
             // pool is full, so every spent record is born again at once.
             accumulators[i] += dt;
-            const float interval = 1.0f / curveAt(kRate, 2, 0);
+            const float interval = 1.0f / curveAt(rate.data(), int(rate.size()), 0);
             while (accumulators[i] > interval) accumulators[i] -= interval;
             QX::Vertex* out = vertices.data();
             for (Bare& b : effects[i]) {
                 b.age += dt;
                 b.life -= dt;
-                if (b.life <= 0) respawn(b, at, curveAt(kLifeCurve, 2, 0));
+                if (b.life <= 0) respawn(b, at, curveAt(lifeCurve.data(), int(lifeCurve.size()), 0));
                 const double whole = double(b.age) + double(b.life);
                 const int t = whole == 0 ? 0 : int(double(float(double(b.age) / whole)) * 100.0);
-                const float alpha = curveAt(kAlpha, 1, t);
-                const float sx = curveAt(kScale, 2, t), sy = curveAt(kScale, 2, t);
+                const float alpha = curveAt(alphaCurve.data(), int(alphaCurve.size()), t);
+                const float sx = curveAt(scaleCurve.data(), int(scaleCurve.size()), t);
+                const float sy = curveAt(scaleCurve.data(), int(scaleCurve.size()), t);
                 const uint32_t color = 0x00FFFFFFu | (uint32_t(uint8_t(int64_t(255.0 * (alpha / 255.0f)))) << 24);
                 const float s = 0.5f * kGravity * dt * dt + b.fall * dt;
                 b.y += s;

@@ -25,6 +25,20 @@ public:
     virtual ~FileReader() = default;
     // A new open file, or null when this reader does not have it.
     virtual std::unique_ptr<File> open(const std::string& fileName) = 0;
+
+    // A reader whose set of files never changes once it is made (a pack) may answer the same name the
+    // same way for good: the file system then remembers where a name lies and skips the search.
+    virtual bool fixedContents() const { return false; }
+    // Where the name lies in a fixed reader (any value of zero or more), or -1 when it is not held.
+    virtual int64_t findPlace(const std::string& fileName) const {
+        (void)fileName;
+        return -1;
+    }
+    // A new open file for a place `findPlace` gave; null for any other value.
+    virtual std::unique_ptr<File> openPlace(int64_t place) {
+        (void)place;
+        return nullptr;
+    }
 };
 
 }  // namespace QX

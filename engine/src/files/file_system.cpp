@@ -38,12 +38,17 @@ FileSystem::~FileSystem() {
 
 void FileSystem::addReader(std::unique_ptr<FileReader> reader) {
     ScopedLock lock(mLock);
-    if (reader) mReaders.push_back(std::move(reader));
+    if (!reader) return;
+    mReaders.push_back(std::move(reader));
+    // A remembered place was found with the old chain.
+    mResolved.clear();
 }
 
-FileSystem::Resolved FileSystem::resolve(const std::string& package, const std::string& name) {
-    auto& asked = mResolved[name];
-    for (const auto& [p, answer] : asked) {
+FileSystem::Resolved& FileSystem::resolve(const std::string& package, const std::string& name) {
+    Answers& asked = mResolved[name];
+    // Most names are asked in one package only: that answer is held in the map's own node.
+    if (asked.any && asked.package == package) return asked.answer;
+    for (auto& [p, answer] : asked.more) {
         if (p == package) return answer;
     }
     // Look-ups use find: asking for a name never creates a package or an entry.
@@ -56,18 +61,42 @@ FileSystem::Resolved FileSystem::resolve(const std::string& package, const std::
     };
     Resolved found = findIn(package);
     if (!found.fileName) found = findIn("default");
-    asked.emplace_back(package, found);
-    return found;
+    if (!asked.any) {
+        asked.any = true;
+        asked.package = package;
+        asked.answer = found;
+        return asked.answer;
+    }
+    return asked.more.emplace_back(package, found).second;
 }
 
 std::unique_ptr<File> FileSystem::openFile(const std::string& name, const std::string& package) {
     ScopedLock lock(mLock);
-    const Resolved found =
+    Resolved& found =
         resolve(package == "localization" ? ConfigManager::instance().currentLanguage : package, name);
     if (!found.fileName) return nullptr;
+    if (found.reader >= 0) {
+        if (std::unique_ptr<File> file = mReaders[static_cast<size_t>(found.reader)]->openPlace(found.place)) {
+            return file;
+        }
+        found.reader = -1;
+    }
 
-    for (const std::unique_ptr<FileReader>& reader : mReaders) {
-        if (std::unique_ptr<File> file = reader->open(*found.fileName)) return file;
+    bool fixedSoFar = true;  // every reader before this one is fixed
+    for (size_t i = 0; i < mReaders.size(); ++i) {
+        FileReader& reader = *mReaders[i];
+        fixedSoFar = fixedSoFar && reader.fixedContents();
+        if (!fixedSoFar) {
+            if (std::unique_ptr<File> file = reader.open(*found.fileName)) return file;
+            continue;
+        }
+        const int64_t place = reader.findPlace(*found.fileName);
+        if (place < 0) continue;
+        if (std::unique_ptr<File> file = reader.openPlace(place)) {
+            found.reader = static_cast<int>(i);
+            found.place = place;
+            return file;
+        }
     }
     log("WARNING: Failed to find '%s' in package '%s'. Content directory: %s", name.c_str(), found.package->c_str(),
         contentFolder().c_str());

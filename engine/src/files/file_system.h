@@ -41,20 +41,31 @@ public:
     void loadPackageList(const std::string& fileName);
 
 private:
-    // Where a logical name led: the file name and the package that held it; null when nowhere.
+    // Where a logical name led: the file name and the package that held it; null when nowhere. Once a
+    // fixed reader has opened the file, with only fixed readers before it, the reader and the place in
+    // it too: no reader before it can come to hold the name, and that reader answers the same for good.
     struct Resolved {
         const std::string* fileName = nullptr;
         const std::string* package = nullptr;
+        int reader = -1;  // index in mReaders; -1 until known
+        int64_t place = -1;
     };
     // The package map's answer for a name asked in a package, worked out once and kept until the map
-    // changes.
-    Resolved resolve(const std::string& package, const std::string& name);
+    // or the reader chain changes.
+    Resolved& resolve(const std::string& package, const std::string& name);
 
     RecursiveMutex mLock;
     std::vector<std::unique_ptr<FileReader>> mReaders;
     std::map<std::string, std::map<std::string, std::string>> mPackages;
-    // Logical name -> (package asked, answer), one hash a look-up; emptied by every registerFile.
-    std::unordered_map<std::string, std::vector<std::pair<std::string, Resolved>>> mResolved;
+    // Logical name -> (package asked, answer), one hash a look-up; emptied by every registerFile and
+    // addReader.
+    struct Answers {
+        bool any = false;  // the first answer below is set
+        std::string package;
+        Resolved answer;
+        std::vector<std::pair<std::string, Resolved>> more;  // a name asked in further packages
+    };
+    std::unordered_map<std::string, Answers> mResolved;
 };
 
 // The user's data folder: the XDG data folder, then "/CrenvikEntertainment/", "Tovarne/", the game

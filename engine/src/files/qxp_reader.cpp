@@ -73,6 +73,7 @@ bool QXPReader::initHashTable() {
     log("QXP Hash table size: %lld", static_cast<long long>(mCount) * 140);
     const int64_t start = Platform::monotonicNanoseconds();
     mTable.reset();
+    mSpans.clear();
     if (mCount == 0) QX_FAIL("QXP must contain at least one file");
 
     // The table must fit in the pack before anything is allocated for it.
@@ -86,6 +87,8 @@ bool QXPReader::initHashTable() {
     }
     auto table = std::make_unique<QXPHashTable>();
     if (!table->decode(bytes.data(), bytes.size(), mCount, packSize)) return false;
+    mSpans.resize(table->count());
+    for (uint32_t i = 0; i < table->count(); ++i) mSpans[i] = {table->entry(i).offset, table->entry(i).size};
     mTable = std::move(table);
 
     const double seconds = static_cast<double>(Platform::monotonicNanoseconds() - start) / Platform::kClockFrequency;
@@ -100,6 +103,21 @@ std::unique_ptr<File> QXPReader::open(const std::string& fileName) {
     if (!entry) return nullptr;
     auto file = std::make_unique<QXPFile>(&mPack, &mLock, entry->offset, entry->size);
     file->open(fileName);
+    return file;
+}
+
+int64_t QXPReader::findPlace(const std::string& fileName) const {
+    if (!mTable) return -1;
+    const TableEntry* entry = mTable->find(fileName);
+    if (!entry) return -1;
+    return static_cast<int64_t>(entry - &mTable->entry(0));
+}
+
+std::unique_ptr<File> QXPReader::openPlace(int64_t place) {
+    if (!mTable || place < 0 || place >= static_cast<int64_t>(mSpans.size())) return nullptr;
+    const auto [offset, size] = mSpans[static_cast<size_t>(place)];
+    auto file = std::make_unique<QXPFile>(&mPack, &mLock, offset, size);
+    file->open(std::string());  // the name plays no part in opening an entry
     return file;
 }
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "files/file.h"
 #include "files/local_reader.h"
@@ -42,6 +44,10 @@ public:
     ~QXPReader() override;
 
     std::unique_ptr<File> open(const std::string& fileName) override;
+    // The table is read once: a name's entry never changes. A place is the entry's slot.
+    bool fixedContents() const override { return true; }
+    int64_t findPlace(const std::string& fileName) const override;
+    std::unique_ptr<File> openPlace(int64_t place) override;
     // The entry table, or null when the pack could not be read.
     const QXPHashTable* table() const { return mTable.get(); }
 
@@ -50,6 +56,9 @@ private:
     bool initHashTable();
 
     std::unique_ptr<QXPHashTable> mTable;
+    // Each slot's offset and size side by side: opening a entry at a place reads 8 bytes, not a slot's
+    // 136.
+    std::vector<std::pair<uint32_t, uint32_t>> mSpans;
     uint32_t mCount = 0;
     LocalFile mPack;
     RecursiveMutex mLock;

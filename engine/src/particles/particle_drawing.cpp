@@ -1,6 +1,7 @@
 // Sprite calls of the particle code, through the sprite manager and the sprite's own operations.
 #include "particles/particle_drawing.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/geometry.h"
@@ -47,7 +48,8 @@ void poseParticleSprite(Sprite& sprite, const ParticlePose& pose, bool submit) {
     sprite.render();
 }
 
-ParticleQuadWriter::ParticleQuadWriter(Sprite& sprite) : mSprite(sprite) {
+ParticleQuadWriter::ParticleQuadWriter(Sprite& sprite, int expected)
+    : mSprite(sprite), mExpected(std::max(expected, 1)) {
     const RenderData* quad = sprite.quadData.get();
     mUsable = quad && quad->vertices && quad->vertices->count() == 4 && sprite.gridData && sprite.columns == 1 &&
               sprite.rows == 1 && !sprite.clipEnabled && sprite.baseGrid.size() == 4 &&
@@ -56,6 +58,8 @@ ParticleQuadWriter::ParticleQuadWriter(Sprite& sprite) : mSprite(sprite) {
     mQuad = sprite.quadData.get();
     mOut = mQuad->vertices->vertices();
     mRenderSystem = RenderSystem::instancePtr();
+    mDirect = mRenderSystem && mRenderSystem->batchStride() == sizeof(Vertex) &&
+              mQuad->vertices->stride() == sizeof(Vertex);
     // The cell's corners in drawing order: top left, top right, bottom right, bottom left.
     constexpr int kCorners[4] = {0, 1, 3, 2};
     for (int k = 0; k < 4; ++k) {
@@ -70,46 +74,77 @@ ParticleQuadWriter::ParticleQuadWriter(Sprite& sprite) : mSprite(sprite) {
 }
 
 ParticleQuadWriter::~ParticleQuadWriter() {
-    if (mDrew) {
-        poseParticleSprite(mSprite, mLast, false);
-        mSprite.updateTransform();
+    if (mSpanLeft > 0) mRenderSystem->returnBatchSpace(mSpanLeft);
+    if (!mDrew) return;
+    poseParticleSprite(mSprite, mLast, false);
+    mSprite.updateTransform();
+}
+
+void ParticleQuadWriter::writeQuad(const ParticlePose& pose, Vertex* out, Vertex* copy) const {
+    // The sums of the sprite's own transform, in the same order, for the same bits. Everything is
+    // read before the first vertex is stored, so the stores alias nothing that is still to be read.
+    const float cosA = mCos, sinA = mSin;
+    const float sx = pose.scale.x, sy = pose.scale.y;
+    const float px0 = pose.position.x, py0 = pose.position.y;
+    const float cx = px0 + pose.rotationCenter.x, cy = py0 + pose.rotationCenter.y;
+    const uint32_t color = pose.color.value;
+    float x[4], y[4], z[4], u[4], v[4];
+    for (int k = 0; k < 4; ++k) {
+        const float dx = (mBase[k].x * sx + px0) - cx;
+        const float dy = (mBase[k].y * sy + py0) - cy;
+        x[k] = dx * cosA - dy * sinA + cx;
+        y[k] = dy * cosA + dx * sinA + cy;
+        z[k] = mZ[k];
+        u[k] = mU[k];
+        v[k] = mV[k];
+    }
+    for (int k = 0; k < 4; ++k) out[k] = Vertex{x[k], y[k], z[k], color, u[k], v[k]};
+    // Stored twice rather than read back: a read of what was just stored waits for the stores.
+    if (copy) {
+        for (int k = 0; k < 4; ++k) copy[k] = Vertex{x[k], y[k], z[k], color, u[k], v[k]};
     }
 }
 
 void ParticleQuadWriter::draw() {
-    const ParticlePose& pose = mLast;
     if (!mUsable) return;
+    mDrew = true;
     // Without a render system nothing is drawn, but the sprite still ends posed for the last one.
-    if (!mRenderSystem) {
-        mDrew = true;
-        return;
-    }
-    if (!mTurned || pose.angle != mAngle) {
-        const float a = pose.angle * kDegToRad;
+    if (!mRenderSystem) return;
+    const float angle = mLast.angle;
+    if (!mTurned || angle != mAngle) {
+        const float a = angle * kDegToRad;
         mCos = std::cos(a);
         mSin = std::sin(a);
-        mAngle = pose.angle;
+        mAngle = angle;
         mTurned = true;
     }
-    mQuad->blendMode = static_cast<uint32_t>(pose.blendMode);
-    mDrew = true;
-    // The sums of the sprite's own transform, in the same order, for the same bits.
-    const Vector2f centre = pose.position + pose.rotationCenter;
-    Vertex* out = mOut;
-    for (int k = 0; k < 4; ++k) {
-        const float px = mBase[k].x * pose.scale.x + pose.position.x;
-        const float py = mBase[k].y * pose.scale.y + pose.position.y;
-        const float dx = px - centre.x;
-        const float dy = py - centre.y;
-        Vertex& v = out[k];
-        v.x = dx * mCos - dy * mSin + centre.x;
-        v.y = dy * mCos + dx * mSin + centre.y;
-        v.z = mZ[k];
-        v.u = mU[k];
-        v.v = mV[k];
-        v.color = pose.color.value;
+    const auto blend = static_cast<uint32_t>(mLast.blendMode);
+    mQuad->blendMode = blend;
+    if (!mDirect) {
+        writeQuad(mLast, mOut);
+        mRenderSystem->addToBatch(mQuad);
+        return;
     }
-    mRenderSystem->addToBatch(mQuad);
+    if (mSpanLeft > 0 && blend != mSpanBlend) {
+        mRenderSystem->returnBatchSpace(mSpanLeft);
+        mSpanLeft = 0;
+    }
+    if (mSpanLeft == 0) {
+        uint32_t taken = 0;
+        const uint32_t most = static_cast<uint32_t>(std::min(mExpected, static_cast<int>(kBatchVertices / 4))) * 4;
+        mSpan = reinterpret_cast<Vertex*>(mRenderSystem->batchSpace(mQuad, 4, most, taken));
+        if (!mSpan) {
+            writeQuad(mLast, mOut);
+            return;
+        }
+        mSpanLeft = taken;
+        mSpanBlend = blend;
+    }
+    // The record keeps the quad too, as when each quad went through it.
+    writeQuad(mLast, mSpan, mOut);
+    mSpan += 4;
+    mSpanLeft -= 4;
+    if (mExpected > 1) --mExpected;
 }
 
 void drawTailQuad(Sprite& sprite, const ParticleTailPoint& point, const ParticleTailSettings& settings) {

@@ -41,7 +41,9 @@ void poseParticleSprite(Sprite& sprite, const ParticlePose& pose, bool submit);
 // sprite is left posed for the last particle, as posing it for each would have left it.
 class ParticleQuadWriter {
 public:
-    explicit ParticleQuadWriter(Sprite& sprite);
+    // `expected`: how many quads are likely to be drawn (room in the batch is taken for that many at
+    // once; a wrong guess costs nothing but time).
+    explicit ParticleQuadWriter(Sprite& sprite, int expected = 1);
     ~ParticleQuadWriter();
     ParticleQuadWriter(const ParticleQuadWriter&) = delete;
     ParticleQuadWriter& operator=(const ParticleQuadWriter&) = delete;
@@ -53,11 +55,19 @@ public:
     void draw();
 
 private:
+    // The quad of a pose through the turn in mCos and mSin, into out and, when given, copy.
+    void writeQuad(const ParticlePose& pose, Vertex* out, Vertex* copy = nullptr) const;
+
     Sprite& mSprite;
     RenderData* mQuad = nullptr;
     Vertex* mOut = nullptr;  // the quad record's four vertices
     RenderSystem* mRenderSystem = nullptr;
     bool mUsable = false;
+    bool mDirect = false;  // quads are written into the batch, then copied into the record
+    int mExpected = 1;
+    Vertex* mSpan = nullptr;  // room taken in the batch and not yet written
+    uint32_t mSpanLeft = 0;   // vertices
+    uint32_t mSpanBlend = 0;
     bool mDrew = false;
     bool mTurned = false;  // mCos and mSin hold the turn of mAngle
     ParticlePose mLast;

@@ -3,6 +3,7 @@
 #include "particles/particle_emitter.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -181,19 +182,38 @@ void ParticleEmitter::updateParticles(float dt) {
     mAliveCount = 0;
     const int n = poolCount();
     const Vector2f shift = mPosition + ownerPosition();
-    // Particles share a handful of curve times: each curve is read once per time in the pass.
+    // Particles share a handful of curve times: each curve is read once per time in the pass, the
+    // three of a time together.
     LineMemo<Color> color(mParticleColor);
     LineMemo<float> scaleX(mInitialScaleX);
     LineMemo<float> scaleY(mInitialScaleY);
+    struct Looks {
+        Color color;
+        float scaleX, scaleY;
+    };
+    constexpr int kTimes = 101;
+    std::array<bool, kTimes> known{};
+    std::array<Looks, kTimes> looks;
     for (int i = 0; i < n; ++i) {
         Particle& p = mParticles[i];
         if (p.dead) continue;
         p.age += dt;
         p.life -= dt;
         const int x = particleCurveTime(p);
-        p.color = color.at(x);
-        p.scaleX = scaleX.at(x);
-        p.scaleY = scaleY.at(x);
+        if (x >= 0 && x < kTimes) {
+            Looks& at = looks[static_cast<size_t>(x)];
+            if (!known[static_cast<size_t>(x)]) {
+                at = {color.at(x), scaleX.at(x), scaleY.at(x)};
+                known[static_cast<size_t>(x)] = true;
+            }
+            p.color = at.color;
+            p.scaleX = at.scaleX;
+            p.scaleY = at.scaleY;
+        } else {
+            p.color = color.at(x);
+            p.scaleX = scaleX.at(x);
+            p.scaleY = scaleY.at(x);
+        }
         if (!(p.life > 0.0f)) p.dead = 1;
         if (mUseTails && p.tail) {
             p.tail->width = p.scaleY * mTailSettings.mFrameHeight;
@@ -284,7 +304,7 @@ void ParticleEmitter::render(const Vector2f* offset) {
     const Vector2f size = particleSpriteSize(*mSprite);
     const int n = poolCount();
     std::optional<ParticleQuadWriter> writer;
-    if (!mUseTails) writer.emplace(*mSprite);
+    if (!mUseTails) writer.emplace(*mSprite, mAliveCount);
     const bool direct = writer && writer->usable();
     int alphaIn = -1;
     uint32_t alphaOut = 0;

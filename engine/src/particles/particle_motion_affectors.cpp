@@ -61,13 +61,22 @@ void ParticleGravityAffector::update(float dt) {
     const int n = walkCount(mSpeed.count);
     if (n <= 0) return;
     const float g = mForce.getValue(emitterCurveTime());
+    // The parts of stepDistance and accelerated that do not depend on the particle, worked out once
+    // with the same operations in the same order.
+    const double t = dt;
+    const double fall = 0.5 * static_cast<double>(g) * t * t;
+    const double gain = static_cast<double>(g) * t;
+    const double dirX = mDirection.x, dirY = mDirection.y;
+    Particle* particles = mEmitter->mParticles;
+    float* speeds = mSpeed.data;
     for (int i = 0; i < n; ++i) {
-        Particle& p = mEmitter->mParticles[i];
+        Particle& p = particles[i];
         if (p.dead) continue;
-        const float s = stepDistance(g, mSpeed.data[i], dt);
-        p.position.x = advanced(p.position.x, s, mDirection.x);
-        p.position.y = advanced(p.position.y, s, mDirection.y);
-        mSpeed.data[i] = accelerated(mSpeed.data[i], g, dt);
+        const double speed = speeds[i];
+        const double s = toFloat(fall + speed * t);
+        p.position.x = toFloat(static_cast<double>(p.position.x) + s * dirX);
+        p.position.y = toFloat(static_cast<double>(p.position.y) + s * dirY);
+        speeds[i] = toFloat(speed + gain);
     }
 }
 

@@ -568,13 +568,39 @@ void RenderSystem::bindBatchTexture(TextureBase* texture) {
 void RenderSystem::addToBatch(RenderData* record) {
     if (!record || !record->vertices) return;
     const uint32_t count = record->vertices->count();
+    if (uint8_t* to = batchSpace(record, count)) std::memcpy(to, record->vertices->data(), size_t(count) * mStride);
+}
+
+uint8_t* RenderSystem::batchSpace(RenderData* record, uint32_t count, uint32_t most, uint32_t& taken) {
+    taken = 0;
+    uint8_t* to = batchSpace(record, count);
+    if (!to) return nullptr;
+    taken = count;
+    // A record without a texture never joins: each one is a batch of its own.
+    if (count == 0 || most <= count || record->textures.empty()) return to;
+    // The batch joins the records that follow while they fit: take what is left of it.
+    const uint32_t more = std::min((most - count) / count, (kBatchVertices - mVertexCount) / count) * count;
+    mVertexCount += more;
+    if (record->primitiveType == 0) mQuadCount += more / 4;
+    taken += more;
+    return to;
+}
+
+void RenderSystem::returnBatchSpace(uint32_t count) {
+    count = std::min(count, mVertexCount);
+    mVertexCount -= count;
+    if (mBatch.primitiveType == 0) mQuadCount -= std::min(mQuadCount, count / 4);
+}
+
+uint8_t* RenderSystem::batchSpace(RenderData* record, uint32_t count) {
+    if (!record) return nullptr;
     if (count > kBatchVertices) {
         log("ERROR: render data of %u vertices does not fit the batch of %u", count, kBatchVertices);
-        return;
+        return nullptr;
     }
     if (!mWritePointer) {
         log("ERROR: render data added outside a frame");
-        return;
+        return nullptr;
     }
     TextureBase* first = record->textures.empty() ? nullptr : record->textures.front();
     const bool joins = !record->textures.empty() && count + mVertexCount <= kBatchVertices && batchHolds(first) &&
@@ -591,11 +617,12 @@ void RenderSystem::addToBatch(RenderData* record) {
             mBatch.blendMode = record->blendMode;
         }
         mBatch.primitiveType = record->primitiveType;
-        if (!mWritePointer) return;  // the device could not give the buffer back
+        if (!mWritePointer) return nullptr;  // the device could not give the buffer back
     }
-    std::memcpy(mWritePointer + size_t(mVertexCount) * mStride, record->vertices->data(), size_t(count) * mStride);
+    uint8_t* to = mWritePointer + size_t(mVertexCount) * mStride;
     mVertexCount += count;
     if (record->primitiveType == 0) mQuadCount += count / 4;
+    return to;
 }
 
 void RenderSystem::flush() {

@@ -97,6 +97,18 @@ public:
 
     // The sprite batch.
     void addToBatch(RenderData* record);
+    // Room in the batch for `count` vertices drawn as `record` draws (its texture, blend mode and
+    // primitive kind), joined or flushed exactly as addToBatch would; the caller writes the vertices
+    // there, batchStride() bytes each, before the next batch call. Null, with nothing taken, where
+    // addToBatch would add nothing.
+    uint8_t* batchSpace(RenderData* record, uint32_t count);
+    // The same for a run of records alike: room for `count` vertices and as many more whole `count`s,
+    // up to `most`, as would join the batch one by one without a flush; `taken` says how many. What
+    // is not written must be given back before the next batch call.
+    uint8_t* batchSpace(RenderData* record, uint32_t count, uint32_t most, uint32_t& taken);
+    // Gives back the last `count` vertices taken and left unwritten.
+    void returnBatchSpace(uint32_t count);
+    uint32_t batchStride() const { return mStride; }
     void flush();
     void applyBlendMode(uint32_t mode);
     void drawLine(const Vector2f& from, const Vector2f& to);

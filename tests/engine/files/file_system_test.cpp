@@ -202,6 +202,95 @@ TEST(FileSystem, KeepsItsReadersUntilItEndsAndIgnoresANullOne) {
     EXPECT_EQ(readAll(file.get()), "tag");
 }
 
+// A tag reader whose files never change: it counts its searches and the opens of a place.
+class FixedTagReader : public TagReader {
+public:
+    FixedTagReader(std::string name, std::string tag, int* asked, int* searched, int* opened)
+        : TagReader(name, tag, asked), mName(std::move(name)), mSearched(searched), mOpened(opened) {}
+    bool fixedContents() const override { return true; }
+    int64_t findPlace(const std::string& fileName) const override {
+        ++*mSearched;
+        return fileName == mName ? 7 : -1;
+    }
+    std::unique_ptr<QX::File> openPlace(int64_t place) override {
+        ++*mOpened;
+        return place == 7 ? open(mName) : nullptr;
+    }
+
+private:
+    std::string mName;
+    int* mSearched;
+    int* mOpened;
+};
+
+TEST(FileSystem, AFixedReaderIsSearchedOncePerName) {
+    QX::FileSystem fs(QX::FileSystem::Chain::Empty);
+    int asked = 0, searched = 0, opened = 0, askedLater = 0;
+    fs.addReader(std::make_unique<FixedTagReader>("/x", "fixed", &asked, &searched, &opened));
+    fs.registerFile("x", "/x");
+    fs.registerFile("alias", "/x");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(readAll(fs.openFile("x").get()), "fixed");
+    EXPECT_EQ(searched, 1);
+    EXPECT_EQ(opened, 3);
+    EXPECT_EQ(readAll(fs.openFile("alias", "menu").get()), "fixed");  // another name searches once more
+    EXPECT_EQ(searched, 2);
+
+    // A reader added later is behind the fixed one: it gets only what the fixed one lacks, and every
+    // place is searched anew.
+    fs.addReader(std::make_unique<TagReader>("/x", "later", &askedLater));
+    fs.addReader(std::make_unique<TagReader>("/y", "later y", &askedLater));
+    fs.registerFile("y", "/y");
+    EXPECT_EQ(readAll(fs.openFile("x").get()), "fixed");
+    EXPECT_EQ(searched, 3);
+    EXPECT_EQ(askedLater, 0);
+    EXPECT_EQ(readAll(fs.openFile("y").get()), "later y");
+    EXPECT_EQ(readAll(fs.openFile("y").get()), "later y");
+    EXPECT_EQ(askedLater, 4);  // what a reader that may change answered is never remembered
+}
+
+TEST(FileSystem, AChangingReaderAheadOfAFixedOneIsAskedEveryTime) {
+    QX::FileSystem fs(QX::FileSystem::Chain::Empty);
+    auto memory = std::make_unique<QXTest::MemoryFileReader>();
+    QXTest::MemoryFileReader& mem = *memory;
+    int asked = 0, searched = 0, opened = 0;
+    fs.addReader(std::move(memory));
+    fs.addReader(std::make_unique<FixedTagReader>("/x", "fixed", &asked, &searched, &opened));
+    fs.registerFile("x", "/x");
+    EXPECT_EQ(readAll(fs.openFile("x").get()), "fixed");
+    EXPECT_EQ(readAll(fs.openFile("x").get()), "fixed");
+    mem.add("/x", "in memory");
+    EXPECT_EQ(readAll(fs.openFile("x").get()), "in memory");
+    mem.remove("/x");
+    EXPECT_EQ(readAll(fs.openFile("x").get()), "fixed");
+    EXPECT_EQ(mem.opens(), 1);
+}
+
+TEST(FileSystem, APlaceThatNoLongerOpensIsSearchedAgain) {
+    // A fixed reader whose place stops opening: the chain is walked again, and the next reader answers.
+    class FlakyReader : public FixedTagReader {
+    public:
+        using FixedTagReader::FixedTagReader;
+        std::unique_ptr<QX::File> openPlace(int64_t place) override {
+            if (failing) return nullptr;
+            return FixedTagReader::openPlace(place);
+        }
+        bool failing = false;
+    };
+    QX::FileSystem fs(QX::FileSystem::Chain::Empty);
+    int asked = 0, searched = 0, opened = 0, askedLast = 0;
+    auto flaky = std::make_unique<FlakyReader>("/x", "fixed", &asked, &searched, &opened);
+    FlakyReader& reader = *flaky;
+    fs.addReader(std::move(flaky));
+    fs.addReader(std::make_unique<TagReader>("/x", "last", &askedLast));
+    fs.registerFile("x", "/x");
+    EXPECT_EQ(readAll(fs.openFile("x").get()), "fixed");
+    reader.failing = true;
+    EXPECT_EQ(readAll(fs.openFile("x").get()), "last");
+    reader.failing = false;
+    EXPECT_EQ(readAll(fs.openFile("x").get()), "fixed");
+    EXPECT_EQ(searched, 3);
+}
+
 TEST(FileSystem, StandardChainFallsBackToLooseFiles) {
     QXTest::TempDir dir;
     QX::setContentFolder(dir.path() + "/");

@@ -289,4 +289,46 @@ TEST(QXPReader, IsTheFirstReaderOfTheFileSystem) {
     EXPECT_EQ(readAll(list.get()), "loose list");
 }
 
+TEST(QXPReader, APlaceItGaveOpensTheSameEntryAndNoOtherPlaceOpens) {
+    QXTest::TempDir dir;
+    QX::QXPWriter writer;
+    const std::vector<std::string> names = {"/a", "/b/c.txt", "/d"};
+    for (const std::string& name : names) ASSERT_TRUE(writer.add(name, "bytes of " + name));
+    ASSERT_TRUE(writer.write(dir.file("p.qxp")));
+    QX::QXPReader reader(dir.file("p.qxp"));
+    EXPECT_TRUE(reader.fixedContents());
+    for (const std::string& name : names) {
+        const int64_t place = reader.findPlace(name);
+        ASSERT_GE(place, 0) << name;
+        std::unique_ptr<QX::File> file(reader.openPlace(place));
+        EXPECT_EQ(readAll(file.get()), "bytes of " + name);
+    }
+    EXPECT_EQ(reader.findPlace("/missing"), -1);
+    EXPECT_EQ(reader.findPlace(""), -1);
+    for (const int64_t place : {int64_t(-1), int64_t(reader.table()->count()), INT64_MAX, INT64_MIN}) {
+        EXPECT_EQ(reader.openPlace(place), nullptr) << place;
+    }
+    // A pack that could not be read holds nothing.
+    QX::QXPReader broken(dir.file("absent.qxp"));
+    EXPECT_EQ(broken.findPlace("/a"), -1);
+    EXPECT_EQ(broken.openPlace(0), nullptr);
+}
+
+TEST(QXPReader, TheFileSystemFindsAPackedFileAgainAfterItsMapChanges) {
+    QXTest::TempDir dir;
+    QX::setContentFolder(dir.path() + "/");
+    QX::QXPWriter writer;
+    ASSERT_TRUE(writer.add("/one.txt", "one"));
+    ASSERT_TRUE(writer.add("/two.txt", "two"));
+    ASSERT_TRUE(writer.write(dir.file("data.qxp")));
+    std::ofstream(dir.file("three.txt")) << "three";
+    QX::FileSystem fs;
+    fs.registerFile("n", "/one.txt");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(readAll(fs.openFile("n").get()), "one");
+    fs.registerFile("n", "/two.txt");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(readAll(fs.openFile("n").get()), "two");
+    fs.registerFile("n", "/three.txt");  // not packed: the loose file behind the pack
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(readAll(fs.openFile("n").get()), "three");
+}
+
 }  // namespace

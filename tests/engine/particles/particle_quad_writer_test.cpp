@@ -6,9 +6,13 @@
 
 #include <cstring>
 #include <iterator>
+#include <optional>
+#include <vector>
 #include <string>
 
+#include "platform/recording_render_device.h"
 #include "render/render_data.h"
+#include "render/render_system_dx8.h"
 #include "render/texture_base.h"
 #include "sprite/sprite.h"
 #include "support/scene_world.h"
@@ -105,6 +109,48 @@ TEST_F(ParticleQuadWriterTest, LeavesTheSpritePosedForTheLastParticle) {
     EXPECT_EQ(*written.vertexColors[0], *posed.vertexColors[0]);
     for (uint32_t i = 0; i < written.cornerCount(); ++i) EXPECT_EQ(written.cornerPosition(i), posed.cornerPosition(i));
     EXPECT_EQ(world.renderSystem().batchVertexCount() % 4, 0u);
+}
+
+TEST_F(ParticleQuadWriterTest, QuadsPastAFullBatchAndAWrongGuessMatchTheSpriteDrawnForEach) {
+    // 1,200 quads (the batch holds 1,000), once posed and drawn one by one and once written with a
+    // guess of 700, then one of 5,000: the batches the device gets are the same, byte for byte.
+    auto* device = &world.device();
+    auto drawAll = [&](int guess) {
+        QX::RenderSystem& rs = world.renderSystem();
+        rs.flush();
+        const size_t start = device->draws.size();
+        {
+            std::optional<QX::ParticleQuadWriter> writer;
+            if (guess > 0) writer.emplace(written, guess);
+            for (int i = 0; i < 1200; ++i) {
+                Case c = kCases[size_t(i) % std::size(kCases)];
+                c.position.x += float(i);
+                c.blendMode = i < 1100 ? 2 : 0;  // the last ones in a batch of their own
+                if (writer) {
+                    writer->pose() = poseOf(c);
+                    writer->draw();
+                } else {
+                    posed.invalidateTransform();
+                    QX::poseParticleSprite(posed, poseOf(c), true);
+                }
+            }
+        }
+        rs.flush();
+        return std::vector<QX::Platform::RecordingRenderDevice::Draw>(device->draws.begin() + long(start),
+                                                                      device->draws.end());
+    };
+    const auto one = drawAll(0);
+    ASSERT_EQ(one.size(), 3u);
+    for (int guess : {700, 5000}) {
+        SCOPED_TRACE(guess);
+        const auto run = drawAll(guess);
+        ASSERT_EQ(run.size(), one.size());
+        for (size_t i = 0; i < one.size(); ++i) {
+            EXPECT_EQ(run[i].primitiveCount, one[i].primitiveCount) << i;
+            EXPECT_EQ(run[i].destBlend, one[i].destBlend) << i;
+            EXPECT_EQ(run[i].vertices, one[i].vertices) << i;
+        }
+    }
 }
 
 TEST_F(ParticleQuadWriterTest, RefusesClippedSpritesAndWritesNothingThen) {

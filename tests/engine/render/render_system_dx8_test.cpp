@@ -212,6 +212,76 @@ TEST_F(RenderSystemTest, BatchSplitsOnTextureBlendAndPrimitive) {
     rs->endScene();
 }
 
+TEST_F(RenderSystemTest, BatchSpaceDrawsWhatTheSameRecordsAddedOneByOneDraw) {
+    start();
+    auto t = texture(*dev);
+    auto quad = record(4, t.get(), 2);
+    auto bare = record(4, nullptr, 0, 0, false);
+    // 1,500 quads through addToBatch, then through runs of room written in place, with some room
+    // given back and taken again: the same draws and the same bytes.
+    auto drawAll = [&](bool inPlace) {
+        const size_t start = dev->draws.size();
+        EXPECT_TRUE(rs->beginScene());
+        const size_t sceneStart = dev->draws.size();
+        int left = 1500;
+        while (left > 0) {
+            if (!inPlace) {
+                rs->addToBatch(quad.get());
+                --left;
+                continue;
+            }
+            uint32_t taken = 0;
+            uint8_t* to = rs->batchSpace(quad.get(), 4, uint32_t(left) * 4 + 40, taken);
+            EXPECT_NE(to, nullptr);
+            if (!to) break;
+            EXPECT_EQ(taken % 4, 0u);
+            const uint32_t used = std::min(taken, uint32_t(left) * 4);
+            for (uint32_t v = 0; v < used; v += 4) std::memcpy(to + v * 24, quad->vertices->data(), 4 * 24);
+            rs->returnBatchSpace(taken - used);
+            left -= int(used / 4);
+        }
+        rs->flush();
+        std::vector<Draw> d(dev->draws.begin() + sceneStart, dev->draws.end());
+        rs->endScene();
+        (void)start;
+        return d;
+    };
+    const std::vector<Draw> one = drawAll(false), run = drawAll(true);
+    ASSERT_EQ(one.size(), run.size());
+    ASSERT_EQ(one.size(), 2u);  // 1,000 quads fill the batch
+    for (size_t i = 0; i < one.size(); ++i) {
+        EXPECT_EQ(one[i].primitiveCount, run[i].primitiveCount) << i;
+        EXPECT_EQ(one[i].numVertices, run[i].numVertices) << i;
+        EXPECT_EQ(one[i].destBlend, run[i].destBlend) << i;
+        EXPECT_EQ(one[i].vertices, run[i].vertices) << i;
+    }
+
+    ASSERT_TRUE(rs->beginScene());
+    uint32_t taken = 99;
+    // A record without a texture never joins: room for itself only.
+    EXPECT_NE(rs->batchSpace(bare.get(), 4, 400, taken), nullptr);
+    EXPECT_EQ(taken, 4u);
+    // Room is never more than the batch holds, nor more than asked.
+    EXPECT_NE(rs->batchSpace(quad.get(), 4, 40000, taken), nullptr);
+    EXPECT_EQ(taken, 4000u);
+    EXPECT_EQ(rs->batchQuadCount(), 1000u);
+    rs->returnBatchSpace(3996);
+    EXPECT_EQ(rs->batchVertexCount(), 4u);
+    EXPECT_EQ(rs->batchQuadCount(), 1u);
+    EXPECT_NE(rs->batchSpace(quad.get(), 4, 10, taken), nullptr);
+    EXPECT_EQ(taken, 8u);
+    rs->returnBatchSpace(100000);  // never more than there is
+    EXPECT_EQ(rs->batchVertexCount(), 0u);
+    EXPECT_EQ(rs->batchQuadCount(), 0u);
+    EXPECT_EQ(rs->batchSpace(nullptr, 4, 40, taken), nullptr);
+    EXPECT_EQ(taken, 0u);
+    rs->endScene();
+    // Outside a frame: nothing, with the line addToBatch logs.
+    EXPECT_EQ(rs->batchSpace(quad.get(), 4, 40, taken), nullptr);
+    EXPECT_EQ(taken, 0u);
+    EXPECT_TRUE(log.contains("ERROR: render data added outside a frame"));
+}
+
 TEST_F(RenderSystemTest, LineBetweenTwoSpritesMakesThreeCalls) {
     start();
     auto t = texture(*dev);
