@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "game/core/game_message.h"
+#include "game/core/game_state/game_message.h"
 #include "game/core/game_state/feature_call_journal.h"
 
 namespace HOG {

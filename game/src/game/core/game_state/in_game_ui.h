@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "game/core/game_message_dispatcher.h"
+#include "game/core/game_state/game_message_dispatcher.h"
 #include "game/core/game_state/amulets_button.h"
 #include "game/core/game_state/feature_game_links.h"
 #include "game/core/game_state/hint_system.h"

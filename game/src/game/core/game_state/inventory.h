@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/core/game_message_dispatcher.h"
+#include "game/core/game_state/game_message_dispatcher.h"
 #include "game/core/game_state/feature_game_links.h"
 
 namespace HOG {

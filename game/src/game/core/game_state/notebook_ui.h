@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/core/game_message_dispatcher.h"
+#include "game/core/game_state/game_message_dispatcher.h"
 
 namespace QX {
 class UIWidget;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/core/game_message_dispatcher.h"
+#include "game/core/game_state/game_message_dispatcher.h"
 #include "game/core/game_state/tutorial_part.h"
 
 namespace HOG {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string_view>
 
-#include "game/core/game_message_dispatcher.h"
+#include "game/core/game_state/game_message_dispatcher.h"
 #include "game/core/game_state/inventory_panel/inventory_panel_behaviour.h"
 
 namespace HOG {
