@@ -78,6 +78,8 @@ public:
     RecordingTaskBodies bodies{calls};
     RecordingListener listener{calls};
     QXTest::MemoryFileSystem files;
+    // Where openScripts puts "views_lua": a world with files of its own points this at them.
+    QXTest::MemoryFileSystem* scriptFiles = &files;
 };
 
 // A trigger of the kind from the pool, initialised from the record with the view id and trigger id.
@@ -194,7 +196,7 @@ inline void ViewsServices::openScripts(const std::string& extra) {
     lua.init();
     static constexpr std::array<QX::LuaFunctionEntry, 1> kEntries{{{"record", &detail::recordFromScript}}};
     ASSERT_TRUE(lua.script()->registerFunctions("views_test", kEntries));
-    files.addFile("views_lua", std::string(detail::kViewsLua) + extra);
+    scriptFiles->addFile("views_lua", std::string(detail::kViewsLua) + extra);
     ASSERT_EQ(lua.runScriptFile("views_lua"), 0);
 }
 
