@@ -3,13 +3,18 @@
 // "views_lua" whose generated functions write their names and arguments into the same call journal.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <array>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "game/core/game_state/base_area_trigger.h"
+#include "game/core/game_state/game_lua_state.h"
 #include "game/core/game_state/game_message_dispatcher.h"
 #include "game/core/game_state/inventory_item.h"
 #include "game/core/game_state/script_task_bodies.h"
@@ -17,16 +22,9 @@
 #include "game/core/game_state/view.h"
 #include "game/core/game_state/view_desc.h"
 #include "game/support/fake_game_services.h"
-#include "support/memory_file_reader.h"
-
-#include <gtest/gtest.h>
-
-#include <array>
-#include <cstdio>
-
-#include "game/core/game_state/game_lua_state.h"
 #include "script/lua_binding.h"
 #include "script/lua_script_2.h"
+#include "support/memory_file_reader.h"
 
 namespace HOG::Testing {
 
@@ -117,12 +115,18 @@ end
 
 inline const char* kindName(NodeCommand::Kind kind) {
     switch (kind) {
-        case NodeCommand::Kind::SetNodeEnable: return "setNodeEnable";
-        case NodeCommand::Kind::SetNodePlay: return "setNodePlay";
-        case NodeCommand::Kind::SetNodePlayReversed: return "setNodePlayReversed";
-        case NodeCommand::Kind::RewindToBegin: return "rewindNodeAnimationToBegin";
-        case NodeCommand::Kind::RewindToEnd: return "rewindNodeAnimationToEnd";
-        case NodeCommand::Kind::AddItem: return "addItem";
+        case NodeCommand::Kind::SetNodeEnable:
+            return "setNodeEnable";
+        case NodeCommand::Kind::SetNodePlay:
+            return "setNodePlay";
+        case NodeCommand::Kind::SetNodePlayReversed:
+            return "setNodePlayReversed";
+        case NodeCommand::Kind::RewindToBegin:
+            return "rewindNodeAnimationToBegin";
+        case NodeCommand::Kind::RewindToEnd:
+            return "rewindNodeAnimationToEnd";
+        case NodeCommand::Kind::AddItem:
+            return "addItem";
     }
     return "?";
 }
@@ -131,7 +135,8 @@ inline const char* kindName(NodeCommand::Kind kind) {
 
 inline std::string RecordingTaskBodies::describe(const NodeCommand& command) {
     if (command.kind == NodeCommand::Kind::AddItem) return std::string("addItem ") + command.name;
-    std::string text = std::string(detail::kindName(command.kind)) + " " + std::to_string(command.viewId) + " " + command.name;
+    std::string text =
+        std::string(detail::kindName(command.kind)) + " " + std::to_string(command.viewId) + " " + command.name;
     if (command.kind != NodeCommand::Kind::RewindToBegin && command.kind != NodeCommand::Kind::RewindToEnd)
         text += command.flag ? " 1" : " 0";
     return text;
@@ -164,7 +169,9 @@ inline View* ViewsServices::findView(int32_t viewId) {
     return nullptr;
 }
 
-inline void ViewsServices::queueEventSound(uint32_t type) { calls.push_back("queueEventSound " + std::to_string(type)); }
+inline void ViewsServices::queueEventSound(uint32_t type) {
+    calls.push_back("queueEventSound " + std::to_string(type));
+}
 
 inline void ViewsServices::showMessage(const std::string& textKey, float seconds) {
     char text[32];
@@ -200,9 +207,7 @@ inline void ViewsServices::openScripts(const std::string& extra) {
     ASSERT_EQ(lua.runScriptFile("views_lua"), 0);
 }
 
-inline void ViewsServices::runLua(const std::string& text) {
-    ASSERT_TRUE(lua.script()->runChunk(text, "=test"));
-}
+inline void ViewsServices::runLua(const std::string& text) { ASSERT_TRUE(lua.script()->runChunk(text, "=test")); }
 
 inline IBaseAreaTrigger* makeTrigger(TriggerPool& pool, AreaTriggerDesc desc, int32_t viewId, int32_t triggerId) {
     IBaseAreaTrigger* trigger = pool.create(desc.type);

@@ -215,8 +215,8 @@ TEST_F(TriggerObjectTest, TakingAndDroppingCallTheATScripts) {
     define(Names::kObjectOnDropped, 3);
     object.onClick();
     TriggerObject::onObjectDropped(object);
-    EXPECT_EQ(takeCalls(), (Strings{"takeTriggerObject 3", script(Names::kObjectOnTaken, 3),
-                                    script(Names::kObjectOnDropped, 3)}));
+    EXPECT_EQ(takeCalls(),
+              (Strings{"takeTriggerObject 3", script(Names::kObjectOnTaken, 3), script(Names::kObjectOnDropped, 3)}));
     EXPECT_EQ(game.takenObjectId(), 3);
     EXPECT_EQ(object.onObjectApplied(3), 0);
     EXPECT_EQ(object.onInventoryItemApplied("a"), 0);
@@ -232,9 +232,9 @@ TEST_F(TriggerObjectTest, TheOtherScriptsUseTO) {
     object.onMouseOver();
     object.onMouseLeave();
     object.invokeOnActivate();  // no scene node named: only the script
-    EXPECT_EQ(takeCalls(), (Strings{script("__Generated_L%iTO%i_onInit", 3), script("__Generated_L%iTO%i_onMouseOver", 3),
-                                    script("__Generated_L%iTO%i_onMouseLeave", 3),
-                                    script(Names::kObjectOnLocationShowed, 3)}));
+    EXPECT_EQ(takeCalls(),
+              (Strings{script("__Generated_L%iTO%i_onInit", 3), script("__Generated_L%iTO%i_onMouseOver", 3),
+                       script("__Generated_L%iTO%i_onMouseLeave", 3), script(Names::kObjectOnLocationShowed, 3)}));
 }
 
 TEST_F(TriggerObjectTest, ActivationWithoutALoadedSceneLogsAndRecordsNothing) {
@@ -279,9 +279,9 @@ TEST_F(TransitionTriggerTest, AClickRunsItsStepsInOrder) {
     define(Names::kBeforeActionDone, 2);
 
     transition.onClick();
-    EXPECT_EQ(takeCalls(), (Strings{script(Names::kBeforeActionDone, 2), "sendTriggerMessage", "message 18",
-                                    "sendTriggerMessage", "message 18", "queue setNodeEnable 1 door 0",
-                                    "queueEventSound 2", "message 22"}));
+    EXPECT_EQ(takeCalls(),
+              (Strings{script(Names::kBeforeActionDone, 2), "sendTriggerMessage", "message 18", "sendTriggerMessage",
+                       "message 18", "queue setNodeEnable 1 door 0", "queueEventSound 2", "message 22"}));
     EXPECT_TRUE(transition.isDead());
     EXPECT_TRUE(relative.isEnabled());
     EXPECT_FALSE(relative.isDead());

@@ -1,5 +1,7 @@
 // The item, animation and hidden-object item triggers: waiting, applied items and objects, the done
 // action's order, the wrong items, the poses re-established on activation and the relative-list parser.
+#include "game/core/game_state/item_trigger.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include "game/core/game_state/animation_trigger.h"
 #include "game/core/game_state/area_trigger.h"
 #include "game/core/game_state/hos_item_trigger.h"
-#include "game/core/game_state/item_trigger.h"
 #include "game/core/game_state/trigger_object.h"
 #include "trigger_test_fixture.h"
 
@@ -182,7 +183,7 @@ TEST_F(ItemTriggerTest, CanInteractNeedsTheItemHeldAndAGroupComplete) {
         uint32_t parts;
         bool expected;
     } cases[] = {
-        {"nothing awaited", "", false, 0, true},  {"not defined", "ghost", false, 0, false},
+        {"nothing awaited", "", false, 0, true}, {"not defined", "ghost", false, 0, false},
         {"not held", "single", false, 0, false}, {"held", "single", true, 0, true},
         {"group half", "group", true, 1, false}, {"group whole", "group", true, 2, true},
     };
@@ -247,9 +248,15 @@ TEST_F(AnimationTriggerTest, ASingleUseReverseTriggerEndsUsedUpAndFreesItsRelati
     auto& trigger = add<AnimationTrigger>(desc, 2, 4);
     trigger.onClick();
     const Strings calls = takeCalls();
-    const Strings expected{"queue rewindNodeAnimationToEnd 1 gate", "queue setNodePlayReversed 1 gate 1",
-                           "queue setNodeEnable 1 bar 0", "addLockTime 0.000000", "sendTriggerMessage", "message 18",
-                           "sendTriggerMessage", "message 18", "message 23"};
+    const Strings expected{"queue rewindNodeAnimationToEnd 1 gate",
+                           "queue setNodePlayReversed 1 gate 1",
+                           "queue setNodeEnable 1 bar 0",
+                           "addLockTime 0.000000",
+                           "sendTriggerMessage",
+                           "message 18",
+                           "sendTriggerMessage",
+                           "message 18",
+                           "message 23"};
     // The scripts are missing here: reported, and the rest goes on.
     EXPECT_EQ(calls, expected);
     EXPECT_FALSE(trigger.isEnabled());
@@ -266,10 +273,12 @@ TEST_F(AnimationTriggerTest, ActivationPutsTheAnimationAtItsRestingPose) {
     } cases[] = {
         {false, false, {"run setNodePlay 1 a 0", "run rewindNodeAnimationToBegin 1 a"}},
         {true, false, {"run setNodePlay 1 a 0", "run rewindNodeAnimationToEnd 1 a"}},
-        {false, true,
+        {false,
+         true,
          {"run setNodePlay 1 a 0", "run setNodeEnable 1 a 1", "run rewindNodeAnimationToEnd 1 a",
           "run setNodeEnable 1 hide 0"}},
-        {true, true,
+        {true,
+         true,
          {"run setNodePlay 1 a 0", "run setNodeEnable 1 a 1", "run rewindNodeAnimationToBegin 1 a",
           "run setNodeEnable 1 hide 0"}},
     };

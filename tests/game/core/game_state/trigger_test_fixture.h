@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "game/core/game_state/game_lua_state.h"
-#include "support/test_support.h"
 #include "game/support/views_test_world.h"
+#include "support/test_support.h"
 
 namespace HOG::Testing {
 

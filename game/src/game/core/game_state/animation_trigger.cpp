@@ -49,10 +49,12 @@ void AnimationTrigger::invokeOnActivate() {
         const std::string node(textOf(animation));
         runNow({NodeCommand::Kind::SetNodePlay, viewId, node, false});
         if (!isDead()) {
-            runNow({playReverse ? NodeCommand::Kind::RewindToEnd : NodeCommand::Kind::RewindToBegin, viewId, node, false});
+            runNow(
+                {playReverse ? NodeCommand::Kind::RewindToEnd : NodeCommand::Kind::RewindToBegin, viewId, node, false});
         } else {
             if (enableAnimationNodes) runNow({NodeCommand::Kind::SetNodeEnable, viewId, node, true});
-            runNow({playReverse ? NodeCommand::Kind::RewindToBegin : NodeCommand::Kind::RewindToEnd, viewId, node, false});
+            runNow(
+                {playReverse ? NodeCommand::Kind::RewindToBegin : NodeCommand::Kind::RewindToEnd, viewId, node, false});
         }
     }
     if (isDead() && !isEmpty(itemSceneNode))

@@ -22,9 +22,7 @@ std::atomic<GameServices*> gServices{nullptr};
 
 GameServices* IBaseAreaTrigger::services() { return gServices.load(std::memory_order_acquire); }
 
-void IBaseAreaTrigger::installServices(GameServices* services) {
-    gServices.store(services, std::memory_order_release);
-}
+void IBaseAreaTrigger::installServices(GameServices* services) { gServices.store(services, std::memory_order_release); }
 
 int32_t IBaseAreaTrigger::onObjectApplied(int32_t objectId) {
     (void)objectId;
@@ -132,7 +130,8 @@ AE::ISceneNode* findViewSceneNode(int32_t viewId, const std::string& name) {
         return nullptr;
     }
     AE::ISceneNode* node = name.empty() ? nullptr : AE::findSceneNode(root, name);
-    if (!node) QX::log("LuaIntegration::getSceneNode(..), Failed to find node [%s] in view [%i] scene", name.c_str(), viewId);
+    if (!node)
+        QX::log("LuaIntegration::getSceneNode(..), Failed to find node [%s] in view [%i] scene", name.c_str(), viewId);
     return node;
 }
 

@@ -50,7 +50,8 @@ int32_t ItemTrigger::onInventoryItemApplied(const char* appliedName) {
         // An empty or unknown wrong-item name leaves id 0, which must not match anything.
         if (isEmpty(wrongItemMessage[i]) || wrongItemId[i] == 0 || !definition) continue;
         if (definition->id != wrongItemId[i]) continue;
-        if (GameServices* game = services()) game->showMessage(std::string(textOf(wrongItemMessage[i])), kMessageSeconds);
+        if (GameServices* game = services())
+            game->showMessage(std::string(textOf(wrongItemMessage[i])), kMessageSeconds);
         return kRefusedWithOwnMessage;
     }
     return kNotAccepted;

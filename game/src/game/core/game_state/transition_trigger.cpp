@@ -22,7 +22,8 @@ void TransitionTrigger::onClick() {
     callScript(ScriptNames::kBeforeActionDone);
     GameServices* game = services();
     // The task keeps its own copy of the name.
-    if (game) game->tasks().queueCallWithName(game, &GameServices::openViewWithFade, std::string(textOf(targetLocation)));
+    if (game)
+        game->tasks().queueCallWithName(game, &GameServices::openViewWithFade, std::string(textOf(targetLocation)));
     if (singleUse) {
         if (IBaseAreaTrigger* self = findTrigger(viewId, triggerId)) self->dead = 1;
         if (IBaseAreaTrigger* relative = findTrigger(viewId, relativeTrigger)) {

@@ -26,10 +26,7 @@ static_assert(TriggerPool::kBlockSize % alignof(std::max_align_t) == 0, "blocks 
 
 }  // namespace
 
-TriggerPool::TriggerPool()
-    : mBlocks(new std::byte[kBlockCount * kBlockSize]), mLive(kBlockCount, nullptr) {
-    link();
-}
+TriggerPool::TriggerPool() : mBlocks(new std::byte[kBlockCount * kBlockSize]), mLive(kBlockCount, nullptr) { link(); }
 
 TriggerPool::~TriggerPool() { releaseAll(); }
 
@@ -42,8 +39,7 @@ int32_t TriggerPool::nextFree(uint32_t index) const {
 void TriggerPool::setNextFree(uint32_t index, int32_t next) { std::memcpy(block(index), &next, sizeof(next)); }
 
 void TriggerPool::link() {
-    for (uint32_t i = 0; i < kBlockCount; ++i)
-        setNextFree(i, i + 1 < kBlockCount ? static_cast<int32_t>(i + 1) : -1);
+    for (uint32_t i = 0; i < kBlockCount; ++i) setNextFree(i, i + 1 < kBlockCount ? static_cast<int32_t>(i + 1) : -1);
     mFreeHead = 0;
     mFreeCount = kBlockCount;
 }
@@ -62,12 +58,24 @@ IBaseAreaTrigger* TriggerPool::create(int32_t type) {
     void* place = block(index);
     IBaseAreaTrigger* trigger = nullptr;
     switch (static_cast<TriggerType>(type)) {
-        case TriggerType::Area: trigger = ::new (place) AreaTrigger(); break;
-        case TriggerType::Object: trigger = ::new (place) TriggerObject(); break;
-        case TriggerType::Transition: trigger = ::new (place) TransitionTrigger(); break;
-        case TriggerType::Item: trigger = ::new (place) ItemTrigger(); break;
-        case TriggerType::Animation: trigger = ::new (place) AnimationTrigger(); break;
-        case TriggerType::HOSItem: trigger = ::new (place) HOSItemTrigger(); break;
+        case TriggerType::Area:
+            trigger = ::new (place) AreaTrigger();
+            break;
+        case TriggerType::Object:
+            trigger = ::new (place) TriggerObject();
+            break;
+        case TriggerType::Transition:
+            trigger = ::new (place) TransitionTrigger();
+            break;
+        case TriggerType::Item:
+            trigger = ::new (place) ItemTrigger();
+            break;
+        case TriggerType::Animation:
+            trigger = ::new (place) AnimationTrigger();
+            break;
+        case TriggerType::HOSItem:
+            trigger = ::new (place) HOSItemTrigger();
+            break;
     }
     mFreeHead = next;
     --mFreeCount;
