@@ -62,6 +62,8 @@ public:
     void showMessage(const std::string& textKey, float seconds) override;
     int32_t removeInventoryItem(const std::string& name) override;
     const InventoryItem* findItemDefinition(const std::string& name) override;
+    // The difficulty of a current profile; without one (below 0) the default, easy.
+    int32_t currentDifficulty() const override { return profileDifficulty < 0 ? 0 : profileDifficulty; }
 
     // A definition of that id and name (held or not).
     InventoryItem& defineItem(int32_t id, const std::string& name, bool held = false);
@@ -72,6 +74,7 @@ public:
     void runLua(const std::string& text);
 
     std::vector<View*> views;
+    int32_t profileDifficulty = -1;
     std::map<std::string, std::unique_ptr<InventoryItem>> definitions;
     RecordingTaskBodies bodies{calls};
     RecordingListener listener{calls};

@@ -289,19 +289,40 @@ TEST_F(ViewTest, HighlightsFollowTheirTriggersAndDrawOnlyOnEasy) {
     EXPECT_TRUE(View::highlightsDrawnOn(0));
     EXPECT_FALSE(View::highlightsDrawnOn(1));
     EXPECT_FALSE(View::highlightsDrawnOn(2));
-    game.difficulty = 2;
-    EXPECT_EQ(game.currentDifficulty(), 0);  // no profile: easy
+    world.files().addFile("sparks_fx", glowEffect("<mSpriteFileName v=\"bg_lua\"/><mSpriteTableName v=\"bg\"/>"));
 
     AreaTriggerDesc lit;
-    lit.backlightParticleFX = "glow_fx";
+    lit.backlightParticleFX = "sparks_fx";
     lit.enabled = 1;
+    lit.centerX = 40;
     auto& trigger = add<AreaTrigger>(lit, 1, 0);
+    view.position = {100, 50};
     view.loadContent();
     view.activationPending = true;
-    view.update(0.1f);
-    view.render();
+    for (int i = 0; i < 5; ++i) view.update(0.1f);
     ASSERT_EQ(view.highlightCount(), 1u);
+    world.frame().takeVertices();
+
+    const struct {
+        const char* what;
+        int32_t difficulty;  // of the current profile, -1 for none
+        bool drawn;
+    } cases[] = {{"easy", 0, true}, {"no profile", -1, true}, {"hard", 2, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        game.profileDifficulty = c.difficulty;
+        view.update(0.1f);
+        view.render();
+        EXPECT_EQ(!world.frame().takeVertices().empty(), c.drawn);
+    }
     EXPECT_EQ(view.highlight(0).effect->mPosition.x, trigger.center.x + view.position.x);
+
+    // A used-up trigger's highlight stops emitting and runs out.
+    trigger.dead = 1;
+    game.profileDifficulty = 0;
+    for (int i = 0; i < 30; ++i) view.update(0.1f);
+    view.render();
+    EXPECT_TRUE(world.frame().takeVertices().empty());
 }
 
 }  // namespace

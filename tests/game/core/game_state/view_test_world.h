@@ -33,13 +33,14 @@ private:
     std::vector<std::string>& mJournal;
 };
 
-inline std::string glowEffect() {
+// A small looping point emitter; the extra elements go into the emitter (its sprite, say).
+inline std::string glowEffect(const std::string& emitterExtra = "") {
     return "<root><ParticleFX class_name=\"\"><mParticleEmitters sz=\"1\"><e0 class_name=\"ParticlePointEmitter\">"
            "<mMaxParticlesCount v=\"10\"/>" +
            QXTest::flatCurve("mEmitRate", "5") + QXTest::flatCurve("mInitialLifeTime", "1") +
            QXTest::flatColorCurve("mParticleColor", 255, 255, 255, 255) + QXTest::flatCurve("mInitialScaleX", "1") +
            QXTest::flatCurve("mInitialScaleY", "1") +
-           "<mEmitterLifeTime v=\"-1\"/><mLooped v=\"true\"/></e0></mParticleEmitters>"
+           emitterExtra + "<mEmitterLifeTime v=\"-1\"/><mLooped v=\"true\"/></e0></mParticleEmitters>"
            "<mAnimationFilename v=\"\"/><mLoopedAnimation v=\"true\"/></ParticleFX></root>";
 }
 
