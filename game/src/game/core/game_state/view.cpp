@@ -87,9 +87,9 @@ void View::loadContent() {
     }
     if (isSet(uiFile) && isSet(uiTable)) {
         if (auto* ui = QX::UIManager::instancePtr()) {
-            window = ui->load(uiFile, uiTable, nullptr, kPackage);
-            // The game draws the window with the view, not the UI manager.
-            if (window) window->ownerDrawn = 1;
+            // The game draws the window with the view, never the UI manager, not even in the frame
+            // the window is registered in.
+            window = ui->loadOwnerDrawn(uiFile, uiTable, kPackage);
         }
     }
     if (isSet(sceneFile)) {
