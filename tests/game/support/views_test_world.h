@@ -31,13 +31,18 @@ namespace HOG::Testing {
 // The node commands, as "run ..." (at once) and "queue ..." (as a task) lines of the journal.
 class RecordingTaskBodies : public ScriptTaskBodies {
 public:
-    explicit RecordingTaskBodies(std::vector<std::string>& journal) : mJournal(journal) {}
-    void run(const NodeCommand& command) override { mJournal.push_back("run " + describe(command)); }
+    RecordingTaskBodies(std::vector<std::string>& journal, const AnimationStateJournal& states)
+        : mJournal(journal), mStates(states) {}
+    // A run under journal suppression ends in " (suppressed)".
+    void run(const NodeCommand& command) override {
+        mJournal.push_back("run " + describe(command) + (mStates.reapplyDepth() > 0 ? " (suppressed)" : ""));
+    }
     void queue(const NodeCommand& command) override { mJournal.push_back("queue " + describe(command)); }
     static std::string describe(const NodeCommand& command);
 
 private:
     std::vector<std::string>& mJournal;
+    const AnimationStateJournal& mStates;
 };
 
 // Writes "message <type>" for every message on the bus.
@@ -76,7 +81,7 @@ public:
     std::vector<View*> views;
     int32_t profileDifficulty = -1;
     std::map<std::string, std::unique_ptr<InventoryItem>> definitions;
-    RecordingTaskBodies bodies{calls};
+    RecordingTaskBodies bodies{calls, animationJournal};
     RecordingListener listener{calls};
     QXTest::MemoryFileSystem files;
     // Where openScripts puts "views_lua": a world with files of its own points this at them.

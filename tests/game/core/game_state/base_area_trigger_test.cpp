@@ -333,7 +333,8 @@ TEST_F(TransitionTriggerTest, ADeadTransitionHidesItsItemNodeOnEveryActivation) 
     auto& transition = add<TransitionTrigger>(desc, 2, 2);
     transition.invokeOnActivate();
     transition.invokeOnActivate();
-    EXPECT_EQ(takeCalls(), (Strings{"run setNodeEnable 1 door 0", "run setNodeEnable 1 door 0"}));
+    EXPECT_EQ(takeCalls(),
+              (Strings{"run setNodeEnable 1 door 0 (suppressed)", "run setNodeEnable 1 door 0 (suppressed)"}));
     EXPECT_EQ(game.animationJournal.reapplyDepth(), 0);
     transition.dead = 0;
     transition.invokeOnActivate();

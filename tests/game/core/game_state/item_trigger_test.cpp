@@ -204,11 +204,13 @@ TEST_F(ItemTriggerTest, ActivationReestablishesTheNodesAtOnce) {
     desc.itemTriggerItemSceneNode = "gem_node";
     auto& trigger = add<ItemTrigger>(desc, 2, 3);
     trigger.invokeOnActivate();
-    EXPECT_EQ(takeCalls(), (Strings{"run setNodePlay 1 lid 0", "run rewindNodeAnimationToBegin 1 lid"}));
+    EXPECT_EQ(takeCalls(),
+              (Strings{"run setNodePlay 1 lid 0 (suppressed)", "run rewindNodeAnimationToBegin 1 lid (suppressed)"}));
     trigger.dead = 1;
     trigger.invokeOnActivate();
-    EXPECT_EQ(takeCalls(), (Strings{"run setNodeEnable 1 gem_node 0", "run setNodePlay 1 lid 0",
-                                    "run setNodeEnable 1 lid 1", "run rewindNodeAnimationToEnd 1 lid"}));
+    EXPECT_EQ(takeCalls(),
+              (Strings{"run setNodeEnable 1 gem_node 0 (suppressed)", "run setNodePlay 1 lid 0 (suppressed)",
+                       "run setNodeEnable 1 lid 1 (suppressed)", "run rewindNodeAnimationToEnd 1 lid (suppressed)"}));
     EXPECT_EQ(game.animationJournal.reapplyDepth(), 0);
 }
 
@@ -271,16 +273,16 @@ TEST_F(AnimationTriggerTest, ActivationPutsTheAnimationAtItsRestingPose) {
         bool dead;
         Strings expected;
     } cases[] = {
-        {false, false, {"run setNodePlay 1 a 0", "run rewindNodeAnimationToBegin 1 a"}},
-        {true, false, {"run setNodePlay 1 a 0", "run rewindNodeAnimationToEnd 1 a"}},
+        {false, false, {"run setNodePlay 1 a 0 (suppressed)", "run rewindNodeAnimationToBegin 1 a (suppressed)"}},
+        {true, false, {"run setNodePlay 1 a 0 (suppressed)", "run rewindNodeAnimationToEnd 1 a (suppressed)"}},
         {false,
          true,
-         {"run setNodePlay 1 a 0", "run setNodeEnable 1 a 1", "run rewindNodeAnimationToEnd 1 a",
-          "run setNodeEnable 1 hide 0"}},
+         {"run setNodePlay 1 a 0 (suppressed)", "run setNodeEnable 1 a 1 (suppressed)",
+          "run rewindNodeAnimationToEnd 1 a (suppressed)", "run setNodeEnable 1 hide 0 (suppressed)"}},
         {true,
          true,
-         {"run setNodePlay 1 a 0", "run setNodeEnable 1 a 1", "run rewindNodeAnimationToBegin 1 a",
-          "run setNodeEnable 1 hide 0"}},
+         {"run setNodePlay 1 a 0 (suppressed)", "run setNodeEnable 1 a 1 (suppressed)",
+          "run rewindNodeAnimationToBegin 1 a (suppressed)", "run setNodeEnable 1 hide 0 (suppressed)"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.reverse ? "reverse" : "forward") + (c.dead ? " used" : " unused"));

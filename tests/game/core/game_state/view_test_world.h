@@ -39,8 +39,8 @@ inline std::string glowEffect(const std::string& emitterExtra = "") {
            "<mMaxParticlesCount v=\"10\"/>" +
            QXTest::flatCurve("mEmitRate", "5") + QXTest::flatCurve("mInitialLifeTime", "1") +
            QXTest::flatColorCurve("mParticleColor", 255, 255, 255, 255) + QXTest::flatCurve("mInitialScaleX", "1") +
-           QXTest::flatCurve("mInitialScaleY", "1") +
-           emitterExtra + "<mEmitterLifeTime v=\"-1\"/><mLooped v=\"true\"/></e0></mParticleEmitters>"
+           QXTest::flatCurve("mInitialScaleY", "1") + emitterExtra +
+           "<mEmitterLifeTime v=\"-1\"/><mLooped v=\"true\"/></e0></mParticleEmitters>"
            "<mAnimationFilename v=\"\"/><mLoopedAnimation v=\"true\"/></ParticleFX></root>";
 }
 
