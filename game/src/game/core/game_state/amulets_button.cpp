@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "animationeditor/scene_node.h"
-#include "game/core/game_state/game_message.h"
 #include "game/core/game_state/feature_call_journal.h"
+#include "game/core/game_state/game_message.h"
 
 namespace HOG {
 

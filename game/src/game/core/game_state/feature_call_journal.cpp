@@ -2,26 +2,47 @@
 #include "game/core/game_state/feature_call_journal.h"
 
 #include <algorithm>
+#include <mutex>
 #include <utility>
 
 namespace HOG {
 
 namespace {
-std::vector<std::string>& entries() {
-    static std::vector<std::string> list;
-    return list;
+
+struct Entries {
+    std::mutex lock;
+    std::vector<std::string> list;
+};
+
+Entries& entries() {
+    static Entries journal;
+    return journal;
 }
+
 }  // namespace
 
-void FeatureCallJournal::record(std::string call) { entries().push_back(std::move(call)); }
-
-const std::vector<std::string>& FeatureCallJournal::calls() { return entries(); }
-
-size_t FeatureCallJournal::count(std::string_view call) {
-    const auto& list = entries();
-    return static_cast<size_t>(std::count(list.begin(), list.end(), call));
+void FeatureCallJournal::record(std::string call) {
+    Entries& journal = entries();
+    std::lock_guard<std::mutex> guard(journal.lock);
+    journal.list.push_back(std::move(call));
 }
 
-void FeatureCallJournal::clear() { entries().clear(); }
+std::vector<std::string> FeatureCallJournal::calls() {
+    Entries& journal = entries();
+    std::lock_guard<std::mutex> guard(journal.lock);
+    return journal.list;
+}
+
+size_t FeatureCallJournal::count(std::string_view call) {
+    Entries& journal = entries();
+    std::lock_guard<std::mutex> guard(journal.lock);
+    return static_cast<size_t>(std::count(journal.list.begin(), journal.list.end(), call));
+}
+
+void FeatureCallJournal::clear() {
+    Entries& journal = entries();
+    std::lock_guard<std::mutex> guard(journal.lock);
+    journal.list.clear();
+}
 
 }  // namespace HOG

@@ -24,6 +24,13 @@ struct FeatureGameLinks {
     std::function<void(int32_t targetTrigger)> fillTargetTriggers;
     std::function<void()> clearTargetTriggers;
 
+    // The game's lock (its flag or a lock time running) and whether its top view is active.
+    std::function<bool()> isLocked;
+    std::function<bool()> isTopViewActive;
+
+    bool gameLocked() const { return isLocked ? isLocked() : (lockFlag && *lockFlag); }
+    bool topViewActive() const { return isTopViewActive ? isTopViewActive() : true; }
+
     void setLocked(bool locked) const {
         if (lockFlag) *lockFlag = locked;
     }

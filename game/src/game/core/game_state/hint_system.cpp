@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "game/core/game_state/game_message.h"
 #include "game/core/game_state/feature_call_journal.h"
+#include "game/core/game_state/game_message.h"
 
 namespace HOG {
 

@@ -3,8 +3,8 @@
 // their messages, the lock and the view-change lock are real; the window is recorded.
 #pragma once
 
-#include "game/core/game_state/game_message_dispatcher.h"
 #include "game/core/game_state/feature_game_links.h"
+#include "game/core/game_state/game_message_dispatcher.h"
 
 namespace HOG {
 

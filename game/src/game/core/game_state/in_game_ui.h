@@ -4,11 +4,13 @@
 // them; the item-added window and the menu keep the game's lock; drawing is recorded.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string_view>
 
-#include "game/core/game_state/game_message_dispatcher.h"
 #include "game/core/game_state/amulets_button.h"
 #include "game/core/game_state/feature_game_links.h"
+#include "game/core/game_state/game_message_dispatcher.h"
 #include "game/core/game_state/hint_system.h"
 #include "game/core/game_state/in_game_menu.h"
 #include "game/core/game_state/inventory_panel/inventory_panel_ui.h"
@@ -17,10 +19,13 @@
 namespace HOG {
 
 class Inventory;
+class InventoryItem;
 struct InputSnapshot;
 
 class InGameUI : public GameMessageListener {
 public:
+    static constexpr uint32_t kEscapeKey = 0x1B;
+
     InGameUI(Inventory* inventory, FeatureGameLinks links = {});
     ~InGameUI() override;
 
@@ -44,10 +49,16 @@ public:
     AmuletsButton& amuletsButton() { return *mAmulets; }
 
     bool isItemAddedWindowShown() const { return mItemAddedShown; }
+    // The held item the item-added window shows, or null.
+    InventoryItem* shownItem() const { return mShownItem; }
+    bool isMenuOpen() const { return mMenuOpen; }
     // Set with the panel lock by the scripts: the mouse then goes to none of the parts.
     bool amuletsLock = false;
 
 private:
+    void openItemAddedWindow(std::string_view itemName);
+
+    Inventory* mInventory;
     FeatureGameLinks mLinks;
     std::unique_ptr<NotebookUI> mNotebook;
     std::unique_ptr<InventoryPanelUI> mPanel;
@@ -55,6 +66,8 @@ private:
     std::unique_ptr<InGameMenu> mMenu;
     std::unique_ptr<AmuletsButton> mAmulets;
     bool mItemAddedShown = false;
+    InventoryItem* mShownItem = nullptr;
+    bool mMenuOpen = false;
 };
 
 }  // namespace HOG

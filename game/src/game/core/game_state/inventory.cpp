@@ -14,7 +14,6 @@ namespace HOG {
 Inventory::Inventory(InventoryItemFactory& factory, FeatureGameLinks links)
     : mFactory(factory), mLinks(std::move(links)) {
     mItems.reserve(kCapacity);
-    if (mLinks.dispatcher) mLinks.dispatcher->addListener(this);
 }
 
 Inventory::~Inventory() { clear(); }

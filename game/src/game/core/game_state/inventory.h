@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "game/core/game_state/game_message_dispatcher.h"
 #include "game/core/game_state/feature_game_links.h"
+#include "game/core/game_state/game_message_dispatcher.h"
 
 namespace HOG {
 
@@ -21,7 +21,7 @@ public:
     // The event sound of an added item.
     static constexpr uint32_t kItemAddedSound = 8;
 
-    // Registers with links.dispatcher when it is set.
+    // The game registers it with its dispatcher, in its place among the listeners.
     Inventory(InventoryItemFactory& factory, FeatureGameLinks links);
     // Empties the list (releasing sprites); the listener base leaves the dispatcher.
     ~Inventory() override;

@@ -1,8 +1,10 @@
 // The inventory item pool and the defined items.
 #include "game/core/game_state/inventory_item_factory.h"
 
+#include <string>
+
 #include "base/assertion.h"
-#include "game/core/game_state/feature_call_journal.h"
+#include "files/xml_data_reader.h"
 
 namespace HOG {
 
@@ -22,7 +24,38 @@ void InventoryItemFactory::initPool() {
 
 bool InventoryItemFactory::load() {
     releaseAll();
-    FeatureCallJournal::record("InventoryItemFactory::load");
+    QX::XmlDataReader reader;
+    if (!reader.open(kItemListName, "default")) return true;
+    const pugi::xml_node list = reader.cursor.child("items");
+    if (!list) return true;
+    reader.cursor = list;
+    for (auto it = QX::XmlDataReader::ArrayIterator::begin(reader); it != QX::XmlDataReader::ArrayIterator::end();
+         ++it) {
+        std::string name, spriteFile, spriteTable, partOfGroup;
+        int32_t id = 0, groupSize = 0, uses = 1;
+        bool isGroup = false;
+        reader.readString("name", &name);
+        reader.readInt("id", &id);
+        reader.readString("spriteFile", &spriteFile);
+        reader.readString("spriteTable", &spriteTable);
+        reader.readBool("isGroup", &isGroup);
+        reader.readInt("maxItemsInGroupNum", &groupSize);
+        reader.readString("partOfGroup", &partOfGroup);
+        // A missing counter gives one use; one present without a value reads 0.
+        if (!reader.readInt("multiUseCounter", &uses)) uses = 1;
+
+        InventoryItem* item = allocateItem();
+        if (!item) break;
+        InventoryItem::setText(item->name, name);
+        InventoryItem::setText(item->spriteFile, spriteFile);
+        InventoryItem::setText(item->spriteTable, spriteTable);
+        InventoryItem::setText(item->partOfGroup, partOfGroup);
+        item->id = id;
+        item->isGroup = isGroup;
+        item->maxItemsInGroupNum = static_cast<uint32_t>(groupSize);
+        item->usesLeft = static_cast<uint32_t>(uses);
+        item->multiUseCounter = static_cast<uint32_t>(uses);
+    }
     return true;
 }
 

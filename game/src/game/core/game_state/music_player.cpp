@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/random.h"
+#include "files/xml_data_reader.h"
 #include "game/core/game_state/feature_call_journal.h"
 
 namespace HOG {
@@ -14,7 +15,22 @@ MusicPlayer::~MusicPlayer() = default;
 
 void MusicPlayer::loadConfig() {
     if (loaded) return;
-    FeatureCallJournal::record("MusicPlayer::loadConfig");
+    QX::XmlDataReader reader;
+    if (!reader.open(kConfigName, "default")) return;
+    const pugi::xml_node config = reader.cursor.child("MusicPlayerConfig");
+    if (!config) return;
+    reader.cursor = config;
+    if (!reader.readFloat("CheckPeriod", &checkPeriod)) checkPeriod = 1.0f;
+    const pugi::xml_node list = config.child("TrackList");
+    if (!list) return;
+    reader.cursor = list;
+    for (auto it = QX::XmlDataReader::ArrayIterator::begin(reader); it != QX::XmlDataReader::ArrayIterator::end();
+         ++it) {
+        std::string fileName;
+        reader.readString("filename", &fileName);
+        if (!addTrack(fileName)) continue;
+        loadSoundResource(static_cast<int32_t>(trackCount - 1));
+    }
     loaded = true;
 }
 

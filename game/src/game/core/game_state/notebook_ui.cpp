@@ -17,7 +17,12 @@ void NotebookUI::render() {
     if (mOpened) FeatureCallJournal::record("NotebookUI::render");
 }
 
-bool NotebookUI::handleInput(const InputSnapshot&) { return false; }
+bool NotebookUI::handleInput(const InputSnapshot&) {
+    // The tutorial's notebook lock lets everything through.
+    if (locked) return false;
+    // While the book is open every event is taken.
+    return mOpened;
+}
 
 void NotebookUI::onGameMessage(const GameMessage&) {}
 

@@ -28,6 +28,7 @@ public:
     void load();
     void update(float dt);
     void render();
+    // True when the notebook takes the event: every event while it is open.
     bool handleInput(const InputSnapshot& input);
     void onGameMessage(const GameMessage& message) override;
 
@@ -46,6 +47,9 @@ public:
     void showRecord(const std::string& sectionName, const std::string& recordName);
 
     bool hasRecord(std::string_view sectionName, std::string_view recordName) const;
+
+    // Set while the tutorial box locks the notebook (its lock mode 1).
+    bool locked = false;
     const std::vector<std::pair<std::string, std::string>>& records() const { return mRecords; }
 
 private:

@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "game/core/game_state/feature_call_journal.h"
+#include "files/xml_data_reader.h"
 
 namespace HOG {
 
@@ -11,13 +11,60 @@ Tutorial::Tutorial(std::string name) : mName(std::move(name)) {}
 
 Tutorial::~Tutorial() = default;
 
+namespace {
+
+int32_t appendCodeOf(const std::string& text) {
+    if (text == "NEXT") return 2;
+    if (text == "OK") return 1;
+    return 0;
+}
+
+int32_t lockCodeOf(const std::string& text) {
+    if (text == "NOTEBOOK") return TutorialPart::kLockNotebook;
+    if (text == "NO") return TutorialPart::kLockNone;
+    return TutorialPart::kLockInGameUI;
+}
+
+}  // namespace
+
 bool Tutorial::load() {
-    FeatureCallJournal::record("Tutorial::load " + mName);
-    return !mName.empty();
+    parts.clear();
+    currentPart = nullptr;
+    nextIndex = 0;
+    QX::XmlDataReader reader;
+    if (mName.empty() || !reader.open(mName, "default")) return false;
+    if (const pugi::xml_node list = reader.cursor.child("parts")) {
+        reader.cursor = list;
+        for (auto it = QX::XmlDataReader::ArrayIterator::begin(reader); it != QX::XmlDataReader::ArrayIterator::end();
+             ++it) {
+            auto part = std::make_unique<TutorialPart>(this);
+            std::string text;
+            reader.readString("partText", &part->partText);
+            reader.readString("location", &part->location);
+            reader.readBool("arrow", &part->arrow);
+            reader.readString("targetItem", &part->targetItem);
+            reader.readString("appendButton", &text);
+            part->appendCode = appendCodeOf(text);
+            reader.readBool("waitCloseWindow", &part->waitCloseWindow);
+            reader.readVector2("targetPoint", &part->targetPoint);
+            if (!reader.readString("lockInterface", &text)) text = "INTERFACE";
+            part->lockCode = lockCodeOf(text);
+            if (!reader.readInt("activateTrigger", &part->activateTrigger)) part->activateTrigger = -1;
+            if (!reader.readInt("targetTrigger", &part->targetTrigger)) part->targetTrigger = -1;
+            if (!reader.readBool("localeEnabled", &part->localeEnabled)) part->localeEnabled = true;
+            reader.readString("targetAction", &text);
+            part->targetAction = text == "NOTEBOOK_OPENED" ? 12 : -1;
+            addPart(std::move(part));
+        }
+    }
+    advance();
+    return true;
 }
 
 void Tutorial::onGameMessage(const GameMessage& message) {
-    if (enabled && currentPart) currentPart->onGameMessage(message);
+    if (!enabled || !currentPart) return;
+    currentPart->onGameMessage(message);
+    if (currentPart && currentPart->finished) advance();
 }
 
 void Tutorial::update(float dt) {
@@ -37,8 +84,8 @@ void Tutorial::advance() {
 }
 
 void Tutorial::restart() {
-    currentPart = nullptr;
     nextIndex = 0;
+    advance();
 }
 
 void Tutorial::addPart(std::unique_ptr<TutorialPart> part) {

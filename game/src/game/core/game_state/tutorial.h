@@ -1,6 +1,6 @@
 // A tutorial: its parts in order, one current at a time; a game-message listener that the game
-// reaches by name. Stands in until the game features are built: the parts and their advancing are
-// real, loading and the steps are recorded.
+// reaches by name. Stands in until the game features are built: loading, the parts and their
+// advancing are real; what a part does is recorded.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +19,8 @@ public:
     explicit Tutorial(std::string name);
     ~Tutorial() override;
 
-    // Reads the settings document of the tutorial's name; false when it cannot be opened.
+    // Reads the parts from the settings document of the tutorial's name (replacing any) and makes
+    // the first current; false, with no parts, when it cannot be opened. Does not enable.
     bool load();
     void onGameMessage(const GameMessage& message) override;
     // The current part's update, then advance past it when it is finished.
@@ -27,7 +28,7 @@ public:
     // Makes the part at the next index current (its state flags cleared) and raises the index;
     // with none left there is no current part.
     void advance();
-    // Back to before the first part (a new game); advance then starts it.
+    // Back at the first part (a new game).
     void restart();
 
     // Takes ownership; the part's owner becomes this tutorial.

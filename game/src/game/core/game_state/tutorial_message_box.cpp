@@ -5,6 +5,7 @@
 
 #include "animationeditor/scene_node.h"
 #include "base/function.h"
+#include "files/xml_data_reader.h"
 #include "game/core/game_state/feature_call_journal.h"
 
 namespace HOG {
@@ -14,8 +15,11 @@ TutorialMessageBox::TutorialMessageBox(FeatureGameLinks links) : mLinks(std::mov
 TutorialMessageBox::~TutorialMessageBox() = default;
 
 bool TutorialMessageBox::load(const std::string& configName) {
+    QX::XmlDataReader reader;
+    if (!reader.open(configName, "default")) return false;
+    // The window and the arrow scene are made once the game features are built.
     FeatureCallJournal::record("TutorialMessageBox::load " + configName);
-    return !configName.empty();
+    return true;
 }
 
 void TutorialMessageBox::show(int32_t mask, QX::IFunction* onClosed) {

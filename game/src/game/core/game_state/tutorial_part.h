@@ -29,6 +29,13 @@ public:
     // The box's callback: the button the player pressed.
     virtual void onBoxClosed();
 
+    // The tutorial box's lock mode for the part's lock code: the in-game UI 0, the notebook 1,
+    // nothing 2.
+    int32_t boxLockMode() const;
+    // Skip, plus the OK or Next button of the append code when the part points at no trigger and
+    // no item.
+    int32_t buttonMask() const;
+
     // Clears the three state flags (finished, window closed, shown); done when the part becomes
     // current.
     void resetState();

@@ -1,0 +1,189 @@
+// The smaller game features: on-screen messages and their ages, the cut scene's state and finish
+// callback, the item disappearance effects' eight slots, the event sounds' table, and the amulets
+// button's scenes.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "game/core/game_state/amulets_button.h"
+#include "game/core/game_state/cut_scene.h"
+#include "game/core/game_state/event_sound_player.h"
+#include "game/core/game_state/feature_call_journal.h"
+#include "game/core/game_state/hos_item_disapperence_effect_manager.h"
+#include "game/core/game_state/ui_message_manager.h"
+#include "support/memory_file_reader.h"
+#include "support/scene_builder.h"
+#include "support/test_support.h"
+
+namespace {
+
+TEST(UIMessageManagerTest, AShownMessageReplacesTheOthersAndLivesItsTime) {
+    HOG::UIMessageManager messages;
+    messages.init();
+    EXPECT_TRUE(messages.isInitialized());
+    messages.showNonLocalizedMessage("first", 1.0f);
+    messages.showMessage("HINT_TEXT", 0.5f);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_EQ(messages.messages()[0].text, "HINT_TEXT");
+    EXPECT_TRUE(messages.messages()[0].localized);
+
+    messages.update(0.25f);
+    EXPECT_EQ(messages.messages()[0].elapsed, 0.25f);
+    messages.update(0.25f);  // exactly its time: still up
+    ASSERT_EQ(messages.messages().size(), 1u);
+    messages.update(0.01f);
+    EXPECT_TRUE(messages.messages().empty());
+    messages.update(1.0f);  // nothing left to age
+
+    messages.showNonLocalizedMessage("literal", 3.0f);
+    EXPECT_FALSE(messages.messages()[0].localized);
+    messages.hideAllMessages();
+    EXPECT_TRUE(messages.messages().empty());
+    messages.showNonLocalizedMessage("again", 3.0f);
+    messages.shutdown();
+    EXPECT_TRUE(messages.messages().empty());
+    EXPECT_FALSE(messages.isInitialized());
+}
+
+TEST(CutSceneTest, PlaysUntilItsDurationAndCallsTheFinishOnce) {
+    HOG::CutScene cut;
+    int finished = 0;
+    cut.setFinishCallback([&] { ++finished; });
+    EXPECT_FALSE(cut.isActive());
+    EXPECT_EQ(cut.init("intro_xml", 4), 0);
+    EXPECT_EQ(cut.viewId(), 4u);
+    EXPECT_EQ(cut.fileName(), "intro_xml");
+    cut.play();
+    EXPECT_TRUE(cut.isActive());
+    cut.update(cut.duration() / 2);
+    EXPECT_TRUE(cut.isActive());
+    cut.update(cut.duration());
+    EXPECT_FALSE(cut.isActive());
+    EXPECT_EQ(finished, 1);
+    cut.stop();
+    cut.update(1.0f);
+    EXPECT_EQ(finished, 1);
+
+    cut.play();
+    cut.skip();
+    EXPECT_FALSE(cut.isActive());
+    EXPECT_EQ(finished, 2);
+}
+
+TEST(CutSceneTest, KeepsItsFileNameWithinItsFieldAndRefusesNone) {
+    HOG::CutScene cut;
+    const std::string longName(300, 'c');
+    cut.init(longName.c_str(), 1);
+    EXPECT_EQ(cut.fileName(), longName.substr(0, HOG::CutScene::kFileNameSize));
+    EXPECT_EQ(cut.init(nullptr, 2), 1);
+    EXPECT_TRUE(cut.fileName().empty());
+}
+
+TEST(CutSceneTest, OnlyASceneOfItsOwnGoesWhenItIsReset) {
+    HOG::CutScene cut;
+    auto viewRoot = QXTest::makeRoot("view");
+    cut.setScene(viewRoot.get());
+    EXPECT_FALSE(cut.ownsScene());
+    cut.init("a", 1);
+    EXPECT_EQ(cut.scene(), viewRoot.get());  // the view's scene stays the view's
+
+    cut.setOwnedScene(QXTest::makeRoot("own"));
+    EXPECT_TRUE(cut.ownsScene());
+    EXPECT_NE(cut.scene(), nullptr);
+    cut.init("b", 1);
+    EXPECT_FALSE(cut.ownsScene());
+    EXPECT_EQ(cut.scene(), nullptr);
+
+    cut.setOwnedScene(QXTest::makeRoot("own"));
+    cut.setScene(viewRoot.get());  // handing a view's scene drops its own
+    EXPECT_FALSE(cut.ownsScene());
+    EXPECT_EQ(cut.scene(), viewRoot.get());
+}
+
+TEST(HOSItemDisapperenceEffectManagerTest, EightEffectsRunAtOnceAndFreeTheirSlotsWhenDone) {
+    HOG::HOSItemDisapperenceEffectManager effects;
+    EXPECT_EQ(&HOG::HOSItemDisapperenceEffectManager::instance(), &effects);
+    EXPECT_EQ(effects.windPower, 512.0f);
+    for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(effects.startEffect(nullptr, {1, 2}, {0, 0}, 30.0f), i);
+    EXPECT_EQ(effects.startEffect(nullptr, {}, {}, 0), -1);
+    EXPECT_EQ(effects.activeCount(), 8);
+    effects.update(1.0f);
+    EXPECT_EQ(effects.activeCount(), 8);
+    effects.update(0.7f);
+    EXPECT_EQ(effects.activeCount(), 0);
+    EXPECT_EQ(effects.startEffect(nullptr, {}, {}, 0), 0);
+}
+
+TEST(HOSItemDisapperenceEffectManagerTest, TheInstanceGoesWithIt) {
+    { HOG::HOSItemDisapperenceEffectManager effects; }
+    EXPECT_EQ(HOG::HOSItemDisapperenceEffectManager::instancePtr(), nullptr);
+}
+
+TEST(EventSoundPlayerTest, HoldsOneSoundPerEventTypeAndPlaysOnlyThoseItHas) {
+    HOG::FeatureCallJournal::clear();
+    HOG::EventSoundPlayer sounds;
+    EXPECT_EQ(HOG::EventSoundPlayer::instancePtr(), &sounds);
+    for (uint32_t type = 0; type < HOG::EventSoundPlayer::kEventCount; ++type) EXPECT_EQ(sounds.soundId(type), 0u);
+    sounds.setSoundId(3, 17);
+    sounds.setSoundId(11, 5);  // outside the table: ignored
+    EXPECT_EQ(sounds.soundId(3), 17u);
+    EXPECT_EQ(sounds.soundId(11), 0u);
+    sounds.play(2);
+    sounds.play(3);
+    sounds.play(99);
+    EXPECT_EQ(HOG::FeatureCallJournal::calls(), std::vector<std::string>{"EventSoundPlayer::play 3"});
+}
+
+TEST(EventSoundPlayerTest, ReadsOnlyNamedSoundsOfKnownTypes) {
+    QXTest::MemoryFileSystem files;
+    HOG::FeatureCallJournal::clear();
+    HOG::EventSoundPlayer sounds;
+    EXPECT_FALSE(sounds.load());
+    files.addFile(HOG::EventSoundPlayer::kConfigName,
+                  "<root><EventSoundPlayer><Sounds>"
+                  "<v0><eventType v='1'/><filename v='found_ogg'/></v0>"
+                  "<v1><eventType v='11'/><filename v='too_high_ogg'/></v1>"
+                  "<v2><eventType v='-1'/><filename v='negative_ogg'/></v2>"
+                  "<v3><eventType v='2'/></v3>"
+                  "</Sounds></EventSoundPlayer></root>");
+    EXPECT_TRUE(sounds.load());
+    EXPECT_EQ(HOG::FeatureCallJournal::calls(), std::vector<std::string>{"EventSoundPlayer::loadSound found_ogg"});
+}
+
+TEST(AmuletsButtonTest, FindsScenesByExactNameAndOpensOnce) {
+    HOG::FeatureCallJournal::clear();
+    HOG::AmuletsButton button;
+    button.addScene("sun", QXTest::makeRoot("sun")).playing = true;
+    button.addScene("moon", nullptr);
+    ASSERT_NE(button.findScene("sun"), nullptr);
+    EXPECT_EQ(button.findScene("moon")->name, "moon");
+    EXPECT_EQ(button.findScene("Sun"), nullptr);
+
+    button.open();
+    EXPECT_TRUE(button.opening);
+    EXPECT_FALSE(button.timerStopped);
+    EXPECT_FALSE(button.findScene("sun")->playing);
+    button.update(0.5f);
+    button.open();  // already opening: the timer runs on
+    EXPECT_EQ(button.openTimer, 0.5f);
+    EXPECT_EQ(HOG::FeatureCallJournal::count("AmuletsButton::open"), 1u);
+
+    button.show();
+    button.hide();
+    EXPECT_TRUE(button.showPlaying);
+    EXPECT_TRUE(button.hideVisible);
+}
+
+TEST(FeatureCallJournalTest, KeepsCallsInOrderUntilCleared) {
+    HOG::FeatureCallJournal::clear();
+    HOG::FeatureCallJournal::record("a");
+    HOG::FeatureCallJournal::record("b");
+    HOG::FeatureCallJournal::record("a");
+    EXPECT_EQ(HOG::FeatureCallJournal::calls(), (std::vector<std::string>{"a", "b", "a"}));
+    EXPECT_EQ(HOG::FeatureCallJournal::count("a"), 2u);
+    HOG::FeatureCallJournal::clear();
+    EXPECT_TRUE(HOG::FeatureCallJournal::calls().empty());
+}
+
+}  // namespace
