@@ -8,6 +8,7 @@
 
 #include "animationeditor/scene_node.h"
 #include "game/core/game_state/view.h"
+#include "game/core/game_state/view_access.h"
 #include "ui/ui_widget.h"
 #include "view_test_world.h"
 
@@ -76,6 +77,20 @@ TEST_F(ViewThreadsTest, DeactivationLeavesTheWindowOfABusyViewAlone) {
     EXPECT_EQ(view.uiWindow()->enabled, 1);
     view.deactivate();
     EXPECT_EQ(view.uiWindow()->enabled, 0);
+}
+
+TEST_F(ViewThreadsTest, TheHubSkipsTheSceneAndWindowOfABusyView) {
+    describeFull();
+    view.loadContent();
+    ViewAccess access;
+    {
+        LockHolder holder(view);
+        access.stopScene(view);
+        access.renderWindow(view);
+        EXPECT_TRUE(view.sceneRoot()->isPlaying());
+    }
+    access.stopScene(view);
+    EXPECT_FALSE(view.sceneRoot()->isPlaying());
 }
 
 TEST_F(ViewThreadsTest, ALoadOnAnotherThreadIsSeenByTheFrame) {

@@ -47,6 +47,7 @@ View::~View() { unloadContent(); }
 
 void View::initFromDesc(const ViewDesc& desc) {
     copyName(name, desc.name);
+    mNameString = std::string(nameText());
     copyName(backgroundFile, desc.backgroundFile);
     copyName(backgroundTable, desc.backgroundTable);
     copyName(sceneFile, desc.sceneFile);

@@ -71,6 +71,8 @@ public:
     bool isLoaded() const { return mLoaded.load(std::memory_order_acquire); }
     bool isCloseUp() const { return type == kTypeCloseUp; }
     std::string_view nameText() const;
+    // The name as initFromDesc set it.
+    const std::string& nameString() const { return mNameString; }
     const std::vector<IBaseAreaTrigger*>& triggerList() const { return triggers; }
     std::recursive_mutex& mutex() { return mMutex; }
 
@@ -133,6 +135,7 @@ private:
     // Written by the loading thread at the end of a load; read without the lock by the main thread.
     std::atomic<bool> mLoaded{false};
     std::recursive_mutex mMutex;
+    std::string mNameString;
 };
 
 }  // namespace HOG
