@@ -24,4 +24,5 @@ filelist = {
     { name = "main_menu_scene_xml", filename = "/scenes/main_menu.xml" },
     { name = "location_scene_xml", filename = "/scenes/location.xml" },
     { name = "closeup_scene_xml", filename = "/scenes/closeup.xml" },
+    { name = "loading_image", filename = "/game/loading.png" },
 }

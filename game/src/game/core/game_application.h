@@ -65,8 +65,8 @@ public:
     HOG::IGameCursor* cursor() const { return mCursor.get(); }
 
 protected:
-    // The makers of the game's parts, called by init in the creation order. The states are stand-ins
-    // that show nothing until the logo, main menu, game and credits states replace them; there is no
+    // The makers of the game's parts, called by init in the creation order. The game is the hub; the
+    // other states are stand-ins that show nothing until their own classes replace them; there is no
     // cursor manager and no event-sound player yet (null).
     virtual std::unique_ptr<HOG::IGameCursor> makeCursorManager();
     virtual std::unique_ptr<HOG::IAppState> makeMainMenu();

@@ -1,0 +1,39 @@
+// What the game features reach of the game: its message bus, its lock flag, its view-change lock
+// and the item the cursor holds. The game fills it in; a link left empty is simply not used.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace HOG {
+
+class GameMessageDispatcher;
+class InventoryItem;
+
+struct FeatureGameLinks {
+    GameMessageDispatcher* dispatcher = nullptr;
+    bool* lockFlag = nullptr;
+    // Views do not change while it is above 0.
+    int32_t* viewChangeLock = nullptr;
+    // The selected inventory item, or null.
+    std::function<InventoryItem*()> selectedItem;
+    // Null clears the selection (the game broadcasts message 4 then).
+    std::function<void(InventoryItem*)> setSelectedItem;
+    // The tutorial box's click filter: filled and made active for the box's target trigger of the
+    // top view (-1 none), and emptied and made inactive.
+    std::function<void(int32_t targetTrigger)> fillTargetTriggers;
+    std::function<void()> clearTargetTriggers;
+
+    void setLocked(bool locked) const {
+        if (lockFlag) *lockFlag = locked;
+    }
+    void raiseViewChangeLock() const {
+        if (viewChangeLock) ++*viewChangeLock;
+    }
+    // Never below 0.
+    void lowerViewChangeLock() const {
+        if (viewChangeLock && *viewChangeLock > 0) --*viewChangeLock;
+    }
+};
+
+}  // namespace HOG

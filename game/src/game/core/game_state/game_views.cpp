@@ -1,0 +1,209 @@
+// The game hub's view stack: opening, pushing and closing views, their activation, and the object
+// or item the player carries between clicks.
+#include <algorithm>
+
+#include "base/log_system.h"
+#include "game/core/game_state/event_sound_player.h"
+#include "game/core/game_state/game.h"
+#include "game/core/game_state/game_view_access.h"
+#include "game/core/game_state/in_game_ui.h"
+#include "game/core/game_state/inventory.h"
+#include "game/core/game_state/inventory_item_factory.h"
+#include "game/core/game_state/tutorial.h"
+#include "game/core/game_state/ui_message_manager.h"
+#include "game/core/game_state/view_effect.h"
+
+namespace HOG {
+
+namespace {
+
+void playEventSound(uint32_t type) {
+    if (EventSoundPlayer* sounds = EventSoundPlayer::instancePtr()) sounds->play(type);
+}
+
+}  // namespace
+
+View* Game::getActiveView() {
+    QX::ScopedLock lock(mViewStackLock);
+    return mViewStack.empty() ? nullptr : mViewStack.back();
+}
+
+int32_t Game::viewIdOf(const View& view) const { return mSeams.views ? mSeams.views->id(view) : -1; }
+
+void Game::pushViewForTest(View* view) {
+    if (!view) return;
+    QX::ScopedLock lock(mViewStackLock);
+    mViewStack.push_back(view);
+}
+
+void Game::sendToAll(GameMessageType type) { mDispatcher.sendMessage(GameMessage(type)); }
+
+void Game::activateView(View* view) {
+    if (!view || !mSeams.views) return;
+    mSeams.views->activate(*view);
+    const bool closeUp = mSeams.views->type(*view) == GameViewAccess::kCloseUp;
+    mTasks.queueFreeCall<uint32_t>(&playEventSound,
+                                   closeUp ? EventSoundPlayer::kCloseUpOpened : EventSoundPlayer::kViewOpened);
+    GameMessage message(GameMessageType::ViewActivated);
+    message.view = view;
+    mDispatcher.sendMessage(message);
+}
+
+void Game::deactivateView(View* view) {
+    if (!view || !mSeams.views) return;
+    mSeams.views->deactivate(*view);
+    GameMessage message(GameMessageType::ViewDeactivated);
+    message.view = view;
+    mDispatcher.sendMessage(message);
+}
+
+void Game::openView(const std::string& name) {
+    if (mViewChangeLock > 0) return;
+    View* top = getActiveView();
+    if (top && mSeams.views && mSeams.views->name(*top) == name) return;
+    QX::ScopedLock lock(mViewStackLock);
+    View* view = mSeams.findViewByName ? mSeams.findViewByName(name) : nullptr;
+    if (!view) {
+        QX::log("[***GAME ERROR***]: Failed to open view: %s", name.c_str());
+        return;
+    }
+    if (!mSeams.views) return;
+    if (top) deactivateView(top);
+    dropTakedObject(true);
+    mUIMessages->hideAllMessages();
+    pushView(view);
+    QX::log("Game::openView, CURRENT VIEW %s", name.c_str());
+}
+
+void Game::pushView(View* view) {
+    if (!view || !mSeams.views || mViewChangeLock > 0) return;
+    View* previousTop = getActiveView();
+    if (previousTop && mSeams.views->name(*previousTop) == mSeams.views->name(*view)) return;
+    mViewStack.push_back(view);
+    activateView(view);
+    if (mSeams.views->type(*view) != GameViewAccess::kCloseUp && !mSkipFadeIn) {
+        if (mSeams.fadeIn) mSeams.fadeIn->start();
+        if (previousTop) mSeams.views->stopScene(*previousTop);
+    }
+    mSkipFadeIn = false;
+    // The bottom ones were deactivated when they stopped being the top.
+    while (mViewStack.size() > kMaxStackedViews) mViewStack.erase(mViewStack.begin());
+    sendToAll(GameMessageType::ViewStackChanged);
+}
+
+void Game::openViewWithFade(const std::string& name) {
+    if (mViewChangeLock > 0 || !mSeams.views) return;
+    View* top = getActiveView();
+    if (top && mSeams.views->name(*top) == name) return;
+    View* target = mSeams.findViewByName ? mSeams.findViewByName(name) : nullptr;
+    if (!target) return;
+
+    const auto plainLocation = [this](View& view) {
+        return mSeams.views->type(view) == GameViewAccess::kLocation && !mSeams.views->extension(view);
+    };
+    if ((!top || plainLocation(*top)) && plainLocation(*target)) {
+        mTasks.queueCall(this, &Game::startFadeOut);
+        // The fade-out's length: the view opens once it has counted down.
+        addLockTime(0.5f);
+    }
+    IViewExtension* topExtension = top ? mSeams.views->extension(*top) : nullptr;
+    IViewExtension* targetExtension = mSeams.views->extension(*target);
+    if (topExtension && targetExtension && topExtension->getType() == IViewExtension::kTypeMinigame &&
+        targetExtension->getType() == IViewExtension::kTypeMinigame)
+        mSkipFadeIn = true;
+    mTasks.queueCallWithName<Game>(this, &Game::openView, name);
+}
+
+void Game::startFadeOut() {
+    // The sound groups' fade with it belongs to the effects.
+    if (mSeams.fadeOut) mSeams.fadeOut->start();
+}
+
+void Game::closeActiveView() {
+    if (isLocked() || mViewChangeLock > 0) return;
+    QX::log("Game::closeActiveView()");
+    QX::ScopedLock lock(mViewStackLock);
+    View* top = getActiveView();
+    if (!top || !mSeams.views) return;
+    if (mSeams.views->type(*top) == GameViewAccess::kCloseUp) {
+        dropTakedObject(false);
+        setSelectedInventoryItem(nullptr);
+    }
+    if (mViewStack.size() <= 1) return;
+    deactivateView(top);
+    mViewStack.pop_back();
+    activateView(mViewStack.back());
+    sendToAll(GameMessageType::ViewStackChanged);
+}
+
+void Game::setSelectedInventoryItem(InventoryItem* item) {
+    mSelectedItem = item;
+    if (!item) mDispatcher.sendMessage(GameMessage(GameMessageType::HeldItemReleased, this));
+}
+
+void Game::takeTriggerObject(uint32_t triggerId) {
+    mTakenObjectId = static_cast<int32_t>(triggerId);
+    QX::log("Game::takeTriggerObject, %u", triggerId);
+    View* top = getActiveView();
+    if (!top || !mSeams.views) return;
+    if (IBaseAreaTrigger* trigger = mSeams.views->findTrigger(*top, triggerId)) {
+        GameMessage message(GameMessageType::TriggerObjectTaken, this);
+        message.trigger = trigger;
+        mDispatcher.sendMessage(message);
+        mSeams.views->takeObject(*top, *trigger);
+    }
+}
+
+void Game::dropTakedObject(bool immediately) {
+    View* top = getActiveView();
+    if (top && mSeams.views) {
+        IBaseAreaTrigger* trigger =
+            mTakenObjectId >= 0 ? mSeams.views->findTrigger(*top, static_cast<uint32_t>(mTakenObjectId)) : nullptr;
+        if (trigger) {
+            GameMessage message(GameMessageType::TriggerObjectDropped, this);
+            message.trigger = trigger;
+            mDispatcher.sendMessage(message);
+        }
+        mSeams.views->dropObject(*top, trigger, immediately);
+    }
+    mTakenObjectId = -1;
+    QX::log("Game::dropTakedObject");
+}
+
+void Game::disableActiveViewTrigger(uint32_t triggerId) {
+    View* top = getActiveView();
+    if (!top || !mSeams.views) return;
+    if (IBaseAreaTrigger* trigger = mSeams.views->findTrigger(*top, triggerId)) {
+        mSeams.views->setTriggerEnabled(*trigger, false);
+        sendTriggerMessage(trigger);
+    }
+}
+
+void Game::sendTriggerMessage(IBaseAreaTrigger* trigger) {
+    GameMessage message(GameMessageType::TriggerStateChanged);
+    message.trigger = trigger;
+    mDispatcher.sendMessage(message);
+}
+
+void Game::startNewGame() {
+    for (const std::unique_ptr<Tutorial>& tutorial : mTutorials) {
+        tutorial->restart();
+        tutorial->advance();
+        tutorial->enabled = currentDifficulty() == 0;
+    }
+    {
+        // Every view leaves the stack, deactivated from the top down.
+        QX::ScopedLock lock(mViewStackLock);
+        for (auto view = mViewStack.rbegin(); view != mViewStack.rend(); ++view) deactivateView(*view);
+        mViewStack.clear();
+    }
+    mScriptState.init();
+    if (mSeams.registerScriptApi) mSeams.registerScriptApi(mScriptState);
+    mInventory->clear();
+    mJournal.clear();
+    mItemFactory->load();
+    // The view list is reloaded by the view factory behind mSeams.findViewByName.
+    mInGameUI->notebook().clearRecords();
+}
+
+}  // namespace HOG

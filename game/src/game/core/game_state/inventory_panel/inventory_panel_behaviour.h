@@ -1,0 +1,42 @@
+// What the inventory panel shows in its body: the objects list, a briefing, or a hidden-object
+// scene's list. Stands in until the game features are built.
+#pragma once
+
+#include <string>
+
+namespace HOG {
+
+struct GameMessage;
+class InventoryPanelUI;
+
+class InventoryPanelBehaviour {
+public:
+    explicit InventoryPanelBehaviour(InventoryPanelUI* panel) : mPanel(panel) {}
+    virtual ~InventoryPanelBehaviour() = default;
+    InventoryPanelBehaviour(const InventoryPanelBehaviour&) = delete;
+    InventoryPanelBehaviour& operator=(const InventoryPanelBehaviour&) = delete;
+
+    virtual const char* getName() const = 0;
+    virtual void onActivate();
+    virtual void onDeactivate();
+    virtual void onGameMessage(const GameMessage& message);
+
+    InventoryPanelUI* panel() const { return mPanel; }
+
+private:
+    InventoryPanelUI* mPanel;
+};
+
+// The held items in slots; the game clears and refills it when a game starts or loads.
+class ObjectsListPanelBehaviour : public InventoryPanelBehaviour {
+public:
+    static constexpr const char* kName = "ObjectsListPanelBehaviour";
+    static constexpr int kSlotCount = 100;
+
+    using InventoryPanelBehaviour::InventoryPanelBehaviour;
+    const char* getName() const override { return kName; }
+    void clearSlots();
+    void updateItems();
+};
+
+}  // namespace HOG
