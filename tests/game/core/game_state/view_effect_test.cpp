@@ -137,6 +137,8 @@ TEST_F(ViewEffectTest, StartAsSpecifiedWithOneTransparentScreenQuadEach) {
         EXPECT_EQ(quad->size.y, kHeight);
         EXPECT_EQ(quad->position.x, 0.0f);
         EXPECT_EQ(quad->position.y, 0.0f);
+        ASSERT_EQ(quad->vertexColors.size(), 4u);
+        for (const QX::Color* c : quad->vertexColors) EXPECT_EQ(c->value, 0u) << "transparent black";
         // A second init keeps the quad it has.
         effect->init();
         EXPECT_EQ(effect->quad(), quad);
