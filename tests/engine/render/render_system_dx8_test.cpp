@@ -769,6 +769,31 @@ TEST_F(RenderSystemTest, ProjectionKeepsPixelCentresAndMovesTheView) {
     EXPECT_EQ(rs->getView().offsetX, 5);
 }
 
+// A zoomed view with an offset: a point p lands at C + s * (p + offset - C), so the offset moves the
+// picture in virtual pixels before the scale about the centre C grows it. The view fades rely on it.
+TEST_F(RenderSystemTest, ZoomedViewScalesItsOffsetAboutTheCentre) {
+    start();
+    struct Case {
+        QX::ViewTransform view;
+        QX::Vector2f point;
+    };
+    const Case cases[] = {
+        {{0, 0, 1.15f, 1.15f, 0}, {400, 300}},      {{0, 0, 1.15f, 1.15f, 0}, {0, 0}},
+        {{-19.2f, 0, 1.15f, 1.15f, 0}, {400, 300}}, {{-19.2f, 14.4f, 1.15f, 1.15f, 0}, {800, 600}},
+        {{10, -5, 1.5f, 1.25f, 0}, {120, 480}},     {{10, -5, 1, 1, 0}, {120, 480}},
+    };
+    for (const Case& c : cases) {
+        rs->setView(c.view);
+        const QX::Vector2f expected{400 + c.view.scaleX * (c.point.x + c.view.offsetX - 400) - 0.5f,
+                                    300 + c.view.scaleY * (c.point.y + c.view.offsetY - 300) - 0.5f};
+        const QX::Vector2f got = landing(rs->getProjection(), 800, 600, c.point.x, c.point.y);
+        EXPECT_NEAR(got.x, expected.x, 1e-3f) << c.view.offsetX << " " << c.view.scaleX << " " << c.point.x;
+        EXPECT_NEAR(got.y, expected.y, 1e-3f) << c.view.offsetY << " " << c.view.scaleY << " " << c.point.y;
+        EXPECT_EQ(dev->transform(TransformState::Projection), rs->getProjection());
+    }
+    rs->setView({});
+}
+
 // ---- the scene and distortion targets as render textures of the texture manager ----
 
 // Where each wanted line first appears in the log, searching on from the one before; npos once one is missing.

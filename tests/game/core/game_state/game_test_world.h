@@ -164,6 +164,9 @@ public:
     void beginView() override { mDevice.calls.push_back(mName + " beginView"); }
     void endView() override { mDevice.calls.push_back(mName + " endView"); }
     void render() override { mDevice.calls.push_back(mName + " render"); }
+    float getDuration() const override { return 0.0f; }
+    float getTime() const override { return 0.0f; }
+    bool isActive() const override { return false; }
 
 private:
     void note(const std::string& what) { mJournal.push_back(mName + " " + what); }
