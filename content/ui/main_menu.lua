@@ -13,7 +13,7 @@ local function menuButton(id, text, y)
     return {
         id = id, class = "UIButton", position = { 100, y },
         text = text, fontPreset = "font_presets_lua:menuItem",
-        childs = { { id = "face", class = "UISprite", imagename = "ui_sprites_lua", tablename = "button" } },
+        childs = { { id = id .. "_face", class = "UISprite", imagename = "ui_sprites_lua", tablename = "button" } },
     }
 end
 

@@ -51,7 +51,7 @@ options = faded({
           fontPreset = "font_presets_lua:menuItem", filterSpecialCharacters = 1 },
 
         { id = "back", class = "UIButton", position = { 100, 600 }, text = "Back", fontPreset = "font_presets_lua:menuItem",
-          childs = { picture("face", "button", 0, 0) } },
+          childs = { picture("back_face", "button", 0, 0) } },
     },
     events = {
         { element = "back", slot = "clicked", command = "hide: options" },
