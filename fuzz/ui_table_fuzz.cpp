@@ -2,9 +2,9 @@
 // tables (keys of every kind, nesting, instances and related entries, values of the wrong type) as Lua
 // source; the UI manager builds them over sprites, fonts, a scene and an effect that exist or not, a
 // few frames of input are dispatched and drawn, and every tree is removed.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstdlib>
 #include <iterator>
 #include <memory>
@@ -40,9 +40,9 @@ private:
     size_t mPos = 0;
 };
 
-constexpr const char* kClasses[] = {"UIWidget",    "UIWidget",      "UIButton",     "UILabel",    "UISprite",
-                                    "UISceneNode", "UIParticleFX",  "UICheckBox",   "UIProgressBar",
-                                    "UIScrollArea", "UIListView",   "UITextEdit",   "Nothing",    ""};
+constexpr const char* kClasses[] = {
+    "UIWidget",   "UIWidget",      "UIButton",     "UILabel",    "UISprite",   "UISceneNode", "UIParticleFX",
+    "UICheckBox", "UIProgressBar", "UIScrollArea", "UIListView", "UITextEdit", "Nothing",     ""};
 constexpr const char* kNames[] = {"a", "b", "c", "root", "caption", "t1", "childScrollArea", ""};
 constexpr const char* kTables[] = {"t1", "t2", "t3"};
 constexpr const char* kNumberKeys[] = {"modal",
@@ -199,9 +199,11 @@ const char* kEffect =
 struct World {
     World() : input(nullptr) {
         fonts.addFile("ui.lua", "");
-        fonts.addFile("parts_lua", "plain = { Image0 = 'font_png' }\nsized = { Image0 = 'font_png', Size = { 40, 12 } }");
-        fonts.addFile("room_xml", "<?xml version=\"1.0\"?>\n<Scene><Object name=\"room\"><Childs>"
-                                  "<Object name=\"lamp\"/></Childs></Object></Scene>");
+        fonts.addFile("parts_lua",
+                      "plain = { Image0 = 'font_png' }\nsized = { Image0 = 'font_png', Size = { 40, 12 } }");
+        fonts.addFile("room_xml",
+                      "<?xml version=\"1.0\"?>\n<Scene><Object name=\"room\"><Childs>"
+                      "<Object name=\"lamp\"/></Childs></Object></Scene>");
         fonts.addFile("spark_fx", kEffect);
         input.startDevices(&mouse, &keys);
         timers.setFrameTime(1.0f / 30.0f);

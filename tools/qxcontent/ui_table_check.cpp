@@ -10,16 +10,34 @@
 
 namespace {
 
-const std::set<std::string> kClasses = {"UIWidget",   "UISprite",      "UILabel",      "UISceneNode",
-                                        "UIParticleFX", "UIButton",    "UICheckBox",   "UIProgressBar",
-                                        "UIScrollArea", "UIListView",  "UITextEdit"};
+const std::set<std::string> kClasses = {"UIWidget",     "UISprite",   "UILabel",    "UISceneNode",
+                                        "UIParticleFX", "UIButton",   "UICheckBox", "UIProgressBar",
+                                        "UIScrollArea", "UIListView", "UITextEdit"};
 
 // Keys the loader reads as numbers (flags are numbers too: Lua's true and false read as missing).
-const char* const kNumberKeys[] = {
-    "modal",    "enabled",       "notSelecting", "tabOrder",       "hotkey",        "defaultChildTabOrder",
-    "tabNavigation", "processMessageReturnValue", "hideStateDuration", "captionOrder", "halign", "valign",
-    "wordWrap", "pixelPrecision", "xcoeff",      "ycoeff",         "lineHeight",    "kineticSpeed",
-    "step",     "kinetic",       "locked",       "filterSpecialCharacters", "maxLength"};
+const char* const kNumberKeys[] = {"modal",
+                                   "enabled",
+                                   "notSelecting",
+                                   "tabOrder",
+                                   "hotkey",
+                                   "defaultChildTabOrder",
+                                   "tabNavigation",
+                                   "processMessageReturnValue",
+                                   "hideStateDuration",
+                                   "captionOrder",
+                                   "halign",
+                                   "valign",
+                                   "wordWrap",
+                                   "pixelPrecision",
+                                   "xcoeff",
+                                   "ycoeff",
+                                   "lineHeight",
+                                   "kineticSpeed",
+                                   "step",
+                                   "kinetic",
+                                   "locked",
+                                   "filterSpecialCharacters",
+                                   "maxLength"};
 
 }  // namespace
 

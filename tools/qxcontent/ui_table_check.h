@@ -12,7 +12,7 @@
 namespace QX {
 class LuaScript;
 class TextManager;
-}
+}  // namespace QX
 
 class UITableCheck {
 public:

@@ -218,7 +218,8 @@ TEST_F(DemoWindowsDisplayTest, TheMenuOpensTheOptionsAndEveryControlAnswersThePl
     std::vector<uint32_t> shown = idle(40);
     keep(shown, "main_menu");
     // The panel's gold frame and a button's face; the options are not drawn yet.
-    EXPECT_TRUE(near(at(shown, kPanelX + 2, kPanelY + 300), kGold)) << std::hex << at(shown, kPanelX + 2, kPanelY + 300);
+    EXPECT_TRUE(near(at(shown, kPanelX + 2, kPanelY + 300), kGold))
+        << std::hex << at(shown, kPanelX + 2, kPanelY + 300);
     EXPECT_GT(count(shown, {kPanelX + 100, kPanelY + 170, kPanelX + 460, kPanelY + 234}, 0x5C3C20, 40), 500);
     EXPECT_EQ(count(shown, {kPanelX + 60, kPanelY + 100, kPanelX + 100, kPanelY + 140}, kGold, 10), 0);
 

@@ -47,24 +47,35 @@ std::string glowEffect() {
 std::string kindOf(QX::UIWidget* w) {
     if (dynamic_cast<QX::UIScrollArea*>(w)) return "UIScrollArea";
     switch (static_cast<QX::UIWidgetKind>(w->getType())) {
-        case QX::UIWidgetKind::Widget: return "UIWidget";
-        case QX::UIWidgetKind::Button: return "UIButton";
-        case QX::UIWidgetKind::CheckBox: return "UICheckBox";
-        case QX::UIWidgetKind::Label: return "UILabel";
-        case QX::UIWidgetKind::ListView: return "UIListView";
-        case QX::UIWidgetKind::ParticleFX: return "UIParticleFX";
-        case QX::UIWidgetKind::ProgressBar: return "UIProgressBar";
-        case QX::UIWidgetKind::SceneNode: return "UISceneNode";
-        case QX::UIWidgetKind::Sprite: return "UISprite";
-        case QX::UIWidgetKind::TextEdit: return "UITextEdit";
+        case QX::UIWidgetKind::Widget:
+            return "UIWidget";
+        case QX::UIWidgetKind::Button:
+            return "UIButton";
+        case QX::UIWidgetKind::CheckBox:
+            return "UICheckBox";
+        case QX::UIWidgetKind::Label:
+            return "UILabel";
+        case QX::UIWidgetKind::ListView:
+            return "UIListView";
+        case QX::UIWidgetKind::ParticleFX:
+            return "UIParticleFX";
+        case QX::UIWidgetKind::ProgressBar:
+            return "UIProgressBar";
+        case QX::UIWidgetKind::SceneNode:
+            return "UISceneNode";
+        case QX::UIWidgetKind::Sprite:
+            return "UISprite";
+        case QX::UIWidgetKind::TextEdit:
+            return "UITextEdit";
     }
     return "?";
 }
 
 // One line a widget, depth first: name, kind, shown, visible, alpha, current state and the states it has.
 void dump(QX::UIWidget* w, std::ostringstream& out, int depth = 0) {
-    out << std::string(depth * 2, ' ') << w->name << " " << kindOf(w) << " shown " << int(w->shown) << " visible " << int(w->visible) << " alpha "
-        << w->alpha << " state " << (w->currentState ? w->currentState->name : "-") << " [";
+    out << std::string(depth * 2, ' ') << w->name << " " << kindOf(w) << " shown " << int(w->shown) << " visible "
+        << int(w->visible) << " alpha " << w->alpha << " state " << (w->currentState ? w->currentState->name : "-")
+        << " [";
     bool first = true;
     for (const auto& [name, state] : w->states) {
         out << (first ? "" : " ") << name;
@@ -105,8 +116,9 @@ protected:
         files.addFile("dialog_presets_lua", R"(
             heading = { font = "system_font_fnt", halign = 1, valign = 1, color = { 255, 230, 160, 255 } }
             item = { font = "system_font_fnt", halign = 1, valign = 1, color = { 255, 255, 255, 255 } })");
-        files.addFile("preview_xml", "<?xml version=\"1.0\"?>\n<Scene><Object name=\"room\"><Childs>"
-                                     "<Object name=\"lamp\"/></Childs></Object></Scene>");
+        files.addFile("preview_xml",
+                      "<?xml version=\"1.0\"?>\n<Scene><Object name=\"room\"><Childs>"
+                      "<Object name=\"lamp\"/></Childs></Object></Scene>");
         files.addFile("glow_fx", glowEffect());
         world.addText("save_title", "Save the game");
         world.particles.setAutoUpdate(false);
