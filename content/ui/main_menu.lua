@@ -24,7 +24,7 @@ main_menu = faded({
         { id = "panel_window", class = "UIWidget", position = { 560, 185 },
           childs = {
               { id = "panel", class = "UISprite", imagename = "ui_sprites_lua", tablename = "panel" },
-              { id = "sparkle", class = "UIParticleFX", filename = "glow_fx", position = { 280, 80 } },
+              { id = "sparkle", class = "UIParticleFX", filename = "glow_fx", position = { 280, 128 } },
               { id = "title", class = "UILabel", position = { 0, 40 }, size = { 560, 60 },
                 text = "#PELLMORA_TITLE", fontPreset = "font_presets_lua:menuItem", color = { 240, 200, 100, 255 } },
               menuButton("new_game", "#menu_new_game", 170),
