@@ -1,16 +1,23 @@
 // UI description tables from outside: the bytes drive a generator that writes a script of widget
-// tables (keys, kinds, nesting, instances and related entries, values of the wrong type) as Lua
-// source; the UI manager builds them, one frame of input is dispatched, and every tree is removed.
+// tables (keys of every kind, nesting, instances and related entries, values of the wrong type) as Lua
+// source; the UI manager builds them over sprites, fonts, a scene and an effect that exist or not, a
+// few frames of input are dispatched and drawn, and every tree is removed.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
 
+#include "base/timer_manager.h"
 #include "files/file_system.h"
+#include "font_fuzz_support.h"
 #include "fuzz_support.h"
 #include "input/input_manager_win_mac.h"
 #include "lua_sandbox_fuzz_support.h"
+#include "particles/object_factory.h"
+#include "particles/particle_system.h"
 #include "platform/sdl/keyboard.h"
 #include "platform/sdl/mouse.h"
 #include "script/lex_binder.h"
@@ -33,8 +40,10 @@ private:
     size_t mPos = 0;
 };
 
-constexpr const char* kClasses[] = {"UIWidget", "UIWidget", "UIButton", "UILabel", "Nothing", ""};
-constexpr const char* kNames[] = {"a", "b", "c", "root", "caption", "t1"};
+constexpr const char* kClasses[] = {
+    "UIWidget",   "UIWidget",      "UIButton",     "UILabel",    "UISprite",   "UISceneNode", "UIParticleFX",
+    "UICheckBox", "UIProgressBar", "UIScrollArea", "UIListView", "UITextEdit", "Nothing",     ""};
+constexpr const char* kNames[] = {"a", "b", "c", "root", "caption", "t1", "childScrollArea", ""};
 constexpr const char* kTables[] = {"t1", "t2", "t3"};
 constexpr const char* kNumberKeys[] = {"modal",
                                        "hideStateDuration",
@@ -44,7 +53,44 @@ constexpr const char* kNumberKeys[] = {"modal",
                                        "hotkey",
                                        "defaultChildTabOrder",
                                        "tabNavigation",
-                                       "processMessageReturnValue"};
+                                       "processMessageReturnValue",
+                                       "captionOrder",
+                                       "halign",
+                                       "valign",
+                                       "wordWrap",
+                                       "pixelPrecision",
+                                       "xcoeff",
+                                       "ycoeff",
+                                       "lineHeight",
+                                       "kineticSpeed",
+                                       "step",
+                                       "kinetic",
+                                       "locked",
+                                       "orientation",
+                                       "filterSpecialCharacters",
+                                       "maxLength"};
+// Keys whose value names something, each with names that exist in the world and ones that do not.
+struct NameKey {
+    const char* key;
+    const char* values[4];
+};
+constexpr NameKey kNameKeys[] = {
+    {"imagename", {"parts_lua", "parts_lua", "missing_lua", ""}},
+    {"tablename", {"plain", "sized", "absent", ""}},
+    {"selectionImagename", {"parts_lua", "missing_lua", "parts_lua", ""}},
+    {"selectionTablename", {"plain", "absent", "sized", ""}},
+    {"scene", {"room_xml", "@parent/room/lamp", "@parent", "missing_xml"}},
+    {"filename", {"spark_fx", "missing_fx", "", "spark_fx"}},
+    {"text", {"#SKIP", "#unknown", "plain \xC3\xA9", "#"}},
+    {"font", {"system_font_fnt", "missing_fnt", "", "system_font_fnt"}},
+    {"fontPreset", {"font_presets_lua:Skip", "font_presets_lua:Sub", "font_presets_lua:none", "Skip"}},
+    {"bar", {"a", "b", "caption", ""}},
+    {"thumb", {"a", "b", "c", "caption"}},
+    {"progressBar", {"a", "b", "", "root"}},
+    {"orientation", {"vertical", "horizontal", "1", ""}},
+    {"sizeof", {"a", "caption", "", "root"}},
+    {"package", {"default", "absent", "", "default"}},
+};
 constexpr const char* kProperties[] = {"transparency", "offset", "color", "scale", "size"};
 constexpr const char* kCommands[] = {"show:a", "hide: b ,,c", "x", "showForcibly:", "none:a", "hideForcibly:t1"};
 constexpr const char* kStates[] = {"onIdle", "onHide", "onSelect", "onDisable", "custom"};
@@ -92,6 +138,15 @@ public:
             s += "related = { { filename = \"ui.lua\", id = \"" + std::string(choose(in, kTables)) + "\" } }, ";
         if (mask & 16) s += "position = " + value() + ", ";
         for (int i = in.pick(4); i > 0; --i) s += std::string(choose(in, kNumberKeys)) + " = " + value() + ", ";
+        for (int i = in.pick(5); i > 0; --i) {
+            const NameKey& key = kNameKeys[in.pick(std::size(kNameKeys))];
+            s += std::string(key.key) + " = " +
+                 (in.next() & 7 ? "\"" + std::string(key.values[in.pick(4)]) + "\"" : value()) + ", ";
+        }
+        const uint8_t more = in.next();
+        if (more & 1) s += "size = " + value() + ", ";
+        if (more & 2) s += "color = " + value() + ", ";
+        if (more & 4) s += "scale = " + value() + ", ";
         if ((mask & 32) && depth < 4) {
             s += "childs = {";
             for (int i = in.pick(4); i > 0; --i) s += (in.next() & 7 ? widget(depth + 1) : value()) + ", ";
@@ -133,18 +188,30 @@ public:
     }
 };
 
+// One looped emitter drawing the font image.
+const char* kEffect =
+    "<root><ParticleFX class_name=\"\"><mPosition x=\"1\" y=\"2\"/>"
+    "<mParticleEmitters sz=\"1\"><e0 class_name=\"ParticlePointEmitter\"><mMaxParticlesCount v=\"4\"/>"
+    "<mSpriteFileName v=\"parts_lua\"/><mSpriteTableName v=\"plain\"/>"
+    "<mEmitterLifeTime v=\"-1\"/><mLooped v=\"true\"/></e0></mParticleEmitters>"
+    "<mAnimationFilename v=\"\"/><mLoopedAnimation v=\"true\"/></ParticleFX></root>";
+
 struct World {
     World() : input(nullptr) {
-        QXFuzz::installThrowingAsserts();
-        QXFuzz::installLuaSandbox();
-        auto owned = std::make_unique<QXFuzz::BytesReader>();
-        reader = owned.get();
-        files.addReader(std::move(owned));
-        files.registerFile("ui.lua", "/ui.lua");
+        fonts.addFile("ui.lua", "");
+        fonts.addFile("parts_lua",
+                      "plain = { Image0 = 'font_png' }\nsized = { Image0 = 'font_png', Size = { 40, 12 } }");
+        fonts.addFile("room_xml",
+                      "<?xml version=\"1.0\"?>\n<Scene><Object name=\"room\"><Childs>"
+                      "<Object name=\"lamp\"/></Childs></Object></Scene>");
+        fonts.addFile("spark_fx", kEffect);
         input.startDevices(&mouse, &keys);
+        timers.setFrameTime(1.0f / 30.0f);
     }
-    QX::FileSystem files{QX::FileSystem::Chain::Empty};
-    QXFuzz::BytesReader* reader = nullptr;  // owned by the file system
+    QXFuzz::FontWorld& fonts = QXFuzz::fontWorld();
+    QX::ObjectFactory factory;
+    QX::ParticleSystem particles{1024u * 1024u};
+    QX::TimerManager timers;
     QX::LexBindedFunctionManager actions;
     StillMouse mouse;
     NoKeys keys;
@@ -159,7 +226,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Writer writer(in);
     std::string script;
     for (const char* table : kTables) script += std::string(table) + " = " + writer.widget(0) + "\n";
-    world.reader->add("/ui.lua", script);
+    world.fonts.base.reader->add("/ui.lua", script);
     {
         QX::UIManager ui;
         for (const char* table : kTables) {
@@ -169,12 +236,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
         QX::MouseDevice& mouse = *world.input.mouse();
-        for (int frame = 0; frame < 3 && !in.empty(); ++frame) {
+        QX::KeyboardDevice& keyboard = *world.input.keyboard();
+        QX::RenderSystem& render = world.fonts.base.render;
+        for (int frame = 0; frame < 4 && !in.empty(); ++frame) {
             mouse.previousLeftButton = mouse.leftButton;
             mouse.leftButton = in.next() & 0x80;
             mouse.x = in.next();
             mouse.y = in.next();
+            if (mouse.leftButton && !mouse.previousLeftButton) {
+                mouse.pressX = mouse.x;
+                mouse.pressY = mouse.y;
+            }
+            mouse.wheel = (static_cast<int>(in.next() % 3) - 1) * 120;
+            std::copy(std::begin(keyboard.keys), std::end(keyboard.keys), std::begin(keyboard.previousKeys));
+            std::fill(std::begin(keyboard.keys), std::end(keyboard.keys), uint8_t{0});
+            keyboard.keys[in.next()] = 0x80;
             ui.update();
+            if (render.beginScene()) {
+                ui.render();
+                render.endScene();
+            }
         }
         for (QX::UIWidget* root : ui.roots()) {
             if (ui.removeWidget(root) != 0) std::abort();  // a root must answer as one
