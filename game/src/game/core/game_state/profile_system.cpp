@@ -129,7 +129,11 @@ bool ProfileSystem::loadProfileList() {
     if (folder.empty()) return false;
     const auto bytes = QX::readWholeFile(folder + kListFile, kMaxListFileSize);
     if (!bytes) return false;
-    const auto image = parseProfileList(bytes->data(), bytes->size());
+    return loadProfileList(bytes->data(), bytes->size());
+}
+
+bool ProfileSystem::loadProfileList(const uint8_t* bytes, size_t count) {
+    const auto image = parseProfileList(bytes, count);
     if (!image) return false;
     if (!image->checksumMatches()) {
         mCurrent = 0;

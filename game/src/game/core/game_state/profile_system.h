@@ -48,6 +48,8 @@ public:
     // False, with the list unchanged, for a missing or too short file; false, with the first
     // profile made current, for a body that fails its checksum.
     bool loadProfileList();
+    // The same for the file's bytes, already read.
+    bool loadProfileList(const uint8_t* bytes, size_t count);
 
     // "profile<number>.opt"; false for an invalid index or a failed write.
     bool saveProfileOptions(int index);
