@@ -43,7 +43,8 @@ void loadList(const std::vector<uint8_t>& bytes) {
     const std::vector<uint8_t> written = HOG::encodeProfileList(records, profiles.currentIndex());
     HOG::ProfileSystem again;
     if (!again.loadProfileList(written.data(), written.size())) std::abort();
-    if (again.profileCount() != profiles.profileCount() || again.currentIndex() != profiles.currentIndex()) std::abort();
+    if (again.profileCount() != profiles.profileCount() || again.currentIndex() != profiles.currentIndex())
+        std::abort();
     for (int i = 0; i < again.profileCount(); ++i) {
         if (again.profile(i)->name != profiles.profile(i)->name) std::abort();
         if (again.profile(i)->number != profiles.profile(i)->number) std::abort();

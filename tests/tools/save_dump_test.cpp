@@ -34,7 +34,8 @@ ToolRun run(const std::string& arguments) {
 }
 
 void put(const std::string& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 std::string slurp(const std::string& path) {
@@ -44,9 +45,9 @@ std::string slurp(const std::string& path) {
 
 // Two profiles, "Zo\u00EB" (number 0, newGame 0) and "B\"o" (number 1, newGame 1), the second current.
 const Bytes kList = {
-    0x8F, 0x01, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0,                            // checksum 399, count 2, current 1
-    3, 0, 0, 0, 'Z', 0, 'o', 0, 0xEB, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // sum 183
-    3, 0, 0, 0, 'B', 0, '"', 0, 'o', 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0,   // sum 216
+    0x8F, 0x01, 0, 0, 2,   0, 0,   0, 1,    0, 0, 0,                          // checksum 399, count 2, current 1
+    3,    0,    0, 0, 'Z', 0, 'o', 0, 0xEB, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // sum 183
+    3,    0,    0, 0, 'B', 0, '"', 0, 'o',  0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0,  // sum 216
 };
 
 const char* kListText =

@@ -79,8 +79,8 @@ bool dumpOptions(const std::vector<uint8_t>& bytes, std::ostream& out) {
         return false;
     }
     if (body->size() != HOG::ProfileOptions::kSize)
-        out << body->size() << " option bytes (" << (body->size() < HOG::ProfileOptions::kSize ? "the rest default" : "the first 32 count")
-            << ")\n";
+        out << body->size() << " option bytes ("
+            << (body->size() < HOG::ProfileOptions::kSize ? "the rest default" : "the first 32 count") << ")\n";
     const HOG::ProfileOptions o = HOG::ProfileOptions::fromBytes(body->data(), body->size());
     out << "fullscreen " << unsigned(o.fullscreen) << "\n";
     out << "musicVolume " << number(o.musicVolume) << "\n";

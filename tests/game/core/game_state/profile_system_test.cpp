@@ -51,7 +51,8 @@ Bytes slurp(const std::string& path) {
 }
 
 void put(const std::string& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 void putU32(Bytes& bytes, size_t at, uint32_t value) {
@@ -96,8 +97,9 @@ TEST_F(ProfileSystemTest, WritesTheListFieldByField) {
     profiles.profile(0)->newGame = 0;
     ASSERT_TRUE(profiles.saveProfileList());
     const Bytes body = {
-        3, 0, 0, 0, 'Z', 0, 'o', 0, 0xEB, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // L, name + 2 zero bytes, number 0, newGame 0
-        2, 0, 0, 0, 'B', 0, 'o', 0, 1, 0, 0, 0, 1, 0, 0, 0,                // L, name with no padding, number 1, newGame 1
+        3, 0, 0, 0, 'Z', 0, 'o', 0, 0xEB, 0, 0, 0, 0, 0, 0, 0,
+        0, 0, 0, 0,                                             // L, name + 2 zero bytes, number 0, newGame 0
+        2, 0, 0, 0, 'B', 0, 'o', 0, 1,    0, 0, 0, 1, 0, 0, 0,  // L, name with no padding, number 1, newGame 1
     };
     // 3 + 'Z' + 'o' - 21 + 2 + 'B' + 'o' + 1 + 1, each byte signed.
     const int32_t sum = 3 + 90 + 111 - 21 + 2 + 66 + 111 + 1 + 1;
@@ -192,19 +194,15 @@ struct DeleteCase {
 
 TEST_F(ProfileSystemTest, DeletingKeepsTheCurrentProfile) {
     const DeleteCase cases[] = {
-        {3, 2, 0, 1},  // above the current one: the current one moves up a row
-        {3, 2, 1, 1},
-        {3, 1, 0, 0},
-        {3, 2, 2, 1},  // the current one, last: the one before it
-        {3, 1, 1, 1},  // the current one, not last: the row that takes its place
-        {3, 0, 0, 0},
-        {3, 0, 2, 0},  // below the current one
-        {3, 1, 2, 1},
-        {2, 1, 1, 0},
-        {2, 0, 1, 0},
+        {3, 2, 0, 1},                              // above the current one: the current one moves up a row
+        {3, 2, 1, 1}, {3, 1, 0, 0}, {3, 2, 2, 1},  // the current one, last: the one before it
+        {3, 1, 1, 1},                              // the current one, not last: the row that takes its place
+        {3, 0, 0, 0}, {3, 0, 2, 0},                // below the current one
+        {3, 1, 2, 1}, {2, 1, 1, 0}, {2, 0, 1, 0},
     };
     for (const DeleteCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.profiles << " profiles, current " << c.current << ", deleting " << c.deleted);
+        SCOPED_TRACE(testing::Message() << c.profiles << " profiles, current " << c.current << ", deleting "
+                                        << c.deleted);
         HOG::ProfileSystem profiles;
         for (int i = 0; i < c.profiles; ++i) ASSERT_TRUE(profiles.createProfile(std::u16string(1, char16_t(u'a' + i))));
         profiles.setCurrentIndex(c.current);
@@ -358,8 +356,10 @@ TEST(ProfileListParseTest, HostileListsAreReadWithinTheirBody) {
     cut.resize(cut.size() - 1);
     const std::vector<HostileCase> cases = {
         {"a huge count", listOf(0xFFFFFFFFu, 0, a), {u"a"}, 0},
-        {"more than ten records", listOf(12, 11, twelveBody),
-         {u"a", u"b", u"c", u"d", u"e", u"f", u"g", u"h", u"i", u"j"}, 0},
+        {"more than ten records",
+         listOf(12, 11, twelveBody),
+         {u"a", u"b", u"c", u"d", u"e", u"f", u"g", u"h", u"i", u"j"},
+         0},
         {"a name longer than the body", listOf(2, 0, join({recordOf(0xFFFFFFFFu, u"", 1, 1)})), {}, 0},
         {"a name that fills the body without its numbers", listOf(1, 0, Bytes{2, 0, 0, 0, 'a', 0, 'b', 0}), {}, 0},
         {"a record cut short", listOf(2, 1, cut), {u"a"}, 0},
@@ -409,8 +409,8 @@ TEST(ProfileOptionsTest, FieldsSitAtTheirOffsets) {
     o.amuletsShown = 0x01020304;
     o.firstHint = 0xA4;
     o.gameCompleted = 0xA5;
-    const std::array<uint8_t, 32> image = {0xA1, 0, 0, 0, 0, 0, 0x80, 0x3E, 0, 0, 0, 0xC0, 0, 0, 0xC0, 0x3F,
-                                           0xA2, 0xA3, 0, 0, 4, 3, 2, 1, 0, 0, 0, 0, 0xA4, 0xA5, 0, 0};
+    const std::array<uint8_t, 32> image = {0xA1, 0,    0, 0, 0, 0, 0x80, 0x3E, 0, 0, 0, 0xC0, 0,    0,    0xC0, 0x3F,
+                                           0xA2, 0xA3, 0, 0, 4, 3, 2,    1,    0, 0, 0, 0,    0xA4, 0xA5, 0,    0};
     EXPECT_EQ(o.toBytes(), image);
     EXPECT_EQ(HOG::ProfileOptions::fromBytes(image.data(), image.size()), o);
 }

@@ -25,7 +25,8 @@ uint32_t getU32(const uint8_t* at) {
 
 int32_t profileChecksum(const uint8_t* bytes, size_t count) {
     uint32_t sum = 0;  // wraps like 32-bit int arithmetic, without the undefined overflow
-    for (size_t i = 0; i < count; ++i) sum += static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(bytes[i])));
+    for (size_t i = 0; i < count; ++i)
+        sum += static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(bytes[i])));
     return static_cast<int32_t>(sum);
 }
 
@@ -84,7 +85,8 @@ std::optional<ProfileListImage> parseProfileList(const uint8_t* bytes, size_t co
             ++image.duplicatesSkipped;
             continue;
         }
-        if (static_cast<int64_t>(stored) == image.storedCurrent) mappedCurrent = static_cast<int64_t>(image.records.size());
+        if (static_cast<int64_t>(stored) == image.storedCurrent)
+            mappedCurrent = static_cast<int64_t>(image.records.size());
         image.records.push_back(std::move(record));
     }
     image.current = mappedCurrent >= 0 ? static_cast<int32_t>(mappedCurrent) : 0;

@@ -10,15 +10,15 @@ namespace HOG {
 struct ProfileOptions {
     static constexpr size_t kSize = 32;
 
-    uint8_t fullscreen = 1;        // +0
-    float musicVolume = 0.5f;      // +4, 0 to 1
-    float soundVolume = 1.0f;      // +8, 0 to 1
-    float ambientVolume = 0.75f;   // +12, 0 to 1
-    uint8_t difficulty = 0;        // +16: 0 easy, 1 hard
-    uint8_t useSystemCursor = 0;   // +17
-    int32_t amuletsShown = 0;      // +20: 1 once the amulets button's show animation has run
-    uint8_t firstHint = 1;         // +28: the first hint is still to come
-    uint8_t gameCompleted = 0;     // +29
+    uint8_t fullscreen = 1;       // +0
+    float musicVolume = 0.5f;     // +4, 0 to 1
+    float soundVolume = 1.0f;     // +8, 0 to 1
+    float ambientVolume = 0.75f;  // +12, 0 to 1
+    uint8_t difficulty = 0;       // +16: 0 easy, 1 hard
+    uint8_t useSystemCursor = 0;  // +17
+    int32_t amuletsShown = 0;     // +20: 1 once the amulets button's show animation has run
+    uint8_t firstHint = 1;        // +28: the first hint is still to come
+    uint8_t gameCompleted = 0;    // +29
 
     // Little-endian at the offsets above; the unused bytes are zero.
     std::array<uint8_t, kSize> toBytes() const;

@@ -73,7 +73,8 @@ int32_t ProfileSystem::nextNumber() const {
     if (highest < std::numeric_limits<int32_t>::max()) return static_cast<int32_t>(highest + 1);
     // A stored number at the top of the range: take the lowest free one instead of wrapping.
     for (int32_t n = 0;; ++n) {
-        const bool used = std::any_of(mProfiles.begin(), mProfiles.end(), [n](const auto& p) { return p->number == n; });
+        const bool used =
+            std::any_of(mProfiles.begin(), mProfiles.end(), [n](const auto& p) { return p->number == n; });
         if (!used) return n;
     }
 }
