@@ -8,7 +8,9 @@
 
 namespace HOG {
 
-struct Profile {
+// Open fields; a class, as the game's services forward-declare it.
+class Profile {
+public:
     std::u16string name;       // UTF-16 code units, as typed
     int32_t number = 0;        // "profile<number>.opt", "savegame<number>.sav"; unique in the list
     bool userCreated = false;  // false only for the default profile
