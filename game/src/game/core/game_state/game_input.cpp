@@ -106,7 +106,7 @@ void Game::applyWindowOptions(const ProfileOptions& options) {
     GameApplication* application = GameApplication::instancePtr();
     if (!application || !application->windowInfo) return;
     // The system arrow goes only where the game draws a cursor of its own.
-    application->windowInfo->hideSystemCursor = !options.systemCursor && application->cursor() ? 1 : 0;
+    application->windowInfo->hideSystemCursor = !options.useSystemCursor && application->cursor() ? 1 : 0;
 }
 
 }  // namespace HOG

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "game/core/game_state/profile_options.h"
+
 namespace HOG {
 
 class GameLuaState;
@@ -14,13 +16,6 @@ class GameViewAccess;
 class Profile;
 class View;
 class ViewEffect;
-
-// The current player's options as the hub applies them.
-struct ProfileOptions {
-    bool fullscreen = false;
-    bool systemCursor = false;
-    int32_t difficulty = 0;
-};
 
 // Saved games and profiles.
 class GamePersistence {
