@@ -54,12 +54,13 @@ bool readList(LogoList& list) {
 // decoded size: padding to powers of two must not show.
 QX::Sprite* makeLogoSprite(const std::string& name) {
     if (!QX::PngImage::isPng(name, kPackage)) return nullptr;
-    QX::PngImage image;
-    if (!image.load(name, kPackage)) return nullptr;
-    const float width = static_cast<float>(image.getDecodedWidth());
-    const float height = static_cast<float>(image.getDecodedHeight());
-    image.padToPowerOfTwo();
-    QX::Texture* texture = QX::TextureManager::instance().getTextureFromImage(&image, name, kPackage);
+    auto image = std::make_unique<QX::PngImage>();
+    if (!image->load(name, kPackage)) return nullptr;
+    const float width = static_cast<float>(image->getDecodedWidth());
+    const float height = static_cast<float>(image->getDecodedHeight());
+    image->padToPowerOfTwo();
+    // The texture adopts the image.
+    QX::Texture* texture = QX::TextureManager::instance().getTextureFromImage(image.release(), name, kPackage);
     if (!texture) return nullptr;
     QX::Sprite* sprite = QX::SpriteManager<QX::Sprite>::instance().createSprite(texture);
     if (sprite->frames.empty()) sprite->frames.emplace_back();
