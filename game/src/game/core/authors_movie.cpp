@@ -96,7 +96,7 @@ void AuthorsMovie::onActivate() {
         desc.group = 1;
         id = sounds->loadSound(desc);
     }
-    sounds->playSound(id);
+    mMusicHandle = sounds->playSound(id);
 }
 
 void AuthorsMovie::onDeactivate() {

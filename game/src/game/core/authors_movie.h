@@ -46,6 +46,8 @@ public:
     bool creditsLoaded() const { return mCreditsLoaded; }
     AE::ISceneNode* scene() const { return mScene; }
     QX::UIWidget* window() const { return mWindow; }
+    // The handle of the menu music this state last started, 0 when none.
+    unsigned int musicHandle() const { return mMusicHandle; }
 
 private:
     void readSettings();
@@ -55,6 +57,7 @@ private:
     bool mCreditsLoaded = false;
     QX::UIWidget* mWindow = nullptr;   // a root of the UI manager
     QX::ILexBinder* mBinder = nullptr;  // ours in the registry, null when another object holds the name
+    unsigned int mMusicHandle = 0;
 };
 
 }  // namespace HOG
