@@ -37,6 +37,7 @@ filelist = {
     { name = "cursor_v4_xml", filename = "/scenes/cursor_v4.xml" },
     { name = "authors_movie_config_xml", filename = "/settings/authors_movie_config.xml" },
     { name = "authors_ui", filename = "/ui/authors_ui.lua" },
+    { name = "authors_sprites_lua", filename = "/ui/authors_sprites.lua" },
     { name = "credits_xml", filename = "/scenes/credits.xml" },
     { name = "credits_backdrop_png", filename = "/credits/backdrop.png" },
     { name = "credits_star_png", filename = "/credits/star.png" },
