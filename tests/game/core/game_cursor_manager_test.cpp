@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -67,6 +68,12 @@ protected:
         world.addImage("hand_png", 16, 16);
         world.files().addFile("arrow_xml", cursorScene("arrow_png"));
         world.files().addFile("hand_xml", cursorScene("hand_png"));
+        // A cursor whose scene carries a camera that would move the view by (-500, -300).
+        std::string withCamera = cursorScene("arrow_png");
+        withCamera.insert(withCamera.rfind("</Scene>"),
+                          "<Object type=\"MovieCamera\" name=\"cam\"><Parameters X=\"500\" Y=\"300\" Enable=\"1\"/>"
+                          "<Activationframes><Attribute startFrame=\"0\"/></Activationframes></Object>");
+        world.files().addFile("camera_xml", withCamera);
     }
     std::unique_ptr<HOG::GameCursorManager> make(const std::vector<std::string>& scenes) {
         world.files().addFile("custom_cursors_xml", cursorList(scenes));
@@ -160,6 +167,20 @@ TEST_F(GameCursorManagerTest, DrawnAtTheMouseInWindowPixelsAtTheWindowsScaleWith
         EXPECT_FLOAT_EQ(b.right - b.left, 32.0f * scale) << scale;
         EXPECT_FLOAT_EQ(b.bottom - b.top, 16.0f * scale) << scale;
     }
+    // A camera in the cursor's scene cannot move the view while the cursor is drawn: its draw has the
+    // same projection as a cursor without one.
+    world.renderSystem().flush();
+    world.device().draws.clear();
+    drawAt(*cursors, 300, 200, 1.0f);
+    ASSERT_FALSE(world.device().draws.empty());
+    const QX::Platform::Matrix4 plain = world.device().draws.back().projection;
+    auto withCamera = make({"camera_xml"});
+    withCamera->update(0.1f);
+    ASSERT_EQ(withCamera->cursorScene(0)->getChildren().size(), 2u);
+    world.device().draws.clear();
+    drawAt(*withCamera, 300, 200, 1.0f);
+    ASSERT_FALSE(world.device().draws.empty());
+    EXPECT_EQ(std::memcmp(&world.device().draws.back().projection, &plain, sizeof plain), 0);
     // The lock is taken for the draw and given back as it was.
     QX::RenderSystem& rs = world.renderSystem();
     EXPECT_FALSE(rs.isViewLocked());
