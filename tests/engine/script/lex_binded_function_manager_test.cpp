@@ -1,8 +1,8 @@
 // The named-action registry: the first binding of a name stays, and an owner's unregister removes
 // only its own binder.
-#include "script/lex_binder.h"
-
 #include <gtest/gtest.h>
+
+#include "script/lex_binder.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "platform/sdl/keyboard.h"
 #include "platform/sdl/mouse.h"
 #include "script/lex_binder.h"
+#include "support/scripted_keys.h"
 #include "support/sound_world.h"
 #include "support/sprite_fixtures.h"
-#include "support/scripted_keys.h"
 #include "ui/ui_button.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_widget.h"
@@ -89,7 +89,8 @@ TEST(AuthorsMovieTest, EscapeReturnsWhereTheCreditsCameFrom) {
         const char* to;
     };
     // From the main menu's options, from the in-game options, and at the end of the game.
-    for (const Case c : {Case{"MainMenu", true, "MainMenu"}, Case{"Game", false, "Game"}, Case{"Game", true, "MainMenu"}}) {
+    for (const Case c :
+         {Case{"MainMenu", true, "MainMenu"}, Case{"Game", false, "Game"}, Case{"Game", true, "MainMenu"}}) {
         SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
         CreditsWorld w;
         w.states.setState(c.from);

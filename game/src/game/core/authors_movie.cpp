@@ -47,7 +47,8 @@ void AuthorsMovie::load() {
         }
     }
     if (!mWindow) {
-        if (QX::UIManager* ui = QX::UIManager::instancePtr()) mWindow = ui->load("authors_ui", "authors_wnd", nullptr, "default");
+        if (QX::UIManager* ui = QX::UIManager::instancePtr())
+            mWindow = ui->load("authors_ui", "authors_wnd", nullptr, "default");
     }
     AE::ISceneNode* root = nullptr;
     pugi::xml_document scratch;
@@ -127,7 +128,8 @@ void AuthorsMovie::render() {
 }
 
 void AuthorsMovie::changeState() {
-    if (AppStateManager* states = AppStateManager::instancePtr()) states->setState(returnToMainMenu ? "MainMenu" : "Game");
+    if (AppStateManager* states = AppStateManager::instancePtr())
+        states->setState(returnToMainMenu ? "MainMenu" : "Game");
 }
 
 }  // namespace HOG

@@ -55,7 +55,7 @@ private:
     AE::ISceneNode* mScene = nullptr;  // owned
     std::string mAnimSceneFileName;
     bool mCreditsLoaded = false;
-    QX::UIWidget* mWindow = nullptr;   // a root of the UI manager
+    QX::UIWidget* mWindow = nullptr;    // a root of the UI manager
     QX::ILexBinder* mBinder = nullptr;  // ours in the registry, null when another object holds the name
     unsigned int mMusicHandle = 0;
 };

@@ -75,8 +75,8 @@ void GameCursorManager::drawCursor(float scale) {
     if (!scene) return;
     const QX::InputManager* input = QX::InputManager::instancePtr();
     const QX::MouseDevice* mouse = input ? input->mouse() : nullptr;
-    const QX::Vector2f at = mouse ? QX::Vector2f(static_cast<float>(mouse->x), static_cast<float>(mouse->y))
-                                  : QX::Vector2f(0.0f, 0.0f);
+    const QX::Vector2f at =
+        mouse ? QX::Vector2f(static_cast<float>(mouse->x), static_cast<float>(mouse->y)) : QX::Vector2f(0.0f, 0.0f);
     scene->setGlobalPosition(at);
     scene->setScaleX(scale);
     scene->setScaleY(scale);

@@ -46,7 +46,9 @@ public:
     bool systemArrowWanted() const { return mSystemCursorOption && mSystemCursorOption(); }
     bool wantsSystemArrow() const override { return systemArrowWanted(); }
     size_t cursorCount() const { return mCursors.size(); }
-    AE::ISceneNode* cursorScene(size_t index) const { return index < mCursors.size() ? mCursors[index].get() : nullptr; }
+    AE::ISceneNode* cursorScene(size_t index) const {
+        return index < mCursors.size() ? mCursors[index].get() : nullptr;
+    }
 
 private:
     // The current cursor's scene, or null for an index outside the list.

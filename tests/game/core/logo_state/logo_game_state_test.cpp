@@ -65,9 +65,12 @@ struct LogoWorld {
         QX::MouseDevice& mouse = *input.mouse();
         for (int i = 0; i < 256; ++i) keys.previousKeys[i] = keys.keys[i] = 0;
         mouse.previousLeftButton = mouse.leftButton = mouse.previousRightButton = mouse.rightButton = 0;
-        if (vk == QX::Platform::VK::LButton) mouse.previousLeftButton = 0x80;
-        else if (vk == QX::Platform::VK::RButton) mouse.previousRightButton = 0x80;
-        else if (vk) keys.previousKeys[vk] = 0x80;
+        if (vk == QX::Platform::VK::LButton)
+            mouse.previousLeftButton = 0x80;
+        else if (vk == QX::Platform::VK::RButton)
+            mouse.previousRightButton = 0x80;
+        else if (vk)
+            keys.previousKeys[vk] = 0x80;
     }
 
     QX::ConfigManager config;
@@ -80,7 +83,8 @@ struct LogoWorld {
     HOG::AppStateManager states;
 };
 
-const char kTwoLogos[] = R"(<root><logo name="first.png" duration="3" esc="1"/><logo name="second.png" duration="4"/></root>)";
+const char kTwoLogos[] =
+    R"(<root><logo name="first.png" duration="3" esc="1"/><logo name="second.png" duration="4"/></root>)";
 
 TEST(LogoListTest, ReadsEveryChildInOrderWithDefaults) {
     const std::string xml = R"(<root><a name="x.png" duration="2.5" esc="1" localized="1"/><!-- note --><b/>
@@ -111,9 +115,10 @@ TEST(LogoListTest, ImagePathsFollowTheLanguageWithoutACut) {
         const char* language;
         const char* path;
     };
-    for (const Case c : {Case{0, "en", "/pc_logo/studio.png"}, Case{0, "local", "/pc_logo/studio.png"},
-                         Case{1, "local", "/pc_localization/studio.png"}, Case{1, "en", "/pc_localization/en/studio.png"},
-                         Case{7, "de", "/pc_localization/de/studio.png"}}) {
+    for (const Case c :
+         {Case{0, "en", "/pc_logo/studio.png"}, Case{0, "local", "/pc_logo/studio.png"},
+          Case{1, "local", "/pc_localization/studio.png"}, Case{1, "en", "/pc_localization/en/studio.png"},
+          Case{7, "de", "/pc_localization/de/studio.png"}}) {
         HOG::LogoListEntry entry;
         entry.name = "studio.png";
         entry.localized = c.localized;

@@ -10,7 +10,7 @@
 namespace HOG {
 
 struct LogoListEntry {
-    std::string name;      // the image file name, also its logical name
+    std::string name;       // the image file name, also its logical name
     float duration = 0.0f;  // seconds on screen
     int32_t esc = 0;        // non-zero: the player may skip it
     int32_t localized = 0;  // non-zero: the image lies in the language's folder
