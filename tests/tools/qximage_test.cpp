@@ -67,6 +67,33 @@ TEST_F(QXImageToolTest, DrawsDescribedPicturesInEveryType) {
     EXPECT_EQ(QXTest::pixelAt(image.getData(), 16, 15, 0), (std::vector<uint8_t>{0xF0, 0, 0, 0xFF}));
 }
 
+TEST_F(QXImageToolTest, DrawsDiscsRingsTrianglesAndBlockText) {
+    const std::string text =
+        "size 40 20\nfill 000000ff\ndisc 5 5 3 ff0000ff\nring 15 5 4 1 00ff00ff\n"
+        "tri 20 0 30 0 20 10 0000ffff\ntext 0 12 1 ffffffff AB\n";
+    ASSERT_EQ(run("picture " + describe("s.txt", text) + " " + dir.file("s.png")), 0);
+    files.addFile("s_png", slurp(dir.file("s.png")));
+    QX::PngImage image;
+    ASSERT_TRUE(image.load("s_png", "default"));
+    const std::vector<uint8_t> black{0, 0, 0, 0xFF}, red{0xFF, 0, 0, 0xFF}, green{0, 0xFF, 0, 0xFF},
+        blue{0, 0, 0xFF, 0xFF}, white{0xFF, 0xFF, 0xFF, 0xFF};
+    struct Case {
+        uint32_t x, y;
+        const std::vector<uint8_t>& rgba;
+    };
+    const Case cases[] = {
+        {5, 5, red},    {8, 5, red},     {9, 5, black},                   // the disc: centre, edge, outside
+        {15, 5, black}, {19, 5, green},  {15, 1, green},                  // the ring: hollow, on it
+        {21, 1, blue},  {29, 8, black},                                   // the triangle: inside, beyond the slope
+        {0, 12, black}, {1, 12, white},  {2, 13, black}, {0, 15, white},  // "A": top, sides, bar
+        {6, 12, white}, {10, 12, black},                                  // "B" starts at 6: its top row stops at 4
+    };
+    for (const Case& c : cases) EXPECT_EQ(QXTest::pixelAt(image.getData(), 40, c.x, c.y), c.rgba) << c.x << "," << c.y;
+    // A sign the block face lacks, or a flat triangle, is refused.
+    EXPECT_EQ(run("picture " + describe("t.txt", "size 8 8\ntext 0 0 1 ffffffff a~\n") + " " + dir.file("t.png")), 1);
+    EXPECT_EQ(run("picture " + describe("f.txt", "size 8 8\ntri 0 0 4 4 8 8 ffffffff\n") + " " + dir.file("f.png")), 1);
+}
+
 TEST_F(QXImageToolTest, ConvertsToQxtAndDds) {
     ASSERT_EQ(run("picture " + describe("c.txt", "size 16 8\ngradient 0 0 16 8 000000ff ffffffff v\n") + " " +
                   dir.file("c.png")),

@@ -1,5 +1,7 @@
 // qximage: draws pictures from text descriptions into PNG files, and converts PNG files to QXT and DDS
 // (uncompressed, palettised, DXT1, DXT3, DXT5) for the content and the tests.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -56,6 +58,62 @@ bool parseColor(const std::string& text, uint8_t out[4]) {
     if (*end) return false;
     for (int i = 0; i < 4; ++i) out[i] = uint8_t(v >> (24 - 8 * i));
     return true;
+}
+
+// A 5 x 7 block face for the "text" command: capitals, digits and a few signs, one row a byte.
+struct Glyph {
+    char c;
+    uint8_t rows[7];
+};
+constexpr Glyph kGlyphs[] = {
+    {'A', {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}},
+    {'B', {0x1E, 0x11, 0x11, 0x1E, 0x11, 0x11, 0x1E}},
+    {'C', {0x0E, 0x11, 0x10, 0x10, 0x10, 0x11, 0x0E}},
+    {'D', {0x1E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1E}},
+    {'E', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F}},
+    {'F', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x10}},
+    {'G', {0x0E, 0x11, 0x10, 0x17, 0x11, 0x11, 0x0F}},
+    {'H', {0x11, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}},
+    {'I', {0x0E, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E}},
+    {'J', {0x07, 0x02, 0x02, 0x02, 0x02, 0x12, 0x0C}},
+    {'K', {0x11, 0x12, 0x14, 0x18, 0x14, 0x12, 0x11}},
+    {'L', {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F}},
+    {'M', {0x11, 0x1B, 0x15, 0x15, 0x11, 0x11, 0x11}},
+    {'N', {0x11, 0x11, 0x19, 0x15, 0x13, 0x11, 0x11}},
+    {'O', {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}},
+    {'P', {0x1E, 0x11, 0x11, 0x1E, 0x10, 0x10, 0x10}},
+    {'Q', {0x0E, 0x11, 0x11, 0x11, 0x15, 0x12, 0x0D}},
+    {'R', {0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11}},
+    {'S', {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E}},
+    {'T', {0x1F, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04}},
+    {'U', {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}},
+    {'V', {0x11, 0x11, 0x11, 0x11, 0x11, 0x0A, 0x04}},
+    {'W', {0x11, 0x11, 0x11, 0x15, 0x15, 0x15, 0x0A}},
+    {'X', {0x11, 0x11, 0x0A, 0x04, 0x0A, 0x11, 0x11}},
+    {'Y', {0x11, 0x11, 0x11, 0x0A, 0x04, 0x04, 0x04}},
+    {'Z', {0x1F, 0x01, 0x02, 0x04, 0x08, 0x10, 0x1F}},
+    {'0', {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}},
+    {'1', {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E}},
+    {'2', {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}},
+    {'3', {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E}},
+    {'4', {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02}},
+    {'5', {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E}},
+    {'6', {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E}},
+    {'7', {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08}},
+    {'8', {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}},
+    {'9', {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C}},
+    {'.', {0x00, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x0C}},
+    {'-', {0x00, 0x00, 0x00, 0x1F, 0x00, 0x00, 0x00}},
+    {'!', {0x04, 0x04, 0x04, 0x04, 0x04, 0x00, 0x04}},
+    {'&', {0x0C, 0x12, 0x14, 0x08, 0x15, 0x12, 0x0D}},
+    {' ', {0, 0, 0, 0, 0, 0, 0}},
+};
+
+const Glyph* findGlyph(char c) {
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    for (const Glyph& g : kGlyphs)
+        if (g.c == c) return &g;
+    return nullptr;
 }
 
 struct Canvas {
@@ -123,6 +181,66 @@ int drawPicture(const std::string& descriptionPath, const std::string& outPath) 
             if (!(words >> cell >> c1 >> c2) || !cell || !parseColor(c1, a) || !parseColor(c2, b)) return bad();
             for (uint32_t y = 0; y < canvas.height; ++y)
                 for (uint32_t x = 0; x < canvas.width; ++x) canvas.put(x, y, (x / cell + y / cell) % 2 ? b : a);
+        } else if (command == "disc" || command == "ring") {
+            // disc cx cy r colour; ring cx cy r thickness colour
+            int64_t cx, cy, r, thickness = 0;
+            if (!(words >> cx >> cy >> r) || r <= 0 || r > 8192) return bad();
+            if (command == "ring" && (!(words >> thickness) || thickness <= 0)) return bad();
+            if (!(words >> c1) || !parseColor(c1, a)) return bad();
+            const int64_t inner = command == "ring" ? std::max<int64_t>(r - thickness, 0) : -1;
+            for (int64_t y = cy - r; y <= cy + r; ++y) {
+                for (int64_t x = cx - r; x <= cx + r; ++x) {
+                    const int64_t d = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+                    if (d <= r * r && (inner < 0 || d >= inner * inner)) canvas.put(x, y, a);
+                }
+            }
+        } else if (command == "tri") {
+            // tri x0 y0 x1 y1 x2 y2 colour: every pixel whose centre lies inside
+            double x[3], y[3];
+            if (!(words >> x[0] >> y[0] >> x[1] >> y[1] >> x[2] >> y[2] >> c1) || !parseColor(c1, a)) return bad();
+            const double area = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
+            if (area == 0) return bad();
+            const int64_t minX = int64_t(std::max(0.0, std::min({x[0], x[1], x[2]})));
+            const int64_t maxX = int64_t(std::min(double(canvas.width), std::max({x[0], x[1], x[2]}) + 1));
+            const int64_t minY = int64_t(std::max(0.0, std::min({y[0], y[1], y[2]})));
+            const int64_t maxY = int64_t(std::min(double(canvas.height), std::max({y[0], y[1], y[2]}) + 1));
+            for (int64_t py = minY; py < maxY; ++py) {
+                for (int64_t px = minX; px < maxX; ++px) {
+                    const double qx = double(px) + 0.5, qy = double(py) + 0.5;
+                    double w[3];
+                    for (int k = 0; k < 3; ++k) {
+                        const int i = (k + 1) % 3, j = (k + 2) % 3;
+                        w[k] = ((x[j] - x[i]) * (qy - y[i]) - (qx - x[i]) * (y[j] - y[i])) / area;
+                    }
+                    if (w[0] >= 0 && w[1] >= 0 && w[2] >= 0) canvas.put(px, py, a);
+                }
+            }
+        } else if (command == "text") {
+            // text x|center y scale colour words...: the block face, 6 x scale pixels a character
+            std::string at, rest;
+            int64_t y0, scale;
+            if (!(words >> at >> y0 >> scale >> c1) || scale <= 0 || scale > 256 || !parseColor(c1, a)) return bad();
+            std::getline(words >> std::ws, rest);
+            for (const char c : rest)
+                if (!findGlyph(c)) return bad();
+            const int64_t advance = 6 * scale;
+            const int64_t textWidth = int64_t(rest.size()) * advance - scale;
+            int64_t x0 = 0;
+            if (at == "center")
+                x0 = (int64_t(canvas.width) - textWidth) / 2;
+            else {
+                std::istringstream number(at);
+                if (!(number >> x0)) return bad();
+            }
+            for (size_t i = 0; i < rest.size(); ++i) {
+                const Glyph* g = findGlyph(rest[i]);
+                for (int row = 0; row < 7; ++row)
+                    for (int col = 0; col < 5; ++col)
+                        if (g->rows[row] & (0x10 >> col))
+                            for (int64_t dy = 0; dy < scale; ++dy)
+                                for (int64_t dx = 0; dx < scale; ++dx)
+                                    canvas.put(x0 + int64_t(i) * advance + col * scale + dx, y0 + row * scale + dy, a);
+            }
         } else {
             return bad();
         }

@@ -9,6 +9,9 @@
 #include "base/timer_manager.h"
 #include "files/config_manager.h"
 #include "game/core/app_state_manager.h"
+#include "game/core/authors_movie.h"
+#include "game/core/game_cursor_manager.h"
+#include "game/core/logo_state/logo_game_state.h"
 #include "input/input_manager_win_mac.h"
 #include "particles/particle_system.h"
 #include "platform/recording_render_device.h"
@@ -141,9 +144,15 @@ TEST(GameApplicationTest, TheTitleIsTheLocalisedTitleTextAndTheSystemCursorIsHid
     app.shutdown();
 }
 
+// The game application without a cursor manager, as it is where no cursor scene loads.
+class NoCursorApplication : public GameApplication {
+protected:
+    std::unique_ptr<HOG::IGameCursor> makeCursorManager() override { return nullptr; }
+};
+
 TEST(GameApplicationTest, TheSystemCursorStaysHiddenOnlyWhereTheGameDrawsItsOwn) {
     {
-        GameApplication app;  // no cursor manager yet: the player keeps the system arrow
+        NoCursorApplication app;  // no cursor manager: the player keeps the system arrow
         app.init();
         EXPECT_EQ(app.windowInfo->hideSystemCursor, 0);
         app.shutdown();
@@ -263,7 +272,7 @@ TEST(GameApplicationTest, ShutDownDeactivatesWithoutUnloadAndDeletesInOrder) {
 }
 
 TEST(GameApplicationTest, TheStandInStatesAreRegisteredUnderTheGameNames) {
-    GameApplication app;
+    NoCursorApplication app;
     app.init();
     HOG::AppStateManager& states = HOG::AppStateManager::instance();
     EXPECT_EQ(nameOf(states.current()), "LogoGameState");
@@ -273,10 +282,45 @@ TEST(GameApplicationTest, TheStandInStatesAreRegisteredUnderTheGameNames) {
     toGame->call();
     EXPECT_EQ(nameOf(states.current()), "Game");
     app.timerManager->setFrameTime(0.02f);
-    app.update();  // a stand-in does nothing, and there is no cursor yet
+    app.update();  // a stand-in does nothing, and there is no cursor
     EXPECT_EQ(app.cursor(), nullptr);
     app.shutdown();
     EXPECT_EQ(HOG::AppStateManager::instancePtr(), nullptr);
+}
+
+// On the demo content: the real logo and credits states and the five demo cursors, the system
+// arrow hidden over them unless the player's option asks for it.
+class ArrowOptionApplication : public GameApplication {
+protected:
+    bool systemCursorOption() const override { return true; }
+};
+
+TEST(GameApplicationTest, TheDemoContentGivesTheLogosTheCreditsAndTheCursors) {
+    {
+        GameApplication app;
+        app.init();
+        HOG::AppStateManager& states = HOG::AppStateManager::instance();
+        auto* logo = dynamic_cast<HOG::LogoGameState*>(states.current());
+        ASSERT_NE(logo, nullptr);
+        EXPECT_EQ(logo->logos().size(), 2u);
+        EXPECT_NE(dynamic_cast<HOG::AuthorsMovie*>(states.findState("AuthorsMovie")), nullptr);
+        auto* cursors = dynamic_cast<HOG::GameCursorManager*>(app.cursor());
+        ASSERT_NE(cursors, nullptr);
+        EXPECT_EQ(cursors->cursorCount(), 5u);
+        EXPECT_EQ(&HOG::GameCursorManager::instance(), cursors);
+        app.timerManager->setFrameTime(0.02f);
+        app.update();
+        EXPECT_EQ(app.windowInfo->hideSystemCursor, 1);
+        app.shutdown();
+        EXPECT_EQ(HOG::GameCursorManager::instancePtr(), nullptr);
+    }
+    ArrowOptionApplication app;
+    app.init();
+    ASSERT_NE(app.cursor(), nullptr);
+    app.timerManager->setFrameTime(0.02f);
+    app.update();
+    EXPECT_EQ(app.windowInfo->hideSystemCursor, 0);
+    app.shutdown();
 }
 
 }  // namespace

@@ -1,0 +1,2 @@
+-- Sprites of the credits window.
+back_button = { Image0 = "credits_button_png" }
