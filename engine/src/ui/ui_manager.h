@@ -87,6 +87,9 @@ public:
     // load or run, or a missing table give null and an error line.
     UIWidget* load(const std::string& fileName, const std::string& tableName, UIWidget* parent,
                    const std::string& package);
+    // As load, with the new root marked owner-drawn before it is registered, so the manager never
+    // draws it (a window another thread builds for its owner to draw).
+    UIWidget* loadOwnerDrawn(const std::string& fileName, const std::string& tableName, const std::string& package);
     // One widget with its subtree from the open table, hung under the parent or, without one, made a
     // root; null for an unknown class.
     UIWidget* createWidget(LuaScript& script, UIWidget* parent);
@@ -123,7 +126,7 @@ private:
         std::unique_ptr<UIWidget> owned;
     };
     UIWidget* loadNested(const std::string& fileName, const std::string& tableName, UIWidget* parent,
-                         const std::string& package, bool topLevel);
+                         const std::string& package, bool topLevel, bool ownerDrawn = false);
     Built build(LuaScript& script, UIWidget* parent);
     void loadRelated(LuaScript& script);
     void loadChildren(LuaScript& script, UIWidget& w);

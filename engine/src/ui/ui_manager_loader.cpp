@@ -82,8 +82,13 @@ UIWidget* UIManager::load(const std::string& fileName, const std::string& tableN
     return loadNested(fileName, tableName, parent, package, tLoadDepth == 0);
 }
 
+UIWidget* UIManager::loadOwnerDrawn(const std::string& fileName, const std::string& tableName,
+                                    const std::string& package) {
+    return loadNested(fileName, tableName, nullptr, package, tLoadDepth == 0, true);
+}
+
 UIWidget* UIManager::loadNested(const std::string& fileName, const std::string& tableName, UIWidget* parent,
-                                const std::string& package, bool topLevel) {
+                                const std::string& package, bool topLevel, bool ownerDrawn) {
     // A table that instances itself, or two that relate to each other, would recurse without end.
     if (tLoadDepth > kMaxLoadDepth) {
         QX_FAIL(("UI instance or related chain too deep: " + fileName + ":" + tableName).c_str());
@@ -112,6 +117,7 @@ UIWidget* UIManager::loadNested(const std::string& fileName, const std::string& 
     script.closeTable();
     if (built.owned) {
         UIWidget* w = built.owned.release();
+        if (ownerDrawn) w->ownerDrawn = 1;
         registerRoot(w);
         return w;
     }

@@ -400,3 +400,23 @@ TEST(UILoaderTest, KindsPlugInWithAHookAfterTheChildren) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UILoaderTest, AnOwnerDrawnLoadMarksTheRootBeforeItIsRegistered) {
+    LoaderWorld world;
+    world.addTable("ui_lua", "window",
+                   "{ id = 'win', class = 'UIWidget', childs = { { id = 'inner', class = 'UIWidget' } } }");
+    QX::UIWidget* w = world.ui.loadOwnerDrawn("ui_lua", "window", "default");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->ownerDrawn, 1);
+    EXPECT_EQ(w->children.at(0)->ownerDrawn, 0);
+    const auto roots = world.ui.roots();
+    EXPECT_NE(std::find(roots.begin(), roots.end(), w), roots.end());
+    EXPECT_EQ(world.ui.load("ui_lua", "window", nullptr, "default")->ownerDrawn, 0);
+    // A missing script is an error line and null, as for any top-level load.
+    EXPECT_EQ(world.ui.loadOwnerDrawn("missing_lua", "window", "default"), nullptr);
+    EXPECT_TRUE(world.log.contains("ERROR: Failed to load ui script missing_lua"));
+}
+
+}  // namespace

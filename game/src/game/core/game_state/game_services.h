@@ -72,6 +72,30 @@ public:
     // Sets the named node of that view's scene enabled or not and records it in the journal.
     virtual void setNodeEnabled(uint32_t viewId, const std::string& nodeName, bool enabled) = 0;
 
+    // ---- what views and triggers reach of the rest (defaults: nothing there) ----
+    // The first view of the view list with that id; null when there is none.
+    virtual View* findView(int32_t viewId) {
+        (void)viewId;
+        return nullptr;
+    }
+    // Queues the sound of a game event (EventSoundPlayer's types) for the next task pass.
+    virtual void queueEventSound(uint32_t type) { (void)type; }
+    // Shows the localised text of the key on screen for that long.
+    virtual void showMessage(const std::string& textKey, float seconds) {
+        (void)textKey;
+        (void)seconds;
+    }
+    // Uses the held item of that name once: 0 when done, 1 when it is not held.
+    virtual int32_t removeInventoryItem(const std::string& name) {
+        (void)name;
+        return 1;
+    }
+    // The defined inventory item of that name; null when none is defined.
+    virtual const InventoryItem* findItemDefinition(const std::string& name) {
+        (void)name;
+        return nullptr;
+    }
+
     // ---- the player ----
     // Null when there is no current profile: read that as the default options.
     virtual Profile* currentProfile() = 0;
