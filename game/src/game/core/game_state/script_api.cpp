@@ -13,6 +13,7 @@
 
 #include "base/log_system.h"
 #include "game/core/game_state/base_area_trigger.h"
+#include "game/core/game_state/game_lua_state.h"
 #include "game/core/game_state/game_services.h"
 #include "game/core/game_state/script_api_task.h"
 #include "game/core/game_state/script_task_bodies_game.h"
@@ -788,6 +789,10 @@ bool registerFunctions(QX::LuaScript* script) {
     bool all = true;
     for (const Run& run : runs()) all = script->registerFunctions(run.table, run.entries) && all;
     return all;
+}
+
+void registerInto(GameLuaState& state) {
+    if (state.script()) registerFunctions(state.script());
 }
 
 std::vector<TableSize> tableSizes() {

@@ -12,6 +12,7 @@ class LuaScript;
 
 namespace HOG {
 
+class GameLuaState;
 class GameServices;
 class InventoryItem;
 class View;
@@ -89,6 +90,9 @@ ScriptGameServices* installed();
 // was. False without a state, or when a global of a table's name is not a table. Functions called
 // while no services are installed do nothing and give their not-found results.
 bool registerFunctions(QX::LuaScript* script);
+
+// The game's seam: registers into the game's script state (nothing while it is closed).
+void registerInto(GameLuaState& state);
 
 // How many functions each table holds, in registration order of the tables.
 struct TableSize {
