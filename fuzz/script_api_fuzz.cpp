@@ -86,8 +86,8 @@ private:
 };
 
 constexpr const char* kTexts[] = {"'Hall'", "'Far'", "'cup'", "'key'", "''", "'x'", "'12'", "'\\0a'"};
-constexpr const char* kValues[] = {"nil",  "true", "false", "0",      "1",    "2",    "-1",  "3.7",
-                                   "0/0",  "1/0",  "-1/0",  "1e300",  "7",    "107",  "{}",  "print"};
+constexpr const char* kValues[] = {"nil", "true", "false", "0",     "1", "2",   "-1", "3.7",
+                                   "0/0", "1/0",  "-1/0",  "1e300", "7", "107", "{}", "print"};
 
 class Bytes {
 public:

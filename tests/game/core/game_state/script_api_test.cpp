@@ -101,9 +101,9 @@ TEST_F(ScriptApiTest, EachKindTakesWhatFitsAndOtherwiseLogsAndUsesItsEmptyValue)
     services.held = {"12", "x"};
     struct Case {
         const char* value;
-        bool flag;          // setDebugTriggersEnabled(value)
-        const char* text;   // isItemPresent(value): the text it read, "" for none
-        double seconds;     // lock(value): the lock time added
+        bool flag;         // setDebugTriggersEnabled(value)
+        const char* text;  // isItemPresent(value): the text it read, "" for none
+        double seconds;    // lock(value): the lock time added
     };
     for (const Case& c : {
              Case{"nil", false, "", 0},
@@ -125,12 +125,13 @@ TEST_F(ScriptApiTest, EachKindTakesWhatFitsAndOtherwiseLogsAndUsesItsEmptyValue)
         log.clear();
 
         // A number is a text too, in Lua's spelling of it.
-        run(std::string("__text = type(") + c.value + ") == 'number' and tostring(" + c.value + ") or '" + c.text + "'");
+        run(std::string("__text = type(") + c.value + ") == 'number' and tostring(" + c.value + ") or '" + c.text +
+            "'");
         std::string spelled;
         game.lua.script()->readString("__text", spelled);
         services.held = {spelled};
-        run(std::string("__n = select('#', gInventory.isItemPresent(") + c.value + "))  __p = gInventory.isItemPresent(" +
-            c.value + ")");
+        run(std::string("__n = select('#', gInventory.isItemPresent(") + c.value +
+            "))  __p = gInventory.isItemPresent(" + c.value + ")");
         EXPECT_EQ(number("__n"), 1);  // one result, nothing of the stack below it
         const bool isText = *c.text != '\0';
         EXPECT_EQ(truth("__p"), isText);
@@ -358,11 +359,14 @@ TEST_F(ScriptApiTest, TriggerMessageGoesWithEnablingAndDoFuckButNotWithDeath) {
     game.listener.received.clear();
     area.dead = 0;
     area.enabled = 1;
-    IBaseAreaTrigger* transition = makeTrigger(pool, [] {
-        AreaTriggerDesc d;
-        d.type = static_cast<int32_t>(TriggerType::Transition);
-        return d;
-    }(), kViewId, 4);
+    IBaseAreaTrigger* transition = makeTrigger(
+        pool,
+        [] {
+            AreaTriggerDesc d;
+            d.type = static_cast<int32_t>(TriggerType::Transition);
+            return d;
+        }(),
+        kViewId, 4);
     ASSERT_NE(transition, nullptr);
     transition->enabled = 1;
     view.addTrigger(transition);
@@ -448,11 +452,16 @@ TEST_F(ScriptApiTest, NodeRequestsForAViewNotLoadedAreRecordedForItsActivation) 
 }
 
 TEST_F(ScriptApiTest, RewindToBeginUpdatesAtOnceAndToEndDoesNot) {
+    // A moved node's world matrix follows only after an update.
     AE::ISceneNode& cup = node("cup");
-    cup.setEnabled(true);
-    LuaIntegration::rewindNodeAnimationToBegin(kViewId, "cup");
+    cup.update(0.0f);
+    const QX::Vector2f before = cup.getWorldTranslation();
+    cup.setPosition({before.x + 40.0f, before.y});
     LuaIntegration::rewindNodeAnimationToEnd(kViewId, "cup");
-    EXPECT_EQ(records(), (Strings{"1 4 cup 0", "1 5 cup 0"}));
+    EXPECT_FLOAT_EQ(cup.getWorldTranslation().x, before.x);
+    LuaIntegration::rewindNodeAnimationToBegin(kViewId, "cup");
+    EXPECT_FLOAT_EQ(cup.getWorldTranslation().x, before.x + 40.0f);
+    EXPECT_EQ(records(), (Strings{"1 5 cup 0", "1 4 cup 0"}));
 }
 
 TEST_F(ScriptApiTest, InventoryRequests) {
@@ -462,7 +471,8 @@ TEST_F(ScriptApiTest, InventoryRequests) {
     EXPECT_EQ(number("__b"), 0);
     game.tasks().update();
     EXPECT_EQ(game.calls, (Strings{"addItem nothing 1", "addItem key 0"}));
-    run("__p = gInventory.isItemPresent('key')  __r = gInventory.removeItem('key')  __s = gInventory.removeItem('key')");
+    run("__p = gInventory.isItemPresent('key')  __r = gInventory.removeItem('key')  __s = "
+        "gInventory.removeItem('key')");
     EXPECT_TRUE(truth("__p"));
     EXPECT_EQ(number("__r"), 0);
     EXPECT_EQ(number("__s"), 1);

@@ -340,9 +340,7 @@ void twoTexts(QX::LuaArguments& a, TwoTextBody body) {
 
 void pushNotebookRecord(QX::LuaArguments& a) { twoTexts(a, &LuaIntegration::pushNotebookRecord); }
 void showNotebookRecord(QX::LuaArguments& a) { twoTexts(a, &LuaIntegration::showNotebookRecord); }
-void pushNotebookRecordImmediately(QX::LuaArguments& a) {
-    twoTexts(a, &LuaIntegration::pushNotebookRecordImmediately);
-}
+void pushNotebookRecordImmediately(QX::LuaArguments& a) { twoTexts(a, &LuaIntegration::pushNotebookRecordImmediately); }
 
 void openAmulets(QX::LuaArguments&) { task(&LuaIntegration::openAmulets); }
 
@@ -373,7 +371,8 @@ void doFuck(QX::LuaArguments&) {
         if (!view) continue;
         for (IBaseAreaTrigger* trigger : view->triggerList()) {
             if (!trigger || trigger->getType() == static_cast<int32_t>(TriggerType::Transition)) continue;
-            if ((trigger->viewId == 107 && trigger->triggerId == 1) || (trigger->viewId == 111 && trigger->triggerId == 2))
+            if ((trigger->viewId == 107 && trigger->triggerId == 1) ||
+                (trigger->viewId == 111 && trigger->triggerId == 2))
                 continue;
             trigger->enabled = 0;
             s->game().sendTriggerMessage(trigger);
@@ -811,7 +810,8 @@ std::vector<TableSize> tableSizes() {
 std::vector<std::string> functionNames() {
     std::vector<std::string> names;
     for (const Run& run : runs())
-        for (const QX::LuaFunctionEntry& entry : run.entries) names.push_back(std::string(run.table) + "." + entry.name);
+        for (const QX::LuaFunctionEntry& entry : run.entries)
+            names.push_back(std::string(run.table) + "." + entry.name);
     return names;
 }
 

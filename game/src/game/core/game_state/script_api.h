@@ -104,9 +104,9 @@ std::vector<TableSize> tableSizes();
 std::vector<std::string> functionNames();
 
 // The argument conversions: no undefined cast for NaN, infinities or values out of range.
-float toFloat(double value);           // non-finite gives 0, beyond the float range clamps
-uint32_t toId(double value);           // truncated, saturated to 64 bits, low 32 bits
-int32_t toInteger(double value);       // truncated, saturated to 32 bits; NaN gives 0
+float toFloat(double value);      // non-finite gives 0, beyond the float range clamps
+uint32_t toId(double value);      // truncated, saturated to 64 bits, low 32 bits
+int32_t toInteger(double value);  // truncated, saturated to 32 bits; NaN gives 0
 
 }  // namespace ScriptApi
 
