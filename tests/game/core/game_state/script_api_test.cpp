@@ -552,6 +552,32 @@ TEST_F(ScriptApiTest, AFailingFeatureIsLoggedAndTheScriptGoesOn) {
     EXPECT_TRUE(log.contains("gInventory.isItemPresent failed: inventory broke"));
 }
 
+TEST_F(ScriptApiTest, ARequestThatNeedsATextAndHasNoneMakesNoTask) {
+    for (const char* call : {
+             "gGame.openView()",
+             "gGame.playMovie(nil)",
+             "gGame.playCutScene(1, nil)",
+             "gGame.pushNotebookRecord('s')",
+             "gGame.setAmuletScenePlay(true)",
+             "gInventory.addItemNonModal(1, 2)",
+             "gUIMessageManager.showMessage(nil, 2)",
+             "gScene.setNodePlay(1, nil, true)",
+             "gScene.rewindNodeAnimationToEnd(1, nil)",
+             "gSound.playSound({})",
+         }) {
+        SCOPED_TRACE(call);
+        game.tasks().clear();
+        QXTest::LogCapture log;
+        run(call);
+        EXPECT_EQ(queued(), 0u);
+        EXPECT_TRUE(log.contains(kString));
+    }
+    run("__r = gInventory.addItem()  __m = gInventory.removeItem()");
+    EXPECT_EQ(number("__r"), 0);
+    EXPECT_EQ(number("__m"), 1);
+    EXPECT_EQ(queued(), 0u);
+}
+
 TEST_F(ScriptApiTest, WithoutServicesEveryFunctionGivesItsEmptyResult) {
     ScriptApi::install(nullptr);
     for (const std::string& name : ScriptApi::functionNames()) run(name + "(1, 'a', true)");
