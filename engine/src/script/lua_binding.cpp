@@ -65,6 +65,18 @@ bool LuaArguments::readBool(int index) const {
     fail(index, "boolean");
 }
 
+bool LuaArguments::isBoolean(int index) const {
+    return index >= 1 && index <= mCall.count && lua_isboolean(mCall.L, index);
+}
+
+bool LuaArguments::isNumber(int index) const {
+    return index >= 1 && index <= mCall.count && lua_isnumber(mCall.L, index) != 0;
+}
+
+bool LuaArguments::isString(int index) const {
+    return index >= 1 && index <= mCall.count && lua_isstring(mCall.L, index) != 0;
+}
+
 namespace {
 
 void makeRoom(lua_State* L) {

@@ -43,6 +43,12 @@ public:
     // A boolean, or a number read as truth (non-zero is true), the way the engine reads flags.
     bool readBool(int index) const;
 
+    // Checks that never fail: false for an index outside the given arguments, so a function can
+    // take what fits and fall back on its own without a script error.
+    bool isBoolean(int index) const;
+    bool isNumber(int index) const;  // a number or a text that reads as one
+    bool isString(int index) const;  // a text or a number
+
     // Results, in order.
     void returnNil();
     void returnBool(bool value);

@@ -36,10 +36,22 @@ void bytes(QX::LuaArguments& args) { args.returnString(std::string("a\0b", 3)); 
 void fail(QX::LuaArguments&) { throw std::runtime_error("broken"); }
 void failOddly(QX::LuaArguments&) { throw 7; }
 void name(QX::LuaArguments& args) { args.returnString(args.name()); }
+// "bns" per slot 0..count+1: which checks hold (slot 0 and the one past the last are outside).
+void kinds(QX::LuaArguments& args) {
+    std::string out;
+    for (int i = 0; i <= args.count() + 1; ++i) {
+        out += args.isBoolean(i) ? 'b' : '-';
+        out += args.isNumber(i) ? 'n' : '-';
+        out += args.isString(i) ? 's' : '-';
+        out += ' ';
+    }
+    args.returnString(out);
+}
 
 constexpr QX::LuaFunctionEntry kTest[] = {
     {"add", add},           {"one", one},     {"narrow", narrow}, {"text", text},           {"truth", truth},
     {"optional", optional}, {"bytes", bytes}, {"fail", fail},     {"failOddly", failOddly}, {"name", name},
+    {"kinds", kinds},
 };
 
 class LuaBindingTest : public ::testing::Test {
@@ -122,6 +134,28 @@ TEST_F(LuaBindingTest, ExceptionsBecomeScriptErrorsAndTheStateStaysUsable) {
     std::string message;
     EXPECT_TRUE(script.readString("msg", message));
     EXPECT_NE(message.find("broken"), std::string::npos);
+}
+
+TEST_F(LuaBindingTest, KindChecksNeverFailAndStayInsideTheArguments) {
+    struct Case {
+        const char* arguments;
+        const char* kinds;
+    };
+    for (const Case& c : {
+             Case{"", "--- --- "},
+             Case{"nil", "--- --- --- "},
+             Case{"true, false", "--- b-- b-- --- "},
+             Case{"3.7, -1", "--- -ns -ns --- "},
+             Case{"'12', 'x'", "--- -ns --s --- "},
+             Case{"{}, print", "--- --- --- --- "},
+         }) {
+        SCOPED_TRACE(c.arguments);
+        ASSERT_TRUE(script.runText(std::string("k = gTest.kinds(") + c.arguments + ")", "=kinds"));
+        std::string value;
+        EXPECT_TRUE(script.readString("k", value));
+        EXPECT_EQ(value, c.kinds);
+        EXPECT_EQ(script.stackSize(), 0);
+    }
 }
 
 TEST(LuaBinding, RegistersIntoTablesOnly) {
