@@ -82,7 +82,8 @@ public:
     void setProjection(int width, int height);
     const Platform::Matrix4& getProjection() const { return mDevice->projection; }
 
-    void setFade(float fade) { mFade = fade; }
+    // Kept within 0..1 (a NaN counts as 0): a product of times can leave that range.
+    void setFade(float fade) { mFade = fade >= 1.0f ? 1.0f : (fade > 0.0f ? fade : 0.0f); }
     float getFade() const { return mFade; }
 
     void beginDistortionPass();

@@ -9,13 +9,14 @@ LexBindedFunctionManager::~LexBindedFunctionManager() {
     mFunctions.clear();
 }
 
-void LexBindedFunctionManager::registerFunction(const char* name, ILexBinder* binder) {
+bool LexBindedFunctionManager::registerFunction(const char* name, ILexBinder* binder) {
     ScopedLock lock(mLock);
     if (!name || mFunctions.count(name)) {
         delete binder;
-        return;
+        return false;
     }
     mFunctions.emplace(name, binder);
+    return true;
 }
 
 void LexBindedFunctionManager::unregisterFunction(const std::string& name) {
@@ -24,6 +25,15 @@ void LexBindedFunctionManager::unregisterFunction(const std::string& name) {
     if (it == mFunctions.end()) return;
     delete it->second;
     mFunctions.erase(it);
+}
+
+bool LexBindedFunctionManager::unregisterFunction(const std::string& name, const ILexBinder* binder) {
+    ScopedLock lock(mLock);
+    auto it = mFunctions.find(name);
+    if (it == mFunctions.end() || !binder || it->second != binder) return false;
+    delete it->second;
+    mFunctions.erase(it);
+    return true;
 }
 
 ILexBinder* LexBindedFunctionManager::findFunction(const std::string& name) const {

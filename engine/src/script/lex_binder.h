@@ -99,10 +99,14 @@ public:
     LexBindedFunctionManager() = default;
     ~LexBindedFunctionManager() override;
 
-    // Takes ownership; the first registration of a name wins and a later binder is deleted.
-    void registerFunction(const char* name, ILexBinder* binder);
+    // Takes ownership; the first registration of a name wins and a later binder is deleted. True when
+    // this binder is the one kept.
+    bool registerFunction(const char* name, ILexBinder* binder);
     // Removes and deletes the binder of that name, when there is one.
     void unregisterFunction(const std::string& name);
+    // The same only while the name still holds that very binder: an owner never removes a binding
+    // that another object registered first. True when it was removed.
+    bool unregisterFunction(const std::string& name, const ILexBinder* binder);
     // The prototype binder, or null.
     ILexBinder* findFunction(const std::string& name) const;
     // Binds the named action with the arguments and wraps it for an event; null for an unknown name.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -560,6 +561,30 @@ TEST_F(RenderSystemTest, FadeVeilOnlyBelowOne) {
         EXPECT_EQ(v[0].color, c.alpha << 24) << c.fade;
         EXPECT_EQ(v[2].x, 800);
         EXPECT_EQ(v[2].y, 600);
+    }
+}
+
+TEST_F(RenderSystemTest, FadeOutsideZeroToOneIsClamped) {
+    start();
+    struct Case {
+        float fade;
+        float kept;
+        int veils;
+        uint32_t alpha;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const Case c : {Case{-0.75f, 0.0f, 1, 255}, Case{1.5f, 1.0f, 0, 0}, Case{nan, 0.0f, 1, 255}}) {
+        rs->setFade(c.fade);
+        EXPECT_EQ(rs->getFade(), c.kept) << c.fade;
+        dev->draws.clear();
+        ASSERT_TRUE(rs->beginScene());
+        rs->endScene();
+        const std::vector<Draw> inScene = sceneDraws();
+        ASSERT_EQ(int(inScene.size()), c.veils) << c.fade;
+        if (!c.veils) continue;
+        QX::Vertex v[4];
+        std::memcpy(v, inScene[0].vertices.data(), sizeof v);
+        EXPECT_EQ(v[0].color, c.alpha << 24) << c.fade;
     }
 }
 

@@ -9,7 +9,10 @@
 #include "game/core/app_state.h"
 #include "game/core/app_state_manager.h"
 #include "game/core/app_state_stand_in.h"
+#include "game/core/authors_movie.h"
+#include "game/core/game_cursor_manager.h"
 #include "game/core/game_state/game.h"
+#include "game/core/logo_state/logo_game_state.h"
 #include "input/input_manager_win_mac.h"
 #include "particles/particle_system.h"
 #include "platform/posix/clock.h"
@@ -74,7 +77,11 @@ void GameApplication::update() {
     const float dt = std::min(timers ? timers->frameTime() : 0.0f, 0.1f);
     mLastStep = dt;
     if (HOG::IAppState* state = currentLoadedState()) state->update(dt);
-    if (mCursor) mCursor->update(dt);
+    if (mCursor) {
+        mCursor->update(dt);
+        // The window shows the system arrow while it is inactive, or while this flag is clear.
+        if (windowInfo) windowInfo->hideSystemCursor = mCursor->wantsSystemArrow() ? 0 : 1;
+    }
 
     // Until the main menu offers a way out, Escape ends the game, as leaving from the menu would.
     const QX::InputManager* input = QX::InputManager::instancePtr();
@@ -107,7 +114,11 @@ void GameApplication::onWindowClosing() {
     // HOG::ProfileSystem::saveProfileList() here, once profiles exist.
 }
 
-std::unique_ptr<HOG::IGameCursor> GameApplication::makeCursorManager() { return nullptr; }
+std::unique_ptr<HOG::IGameCursor> GameApplication::makeCursorManager() {
+    auto cursors = std::make_unique<HOG::GameCursorManager>([this] { return systemCursorOption(); });
+    if (cursors->cursorCount() == 0) return nullptr;
+    return cursors;
+}
 
 std::unique_ptr<HOG::IAppState> GameApplication::makeMainMenu() {
     return std::make_unique<HOG::StandInAppState>("MainMenu");
@@ -115,12 +126,8 @@ std::unique_ptr<HOG::IAppState> GameApplication::makeMainMenu() {
 
 std::unique_ptr<HOG::IAppState> GameApplication::makeGame() { return std::make_unique<HOG::Game>(); }
 
-std::unique_ptr<HOG::IAppState> GameApplication::makeAuthorsMovie() {
-    return std::make_unique<HOG::StandInAppState>("AuthorsMovie");
-}
+std::unique_ptr<HOG::IAppState> GameApplication::makeAuthorsMovie() { return std::make_unique<HOG::AuthorsMovie>(); }
 
 std::unique_ptr<HOG::IGamePart> GameApplication::makeEventSoundPlayer() { return nullptr; }
 
-std::unique_ptr<HOG::IAppState> GameApplication::makeLogoState() {
-    return std::make_unique<HOG::StandInAppState>("LogoGameState");
-}
+std::unique_ptr<HOG::IAppState> GameApplication::makeLogoState() { return std::make_unique<HOG::LogoGameState>(); }

@@ -21,6 +21,8 @@ public:
     virtual void update(float dt) = 0;
     // Draws the current cursor, in window pixels, at the scale of the virtual screen in the window.
     virtual void draw(float scale) = 0;
+    // Whether the system arrow should show over the window as well (a player option).
+    virtual bool wantsSystemArrow() const { return false; }
 };
 
 // A part of the game the application owns from init to shut-down and gives no frame work to (the
@@ -43,7 +45,8 @@ public:
     // menu, the game, the credits, the event-sound player and the logo state, then registers the states
     // in the order logo, main menu, game, credits; the logo state is loaded and activated at once.
     void init() override;
-    // The current state's update when it is loaded (the step at most 0.1 s), then the cursor's.
+    // The current state's update when it is loaded (the step at most 0.1 s), then the cursor's; the
+    // system arrow then shows over the game's cursor only where the player asked for it.
     void update() override;
     // The current state's drawing when it is loaded, between the begin and end of the scene.
     void render() override;
@@ -65,15 +68,19 @@ public:
     HOG::IGameCursor* cursor() const { return mCursor.get(); }
 
 protected:
-    // The makers of the game's parts, called by init in the creation order. The game is the hub; the
-    // other states are stand-ins that show nothing until their own classes replace them; there is no
-    // cursor manager and no event-sound player yet (null).
+    // The makers of the game's parts, called by init in the creation order. The logo and credits
+    // states are the real ones; the game is the hub and the main menu a stand-in that shows nothing until
+    // its own class replaces it. The cursor manager is null when no cursor scene loads (the player then
+    // keeps the system arrow); there is no event-sound player yet (null).
     virtual std::unique_ptr<HOG::IGameCursor> makeCursorManager();
     virtual std::unique_ptr<HOG::IAppState> makeMainMenu();
     virtual std::unique_ptr<HOG::IAppState> makeGame();
     virtual std::unique_ptr<HOG::IAppState> makeAuthorsMovie();
     virtual std::unique_ptr<HOG::IGamePart> makeEventSoundPlayer();
     virtual std::unique_ptr<HOG::IAppState> makeLogoState();
+    // The current profile's system-cursor option (options byte 17 equal to 1). Off until the profile
+    // system is wired in here; no current profile counts as off.
+    virtual bool systemCursorOption() const { return false; }
 
 private:
     // Declared in the reverse of the deletion order.
