@@ -1,0 +1,91 @@
+// Whole-file writes through mkstemp, fsync and rename; whole-file reads through the read-only file.
+#include "platform/posix/user_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+
+#include "platform/posix/read_only_file.h"
+
+namespace QX::Platform {
+
+namespace {
+
+std::mutex gHookLock;
+std::function<bool(const std::string&)> gBeforeRename;
+
+bool writeAll(int fd, const uint8_t* bytes, size_t count) {
+    while (count > 0) {
+        const ssize_t n = ::write(fd, bytes, count);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes += n;
+        count -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// Makes the rename itself durable; a folder that cannot be opened or synced is not a failed write.
+void syncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+void setBeforeRenameHook(std::function<bool(const std::string&)> hook) {
+    std::lock_guard<std::mutex> lock(gHookLock);
+    gBeforeRename = std::move(hook);
+}
+
+bool writeFileAtomically(const std::string& path, const uint8_t* bytes, size_t count) {
+    if (path.empty() || path.back() == '/') return false;
+    std::string temporary = path + ".tmpXXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) return false;
+    bool ok = writeAll(fd, bytes, count) && ::fsync(fd) == 0;
+    if (::close(fd) != 0) ok = false;
+    if (ok) {
+        std::function<bool(const std::string&)> hook;
+        {
+            std::lock_guard<std::mutex> lock(gHookLock);
+            hook = gBeforeRename;
+        }
+        if (hook && !hook(temporary)) ok = false;
+    }
+    if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) ok = false;
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    syncFolder(folderOf(path));
+    return true;
+}
+
+std::optional<std::vector<uint8_t>> readWholeFile(const std::string& path, uint64_t maxSize) {
+    ReadOnlyFile file;
+    if (!file.openRegular(path)) return std::nullopt;
+    if (file.size() > maxSize) return std::nullopt;
+    std::vector<uint8_t> bytes(static_cast<size_t>(file.size()));
+    const int64_t n = bytes.empty() ? 0 : file.read(bytes.data(), bytes.size());
+    if (n < 0 || static_cast<uint64_t>(n) != bytes.size()) return std::nullopt;
+    return bytes;
+}
+
+bool deleteFile(const std::string& path) { return ::unlink(path.c_str()) == 0 || errno == ENOENT; }
+
+}  // namespace QX::Platform
