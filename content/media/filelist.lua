@@ -3,6 +3,7 @@ directories = {
     data = {
         { "/lists/default.lua" },
         { "/lists/text.lua" },
+        { "/ui/ui_files.lua" },
     },
     languages = {
         { "/lists/en.lua" },

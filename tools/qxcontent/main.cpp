@@ -1,6 +1,7 @@
 // qxcontent: checks built content. Every package list named by "filelist.lua" for the configured
 // platform, and every file those lists name, must resolve exactly to an entry of the pack. The two lists
-// themselves may lie loose beside the pack, as the game finds them.
+// themselves may lie loose beside the pack, as the game finds them. Then every UI table the index
+// "ui_windows_lua" names is checked (ui_table_check.h).
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -11,8 +12,9 @@
 #include "files/config_manager.h"
 #include "files/file_system.h"
 #include "files/local_reader.h"
-#include "script/lua_script_2.h"
 #include "files/qxp_reader.h"
+#include "script/lua_script_2.h"
+#include "ui_table_check.h"
 #include "writers/tool_assertions.h"
 
 namespace {
@@ -134,5 +136,12 @@ int main(int argc, char** argv) {
     }
     fileSystem.loadFileLists();  // the engine's own reading must accept the lists as well
     std::printf("qxcontent: %d listed files resolve\n", checker.files);
+    UITableCheck ui([&](const std::string& text) { checker.error(text); });
+    const bool indexed = ui.checkIndex();
+    if (checker.errors) {
+        std::fprintf(stderr, "qxcontent: %d error(s)\n", checker.errors);
+        return 1;
+    }
+    if (indexed) std::printf("qxcontent: %d UI tables pass\n", ui.windows);
     return 0;
 }

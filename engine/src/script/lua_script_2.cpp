@@ -208,6 +208,13 @@ bool LuaScript::forEachEntry(const std::function<bool()>& visit) {
     return true;
 }
 
+bool LuaScript::hasField(const std::string& name) {
+    pushField(name);
+    const bool present = !lua_isnil(L, -1);
+    lua_pop(L, 1);
+    return present;
+}
+
 bool LuaScript::readString(const std::string& name, std::string& out) {
     pushField(name);
     const bool ok = toText(L, -1, out);

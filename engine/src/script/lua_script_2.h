@@ -74,6 +74,7 @@ public:
     // ---- fields of the current table ----
     // Each pops what it pushed. On a value of the wrong kind the result is false and the output
     // is neutral: 0, empty text, zero rectangle or colour, (0, 0).
+    bool hasField(const std::string& name);  // any value but nil, booleans and tables included
     bool readString(const std::string& name, std::string& out);  // a text or number, to its first zero
     bool readBytes(const std::string& name, std::string& out);   // a text whole, zero bytes kept
     bool readNumber(const std::string& name, double& out);

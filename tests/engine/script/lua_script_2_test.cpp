@@ -303,6 +303,17 @@ TEST_F(LuaScriptTest, FieldReadersByKind) {
     EXPECT_EQ(script.stackSize(), 0);
 }
 
+TEST_F(LuaScriptTest, PresenceOfAFieldWhateverItsKind) {
+    ASSERT_TRUE(load("t = { no = false, yes = true, zero = 0, text = '', sub = {} }"));
+    ASSERT_TRUE(script.openTable("t"));
+    for (const char* name : {"no", "yes", "zero", "text", "sub"}) EXPECT_TRUE(script.hasField(name)) << name;
+    EXPECT_FALSE(script.hasField("missing"));
+    script.closeTable();
+    EXPECT_TRUE(script.hasField("t"));
+    EXPECT_FALSE(script.hasField("u"));
+    EXPECT_EQ(script.stackSize(), 0);
+}
+
 TEST_F(LuaScriptTest, IndexReadersAndFloatFields) {
     ASSERT_TRUE(load("t = {7.9, 'text', 300, {}}  five = {1, 2, 3, 4, '5'}  four = {1, 2, 3, 4}"));
     ASSERT_TRUE(script.openTable("t"));

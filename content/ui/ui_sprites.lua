@@ -1,0 +1,13 @@
+-- The pictures of the demo's menus, one sprite table each; the pictures are drawn by qximage.
+panel = { Image0 = "ui_panel_png" }
+button = { Image0 = "ui_button_png" }
+check_box = { Image0 = "ui_check_box_png" }
+check_mark = { Image0 = "ui_check_mark_png" }
+slider_track = { Image0 = "ui_slider_track_png" }
+slider_fill = { Image0 = "ui_slider_fill_png" }
+slider_knob = { Image0 = "ui_slider_knob_png" }
+list_back = { Image0 = "ui_list_back_png" }
+selection = { Image0 = "ui_selection_png" }
+scroller = { Image0 = "ui_scroller_png" }
+scroll_knob = { Image0 = "ui_scroll_knob_png" }
+edit_back = { Image0 = "ui_edit_back_png" }
