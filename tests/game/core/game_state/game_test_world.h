@@ -119,7 +119,7 @@ public:
     explicit FakePersistence(Journal& journal) : mJournal(journal) {}
     void loadProfiles() override { mJournal.push_back("loadProfiles"); }
     Profile* currentProfile() override { return nullptr; }
-    const ProfileOptions* currentOptions() override { return hasProfile ? &options : nullptr; }
+    const GameOptions* currentOptions() override { return hasProfile ? &options : nullptr; }
     void applyVolumes() override { mJournal.push_back("applyVolumes"); }
     bool loadGame() override {
         mJournal.push_back("loadGame");
@@ -135,7 +135,7 @@ public:
 
     bool hasProfile = false;
     bool savedGameLoads = false;
-    ProfileOptions options;
+    GameOptions options;
 
 private:
     Journal& mJournal;

@@ -367,12 +367,12 @@ void Game::addLockTime(float seconds) {
 Profile* Game::currentProfile() { return mSeams.persistence ? mSeams.persistence->currentProfile() : nullptr; }
 
 int32_t Game::currentDifficulty() const {
-    const ProfileOptions* options = mSeams.persistence ? mSeams.persistence->currentOptions() : nullptr;
+    const GameOptions* options = mSeams.persistence ? mSeams.persistence->currentOptions() : nullptr;
     return options ? options->difficulty : 0;
 }
 
 void Game::applyProfileOptions() {
-    const ProfileOptions* options = mSeams.persistence ? mSeams.persistence->currentOptions() : nullptr;
+    const GameOptions* options = mSeams.persistence ? mSeams.persistence->currentOptions() : nullptr;
     if (!options) return;
     mSeams.persistence->applyVolumes();
     applyWindowOptions(*options);

@@ -179,7 +179,7 @@ private:
     // What the game's features reach of it.
     FeatureGameLinks makeLinks();
     void startFadeOut();
-    void applyWindowOptions(const ProfileOptions& options);
+    void applyWindowOptions(const GameOptions& options);
     void pushView(View* view);
 
     GameSeams mSeams;

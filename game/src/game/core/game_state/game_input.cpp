@@ -101,7 +101,7 @@ void Game::processInput() {
     mLastInput = input;
 }
 
-void Game::applyWindowOptions(const ProfileOptions& options) {
+void Game::applyWindowOptions(const GameOptions& options) {
     QX::fullscreenRequested = options.fullscreen;
     GameApplication* application = GameApplication::instancePtr();
     if (!application || !application->windowInfo) return;

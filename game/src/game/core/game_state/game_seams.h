@@ -11,12 +11,12 @@ namespace HOG {
 
 class GameLuaState;
 class GameViewAccess;
-class Profile;
+struct Profile;
 class View;
 class ViewEffect;
 
 // The current player's options as the hub applies them.
-struct ProfileOptions {
+struct GameOptions {
     bool fullscreen = false;
     bool systemCursor = false;
     int32_t difficulty = 0;
@@ -30,7 +30,7 @@ public:
     virtual void loadProfiles() = 0;
     virtual Profile* currentProfile() = 0;
     // The current profile's options; null when there is no current profile.
-    virtual const ProfileOptions* currentOptions() = 0;
+    virtual const GameOptions* currentOptions() = 0;
     // Gives the sound groups the current profile's volumes; nothing without a profile.
     virtual void applyVolumes() = 0;
     virtual bool loadGame() = 0;
