@@ -8,9 +8,16 @@ local function faded(t)
     return t
 end
 
+-- A switched-off button (more games without any) stays in its place, dimmed.
 local function menuButton(id, text, y)
+    local face = id .. "_face"
+    local function alpha(value)
+        return { { target = id, property = "transparency", value = value, duration = 0.25 },
+                 { target = face, property = "transparency", value = value, duration = 0.25 } }
+    end
     return {
         id = id, class = "UIButton", position = { 100, y },
+        states = { { id = "onIdle", propertyChanges = alpha(1) }, { id = "onDisable", propertyChanges = alpha(0.35) } },
         text = text, fontPreset = "font_presets_lua:menuItem",
         childs = { { id = id .. "_face", class = "UISprite", imagename = "ui_sprites_lua", tablename = "button" } },
     }
