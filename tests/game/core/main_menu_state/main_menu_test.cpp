@@ -43,8 +43,8 @@ TEST(MainMenuTest, ReadsItsSettingsAndBindsItsActions) {
                                "confirmExitDialog_btnOkClicked", "confirmExitDialog_btnCancelClicked",
                                "confirmRestartDialog_btnOkClicked", "confirmRestartDialog_btnCancelClicked"})
         EXPECT_TRUE(m.holdsAction(action)) << action;
-    for (const char* action : {"MMDiffOK", "MMDiffHide", "MMOptionsHide", "MMOptionsAuthors", "name_ok", "first_name_ok",
-                               "closeClick", "infoMessageBox_btnOkClicked", "userDialog_btnOkClicked"})
+    for (const char* action : {"MMDiffOK", "MMDiffHide", "MMOptionsHide", "MMOptionsAuthors", "name_ok",
+                               "first_name_ok", "closeClick", "infoMessageBox_btnOkClicked", "userDialog_btnOkClicked"})
         EXPECT_NE(w.kinds.actions.findFunction(action), nullptr) << action;
     ASSERT_NE(m.root, nullptr);
     EXPECT_EQ(m.profileNameLabel, m.root->findChild("profileName"));
@@ -284,7 +284,9 @@ TEST(MainMenuTest, PlayFromTheButtonsQueueMayRemoveTheButtonsTree) {
     w.addPlayers();
     w.profile().newGame = 0;
     // The button runs Play, which leaves the menu and removes the tree, then another action.
-    w.kinds.addTable("menu.lua", "menu", R"({ id = "menu", class = "UIWidget", states = { { id = "onIdle", propertyChanges = { { target = "menu", property = "transparency", value = 1 } } } }, modal = 0, childs = {
+    w.kinds.addTable(
+        "menu.lua", "menu",
+        R"({ id = "menu", class = "UIWidget", states = { { id = "onIdle", propertyChanges = { { target = "menu", property = "transparency", value = 1 } } } }, modal = 0, childs = {
         { id = "profileName", class = "UILabel" }, { id = "play", class = "UIButton" } },
         events = { { element = "play", slot = "clicked", command = "mm_play" },
                    { element = "play", slot = "clicked", command = "mm_profile" } } })");

@@ -40,7 +40,9 @@ private:
 inline std::string menuConfig(const std::string& playAction = "mm_play") {
     return "<?xml version=\"1.0\"?><root><MainMenuConfig>"
            "<UIMainMenuFile v=\"menu.lua\"/><UIMainMenuTable v=\"menu\"/>"
-           "<UIPlayBtnAction v=\"" + playAction + "\"/>"
+           "<UIPlayBtnAction v=\"" +
+           playAction +
+           "\"/>"
            "<UIOptionsBtnAction v=\"mm_options\"/><UIExitBtnAction v=\"mm_exit\"/>"
            "<UIProfileBtnAction v=\"mm_profile\"/><UIMoreGamesBtnAction v=\"mm_more\"/>"
            "<UIMoreGamesButton v=\"more\"/><UIMoreGamesNode v=\"sign\"/>"
@@ -69,25 +71,44 @@ public:
     }
 
     void addTables() {
-        kinds.addTable("menu.lua", "menu", R"({ id = "menu", class = "UIWidget", states = { { id = "onIdle", propertyChanges = { { target = "menu", property = "transparency", value = 1 } } } }, modal = 0, childs = {
+        kinds.addTable(
+            "menu.lua", "menu",
+            R"({ id = "menu", class = "UIWidget", states = { { id = "onIdle", propertyChanges = { { target = "menu", property = "transparency", value = 1 } } } }, modal = 0, childs = {
             { id = "profileName", class = "UILabel" },
             { id = "play", class = "UIButton" },
             { id = "more", class = "UIWidget" } } })");
-        kinds.addTable("dialogs.lua", "options", R"({ id = "options", class = "UIWidget", states = { { id = "onIdle", propertyChanges = { { target = "options", property = "transparency", value = 1 } } } } })");
-        kinds.addTable("dialogs.lua", "name", R"({ id = "name", class = "UIWidget", states = { { id = "onIdle", propertyChanges = { { target = "name", property = "transparency", value = 1 } } } },
+        kinds.addTable(
+            "dialogs.lua", "options",
+            R"({ id = "options", class = "UIWidget", states = { { id = "onIdle", propertyChanges = { { target = "options", property = "transparency", value = 1 } } } } })");
+        kinds.addTable(
+            "dialogs.lua", "name",
+            R"({ id = "name", class = "UIWidget", states = { { id = "onIdle", propertyChanges = { { target = "name", property = "transparency", value = 1 } } } },
             childs = { { id = "textedit", class = "UITextEdit" } } })");
-        kinds.addTable("dialogs.lua", "first_name", R"({ id = "first_name", class = "UIWidget", states = { { id = "onIdle", propertyChanges = { { target = "first_name", property = "transparency", value = 1 } } } },
+        kinds.addTable(
+            "dialogs.lua", "first_name",
+            R"({ id = "first_name", class = "UIWidget", states = { { id = "onIdle", propertyChanges = { { target = "first_name", property = "transparency", value = 1 } } } },
             childs = { { id = "textedit", class = "UITextEdit" } } })");
-        kinds.addTable("selectdiff_ui", "selectdif_window", R"({ id = "selectdif_window", class = "UIWidget", states = { { id = "onIdle", propertyChanges = { { target = "selectdif_window", property = "transparency", value = 1 } } } }, childs = {
+        kinds.addTable(
+            "selectdiff_ui", "selectdif_window",
+            R"({ id = "selectdif_window", class = "UIWidget", states = { { id = "onIdle", propertyChanges = { { target = "selectdif_window", property = "transparency", value = 1 } } } }, childs = {
             { id = "blackQuad", class = "UIWidget" },
             { id = "easyCheckbox", class = "UICheckBox" },
             { id = "hardCheckbox", class = "UICheckBox" } } })");
-        kinds.addTable("confirm_exit_ui", "ConfirmExitDialog", R"({ id = "ConfirmExitDialog", class = "UIWidget", states = { { id = "onIdle", propertyChanges = { { target = "ConfirmExitDialog", property = "transparency", value = 1 } } } } })");
-        kinds.addTable("confirm_restart_ui", "ConfirmRestartDialog",
-                       R"({ id = "ConfirmRestartDialog", class = "UIWidget", states = { { id = "onIdle", propertyChanges = { { target = "ConfirmRestartDialog", property = "transparency", value = 1 } } } } })");
-        kinds.addTable("user_dialog_ui", "UserDialog", R"({ id = "UserDialog", class = "UIWidget", states = { { id = "onIdle", propertyChanges = { { target = "UserDialog", property = "transparency", value = 1 } } } } })");
-        kinds.addTable("confirm_delete_ui", "ConfirmDeleteDialog", R"({ id = "ConfirmDeleteDialog", class = "UIWidget", states = { { id = "onIdle", propertyChanges = { { target = "ConfirmDeleteDialog", property = "transparency", value = 1 } } } } })");
-        kinds.addTable("info_message_ui", "InfoMessageBox", R"({ id = "InfoMessageBox", class = "UIWidget", states = { { id = "onIdle", propertyChanges = { { target = "InfoMessageBox", property = "transparency", value = 1 } } } },
+        kinds.addTable(
+            "confirm_exit_ui", "ConfirmExitDialog",
+            R"({ id = "ConfirmExitDialog", class = "UIWidget", states = { { id = "onIdle", propertyChanges = { { target = "ConfirmExitDialog", property = "transparency", value = 1 } } } } })");
+        kinds.addTable(
+            "confirm_restart_ui", "ConfirmRestartDialog",
+            R"({ id = "ConfirmRestartDialog", class = "UIWidget", states = { { id = "onIdle", propertyChanges = { { target = "ConfirmRestartDialog", property = "transparency", value = 1 } } } } })");
+        kinds.addTable(
+            "user_dialog_ui", "UserDialog",
+            R"({ id = "UserDialog", class = "UIWidget", states = { { id = "onIdle", propertyChanges = { { target = "UserDialog", property = "transparency", value = 1 } } } } })");
+        kinds.addTable(
+            "confirm_delete_ui", "ConfirmDeleteDialog",
+            R"({ id = "ConfirmDeleteDialog", class = "UIWidget", states = { { id = "onIdle", propertyChanges = { { target = "ConfirmDeleteDialog", property = "transparency", value = 1 } } } } })");
+        kinds.addTable(
+            "info_message_ui", "InfoMessageBox",
+            R"({ id = "InfoMessageBox", class = "UIWidget", states = { { id = "onIdle", propertyChanges = { { target = "InfoMessageBox", property = "transparency", value = 1 } } } },
             childs = { { id = "textLabel", class = "UILabel" } } })");
     }
 

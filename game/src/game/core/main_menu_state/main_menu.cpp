@@ -65,7 +65,8 @@ MainMenu::~MainMenu() {
 
 void MainMenu::readSettings() {
     QX::XmlDataReader reader;
-    const pugi::xml_node section = reader.open(kConfig, "default") ? reader.cursor.child("MainMenuConfig") : pugi::xml_node();
+    const pugi::xml_node section =
+        reader.open(kConfig, "default") ? reader.cursor.child("MainMenuConfig") : pugi::xml_node();
     if (!section) {
         QX::log("ERROR: Can't load main menu config file! %s", kConfig);
         return;
