@@ -8,7 +8,6 @@
 #include "base/timer_manager.h"
 #include "game/core/app_state.h"
 #include "game/core/app_state_manager.h"
-#include "game/core/app_state_stand_in.h"
 #include "game/core/authors_movie.h"
 #include "game/core/game_cursor_manager.h"
 #include "game/core/game_state/game.h"
