@@ -11,3 +11,4 @@ selection = { Image0 = "ui_selection_png" }
 scroller = { Image0 = "ui_scroller_png" }
 scroll_knob = { Image0 = "ui_scroll_knob_png" }
 edit_back = { Image0 = "ui_edit_back_png" }
+shade = { Image0 = "ui_shade_png" }

@@ -4,4 +4,14 @@
 windows = {
     { file = "main_menu_ui", table = "main_menu", view = 1 },
     { file = "options_ui", table = "options", view = 0 },
+    { file = "mainmenu_ui", table = "mainmenu_wnd", view = 0 },
+    { file = "confirm_exit_ui", table = "ConfirmExitDialog", view = 0 },
+    { file = "confirm_restart_ui", table = "ConfirmRestartDialog", view = 0 },
+    { file = "confirm_delete_ui", table = "ConfirmDeleteDialog", view = 0 },
+    { file = "selectdiff_ui", table = "selectdif_window", view = 0 },
+    { file = "user_dialog_ui", table = "UserDialog", view = 0 },
+    { file = "enter_name_ui", table = "EnterProfileName", view = 0 },
+    { file = "enter_name_ui", table = "FirstEnterProfileName", view = 0 },
+    { file = "info_message_ui", table = "InfoMessageBox", view = 0 },
+    { file = "more_games_window_ui", table = "more_games_window", view = 0 },
 }

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "game/core/app_state_stand_in.h"
+#include "game/support/stand_in_app_state.h"
 #include "recording_app_state.h"
 #include "script/lex_binder.h"
 #include "support/test_support.h"

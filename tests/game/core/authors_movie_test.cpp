@@ -9,7 +9,7 @@
 
 #include "animationeditor/scene_node.h"
 #include "game/core/app_state_manager.h"
-#include "game/core/app_state_stand_in.h"
+#include "game/support/stand_in_app_state.h"
 #include "input/input_manager_win_mac.h"
 #include "memory/engine_allocators.h"
 #include "platform/sdl/keyboard.h"

@@ -56,7 +56,9 @@ TEST(GameApplicationTest, ClosingTheWindowSavesOnceAndEndsThePump) {
     app.shutdown();
 }
 
-TEST(GameApplicationTest, ReleasingEscapeAsksToQuitAndThePumpEnds) {
+// Escape belongs to the states (the logo skips, the credits leave, the game opens its menu); the
+// way out is the main menu's Exit, which asks to quit.
+TEST(GameApplicationTest, EscapeIsTheStatesAndAQuitRequestEndsThePump) {
     GameApplication app;
     QXTest::FakeWindowSystem system;
     QX::MainWindow window(app, system);
@@ -65,10 +67,10 @@ TEST(GameApplicationTest, ReleasingEscapeAsksToQuitAndThePumpEnds) {
     app.inputManager->startDevices(nullptr, &keys);
     keys.table[QX::Platform::VK::Escape] = 0x80;
     EXPECT_TRUE(window.runPass());
-    EXPECT_FALSE(app.quitRequested);  // held, not released
     keys.table[QX::Platform::VK::Escape] = 0;
     EXPECT_TRUE(window.runPass());
-    EXPECT_TRUE(app.quitRequested);
+    EXPECT_FALSE(app.quitRequested);
+    app.quitRequested = true;
     EXPECT_EQ(window.runMessageLoop(), 0);
     EXPECT_EQ(app.windowClosings(), 0);
     app.shutdown();

@@ -8,15 +8,14 @@
 #include "base/timer_manager.h"
 #include "game/core/app_state.h"
 #include "game/core/app_state_manager.h"
-#include "game/core/app_state_stand_in.h"
-#include "game/core/game_state/game.h"
 #include "game/core/authors_movie.h"
 #include "game/core/game_cursor_manager.h"
+#include "game/core/game_state/game.h"
+#include "game/core/game_state/profile_system.h"
 #include "game/core/logo_state/logo_game_state.h"
-#include "input/input_manager_win_mac.h"
+#include "game/core/main_menu_state/main_menu.h"
 #include "particles/particle_system.h"
 #include "platform/posix/clock.h"
-#include "platform/sdl/keyboard.h"
 #include "render/render_system_dx8.h"
 #include "text/text_manager.h"
 
@@ -46,6 +45,16 @@ void GameApplication::init() {
     if (QX::ParticleSystem* particles = QX::ParticleSystem::instancePtr()) particles->setAutoUpdate(false);
 
     if (!HOG::AppStateManager::instancePtr()) mStateManager = std::make_unique<HOG::AppStateManager>();
+    if (!HOG::ProfileSystem::instancePtr()) {
+        mProfiles = std::make_unique<HOG::ProfileSystem>();
+        // The players of earlier runs, each with the options of their own file.
+        if (mProfiles->loadProfileList()) {
+            for (int i = 0; i < mProfiles->profileCount(); ++i) {
+                if (const auto options = mProfiles->readProfileOptions(i))
+                    mProfiles->setProfileOptions(i, options->data(), options->size());
+            }
+        }
+    }
     HOG::AppStateManager& states = HOG::AppStateManager::instance();
     if (!mCursor) mCursor = makeCursorManager();
     // The system arrow goes only where the game draws a cursor of its own; without one the player
@@ -70,6 +79,7 @@ void GameApplication::onShutdown() {
     mEventSounds.reset();
     mCursor.reset();
     mStateManager.reset();
+    mProfiles.reset();
 }
 
 void GameApplication::update() {
@@ -81,12 +91,6 @@ void GameApplication::update() {
         mCursor->update(dt);
         // The window shows the system arrow while it is inactive, or while this flag is clear.
         if (windowInfo) windowInfo->hideSystemCursor = mCursor->wantsSystemArrow() ? 0 : 1;
-    }
-
-    // Until the main menu offers a way out, Escape ends the game, as leaving from the menu would.
-    const QX::InputManager* input = QX::InputManager::instancePtr();
-    if (const QX::KeyboardDevice* keys = input ? input->keyboard() : nullptr) {
-        if (keys->wasReleased(QX::Platform::VK::Escape)) quitRequested = true;
     }
 }
 
@@ -111,7 +115,7 @@ void GameApplication::afterScreenBlit(float scale) {
 
 void GameApplication::onWindowClosing() {
     ++mWindowClosings;
-    // HOG::ProfileSystem::saveProfileList() here, once profiles exist.
+    if (HOG::ProfileSystem* profiles = HOG::ProfileSystem::instancePtr()) profiles->saveProfileList();
 }
 
 std::unique_ptr<HOG::IGameCursor> GameApplication::makeCursorManager() {
@@ -120,9 +124,7 @@ std::unique_ptr<HOG::IGameCursor> GameApplication::makeCursorManager() {
     return cursors;
 }
 
-std::unique_ptr<HOG::IAppState> GameApplication::makeMainMenu() {
-    return std::make_unique<HOG::StandInAppState>("MainMenu");
-}
+std::unique_ptr<HOG::IAppState> GameApplication::makeMainMenu() { return std::make_unique<HOG::MainMenu>(); }
 
 std::unique_ptr<HOG::IAppState> GameApplication::makeGame() { return std::make_unique<HOG::Game>(); }
 

@@ -10,6 +10,7 @@
 namespace HOG {
 
 class AppStateManager;
+class ProfileSystem;
 class IAppState;
 
 // The game cursor as the frame drives it: advanced after the current state and drawn over the fitted
@@ -68,10 +69,9 @@ public:
     HOG::IGameCursor* cursor() const { return mCursor.get(); }
 
 protected:
-    // The makers of the game's parts, called by init in the creation order. The logo and credits
-    // states and the game hub are the real ones; the main menu is a stand-in that shows nothing until
-    // its own class replaces it. The cursor manager is null when no cursor scene loads (the player then
-    // keeps the system arrow); there is no event-sound player yet (null).
+    // The makers of the game's parts, called by init in the creation order, after the profile system
+    // (made with the players of earlier runs). The cursor manager is null when no cursor scene loads
+    // (the player then keeps the system arrow); there is no event-sound player yet (null).
     virtual std::unique_ptr<HOG::IGameCursor> makeCursorManager();
     virtual std::unique_ptr<HOG::IAppState> makeMainMenu();
     virtual std::unique_ptr<HOG::IAppState> makeGame();
@@ -85,6 +85,7 @@ protected:
 private:
     // Declared in the reverse of the deletion order.
     std::unique_ptr<HOG::AppStateManager> mStateManager;  // null when one existed before init
+    std::unique_ptr<HOG::ProfileSystem> mProfiles;        // null when one existed before init
     std::unique_ptr<HOG::IGameCursor> mCursor;
     std::unique_ptr<HOG::IGamePart> mEventSounds;
     float mLastStep = 0.0f;

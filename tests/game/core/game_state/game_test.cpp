@@ -8,7 +8,7 @@
 #include "animationeditor/scene_node.h"
 #include "app/main_window.h"
 #include "game/core/app_state_manager.h"
-#include "game/core/app_state_stand_in.h"
+#include "game/support/stand_in_app_state.h"
 #include "game/core/game_state/game_test_world.h"
 #include "game/core/game_state/hos_item_disapperence_effect_manager.h"
 #include "game/core/game_state/in_game_ui.h"

@@ -9,7 +9,7 @@
 
 #include "files/config_manager.h"
 #include "game/core/app_state_manager.h"
-#include "game/core/app_state_stand_in.h"
+#include "game/support/stand_in_app_state.h"
 #include "game/core/logo_state/logo_list.h"
 #include "input/input_manager_win_mac.h"
 #include "input/mouse_device_win.h"

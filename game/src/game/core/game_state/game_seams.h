@@ -13,7 +13,7 @@ namespace HOG {
 
 class GameLuaState;
 class GameViewAccess;
-class Profile;
+struct Profile;
 class View;
 class ViewEffect;
 

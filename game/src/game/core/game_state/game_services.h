@@ -15,7 +15,7 @@ class GameMessageDispatcher;
 class GameTaskManager;
 class IBaseAreaTrigger;
 class InventoryItem;
-class Profile;
+struct Profile;
 class View;
 struct InputSnapshot;
 

@@ -1,5 +1,5 @@
-// A stand-in app state: registered under a real state's name ("LogoGameState", "MainMenu", "Game",
-// "AuthorsMovie") until that state's own class replaces it. It shows nothing and does nothing.
+// A do-nothing app state under a real state's name, for tests that need the state names registered
+// without the states themselves.
 #pragma once
 
 #include <string>

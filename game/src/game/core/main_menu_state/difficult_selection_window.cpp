@@ -1,0 +1,87 @@
+// The difficulty dialog.
+#include "game/core/main_menu_state/difficult_selection_window.h"
+
+#include "base/log_system.h"
+#include "game/core/app_state_manager.h"
+#include "game/core/game_state/profile_system.h"
+#include "ui/ui_check_box.h"
+#include "ui/ui_widget.h"
+
+namespace HOG {
+
+namespace {
+Profile* currentProfile() {
+    ProfileSystem* profiles = ProfileSystem::instancePtr();
+    return profiles ? profiles->getCurrentProfile() : nullptr;
+}
+}  // namespace
+
+void DifficultSelectionWindow::setConfig(const std::string& file, const std::string& table) {
+    uiFile = fixedName(file);
+    uiTable = fixedName(table);
+}
+
+void DifficultSelectionWindow::load() {
+    if (loaded) return;
+    bindAction(name + "Hide", this, &DifficultSelectionWindow::onHide);
+    bindAction(name + "OK", this, &DifficultSelectionWindow::onOk);
+    if (!loadWindow(uiFile, uiTable)) return;
+    window->hideForcibly();
+    easyCheckbox = dynamic_cast<QX::UICheckBox*>(window->findChild("easyCheckbox"));
+    hardCheckbox = dynamic_cast<QX::UICheckBox*>(window->findChild("hardCheckbox"));
+    blackQuad = window->findChild("blackQuad");
+    loaded = true;
+}
+
+void DifficultSelectionWindow::unload() {
+    if (!loaded) return;
+    removeWindow();
+    unbindActions();
+    easyCheckbox = hardCheckbox = nullptr;
+    blackQuad = nullptr;
+    loaded = false;
+    visible = false;
+}
+
+void DifficultSelectionWindow::check(uint8_t difficulty) {
+    choice = difficulty;
+    if (easyCheckbox) easyCheckbox->ticked = difficulty == 0 ? 1 : 0;
+    if (hardCheckbox) hardCheckbox->ticked = difficulty == 0 ? 0 : 1;
+}
+
+void DifficultSelectionWindow::update() {
+    // A click ticks or unticks one box; the newly ticked one wins, and the chosen one stays ticked.
+    if (hardCheckbox && hardCheckbox->ticked && choice == 0)
+        check(1);
+    else if (easyCheckbox && easyCheckbox->ticked && choice == 1)
+        check(0);
+    else
+        check(choice);
+}
+
+void DifficultSelectionWindow::show() {
+    const Profile* profile = currentProfile();
+    if (!profile) return;
+    check(profile->options.difficulty == 0 ? 0 : 1);
+    showWindow();
+    visible = true;
+}
+
+void DifficultSelectionWindow::onHide() {
+    hideWindow(true);
+    visible = false;
+}
+
+void DifficultSelectionWindow::onOk() {
+    Profile* profile = currentProfile();
+    if (!profile) return;
+    profile->options.difficulty = choice;
+    if (startsGame) {
+        if (AppStateManager* states = AppStateManager::instancePtr()) states->setState("Game");
+        QX::log("profile gameBegin = %i\n", profile->newGame);
+        return;
+    }
+    onHide();
+}
+
+}  // namespace HOG

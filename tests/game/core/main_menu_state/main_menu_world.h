@@ -1,0 +1,139 @@
+// A world for the main menu: files in memory with the menu's settings and small UI tables of our own,
+// the widget kinds, the action registry, the UI manager, the profile system in a temporary data
+// folder, and the app states "MainMenu", "Game" and "AuthorsMovie".
+#pragma once
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/ui/ui_kinds_world.h"
+#include "game/core/app_state_manager.h"
+#include "game/support/stand_in_app_state.h"
+#include "game/core/game_state/profile_system.h"
+#include "game/core/main_menu_state/main_menu.h"
+#include "support/test_support.h"
+
+namespace menutest {
+
+class ScopedDataHome {
+public:
+    explicit ScopedDataHome(const std::string& path) {
+        if (const char* old = std::getenv("XDG_DATA_HOME")) mOld = old;
+        setenv("XDG_DATA_HOME", path.c_str(), 1);
+    }
+    ~ScopedDataHome() {
+        if (mOld)
+            setenv("XDG_DATA_HOME", mOld->c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+    }
+    ScopedDataHome(const ScopedDataHome&) = delete;
+    ScopedDataHome& operator=(const ScopedDataHome&) = delete;
+
+private:
+    std::optional<std::string> mOld;
+};
+
+// The settings document with one field replaced (or none); an empty key leaves it whole.
+inline std::string menuConfig(const std::string& playAction = "mm_play") {
+    return "<?xml version=\"1.0\"?><root><MainMenuConfig>"
+           "<UIMainMenuFile v=\"menu.lua\"/><UIMainMenuTable v=\"menu\"/>"
+           "<UIPlayBtnAction v=\"" +
+           playAction +
+           "\"/>"
+           "<UIOptionsBtnAction v=\"mm_options\"/><UIExitBtnAction v=\"mm_exit\"/>"
+           "<UIProfileBtnAction v=\"mm_profile\"/><UIMoreGamesBtnAction v=\"mm_more\"/>"
+           "<UIMoreGamesButton v=\"more\"/><UIMoreGamesNode v=\"sign\"/>"
+           "<UIOptionsWidnowFile v=\"dialogs.lua\"/><UIOptionsWidnowTable v=\"options\"/>"
+           "<UIEnterProfileNameFILE v=\"dialogs.lua\"/><UIEnterProfileNameTable v=\"name\"/>"
+           "<UIOKAction v=\"name_ok\"/>"
+           "<UIFirstEnterProfileNameFILE v=\"dialogs.lua\"/><UIFirstEnterProfileNameTable v=\"first_name\"/>"
+           "<UIFirstOKAction v=\"first_name_ok\"/>"
+           "</MainMenuConfig></root>";
+}
+
+class MenuWorld {
+public:
+    explicit MenuWorld(const std::string& config = menuConfig(), bool withUi = true) {
+        if (!config.empty()) kinds.fonts.files.addFile("main_menu_config_xml", config);
+        if (withUi) addTables();
+        kinds.fonts.files.addFile("main_menu_xml",
+                                  "<?xml version=\"1.0\"?><Scene><Object type=\"Node\" name=\"sign\"/></Scene>");
+        auto created = std::make_unique<HOG::MainMenu>();
+        menu = created.get();
+        states.addState(std::make_unique<HOG::StandInAppState>("LogoGameState"));
+        states.addState(std::move(created));
+        states.addState(std::make_unique<HOG::StandInAppState>("Game"));
+        states.addState(std::make_unique<HOG::StandInAppState>("AuthorsMovie"));
+        states.setState("LogoGameState");
+    }
+
+    void addTables() {
+        kinds.addTable(
+            "menu.lua", "menu",
+            R"({ id = "menu", class = "UIWidget", states = { { id = "onIdle", propertyChanges = { { target = "menu", property = "transparency", value = 1 } } } }, modal = 0, childs = {
+            { id = "profileName", class = "UILabel" },
+            { id = "play", class = "UIButton" },
+            { id = "more", class = "UIWidget" } } })");
+        kinds.addTable(
+            "dialogs.lua", "options",
+            R"({ id = "options", class = "UIWidget", states = { { id = "onIdle", propertyChanges = { { target = "options", property = "transparency", value = 1 } } } } })");
+        kinds.addTable(
+            "dialogs.lua", "name",
+            R"({ id = "name", class = "UIWidget", states = { { id = "onIdle", propertyChanges = { { target = "name", property = "transparency", value = 1 } } } },
+            childs = { { id = "textedit", class = "UITextEdit" } } })");
+        kinds.addTable(
+            "dialogs.lua", "first_name",
+            R"({ id = "first_name", class = "UIWidget", states = { { id = "onIdle", propertyChanges = { { target = "first_name", property = "transparency", value = 1 } } } },
+            childs = { { id = "textedit", class = "UITextEdit" } } })");
+        kinds.addTable(
+            "selectdiff_ui", "selectdif_window",
+            R"({ id = "selectdif_window", class = "UIWidget", states = { { id = "onIdle", propertyChanges = { { target = "selectdif_window", property = "transparency", value = 1 } } } }, childs = {
+            { id = "blackQuad", class = "UIWidget" },
+            { id = "easyCheckbox", class = "UICheckBox" },
+            { id = "hardCheckbox", class = "UICheckBox" } } })");
+        kinds.addTable(
+            "confirm_exit_ui", "ConfirmExitDialog",
+            R"({ id = "ConfirmExitDialog", class = "UIWidget", states = { { id = "onIdle", propertyChanges = { { target = "ConfirmExitDialog", property = "transparency", value = 1 } } } } })");
+        kinds.addTable(
+            "confirm_restart_ui", "ConfirmRestartDialog",
+            R"({ id = "ConfirmRestartDialog", class = "UIWidget", states = { { id = "onIdle", propertyChanges = { { target = "ConfirmRestartDialog", property = "transparency", value = 1 } } } } })");
+        kinds.addTable(
+            "user_dialog_ui", "UserDialog",
+            R"({ id = "UserDialog", class = "UIWidget", states = { { id = "onIdle", propertyChanges = { { target = "UserDialog", property = "transparency", value = 1 } } } } })");
+        kinds.addTable(
+            "confirm_delete_ui", "ConfirmDeleteDialog",
+            R"({ id = "ConfirmDeleteDialog", class = "UIWidget", states = { { id = "onIdle", propertyChanges = { { target = "ConfirmDeleteDialog", property = "transparency", value = 1 } } } } })");
+        kinds.addTable(
+            "info_message_ui", "InfoMessageBox",
+            R"({ id = "InfoMessageBox", class = "UIWidget", states = { { id = "onIdle", propertyChanges = { { target = "InfoMessageBox", property = "transparency", value = 1 } } } },
+            childs = { { id = "textLabel", class = "UILabel" } } })");
+    }
+
+    // Runs the named action as a button of a loaded window would.
+    bool run(const std::string& action) {
+        QX::ILexBinder* binder = kinds.actions.findFunction(action);
+        if (!binder) return false;
+        binder->invoke();
+        return true;
+    }
+    std::string current() const { return states.current() ? states.current()->getName() : "-"; }
+    HOG::Profile& profile() { return *profiles.getCurrentProfile(); }
+    // A second player, so the first profile-name window stays closed.
+    void addPlayers() {
+        profiles.createProfile(u"Ada");
+        profiles.createProfile(u"Bo");
+    }
+    size_t rootCount() { return kinds.ui.roots().size(); }
+
+    QXTest::TempDir dataDir;
+    ScopedDataHome dataHome{dataDir.path()};
+    uitest::KindsWorld kinds;
+    HOG::ProfileSystem profiles;
+    HOG::AppStateManager states;
+    HOG::MainMenu* menu = nullptr;
+};
+
+}  // namespace menutest
