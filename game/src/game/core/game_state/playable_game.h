@@ -27,6 +27,10 @@ public:
     ~PlayableGame() override;
 
     ViewFactory& factory() { return partFactory; }
+
+    // Until the view streamer runs, the stacked views are loaded here, on the main thread, before
+    // the frame uses them.
+    void update(float dt) override;
 };
 
 }  // namespace HOG
