@@ -146,8 +146,9 @@ TEST_F(GameViewListTest, TheTargetTriggerListFiltersClicksAndStopsAtSixteen) {
 }
 
 TEST(GameQuadTest, TheCloseUpMaskAndTheDimQuadDrawWhereTheyWerePlaced) {
-    GameTestWorld w;
+    // The world's frame ends with the configuration still there.
     QX::ConfigManager config(QXTest::platformOfSize({800, 600}), "en");
+    GameTestWorld w;
     Game& game = w.makeGame();
     FakeView l1{"L1", 1};
     FakeView c1{"C1", 11, GameViewAccess::kCloseUp};
