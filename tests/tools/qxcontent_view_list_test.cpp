@@ -42,15 +42,16 @@ std::string viewList(const std::string& extra = "", const std::string& trigger =
                      const std::string& secondId = "2") {
     return "<?xml version=\"1.0\"?><root><views>" +
            entry("<name v=\"hall\"/><id v=\"1\"/><sceneFile v=\"hall_scene_xml\"/>" + extra + "<areaTriggers>" +
-                     entry("<type v=\"2\"/><triggerID v=\"1\"/><targetLocation v=\"cellar\"/>", 0) +
-                     entry(trigger, 1) + "</areaTriggers>",
+                     entry("<type v=\"2\"/><triggerID v=\"1\"/><targetLocation v=\"cellar\"/>", 0) + entry(trigger, 1) +
+                     "</areaTriggers>",
                  0) +
            entry("<name v=\"cellar\"/><id v=\"" + secondId + "\"/>", 1) + "</views></root>";
 }
 
 ToolRun checkViews(const QXTest::TempDir& dir, const std::string& views,
-                   const std::string& neighbours = "<root><views><v0><name v=\"hall\"/><neighbors><v0><name "
-                                                   "v=\"cellar\"/></v0></neighbors></v0></views></root>",
+                   const std::string& neighbours =
+                       "<root><views><v0><name v=\"hall\"/><neighbors><v0><name "
+                       "v=\"cellar\"/></v0></neighbors></v0></views></root>",
                    bool withScript = true) {
     std::ofstream(dir.file("config.lua")) << R"(config = {
         platforms = { { name = "pc", directories = { "data" }, resolution = { 800, 600 } } },
@@ -63,7 +64,8 @@ ToolRun checkViews(const QXTest::TempDir& dir, const std::string& views,
             { name = "view_neighbors_xml", filename = "/game/view_neighbors.xml" },
             { name = "hall_scene_xml", filename = "/scenes/hall.xml" },
     )";
-    if (withScript) list += R"(            { name = "views_lua", filename = "/game/views.lua" },
+    if (withScript)
+        list += R"(            { name = "views_lua", filename = "/game/views.lua" },
     )";
     writer.add("/lists/default.lua", list + "}");
     writer.add("/game/views.xml", views);
@@ -88,8 +90,8 @@ TEST(QxcontentViewList, EachBrokenRuleIsRefusedWithItsMessage) {
         std::string views;
         const char* message;
     } cases[] = {
-        {"a view name of 64 characters",
-         viewList("<backgroundTable v=\"" + longName + "\"/>"), "view 'hall': backgroundTable is longer than 63 characters"},
+        {"a view name of 64 characters", viewList("<backgroundTable v=\"" + longName + "\"/>"),
+         "view 'hall': backgroundTable is longer than 63 characters"},
         {"a trigger text of 64 characters",
          viewList("", "<type v=\"3\"/><triggerID v=\"2\"/><itemTriggerMessage v=\"" + longName + "\"/>"),
          "trigger 2: itemTriggerMessage is longer than 63 characters"},
@@ -99,8 +101,7 @@ TEST(QxcontentViewList, EachBrokenRuleIsRefusedWithItsMessage) {
         {"a repeated trigger id", viewList("", "<type v=\"0\"/><triggerID v=\"1\"/>"),
          "trigger 1: the trigger id is used twice"},
         {"an unknown trigger kind", viewList("", "<type v=\"6\"/><triggerID v=\"2\"/>"), "trigger 2: unknown type 6"},
-        {"a door to no view",
-         viewList("", "<type v=\"2\"/><triggerID v=\"2\"/><targetLocation v=\"attic\"/>"),
+        {"a door to no view", viewList("", "<type v=\"2\"/><triggerID v=\"2\"/><targetLocation v=\"attic\"/>"),
          "trigger 2: targetLocation names no view: 'attic'"},
     };
     for (const auto& c : cases) {
@@ -115,10 +116,12 @@ TEST(QxcontentViewList, EachBrokenRuleIsRefusedWithItsMessage) {
 TEST(QxcontentViewList, NeighboursAndTheScriptAreChecked) {
     {
         QXTest::TempDir dir;
-        const ToolRun result = checkViews(
-            dir, viewList(), "<root><views><v0><name v=\"hall\"/><neighbors><v0><name v=\"attic\"/></v0></neighbors></v0></views></root>");
+        const ToolRun result = checkViews(dir, viewList(),
+                                          "<root><views><v0><name v=\"hall\"/><neighbors><v0><name "
+                                          "v=\"attic\"/></v0></neighbors></v0></views></root>");
         EXPECT_EQ(result.status, 1) << result.out;
-        EXPECT_NE(result.out.find("view_neighbors_xml: 'hall' names no view: 'attic'"), std::string::npos) << result.out;
+        EXPECT_NE(result.out.find("view_neighbors_xml: 'hall' names no view: 'attic'"), std::string::npos)
+            << result.out;
     }
     QXTest::TempDir dir;
     const ToolRun result = checkViews(dir, viewList(), "<root/>", false);

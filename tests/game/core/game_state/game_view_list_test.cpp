@@ -26,15 +26,15 @@ std::string viewEntry(const std::string& name, int id, const std::string& trigge
 
 std::string areaEntry(int index, int id, int x, int y) {
     const std::string v = "v" + std::to_string(index);
-    return "<" + v + "><type v=\"0\"/><triggerID v=\"" + std::to_string(id) + "\"/><center v0=\"" +
-           std::to_string(x) + "\" v1=\"" + std::to_string(y) + "\"/><size v0=\"100\" v1=\"100\"/><enabled v=\"1\"/></" +
-           v + ">";
+    return "<" + v + "><type v=\"0\"/><triggerID v=\"" + std::to_string(id) + "\"/><center v0=\"" + std::to_string(x) +
+           "\" v1=\"" + std::to_string(y) + "\"/><size v0=\"100\" v1=\"100\"/><enabled v=\"1\"/></" + v + ">";
 }
 
 // Records its lock and the views the factory holds at that moment.
 class LockingStreamer : public FakeStreamer {
 public:
-    LockingStreamer(Journal& journal, ViewFactory& factory) : FakeStreamer(journal), mJournal(journal), mFactory(factory) {}
+    LockingStreamer(Journal& journal, ViewFactory& factory)
+        : FakeStreamer(journal), mJournal(journal), mFactory(factory) {}
     void lock() override { mJournal.push_back("streamer lock, views " + std::to_string(mFactory.views().size())); }
     void unlock() override { mJournal.push_back("streamer unlock, views " + std::to_string(mFactory.views().size())); }
 
@@ -46,11 +46,11 @@ private:
 class GameViewListTest : public ::testing::Test {
 protected:
     GameViewListTest() {
-        w.world.files().addFile(
-            "views_xml",
-            "<?xml version=\"1.0\"?><root><views><v0>" +
-                viewEntry("location01", 1, areaEntry(0, 1, 100, 100) + areaEntry(1, 2, 300, 100)) + "</v0><v1>" +
-                viewEntry("location02", 2, areaEntry(0, 1, 100, 100)) + "</v1></views></root>");
+        w.world.files().addFile("views_xml",
+                                "<?xml version=\"1.0\"?><root><views><v0>" +
+                                    viewEntry("location01", 1, areaEntry(0, 1, 100, 100) + areaEntry(1, 2, 300, 100)) +
+                                    "</v0><v1>" + viewEntry("location02", 2, areaEntry(0, 1, 100, 100)) +
+                                    "</v1></views></root>");
         w.world.files().addFile("views_lua",
                                 "clicks = 0\nfunction __Generated_L1AT1_onClick() clicks = clicks + 1 end\n"
                                 "function __Generated_L1AT2_onClick() clicks = clicks + 10 end\n"
@@ -138,7 +138,8 @@ TEST_F(GameViewListTest, TheTargetTriggerListFiltersClicksAndStopsAtSixteen) {
     click.x = click.downX = 110;
     EXPECT_EQ(top->processInput(click), 0);
 
-    for (size_t i = game.targetTriggerCount(); i < Game::kMaxTargetTriggers; ++i) EXPECT_EQ(game.addTargetTrigger(1, 1), 0);
+    for (size_t i = game.targetTriggerCount(); i < Game::kMaxTargetTriggers; ++i)
+        EXPECT_EQ(game.addTargetTrigger(1, 1), 0);
     EXPECT_EQ(game.addTargetTrigger(1, 1), 1);
     EXPECT_EQ(game.targetTriggerCount(), Game::kMaxTargetTriggers);
     game.clearTargetTriggers();

@@ -81,11 +81,11 @@ protected:
     void addNeighbours(const std::vector<std::string>& hallNeighbours) {
         std::vector<std::string> entries;
         for (const std::string& name : hallNeighbours) entries.push_back(value("name", name));
-        game.files.addFile("view_neighbors_xml",
-                           document(list("views", {value("name", "Hall") + list("neighbors", entries),
-                                                   value("name", "Nowhere") + list("neighbors", {value("name", "Hall")}),
-                                                   value("name", "Attic") +
-                                                       list("neighbors", {value("name", "Cellar")})})));
+        game.files.addFile(
+            "view_neighbors_xml",
+            document(list("views", {value("name", "Hall") + list("neighbors", entries),
+                                    value("name", "Nowhere") + list("neighbors", {value("name", "Hall")}),
+                                    value("name", "Attic") + list("neighbors", {value("name", "Cellar")})})));
     }
 
     ViewsServices game;
@@ -176,10 +176,9 @@ TEST_F(ViewFactoryTest, LogsTheExtensionNamesTheBadTypeAndTheTimesInOrder) {
     addSyntheticList();
     addNeighbours({"Cellar"});
     factory.loadViews(&game.lua);
-    std::vector<std::string> wanted = {"EXTENSION NAME TestViewExtension",
-                                       "ERROR: Bad trigger ID specified: location: 1, id 16, type 6 ",
-                                       "EXTENSION NAME hosviewextension", "Views loaded in ",
-                                       "View neighbors information loaded in: "};
+    std::vector<std::string> wanted = {
+        "EXTENSION NAME TestViewExtension", "ERROR: Bad trigger ID specified: location: 1, id 16, type 6 ",
+        "EXTENSION NAME hosviewextension", "Views loaded in ", "View neighbors information loaded in: "};
     size_t next = 0;
     for (const std::string& line : log.lines()) {
         if (next < wanted.size() && line.find(wanted[next]) != std::string::npos) ++next;

@@ -5,7 +5,6 @@
 
 #include "game/core/game_state/view.h"
 
-
 namespace HOG {
 namespace {
 

@@ -106,7 +106,8 @@ void readTriggerRecord(const QX::XmlDataReader& reader, AreaTriggerDesc& d) {
     reader.readString("backlightParticleFX", &d.backlightParticleFX);
     reader.readInt("debug", &d.debug);
     // The readers write their zero on a missing key: the other defaults are put back after.
-    if (!reader.readBool("useByHints", &d.useByHints)) d.useByHints = d.type != static_cast<int32_t>(TriggerType::Animation);
+    if (!reader.readBool("useByHints", &d.useByHints))
+        d.useByHints = d.type != static_cast<int32_t>(TriggerType::Animation);
     reader.readString("sceneObjectTriggerSceneNode", &d.sceneObjectTriggerSceneNode);
     reader.readString("targetLocation", &d.targetLocation);
     reader.readBool("singleUse", &d.singleUse);
@@ -203,8 +204,7 @@ VariantData* ViewFactory::allocViewState() {
 
 IBaseAreaTrigger* ViewFactory::createTrigger(int32_t type) {
     if (type < 0 || type > static_cast<int32_t>(TriggerType::HOSItem)) return nullptr;
-    if (mTriggerPool.freeCount() == 0)
-        QX_FAIL_AT("Failed to allocate memory block on pool for ViewObject", kSite, 150);
+    if (mTriggerPool.freeCount() == 0) QX_FAIL_AT("Failed to allocate memory block on pool for ViewObject", kSite, 150);
     return mTriggerPool.create(type);
 }
 
