@@ -46,4 +46,11 @@ filelist = {
     { name = "credits_backdrop_png", filename = "/credits/backdrop.png" },
     { name = "credits_star_png", filename = "/credits/star.png" },
     { name = "credits_button_png", filename = "/credits/button.png" },
+    { name = "views_xml", filename = "/game/views.xml" },
+    { name = "views_lua", filename = "/game/views.lua" },
+    { name = "view_neighbors_xml", filename = "/game/view_neighbors.xml" },
+    { name = "views_sprites_lua", filename = "/game/views_sprites.lua" },
+    { name = "location01_png", filename = "/game/location01.png" },
+    { name = "location02_png", filename = "/game/location02.png" },
+    { name = "closeup01_png", filename = "/game/closeup01.png" },
 }

@@ -11,6 +11,7 @@
 #include "game/core/authors_movie.h"
 #include "game/core/game_cursor_manager.h"
 #include "game/core/game_state/game.h"
+#include "game/core/game_state/playable_game.h"
 #include "game/core/game_state/profile_system.h"
 #include "game/core/logo_state/logo_game_state.h"
 #include "game/core/main_menu_state/main_menu.h"
@@ -126,7 +127,7 @@ std::unique_ptr<HOG::IGameCursor> GameApplication::makeCursorManager() {
 
 std::unique_ptr<HOG::IAppState> GameApplication::makeMainMenu() { return std::make_unique<HOG::MainMenu>(); }
 
-std::unique_ptr<HOG::IAppState> GameApplication::makeGame() { return std::make_unique<HOG::Game>(); }
+std::unique_ptr<HOG::IAppState> GameApplication::makeGame() { return std::make_unique<HOG::PlayableGame>(); }
 
 std::unique_ptr<HOG::IAppState> GameApplication::makeAuthorsMovie() { return std::make_unique<HOG::AuthorsMovie>(); }
 
