@@ -15,6 +15,7 @@
 #include "game/core/game_application.h"
 #include "game/core/game_state/game.h"
 #include "game/core/game_state/view.h"
+#include "script/lua_script_2.h"
 #include "input/input_manager_win_mac.h"
 #include "platform/sdl/window.h"
 #include "render/render_system_dx8.h"
@@ -66,6 +67,10 @@ TEST_F(PlayableGameDisplayTest, EnteringTheGameShowsTheFirstLocation) {
         EXPECT_EQ(top->nameString(), "location01");
         EXPECT_TRUE(top->isLoaded());
         EXPECT_TRUE(top->active);
+        // The script API is in the game's script state, and its requests reach this game.
+        EXPECT_FALSE(game.isLocked());
+        ASSERT_TRUE(game.scriptState().script()->runText("gGame.lock(2)", "=test"));
+        EXPECT_TRUE(game.isLocked());
 
         // One more frame drawn, read before it is shown.
         app->tick();

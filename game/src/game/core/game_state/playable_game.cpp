@@ -13,6 +13,8 @@ GameSeams withParts(GameSeams seams, PlayableGameParts& parts) {
     seams.viewFactory = &parts.partFactory;
     seams.fadeIn = &parts.partFadeIn;
     seams.fadeOut = &parts.partFadeOut;
+    // Every script state the game opens (its first and each new game's) gets the seven tables.
+    if (!seams.registerScriptApi) seams.registerScriptApi = &ScriptApi::registerInto;
     return seams;
 }
 
@@ -20,9 +22,19 @@ GameSeams withParts(GameSeams seams, PlayableGameParts& parts) {
 
 GameSeams PlayableGameParts::seams() { return withParts({}, *this); }
 
-PlayableGame::PlayableGame(GameSeams extra) : Game(withParts(std::move(extra), *this)) {}
+PlayableGame::PlayableGame(GameSeams extra)
+    : Game(withParts(std::move(extra), *this)),
+      mScriptServices(
+          *this, [this] { return partFactory.views(); },
+          [this](const std::string& name) { return partFactory.findViewByName(name); }) {
+    ScriptApi::install(&mScriptServices);
+    ScriptTaskBodies::install(&mTaskBodies);
+}
 
-PlayableGame::~PlayableGame() = default;
+PlayableGame::~PlayableGame() {
+    if (ScriptApi::installed() == &mScriptServices) ScriptApi::install(nullptr);
+    if (ScriptTaskBodies::installed() == &mTaskBodies) ScriptTaskBodies::install(nullptr);
+}
 
 void PlayableGame::update(float dt) {
     std::vector<View*> stacked;

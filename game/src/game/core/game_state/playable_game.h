@@ -1,10 +1,12 @@
-// The game as the application runs it: the hub with its real view access, view list and transition
-// effects, owned here for the game's whole life.
+// The game as the application runs it: the hub with its real view access, view list, transition
+// effects and script API, owned here for the game's whole life.
 #pragma once
 
 #include <memory>
 
 #include "game/core/game_state/game.h"
+#include "game/core/game_state/script_api_game.h"
+#include "game/core/game_state/script_task_bodies_game.h"
 #include "game/core/game_state/view_access.h"
 #include "game/core/game_state/view_effect.h"
 #include "game/core/game_state/view_factory.h"
@@ -31,6 +33,11 @@ public:
     // Until the view streamer runs, the stacked views are loaded here, on the main thread, before
     // the frame uses them.
     void update(float dt) override;
+
+private:
+    // The scripts' requests reach this game and its view list; installed for the game's life.
+    GameScriptServices mScriptServices;
+    LuaTaskBodies mTaskBodies;
 };
 
 }  // namespace HOG
