@@ -16,16 +16,6 @@ namespace {
 
 [[noreturn]] void fail(const char* text, int line) { QX::assertFailed("AE", text, "scene_node_animation", line); }
 
-template <typename T>
-constexpr SceneNodeAnimation::ValueType typeOf();
-template <>
-constexpr SceneNodeAnimation::ValueType typeOf<float>() { return SceneNodeAnimation::ValueType::Float; }
-template <>
-constexpr SceneNodeAnimation::ValueType typeOf<int>() { return SceneNodeAnimation::ValueType::Int; }
-template <>
-constexpr SceneNodeAnimation::ValueType typeOf<QX::Vector2f>() { return SceneNodeAnimation::ValueType::Vector2; }
-template <>
-constexpr SceneNodeAnimation::ValueType typeOf<QX::Color>() { return SceneNodeAnimation::ValueType::Color; }
 
 float linear(float a, float b, float t) { return a * (1.0f - t) + b * t; }
 QX::Vector2f linear(QX::Vector2f a, QX::Vector2f b, float t) { return QX::Animation::interpolate(a, b, t); }
@@ -53,11 +43,16 @@ float bezier(const SceneNodeAnimation::Key<float>& a, const SceneNodeAnimation::
 
 template <typename T>
 SceneNodeAnimation::ValueType SceneNodeAnimation::Container<T>::type() const {
-    return typeOf<T>();
+    return valueTypeOf<T>();
 }
 
 template <typename T>
 void SceneNodeAnimation::Container<T>::evaluate(uint32_t keyA, uint32_t keyB, float t) {
+    apply(keyA, keyB, t);
+}
+
+template <typename T>
+inline void SceneNodeAnimation::Container<T>::apply(uint32_t keyA, uint32_t keyB, float t) {
     // A container bound after its track had key frames has fewer keys than the track: write nothing.
     if (keyA >= keys.size() || keyB >= keys.size()) {
 #ifndef NDEBUG
@@ -97,6 +92,7 @@ void SceneNodeAnimation::Container<T>::removeKey(uint32_t index) {
 template <typename T>
 SceneNodeAnimation::Container<T>::Container(const Container& source, std::pmr::memory_resource* arena)
     : targets(arena), keys(source.keys, arena) {
+    kind = valueTypeOf<T>();
     name = source.name;
     interpolated = source.interpolated;
 }
@@ -182,8 +178,22 @@ void SceneNodeAnimation::update(float dt) {
     k = std::max(k, 0);
     currentKeyFrame = keyFrames[static_cast<size_t>(k)];
     const float c = getLerpCoeff(k, beforeFirst);
+    const uint32_t a = static_cast<uint32_t>(k), b = static_cast<uint32_t>(next);
     for (IContainer* container : containers) {
-        container->evaluate(static_cast<uint32_t>(k), static_cast<uint32_t>(next), c);
+        switch (container->kind) {
+            case ValueType::Float:
+                static_cast<Container<float>*>(container)->apply(a, b, c);
+                break;
+            case ValueType::Int:
+                static_cast<Container<int>*>(container)->apply(a, b, c);
+                break;
+            case ValueType::Vector2:
+                static_cast<Container<QX::Vector2f>*>(container)->apply(a, b, c);
+                break;
+            case ValueType::Color:
+                static_cast<Container<QX::Color>*>(container)->apply(a, b, c);
+                break;
+        }
     }
 }
 
@@ -276,7 +286,7 @@ template <typename T>
 SceneNodeAnimation::Container<T>& SceneNodeAnimation::container(const std::string& name) {
     IContainer* found = findContainer(name);
     if (!found) fail("Failed to find parameter with specified name", __LINE__);
-    if (found->type() != typeOf<T>()) fail("Bad type specified", __LINE__);
+    if (found->type() != valueTypeOf<T>()) fail("Bad type specified", __LINE__);
     return static_cast<Container<T>&>(*found);
 }
 
@@ -290,7 +300,7 @@ SceneNodeAnimation::Key<T>& SceneNodeAnimation::key(const std::string& name, uin
 template <typename T>
 void SceneNodeAnimation::bindParameter(const std::string& name, T* target) {
     IContainer* found = findContainer(name);
-    if (found && found->type() != typeOf<T>()) fail("Bad type specified", __LINE__);
+    if (found && found->type() != valueTypeOf<T>()) fail("Bad type specified", __LINE__);
     Container<T>& c = found ? static_cast<Container<T>&>(*found) : createContainer<T>(name);
     c.interpolated = 1;
     c.targets.push_back(target);
@@ -308,7 +318,7 @@ template <typename T>
 void SceneNodeAnimation::unbindParameter(const std::string& name, T* target) {
     IContainer* found = findContainer(name);
     if (!found) return;
-    if (found->type() != typeOf<T>()) fail("Bad type specified", __LINE__);
+    if (found->type() != valueTypeOf<T>()) fail("Bad type specified", __LINE__);
     auto& targets = static_cast<Container<T>&>(*found).targets;
     for (size_t i = 0; i < targets.size();) {
         if (targets[i] == target) {

@@ -101,9 +101,23 @@ T linearBlend(const T& a, const T& b, float u) {
     return out;
 }
 
+// Color::channelFromFloat, here where the blend can inline it.
+inline uint32_t scalarChannel(double c) {
+    const double scaled = std::trunc(c * 255.0);
+    if (!(std::fabs(scaled) < 9.2233720368547758e18)) return 0;
+    return static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(scaled)) & 0xFF);
+}
+
+// a * fromScalar(1 - u) + b * fromScalar(u) worked out per channel in place: the same integer steps.
 template <>
 Color linearBlend<Color>(const Color& a, const Color& b, float u) {
-    return a * Color::fromScalar(1.0f - u) + b * Color::fromScalar(u);
+    const uint32_t wa = scalarChannel(1.0f - u);
+    const uint32_t wb = scalarChannel(u);
+    auto channel = [&](int shift) {
+        const uint32_t p = (a.value >> shift) & 0xFF, q = (b.value >> shift) & 0xFF;
+        return (((p * wa / 255) & 0xFF) + ((q * wb / 255) & 0xFF)) & 0xFF;
+    };
+    return Color((channel(24) << 24) | (channel(16) << 16) | (channel(8) << 8) | channel(0));
 }
 
 // The quadratic curve through the midpoints of the keys around the segment frame .. next.
@@ -180,6 +194,11 @@ T Animation::Container<T>::value(int frame, int next, float u) const {
 
 template <typename T>
 void Animation::Container<T>::interpolate(int frame, int next, float u) {
+    apply(frame, next, u);
+}
+
+template <typename T>
+inline void Animation::Container<T>::apply(int frame, int next, float u) {
     if (!enabled) return;
     // Keys and frames go in step; a parameter bound after its frames has nothing to show.
     const int count = static_cast<int>(keys.size());
@@ -362,8 +381,22 @@ void Animation::update(float dt) {
     if (duration > 0.0f) u = std::min((time - acc) / duration, 1.0f);
 
     for (const auto& p : parameters) {
-        p->interpolate(frame, next, u);
-        for (const Listener& f : p->functions) f.call();
+        IContainer* c = p.get();
+        switch (c->kind) {
+            case Kind::Float:
+                static_cast<Container<float>*>(c)->apply(frame, next, u);
+                break;
+            case Kind::Vector2:
+                static_cast<Container<Vector2f>*>(c)->apply(frame, next, u);
+                break;
+            case Kind::Color:
+                static_cast<Container<Color>*>(c)->apply(frame, next, u);
+                break;
+            case Kind::Rect:
+                static_cast<Container<Rect>*>(c)->apply(frame, next, u);
+                break;
+        }
+        for (const Listener& f : c->functions) f.call();
     }
 }
 

@@ -7,6 +7,7 @@
 #include <memory_resource>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "base/color.h"
@@ -40,10 +41,13 @@ public:
 
     // One animated value of the owner. Inside an animation its name, keys, targets and listeners live
     // in the animation's store; a clone keeps its own.
+    // The value type of a parameter, so that an update reaches its blend without a virtual call.
+    enum class Kind : uint8_t { Float, Vector2, Color, Rect };
+
     class IContainer {
     public:
-        IContainer(std::string_view parameterName, std::pmr::memory_resource* store)
-            : name(parameterName, store), functions(store) {}
+        IContainer(std::string_view parameterName, Kind valueKind, std::pmr::memory_resource* store)
+            : kind(valueKind), name(parameterName, store), functions(store) {}
         virtual ~IContainer() = default;
         IContainer(const IContainer&) = delete;
         IContainer& operator=(const IContainer&) = delete;
@@ -59,17 +63,31 @@ public:
         // The same name, flags and keys; no targets and no attached functions.
         virtual IContainer* clone() const = 0;
 
+        const Kind kind;
         std::pmr::string name;
         std::pmr::vector<Listener> functions;  // called after each interpolation
     };
 
     // T is float, Vector2f, Color or Rect.
     template <typename T>
-    class Container : public IContainer {
+    static constexpr Kind kindOf() {
+        if constexpr (std::is_same_v<T, float>)
+            return Kind::Float;
+        else if constexpr (std::is_same_v<T, Vector2f>)
+            return Kind::Vector2;
+        else if constexpr (std::is_same_v<T, Color>)
+            return Kind::Color;
+        else
+            return Kind::Rect;
+    }
+
+    // Final: an update calls its blend directly, by kind.
+    template <typename T>
+    class Container final : public IContainer {
     public:
         Container(std::string_view parameterName, bool smoothCurve,
                   std::pmr::memory_resource* store = std::pmr::new_delete_resource())
-            : IContainer(parameterName, store), smooth(smoothCurve), targets(store), keys(store) {}
+            : IContainer(parameterName, kindOf<T>(), store), smooth(smoothCurve), targets(store), keys(store) {}
 
         void loadKey(const pugi::xml_node& frame) override;
         void loadKey(LuaScript& script) override;
@@ -80,6 +98,8 @@ public:
         IContainer* clone() const override;
 
         T value(int frame, int next, float u) const;
+        // What interpolate does, without the virtual call.
+        void apply(int frame, int next, float u);
 
         bool smooth;
         bool interpolated = true;      // false: each key holds for its whole frame
