@@ -267,7 +267,7 @@ void Animation::bindParameter(const std::string& name, T* target) {
         // Room for the keys, targets and listeners taken at once, next to the parameter: an update then
         // reads one stretch of memory rather than blocks made at different times.
         parameter->keys.reserve(std::max<size_t>(durations.size(), 2));
-        parameter->targets.reserve(4);
+        parameter->targets.reserve(1);  // most have one; a sprite's colour grows to its corners here
         parameter->functions.reserve(1);
     }
     parameter->interpolated = !std::is_same_v<T, Rect>;

@@ -101,12 +101,13 @@ public:
         // What interpolate does, without the virtual call.
         void apply(int frame, int next, float u);
 
+        // The flags first and together, so that the fields an update reads share as few lines as can be.
         bool smooth;
-        bool interpolated = true;      // false: each key holds for its whole frame
+        bool interpolated = true;  // false: each key holds for its whole frame
+        bool enabled = true;       // cleared when the first loaded frame lacks the key
+        bool firstKeyPending = true;
         std::pmr::vector<T*> targets;  // not owned
         std::pmr::vector<T> keys;
-        bool enabled = true;  // cleared when the first loaded frame lacks the key
-        bool firstKeyPending = true;
 
     private:
         // Applies the key rules: the first frame decides whether the parameter takes part.
