@@ -158,6 +158,7 @@ SceneNodeAnimation::SceneNodeAnimation(const SceneNodeAnimation& other)
         nested = std::make_unique<SceneNodeAnimation>(*other.nested);
         nested->bindParameter("mLerpCoeff", &blendFactor);
     }
+    noteHotExtent();
 }
 
 SceneNodeAnimation::~SceneNodeAnimation() {
@@ -166,6 +167,8 @@ SceneNodeAnimation::~SceneNodeAnimation() {
 
 void SceneNodeAnimation::update(float dt) {
     if (keyFrames.empty()) return;
+    // A hint only: what it names is read below either way.
+    for (size_t offset = 0; offset < mHotBytes; offset += 64) __builtin_prefetch(mHotBegin + offset);
     duration = frameToTime(keyFrames.back());
     if (active) time += dt;
     if (loop && time > duration) {
@@ -247,6 +250,7 @@ bool SceneNodeAnimation::addKeyFrame(uint32_t frame) {
     if (hasKeyFrame(frame)) return false;
     for (IContainer* c : containers) c->addKey(frame, false);
     keyFrames.insert(std::upper_bound(keyFrames.begin(), keyFrames.end(), frame), frame);
+    noteHotExtent();
     return true;
 }
 
@@ -279,7 +283,46 @@ SceneNodeAnimation::Container<T>& SceneNodeAnimation::createContainer(const std:
     auto* created = std::pmr::polymorphic_allocator<>(&mArena).new_object<Container<T>>(&mArena);
     created->name = name;
     containers.push_back(created);
+    noteHotExtent();
     return *created;
+}
+
+void SceneNodeAnimation::noteHotExtent() {
+    if (containers.empty()) return;
+    // The first container is the arena's first allocation: its block starts there.
+    const std::byte* first = reinterpret_cast<const std::byte*>(containers.front());
+    const size_t block = nested ? kArenaWithNested : kArenaNested;
+    size_t reach = 0;
+    auto note = [&](const void* at, size_t bytes) {
+        const std::byte* p = static_cast<const std::byte*>(at);
+        // Only what lies in that block; what the arena took from the heap later is elsewhere.
+        if (!p || p < first || p >= first + block) return;
+        reach = std::max(reach, std::min(static_cast<size_t>(p - first) + bytes, block));
+    };
+    auto arrays = [&](const auto& c) {
+        note(&c, sizeof(c));
+        note(c.keys.data(), c.keys.capacity() * sizeof(c.keys[0]));
+        note(c.targets.data(), c.targets.capacity() * sizeof(c.targets[0]));
+    };
+    note(containers.data(), containers.capacity() * sizeof(IContainer*));
+    for (const IContainer* c : containers) {
+        switch (c->kind) {
+            case ValueType::Float:
+                arrays(static_cast<const Container<float>&>(*c));
+                break;
+            case ValueType::Int:
+                arrays(static_cast<const Container<int>&>(*c));
+                break;
+            case ValueType::Vector2:
+                arrays(static_cast<const Container<QX::Vector2f>&>(*c));
+                break;
+            case ValueType::Color:
+                arrays(static_cast<const Container<QX::Color>&>(*c));
+                break;
+        }
+    }
+    mHotBegin = first;
+    mHotBytes = reach;
 }
 
 template <typename T>
@@ -304,6 +347,7 @@ void SceneNodeAnimation::bindParameter(const std::string& name, T* target) {
     Container<T>& c = found ? static_cast<Container<T>&>(*found) : createContainer<T>(name);
     c.interpolated = 1;
     c.targets.push_back(target);
+    noteHotExtent();
 }
 
 void SceneNodeAnimation::bindParameter(const std::string& name, int* target, bool interpolated) {
@@ -312,6 +356,7 @@ void SceneNodeAnimation::bindParameter(const std::string& name, int* target, boo
     Container<int>& c = found ? static_cast<Container<int>&>(*found) : createContainer<int>(name);
     c.interpolated = interpolated ? 1 : 0;
     c.targets.push_back(target);
+    noteHotExtent();
 }
 
 template <typename T>

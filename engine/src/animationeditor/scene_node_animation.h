@@ -3,6 +3,7 @@
 // values straight into the node's fields.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <memory_resource>
@@ -156,6 +157,11 @@ private:
     std::vector<uint32_t> keyFrames;  // ascending
     std::unique_ptr<SceneNodeAnimation> nested;
     float blendFactor = 1.0f;
+    // How much of the arena's first block the containers, keys and targets take: an update asks for
+    // those lines at once instead of finding them one pointer after another.
+    void noteHotExtent();
+    const std::byte* mHotBegin = nullptr;
+    size_t mHotBytes = 0;
 };
 
 // The named parameter's key in force at the node's current track time (the first key before it).

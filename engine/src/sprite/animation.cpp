@@ -272,6 +272,41 @@ void Animation::bindParameter(const std::string& name, T* target) {
     }
     parameter->interpolated = !std::is_same_v<T, Rect>;
     parameter->targets.push_back(target);
+    noteHotExtent();
+}
+
+void Animation::noteHotExtent() {
+    const std::byte* first = mFirstBlock;
+    auto note = [&](const void* at, size_t bytes) {
+        const std::byte* p = static_cast<const std::byte*>(at);
+        // Only what lies in the first block; anything the store took from the heap is elsewhere.
+        if (!p || p < first || p >= first + kFirstBlock) return;
+        mHotBytes = std::max(mHotBytes, std::min(static_cast<size_t>(p - first) + bytes, kFirstBlock));
+    };
+    auto arrays = [&](const auto& c) {
+        note(&c, sizeof(c));
+        note(c.keys.data(), c.keys.capacity() * sizeof(c.keys[0]));
+        note(c.targets.data(), c.targets.capacity() * sizeof(c.targets[0]));
+        note(c.functions.data(), c.functions.capacity() * sizeof(Listener));
+    };
+    note(parameters.data(), parameters.capacity() * sizeof(ParameterPtr));
+    note(durations.data(), durations.capacity() * sizeof(float));
+    for (const auto& p : parameters) {
+        switch (p->kind) {
+            case Kind::Float:
+                arrays(static_cast<const Container<float>&>(*p));
+                break;
+            case Kind::Vector2:
+                arrays(static_cast<const Container<Vector2f>&>(*p));
+                break;
+            case Kind::Color:
+                arrays(static_cast<const Container<Color>&>(*p));
+                break;
+            case Kind::Rect:
+                arrays(static_cast<const Container<Rect>&>(*p));
+                break;
+        }
+    }
 }
 
 template <typename T>
@@ -296,6 +331,7 @@ template Rect& Animation::getParameterKey<Rect>(const std::string&, unsigned);
 void Animation::addParameterListener(const std::string& name, IFunction* function) {
     std::unique_ptr<IFunction> owned(function);
     if (IContainer* parameter = findParameter(name)) parameter->functions.push_back(Listener{std::move(owned)});
+    noteHotExtent();
 }
 
 void Animation::setSmooth(bool value) {
@@ -316,6 +352,7 @@ void Animation::addFrame(float duration) {
     durations.push_back(duration);
     total += duration;
     for (const auto& p : parameters) p->insertKey(-1);
+    noteHotExtent();
 }
 
 void Animation::clearFrames() {
@@ -342,6 +379,8 @@ int Animation::getCurrentFrame() const {
 
 void Animation::update(float dt) {
     if (durations.empty()) return;
+    // A hint only: what it names is read below either way.
+    for (size_t offset = 0; offset < mHotBytes; offset += 64) __builtin_prefetch(mFirstBlock + offset);
 
     float step = dt * speedCoef;
     if (rangeStart >= 0.0f && rangeEnd < rangeStart) step = -step;
@@ -423,6 +462,7 @@ bool Animation::load(const std::string& fileName, const std::string& package, co
     if (!script.loadScript(fileName, package)) return false;
     if (!tableName.empty() && !script.openTable(tableName)) return false;
     const bool ok = readDescription(script);
+    noteHotExtent();
     if (!tableName.empty()) script.closeTable();
     return ok;
 }

@@ -137,6 +137,7 @@ public:
     void addParameterListener(const std::string& name, O* object) {
         if (IContainer* parameter = findParameter(name)) {
             parameter->functions.push_back(Listener{nullptr, object, [](void* o) { (static_cast<O*>(o)->*method)(); }});
+            noteHotExtent();
         }
     }
     void setSmooth(bool value);
@@ -183,6 +184,11 @@ public:
 
 private:
     bool readDescription(LuaScript& script);
+    // Records how far into the first block the parameters and their arrays reach; an update asks for
+    // those lines at once instead of finding them one pointer after another.
+    void noteHotExtent();
+
+    size_t mHotBytes = 0;
 
     // Only storage: its bytes are handed out by mStore, which outlives what it places here.
     alignas(std::max_align_t) std::byte mFirstBlock[kFirstBlock];
