@@ -7,7 +7,20 @@ namespace AE {
 
 namespace {
 constexpr float kTwoPi = 2.0f * kPi;
+
+// The product, inlined where compose chains it with matrices of known zeros and ones: the compiler
+// then drops only the steps that cannot change a bit (times one, plus minus zero) and keeps the rest.
+[[gnu::always_inline]] inline Matrix3 product(const Matrix3& a, const Matrix3& b) {
+    Matrix3 r;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j];
+        }
+    }
+    return r;
 }
+
+}  // namespace
 
 Matrix3 Matrix3::translation(float x, float y) {
     Matrix3 r;
@@ -34,15 +47,7 @@ Matrix3 Matrix3::rotation(float radians) {
     return r;
 }
 
-Matrix3 Matrix3::multiply(const Matrix3& a, const Matrix3& b) {
-    Matrix3 r;
-    for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) {
-            r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j];
-        }
-    }
-    return r;
-}
+Matrix3 Matrix3::multiply(const Matrix3& a, const Matrix3& b) { return product(a, b); }
 
 Matrix3 Matrix3::inverse(const Matrix3& x) {
     const auto& m = x.m;
@@ -65,8 +70,11 @@ Matrix3 Matrix3::inverse(const Matrix3& x) {
 
 Matrix3 Matrix3::compose(QX::Vector2f pivot, QX::Vector2f scale, const Matrix3& shear, float rotationDegrees,
                          QX::Vector2f position) {
-    return translation(-pivot.x, -pivot.y) * scaling(scale.x, scale.y) * shear *
-           rotation(rotationDegrees * kDegToRad) * translation(position.x + pivot.x, position.y + pivot.y);
+    // Left to right, as the products were always taken.
+    const Matrix3 scaled = product(translation(-pivot.x, -pivot.y), scaling(scale.x, scale.y));
+    const Matrix3 sheared = product(scaled, shear);
+    const Matrix3 turned = product(sheared, rotation(rotationDegrees * kDegToRad));
+    return product(turned, translation(position.x + pivot.x, position.y + pivot.y));
 }
 
 Matrix3::Parts Matrix3::decompose(const Matrix3& matrix, QX::Vector2f pivot, float previousRotationDegrees) {

@@ -16,16 +16,6 @@ namespace {
 
 [[noreturn]] void fail(const char* text, int line) { QX::assertFailed("AE", text, "scene_node_animation", line); }
 
-template <typename T>
-constexpr SceneNodeAnimation::ValueType typeOf();
-template <>
-constexpr SceneNodeAnimation::ValueType typeOf<float>() { return SceneNodeAnimation::ValueType::Float; }
-template <>
-constexpr SceneNodeAnimation::ValueType typeOf<int>() { return SceneNodeAnimation::ValueType::Int; }
-template <>
-constexpr SceneNodeAnimation::ValueType typeOf<QX::Vector2f>() { return SceneNodeAnimation::ValueType::Vector2; }
-template <>
-constexpr SceneNodeAnimation::ValueType typeOf<QX::Color>() { return SceneNodeAnimation::ValueType::Color; }
 
 float linear(float a, float b, float t) { return a * (1.0f - t) + b * t; }
 QX::Vector2f linear(QX::Vector2f a, QX::Vector2f b, float t) { return QX::Animation::interpolate(a, b, t); }
@@ -53,11 +43,16 @@ float bezier(const SceneNodeAnimation::Key<float>& a, const SceneNodeAnimation::
 
 template <typename T>
 SceneNodeAnimation::ValueType SceneNodeAnimation::Container<T>::type() const {
-    return typeOf<T>();
+    return valueTypeOf<T>();
 }
 
 template <typename T>
 void SceneNodeAnimation::Container<T>::evaluate(uint32_t keyA, uint32_t keyB, float t) {
+    apply(keyA, keyB, t);
+}
+
+template <typename T>
+inline void SceneNodeAnimation::Container<T>::apply(uint32_t keyA, uint32_t keyB, float t) {
     // A container bound after its track had key frames has fewer keys than the track: write nothing.
     if (keyA >= keys.size() || keyB >= keys.size()) {
 #ifndef NDEBUG
@@ -97,6 +92,7 @@ void SceneNodeAnimation::Container<T>::removeKey(uint32_t index) {
 template <typename T>
 SceneNodeAnimation::Container<T>::Container(const Container& source, std::pmr::memory_resource* arena)
     : targets(arena), keys(source.keys, arena) {
+    kind = valueTypeOf<T>();
     name = source.name;
     interpolated = source.interpolated;
 }
@@ -162,6 +158,7 @@ SceneNodeAnimation::SceneNodeAnimation(const SceneNodeAnimation& other)
         nested = std::make_unique<SceneNodeAnimation>(*other.nested);
         nested->bindParameter("mLerpCoeff", &blendFactor);
     }
+    noteHotExtent();
 }
 
 SceneNodeAnimation::~SceneNodeAnimation() {
@@ -170,6 +167,8 @@ SceneNodeAnimation::~SceneNodeAnimation() {
 
 void SceneNodeAnimation::update(float dt) {
     if (keyFrames.empty()) return;
+    // A hint only: what it names is read below either way.
+    for (size_t offset = 0; offset < mHotBytes; offset += 64) __builtin_prefetch(mHotBegin + offset);
     duration = frameToTime(keyFrames.back());
     if (active) time += dt;
     if (loop && time > duration) {
@@ -182,8 +181,22 @@ void SceneNodeAnimation::update(float dt) {
     k = std::max(k, 0);
     currentKeyFrame = keyFrames[static_cast<size_t>(k)];
     const float c = getLerpCoeff(k, beforeFirst);
+    const uint32_t a = static_cast<uint32_t>(k), b = static_cast<uint32_t>(next);
     for (IContainer* container : containers) {
-        container->evaluate(static_cast<uint32_t>(k), static_cast<uint32_t>(next), c);
+        switch (container->kind) {
+            case ValueType::Float:
+                static_cast<Container<float>*>(container)->apply(a, b, c);
+                break;
+            case ValueType::Int:
+                static_cast<Container<int>*>(container)->apply(a, b, c);
+                break;
+            case ValueType::Vector2:
+                static_cast<Container<QX::Vector2f>*>(container)->apply(a, b, c);
+                break;
+            case ValueType::Color:
+                static_cast<Container<QX::Color>*>(container)->apply(a, b, c);
+                break;
+        }
     }
 }
 
@@ -237,6 +250,7 @@ bool SceneNodeAnimation::addKeyFrame(uint32_t frame) {
     if (hasKeyFrame(frame)) return false;
     for (IContainer* c : containers) c->addKey(frame, false);
     keyFrames.insert(std::upper_bound(keyFrames.begin(), keyFrames.end(), frame), frame);
+    noteHotExtent();
     return true;
 }
 
@@ -269,14 +283,53 @@ SceneNodeAnimation::Container<T>& SceneNodeAnimation::createContainer(const std:
     auto* created = std::pmr::polymorphic_allocator<>(&mArena).new_object<Container<T>>(&mArena);
     created->name = name;
     containers.push_back(created);
+    noteHotExtent();
     return *created;
+}
+
+void SceneNodeAnimation::noteHotExtent() {
+    if (containers.empty()) return;
+    // The first container is the arena's first allocation: its block starts there.
+    const std::byte* first = reinterpret_cast<const std::byte*>(containers.front());
+    const size_t block = nested ? kArenaWithNested : kArenaNested;
+    size_t reach = 0;
+    auto note = [&](const void* at, size_t bytes) {
+        const std::byte* p = static_cast<const std::byte*>(at);
+        // Only what lies in that block; what the arena took from the heap later is elsewhere.
+        if (!p || p < first || p >= first + block) return;
+        reach = std::max(reach, std::min(static_cast<size_t>(p - first) + bytes, block));
+    };
+    auto arrays = [&](const auto& c) {
+        note(&c, sizeof(c));
+        note(c.keys.data(), c.keys.capacity() * sizeof(c.keys[0]));
+        note(c.targets.data(), c.targets.capacity() * sizeof(c.targets[0]));
+    };
+    note(containers.data(), containers.capacity() * sizeof(IContainer*));
+    for (const IContainer* c : containers) {
+        switch (c->kind) {
+            case ValueType::Float:
+                arrays(static_cast<const Container<float>&>(*c));
+                break;
+            case ValueType::Int:
+                arrays(static_cast<const Container<int>&>(*c));
+                break;
+            case ValueType::Vector2:
+                arrays(static_cast<const Container<QX::Vector2f>&>(*c));
+                break;
+            case ValueType::Color:
+                arrays(static_cast<const Container<QX::Color>&>(*c));
+                break;
+        }
+    }
+    mHotBegin = first;
+    mHotBytes = reach;
 }
 
 template <typename T>
 SceneNodeAnimation::Container<T>& SceneNodeAnimation::container(const std::string& name) {
     IContainer* found = findContainer(name);
     if (!found) fail("Failed to find parameter with specified name", __LINE__);
-    if (found->type() != typeOf<T>()) fail("Bad type specified", __LINE__);
+    if (found->type() != valueTypeOf<T>()) fail("Bad type specified", __LINE__);
     return static_cast<Container<T>&>(*found);
 }
 
@@ -290,10 +343,11 @@ SceneNodeAnimation::Key<T>& SceneNodeAnimation::key(const std::string& name, uin
 template <typename T>
 void SceneNodeAnimation::bindParameter(const std::string& name, T* target) {
     IContainer* found = findContainer(name);
-    if (found && found->type() != typeOf<T>()) fail("Bad type specified", __LINE__);
+    if (found && found->type() != valueTypeOf<T>()) fail("Bad type specified", __LINE__);
     Container<T>& c = found ? static_cast<Container<T>&>(*found) : createContainer<T>(name);
     c.interpolated = 1;
     c.targets.push_back(target);
+    noteHotExtent();
 }
 
 void SceneNodeAnimation::bindParameter(const std::string& name, int* target, bool interpolated) {
@@ -302,13 +356,14 @@ void SceneNodeAnimation::bindParameter(const std::string& name, int* target, boo
     Container<int>& c = found ? static_cast<Container<int>&>(*found) : createContainer<int>(name);
     c.interpolated = interpolated ? 1 : 0;
     c.targets.push_back(target);
+    noteHotExtent();
 }
 
 template <typename T>
 void SceneNodeAnimation::unbindParameter(const std::string& name, T* target) {
     IContainer* found = findContainer(name);
     if (!found) return;
-    if (found->type() != typeOf<T>()) fail("Bad type specified", __LINE__);
+    if (found->type() != valueTypeOf<T>()) fail("Bad type specified", __LINE__);
     auto& targets = static_cast<Container<T>&>(*found).targets;
     for (size_t i = 0; i < targets.size();) {
         if (targets[i] == target) {

@@ -3,10 +3,12 @@
 // values straight into the node's fields.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <memory_resource>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "base/color.h"
@@ -29,9 +31,22 @@ public:
 
     enum class ValueType { Float, Int, Vector2, Color };
 
+    template <typename T>
+    static constexpr ValueType valueTypeOf() {
+        if constexpr (std::is_same_v<T, float>)
+            return ValueType::Float;
+        else if constexpr (std::is_same_v<T, int>)
+            return ValueType::Int;
+        else if constexpr (std::is_same_v<T, QX::Vector2f>)
+            return ValueType::Vector2;
+        else
+            return ValueType::Color;
+    }
+
     struct IContainer {
         std::string name;
         uint8_t interpolated = 1;  // 0: the value steps from key to key
+        ValueType kind = ValueType::Float;  // type(), read by an update without a virtual call
 
         virtual ~IContainer() = default;
         virtual ValueType type() const = 0;
@@ -53,7 +68,9 @@ public:
     template <typename T>
     struct Container final : IContainer {
         explicit Container(std::pmr::memory_resource* arena = std::pmr::get_default_resource())
-            : targets(arena), keys(arena) {}
+            : targets(arena), keys(arena) {
+            kind = valueTypeOf<T>();
+        }
         // A copy of the name, keys and flag, with no targets, its lists in the arena.
         Container(const Container& source, std::pmr::memory_resource* arena);
 
@@ -62,6 +79,8 @@ public:
 
         ValueType type() const override;
         void evaluate(uint32_t keyA, uint32_t keyB, float t) override;
+        // What evaluate does, without the virtual call.
+        void apply(uint32_t keyA, uint32_t keyB, float t);
         void addKey(uint32_t frame, bool noSort) override;
         void clearKeys() override { keys.clear(); }
         void removeKey(uint32_t index) override;
@@ -138,6 +157,11 @@ private:
     std::vector<uint32_t> keyFrames;  // ascending
     std::unique_ptr<SceneNodeAnimation> nested;
     float blendFactor = 1.0f;
+    // How much of the arena's first block the containers, keys and targets take: an update asks for
+    // those lines at once instead of finding them one pointer after another.
+    void noteHotExtent();
+    const std::byte* mHotBegin = nullptr;
+    size_t mHotBytes = 0;
 };
 
 // The named parameter's key in force at the node's current track time (the first key before it).

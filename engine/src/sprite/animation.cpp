@@ -101,9 +101,23 @@ T linearBlend(const T& a, const T& b, float u) {
     return out;
 }
 
+// Color::channelFromFloat, here where the blend can inline it.
+inline uint32_t scalarChannel(double c) {
+    const double scaled = std::trunc(c * 255.0);
+    if (!(std::fabs(scaled) < 9.2233720368547758e18)) return 0;
+    return static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(scaled)) & 0xFF);
+}
+
+// a * fromScalar(1 - u) + b * fromScalar(u) worked out per channel in place: the same integer steps.
 template <>
 Color linearBlend<Color>(const Color& a, const Color& b, float u) {
-    return a * Color::fromScalar(1.0f - u) + b * Color::fromScalar(u);
+    const uint32_t wa = scalarChannel(1.0f - u);
+    const uint32_t wb = scalarChannel(u);
+    auto channel = [&](int shift) {
+        const uint32_t p = (a.value >> shift) & 0xFF, q = (b.value >> shift) & 0xFF;
+        return (((p * wa / 255) & 0xFF) + ((q * wb / 255) & 0xFF)) & 0xFF;
+    };
+    return Color((channel(24) << 24) | (channel(16) << 16) | (channel(8) << 8) | channel(0));
 }
 
 // The quadratic curve through the midpoints of the keys around the segment frame .. next.
@@ -180,6 +194,11 @@ T Animation::Container<T>::value(int frame, int next, float u) const {
 
 template <typename T>
 void Animation::Container<T>::interpolate(int frame, int next, float u) {
+    apply(frame, next, u);
+}
+
+template <typename T>
+inline void Animation::Container<T>::apply(int frame, int next, float u) {
     if (!enabled) return;
     // Keys and frames go in step; a parameter bound after its frames has nothing to show.
     const int count = static_cast<int>(keys.size());
@@ -248,11 +267,46 @@ void Animation::bindParameter(const std::string& name, T* target) {
         // Room for the keys, targets and listeners taken at once, next to the parameter: an update then
         // reads one stretch of memory rather than blocks made at different times.
         parameter->keys.reserve(std::max<size_t>(durations.size(), 2));
-        parameter->targets.reserve(4);
+        parameter->targets.reserve(1);  // most have one; a sprite's colour grows to its corners here
         parameter->functions.reserve(1);
     }
     parameter->interpolated = !std::is_same_v<T, Rect>;
     parameter->targets.push_back(target);
+    noteHotExtent();
+}
+
+void Animation::noteHotExtent() {
+    const std::byte* first = mFirstBlock;
+    auto note = [&](const void* at, size_t bytes) {
+        const std::byte* p = static_cast<const std::byte*>(at);
+        // Only what lies in the first block; anything the store took from the heap is elsewhere.
+        if (!p || p < first || p >= first + kFirstBlock) return;
+        mHotBytes = std::max(mHotBytes, std::min(static_cast<size_t>(p - first) + bytes, kFirstBlock));
+    };
+    auto arrays = [&](const auto& c) {
+        note(&c, sizeof(c));
+        note(c.keys.data(), c.keys.capacity() * sizeof(c.keys[0]));
+        note(c.targets.data(), c.targets.capacity() * sizeof(c.targets[0]));
+        note(c.functions.data(), c.functions.capacity() * sizeof(Listener));
+    };
+    note(parameters.data(), parameters.capacity() * sizeof(ParameterPtr));
+    note(durations.data(), durations.capacity() * sizeof(float));
+    for (const auto& p : parameters) {
+        switch (p->kind) {
+            case Kind::Float:
+                arrays(static_cast<const Container<float>&>(*p));
+                break;
+            case Kind::Vector2:
+                arrays(static_cast<const Container<Vector2f>&>(*p));
+                break;
+            case Kind::Color:
+                arrays(static_cast<const Container<Color>&>(*p));
+                break;
+            case Kind::Rect:
+                arrays(static_cast<const Container<Rect>&>(*p));
+                break;
+        }
+    }
 }
 
 template <typename T>
@@ -277,6 +331,7 @@ template Rect& Animation::getParameterKey<Rect>(const std::string&, unsigned);
 void Animation::addParameterListener(const std::string& name, IFunction* function) {
     std::unique_ptr<IFunction> owned(function);
     if (IContainer* parameter = findParameter(name)) parameter->functions.push_back(Listener{std::move(owned)});
+    noteHotExtent();
 }
 
 void Animation::setSmooth(bool value) {
@@ -297,6 +352,7 @@ void Animation::addFrame(float duration) {
     durations.push_back(duration);
     total += duration;
     for (const auto& p : parameters) p->insertKey(-1);
+    noteHotExtent();
 }
 
 void Animation::clearFrames() {
@@ -323,6 +379,8 @@ int Animation::getCurrentFrame() const {
 
 void Animation::update(float dt) {
     if (durations.empty()) return;
+    // A hint only: what it names is read below either way.
+    for (size_t offset = 0; offset < mHotBytes; offset += 64) __builtin_prefetch(mFirstBlock + offset);
 
     float step = dt * speedCoef;
     if (rangeStart >= 0.0f && rangeEnd < rangeStart) step = -step;
@@ -362,8 +420,22 @@ void Animation::update(float dt) {
     if (duration > 0.0f) u = std::min((time - acc) / duration, 1.0f);
 
     for (const auto& p : parameters) {
-        p->interpolate(frame, next, u);
-        for (const Listener& f : p->functions) f.call();
+        IContainer* c = p.get();
+        switch (c->kind) {
+            case Kind::Float:
+                static_cast<Container<float>*>(c)->apply(frame, next, u);
+                break;
+            case Kind::Vector2:
+                static_cast<Container<Vector2f>*>(c)->apply(frame, next, u);
+                break;
+            case Kind::Color:
+                static_cast<Container<Color>*>(c)->apply(frame, next, u);
+                break;
+            case Kind::Rect:
+                static_cast<Container<Rect>*>(c)->apply(frame, next, u);
+                break;
+        }
+        for (const Listener& f : c->functions) f.call();
     }
 }
 
@@ -390,6 +462,7 @@ bool Animation::load(const std::string& fileName, const std::string& package, co
     if (!script.loadScript(fileName, package)) return false;
     if (!tableName.empty() && !script.openTable(tableName)) return false;
     const bool ok = readDescription(script);
+    noteHotExtent();
     if (!tableName.empty()) script.closeTable();
     return ok;
 }

@@ -7,6 +7,7 @@
 #include <memory_resource>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "base/color.h"
@@ -40,10 +41,13 @@ public:
 
     // One animated value of the owner. Inside an animation its name, keys, targets and listeners live
     // in the animation's store; a clone keeps its own.
+    // The value type of a parameter, so that an update reaches its blend without a virtual call.
+    enum class Kind : uint8_t { Float, Vector2, Color, Rect };
+
     class IContainer {
     public:
-        IContainer(std::string_view parameterName, std::pmr::memory_resource* store)
-            : name(parameterName, store), functions(store) {}
+        IContainer(std::string_view parameterName, Kind valueKind, std::pmr::memory_resource* store)
+            : kind(valueKind), name(parameterName, store), functions(store) {}
         virtual ~IContainer() = default;
         IContainer(const IContainer&) = delete;
         IContainer& operator=(const IContainer&) = delete;
@@ -59,17 +63,31 @@ public:
         // The same name, flags and keys; no targets and no attached functions.
         virtual IContainer* clone() const = 0;
 
+        const Kind kind;
         std::pmr::string name;
         std::pmr::vector<Listener> functions;  // called after each interpolation
     };
 
     // T is float, Vector2f, Color or Rect.
     template <typename T>
-    class Container : public IContainer {
+    static constexpr Kind kindOf() {
+        if constexpr (std::is_same_v<T, float>)
+            return Kind::Float;
+        else if constexpr (std::is_same_v<T, Vector2f>)
+            return Kind::Vector2;
+        else if constexpr (std::is_same_v<T, Color>)
+            return Kind::Color;
+        else
+            return Kind::Rect;
+    }
+
+    // Final: an update calls its blend directly, by kind.
+    template <typename T>
+    class Container final : public IContainer {
     public:
         Container(std::string_view parameterName, bool smoothCurve,
                   std::pmr::memory_resource* store = std::pmr::new_delete_resource())
-            : IContainer(parameterName, store), smooth(smoothCurve), targets(store), keys(store) {}
+            : IContainer(parameterName, kindOf<T>(), store), smooth(smoothCurve), targets(store), keys(store) {}
 
         void loadKey(const pugi::xml_node& frame) override;
         void loadKey(LuaScript& script) override;
@@ -80,13 +98,16 @@ public:
         IContainer* clone() const override;
 
         T value(int frame, int next, float u) const;
+        // What interpolate does, without the virtual call.
+        void apply(int frame, int next, float u);
 
+        // The flags first and together, so that the fields an update reads share as few lines as can be.
         bool smooth;
-        bool interpolated = true;      // false: each key holds for its whole frame
+        bool interpolated = true;  // false: each key holds for its whole frame
+        bool enabled = true;       // cleared when the first loaded frame lacks the key
+        bool firstKeyPending = true;
         std::pmr::vector<T*> targets;  // not owned
         std::pmr::vector<T> keys;
-        bool enabled = true;  // cleared when the first loaded frame lacks the key
-        bool firstKeyPending = true;
 
     private:
         // Applies the key rules: the first frame decides whether the parameter takes part.
@@ -116,6 +137,7 @@ public:
     void addParameterListener(const std::string& name, O* object) {
         if (IContainer* parameter = findParameter(name)) {
             parameter->functions.push_back(Listener{nullptr, object, [](void* o) { (static_cast<O*>(o)->*method)(); }});
+            noteHotExtent();
         }
     }
     void setSmooth(bool value);
@@ -162,6 +184,11 @@ public:
 
 private:
     bool readDescription(LuaScript& script);
+    // Records how far into the first block the parameters and their arrays reach; an update asks for
+    // those lines at once instead of finding them one pointer after another.
+    void noteHotExtent();
+
+    size_t mHotBytes = 0;
 
     // Only storage: its bytes are handed out by mStore, which outlives what it places here.
     alignas(std::max_align_t) std::byte mFirstBlock[kFirstBlock];

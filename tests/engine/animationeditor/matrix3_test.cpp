@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace {
 
@@ -26,6 +28,54 @@ TEST(Matrix3, ComposeTurnsAboutThePivot) {
     // Row vectors: the translation sits in row 2.
     const Matrix3 moved = Matrix3::compose({0, 0}, {1, 1}, Matrix3::identity(), 0, {3, 4});
     EXPECT_EQ(moved.translationRow(), (QX::Vector2f{3, 4}));
+}
+
+// compose is worked out in place rather than as four general products; every bit of the result must be
+// what the products give, signed zeros and infinities included (a NaN stays a NaN: which operand's NaN
+// a product passes on is the compiler's choice either way).
+TEST(Matrix3, ComposeIsBitForBitTheChainOfProducts) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Matrix3 shear;
+    shear.m[1][0] = 0.25f;
+    shear.m[0][1] = -0.125f;
+    Matrix3 oddShear = shear;
+    oddShear.m[0][2] = -0.0f;
+    oddShear.m[2][0] = 3.0f;
+    oddShear.m[2][2] = 0.5f;
+    struct Case {
+        QX::Vector2f pivot, scale;
+        const Matrix3* shear;
+        float degrees;
+        QX::Vector2f position;
+    };
+    const Matrix3 plain;
+    const Case cases[] = {
+        {{0, 0}, {1, 1}, &plain, 0, {0, 0}},
+        {{16, 16}, {1, 1}, &plain, 90, {100.5f, -3.25f}},
+        {{-0.0f, 0.0f}, {-0.0f, 1}, &plain, -0.0f, {-0.0f, -0.0f}},
+        {{4, -2}, {2, 0.5f}, &shear, 33, {-7, 11}},
+        {{1e30f, -1e30f}, {1e10f, -1e-30f}, &oddShear, 1234.5f, {3e38f, -3e38f}},
+        {{inf, 0}, {1, inf}, &shear, 45, {0, -inf}},
+        {{0, nan}, {nan, 1}, &plain, nan, {nan, 0}},
+        {{3, 1}, {-2, 1.5f}, &oddShear, 170, {9, 9}},
+        {{0, 0}, {0, 0}, &plain, 360, {1, 1}},
+    };
+    for (const Case& c : cases) {
+        const Matrix3 chained = Matrix3::translation(-c.pivot.x, -c.pivot.y) * Matrix3::scaling(c.scale.x, c.scale.y) *
+                                *c.shear * Matrix3::rotation(c.degrees * AE::kDegToRad) *
+                                Matrix3::translation(c.position.x + c.pivot.x, c.position.y + c.pivot.y);
+        const Matrix3 composed = Matrix3::compose(c.pivot, c.scale, *c.shear, c.degrees, c.position);
+        for (int r = 0; r < 3; ++r) {
+            for (int k = 0; k < 3; ++k) {
+                const float want = chained.m[r][k], got = composed.m[r][k];
+                if (std::isnan(want) && std::isnan(got)) continue;
+                EXPECT_EQ(std::memcmp(&want, &got, sizeof(float)), 0)
+                    << "pivot " << c.pivot.x << "," << c.pivot.y << " angle " << c.degrees << " element " << r << ","
+                    << k << ": " << want << " against " << got;
+            }
+        }
+    }
 }
 
 TEST(Matrix3, InverseUndoesTheMatrix) {

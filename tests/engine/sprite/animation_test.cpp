@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <pugixml.hpp>
 #include <string>
 #include <vector>
@@ -199,6 +200,25 @@ TEST(AnimationBlend, VectorsColoursAndSteppedRectangles) {
 
     EXPECT_EQ(Animation::interpolate(Color(0xFF000000), Color(0xFFFFFFFF), 0.5f), Color::fromBytes(127, 127, 127, 254));
     EXPECT_EQ(Animation::interpolate(Vector2f(0, 4), Vector2f(2, 8), 0.25f), Vector2f(0.5f, 5));
+}
+
+// The blend works on the channels directly; it must give what the colour operators give, also where a
+// sum wraps past 255 and for weights outside 0..1 (a clock run past its frame, NaN).
+TEST(AnimationBlend, ColourBlendMatchesTheColourOperators) {
+    const Color colours[] = {Color(0u), Color(0xFFFFFFFFu), Color(0x80FF8000u), Color(0x12345678u),
+                             Color(0xFEDCBA98u), Color(0x7F00FF01u)};
+    std::vector<float> weights = {0.0f, 1.0f, 0.5f, 0.25f, 1.0f / 3.0f, -0.5f, 1.5f, 2.0f, 1e-7f, 0.9999999f,
+                                  std::nanf("")};
+    for (int i = 1; i < 64; ++i) weights.push_back(float(i) / 64.0f + 1e-3f * float(i % 7));
+    for (const Color& a : colours) {
+        for (const Color& b : colours) {
+            for (float u : weights) {
+                SCOPED_TRACE(testing::Message() << std::hex << a.value << " " << b.value << " u=" << u);
+                const Color expected = a * Color::fromScalar(1.0f - u) + b * Color::fromScalar(u);
+                EXPECT_EQ(Animation::interpolate(a, b, u), expected);
+            }
+        }
+    }
 }
 
 TEST(AnimationBlend, SmoothedColourChannelsAreTruncated) {
