@@ -10,6 +10,7 @@
 #include "game/core/app_state_manager.h"
 #include "game/core/app_state_stand_in.h"
 #include "game/core/game_state/game.h"
+#include "game/core/game_state/playable_game.h"
 #include "input/input_manager_win_mac.h"
 #include "particles/particle_system.h"
 #include "platform/posix/clock.h"
@@ -113,7 +114,7 @@ std::unique_ptr<HOG::IAppState> GameApplication::makeMainMenu() {
     return std::make_unique<HOG::StandInAppState>("MainMenu");
 }
 
-std::unique_ptr<HOG::IAppState> GameApplication::makeGame() { return std::make_unique<HOG::Game>(); }
+std::unique_ptr<HOG::IAppState> GameApplication::makeGame() { return std::make_unique<HOG::PlayableGame>(); }
 
 std::unique_ptr<HOG::IAppState> GameApplication::makeAuthorsMovie() {
     return std::make_unique<HOG::StandInAppState>("AuthorsMovie");
