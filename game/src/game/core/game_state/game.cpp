@@ -40,6 +40,23 @@ void releaseSprite(QX::Sprite*& sprite) {
     sprite = nullptr;
 }
 
+// Held through a whole save or load, so no view is loaded or unloaded meanwhile. Taken only while
+// the main thread holds none of the view-stack, view or manager locks.
+class StreamerLock {
+public:
+    explicit StreamerLock(ViewStreamerControl* streamer) : mStreamer(streamer) {
+        if (mStreamer) mStreamer->lock();
+    }
+    ~StreamerLock() {
+        if (mStreamer) mStreamer->unlock();
+    }
+    StreamerLock(const StreamerLock&) = delete;
+    StreamerLock& operator=(const StreamerLock&) = delete;
+
+private:
+    ViewStreamerControl* mStreamer;
+};
+
 void setControllerLocked(bool locked) {
     QX::UIManager* ui = QX::UIManager::instancePtr();
     if (auto* controller = ui ? dynamic_cast<QX::UIPCController*>(&ui->controller()) : nullptr)
@@ -219,7 +236,11 @@ void Game::unload() {
 
 void Game::onActivate() {
     if (savingEnabled) {
-        const bool restored = mSeams.persistence && mSeams.persistence->loadGame();
+        bool restored = false;
+        if (mSeams.persistence) {
+            StreamerLock lock(mSeams.streamer);
+            restored = mSeams.persistence->loadGame();
+        }
         if (!restored) {
             startNewGame();
             openView(kFirstView);
@@ -244,7 +265,10 @@ void Game::onDeactivate() {
     mInGameUI->hintSystem().reset(false, false);
 
     if (mSeams.persistence) {
-        if (savingEnabled) mSeams.persistence->saveGame();
+        if (savingEnabled) {
+            StreamerLock lock(mSeams.streamer);
+            mSeams.persistence->saveGame();
+        }
         mSeams.persistence->saveProfileOptions();
     }
 
@@ -338,7 +362,10 @@ void Game::autosave(float dt) {
     mAutosaveTimer += dt;
     if (mAutosaveTimer <= autosavePeriod) return;
     if (mSeams.persistence) {
-        if (savingEnabled) mSeams.persistence->saveGame();
+        if (savingEnabled) {
+            StreamerLock lock(mSeams.streamer);
+            mSeams.persistence->saveGame();
+        }
         mSeams.persistence->saveProfileOptions();
     }
     mAutosaveTimer = 0.0f;
