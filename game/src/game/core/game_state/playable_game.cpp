@@ -1,11 +1,6 @@
 // The running game's parts and their hand-over to the hub.
 #include "game/core/game_state/playable_game.h"
 
-#include <vector>
-
-#include "game/core/game_state/view.h"
-
-
 namespace HOG {
 namespace {
 
@@ -14,6 +9,7 @@ GameSeams withParts(GameSeams seams, PlayableGameParts& parts) {
     seams.viewFactory = &parts.partFactory;
     seams.fadeIn = &parts.partFadeIn;
     seams.fadeOut = &parts.partFadeOut;
+    seams.streamer = &parts.partStreamer;
     return seams;
 }
 
@@ -21,20 +17,12 @@ GameSeams withParts(GameSeams seams, PlayableGameParts& parts) {
 
 GameSeams PlayableGameParts::seams() { return withParts({}, *this); }
 
-PlayableGame::PlayableGame(GameSeams extra) : Game(withParts(std::move(extra), *this)) {}
+// The streamer's thread started paused in the hub's constructor; it walks the game from its first
+// pass on, once the game is entered.
+PlayableGame::PlayableGame(GameSeams extra) : Game(withParts(std::move(extra), *this)) {
+    partStreamer.setLinks(ViewStreamer::linksTo(*this));
+}
 
 PlayableGame::~PlayableGame() = default;
-
-void PlayableGame::update(float dt) {
-    std::vector<View*> stacked;
-    {
-        QX::ScopedLock lock(viewStackLock());
-        stacked = viewStack();
-    }
-    for (View* view : stacked) {
-        if (view && !view->isLoaded()) view->loadContent();
-    }
-    Game::update(dt);
-}
 
 }  // namespace HOG
