@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/function.h"
 #include "game/core/game_state/view.h"
 #include "game/core/game_state/view_desc.h"
 #include "game/core/game_state/view_streamer.h"
@@ -131,6 +132,22 @@ private:
 
 class ViewStreamerThreadsTest : public StreamerWorld {};
 
+// A UI listener that saves the game: it holds the streamer's lock for a moment, as the writer does.
+class SavingListener : public QX::IFunction {
+public:
+    explicit SavingListener(ViewStreamer& streamer) : mStreamer(streamer) {}
+    void call() override {
+        mStreamer.lock();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        ++saves;
+        mStreamer.unlock();
+    }
+    int saves = 0;
+
+private:
+    ViewStreamer& mStreamer;
+};
+
 TEST_F(ViewStreamerThreadsTest, PausedItRunsNoPassAndResumedItLoadsTheTopFirst) {
     ViewStreamer streamer(links());
     setStack({list[kLocation02]});
@@ -213,6 +230,22 @@ TEST_F(ViewStreamerThreadsTest, AViewBeingLoadedIsNeverDrawnHalfMade) {
     }));
     EXPECT_TRUE(whole);
     streamer.stop();
+}
+
+TEST_F(ViewStreamerThreadsTest, SavingFromAUIListenerWhileWindowsLoadFinishes) {
+    ViewStreamer streamer(links());
+    SavingListener listener(streamer);
+    std::vector<QX::IFunction*> listeners{&listener};
+    streamer.start();
+    streamer.resume();
+    constexpr int kSaves = 300;
+    for (int i = 0; i < kSaves; ++i) {
+        setStack({list[static_cast<size_t>(i % 2 == 0 ? kLocation01 : kLocation02)]});
+        ui.queueEvent(nullptr, &listeners);
+        frame(1.0f / 60.0f);
+    }
+    streamer.stop();
+    EXPECT_EQ(listener.saves, kSaves);
 }
 
 TEST_F(ViewStreamerThreadsTest, ASoakOfRandomMovesKeepsTheStackedViewsWholeAndLeavesNothingBehind) {
