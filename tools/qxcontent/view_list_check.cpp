@@ -96,7 +96,8 @@ bool ViewListCheck::check() {
                 if (textOf(trigger, key).size() > kMaxText) error(at + ": " + key + " is longer than 63 characters");
             }
             const std::string effect = textOf(trigger, "backlightParticleFX");
-            if (!effect.empty() && !fileExists(effect)) error(at + ": backlightParticleFX names a missing file: " + effect);
+            if (!effect.empty() && !fileExists(effect))
+                error(at + ": backlightParticleFX names a missing file: " + effect);
             const std::string target = textOf(trigger, "targetLocation");
             if (type == 2) targets.emplace_back(at, target);
         }

@@ -64,11 +64,9 @@ protected:
             int32_t id;
             AreaTriggerDesc desc;
         } areas[] = {
-            {1, box(100, 100, 100, 100)},     // overlaps 2 on x 90..150
-            {2, box(140, 100, 100, 100)},
-            {3, box(300, 100, 100, 100)},     // the same box as 4
-            {4, box(300, 100, 100, 100)},
-            {5, box(500, 100, 100, 20, 45)},  // a bar turned by 45 degrees
+            {1, box(100, 100, 100, 100)},                                   // overlaps 2 on x 90..150
+            {2, box(140, 100, 100, 100)}, {3, box(300, 100, 100, 100)},     // the same box as 4
+            {4, box(300, 100, 100, 100)}, {5, box(500, 100, 100, 20, 45)},  // a bar turned by 45 degrees
         };
         for (const auto& area : areas) {
             AreaTriggerDesc desc = area.desc;
@@ -147,7 +145,7 @@ TEST_F(ViewInputTest, AClickPicksTheNearestEnabledLiveTriggerUnderThePointer) {
 
 TEST_F(ViewInputTest, ThePressAndTheReleaseMustBothLieOnThePickedTrigger) {
     buildClickFixture();
-    InputSnapshot input = clickAt(180, 100);  // only on 2
+    InputSnapshot input = clickAt(180, 100);          // only on 2
     input.downX = static_cast<int32_t>(kViewX + 60);  // only on 1
     input.downY = static_cast<int32_t>(kViewY + 100);
     EXPECT_EQ(view.processInput(input), 0);
@@ -239,8 +237,8 @@ TEST_F(ViewInputTest, AnAppliedObjectIsOfferedFromTheNearestDownAndRefusedWithTh
     for (const std::string& call : calls)
         if (call.find("onObjectApplied") != std::string::npos) offers.push_back(call);
     EXPECT_EQ(offers, (std::vector<std::string>{script(ScriptNames::kAreaOnObjectApplied, 2, "42"),
-                                                 script(ScriptNames::kAreaOnObjectApplied, 2, "42"),
-                                                 script(ScriptNames::kAreaOnObjectApplied, 1, "42")}));
+                                                script(ScriptNames::kAreaOnObjectApplied, 2, "42"),
+                                                script(ScriptNames::kAreaOnObjectApplied, 1, "42")}));
     // Each area trigger that refuses shows the refusal itself; the view adds the general one.
     const auto messages = [](const std::vector<std::string>& list) {
         return std::count(list.begin(), list.end(), "showMessage BAD_OBJECT_APPLIED_0 3.0");

@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "animationeditor/scene_node.h"
+#include "game/core/game_state/area_trigger.h"
+#include "game/core/game_state/input_snapshot.h"
 #include "game/core/game_state/view.h"
 #include "game/core/game_state/view_access.h"
 #include "ui/ui_widget.h"
@@ -62,6 +64,31 @@ TEST_F(ViewThreadsTest, AViewLockedElsewhereIsNeitherUpdatedNorDrawnAndActivates
     EXPECT_TRUE(view.active);
     EXPECT_EQ(extension.updates, 1);
     view.extension = nullptr;
+}
+
+TEST_F(ViewThreadsTest, ABusyViewTakesNoClickUntilItsLockIsFree) {
+    AreaTriggerDesc desc;
+    desc.centerX = 50;
+    desc.centerY = 50;
+    desc.sizeX = 40;
+    desc.sizeY = 40;
+    desc.enabled = 1;
+    add<AreaTrigger>(desc, 1, 0);
+    define(ScriptNames::kAreaOnClick, 1);
+    view.loadContent();
+    ViewAccess access;
+    InputSnapshot click;
+    click.x = click.downX = 50;
+    click.y = click.downY = 50;
+    click.leftReleased = true;
+    takeCalls();
+    {
+        LockHolder holder(view);
+        EXPECT_EQ(access.processInput(view, click), 0);
+        EXPECT_TRUE(takeCalls().empty());
+    }
+    EXPECT_EQ(access.processInput(view, click), 1);
+    EXPECT_EQ(takeCalls(), (std::vector<std::string>{script(ScriptNames::kAreaOnClick, 1)}));
 }
 
 TEST_F(ViewThreadsTest, DeactivationLeavesTheWindowOfABusyViewAlone) {

@@ -236,8 +236,8 @@ const InventoryItem* Game::findItemDefinition(const std::string& name) { return 
 
 bool Game::acceptsTrigger(const IBaseAreaTrigger* trigger) const {
     if (!mTargetTriggersActive) return true;
-    return std::find(mTargetTriggers.begin(), mTargetTriggers.begin() + static_cast<std::ptrdiff_t>(mTargetTriggerCount),
-                     trigger) != mTargetTriggers.begin() + static_cast<std::ptrdiff_t>(mTargetTriggerCount);
+    const auto end = mTargetTriggers.begin() + static_cast<std::ptrdiff_t>(mTargetTriggerCount);
+    return std::find(mTargetTriggers.begin(), end, trigger) != end;
 }
 
 void Game::setCursor(int32_t cursor) {

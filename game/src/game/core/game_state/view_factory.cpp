@@ -94,9 +94,8 @@ void readVector(const QX::XmlDataReader& reader, const char* key, float& x, floa
 }
 
 void readTriggerRecord(const QX::XmlDataReader& reader, AreaTriggerDesc& d) {
+    // First: animation triggers are left out of the hints unless the entry says otherwise.
     reader.readInt("type", &d.type);
-    // Animation triggers are left out of the hints unless the entry says otherwise.
-    d.useByHints = d.type != static_cast<int32_t>(TriggerType::Animation);
     reader.readInt("triggerID", &d.triggerId);
     readVector(reader, "center", d.centerX, d.centerY);
     readVector(reader, "size", d.sizeX, d.sizeY);
@@ -106,12 +105,15 @@ void readTriggerRecord(const QX::XmlDataReader& reader, AreaTriggerDesc& d) {
     reader.readInt("dead", &d.dead);
     reader.readString("backlightParticleFX", &d.backlightParticleFX);
     reader.readInt("debug", &d.debug);
-    reader.readBool("useByHints", &d.useByHints);
+    // The readers write their zero on a missing key: the other defaults are put back after.
+    if (!reader.readBool("useByHints", &d.useByHints))
+        d.useByHints = d.type != static_cast<int32_t>(TriggerType::Animation);
     reader.readString("sceneObjectTriggerSceneNode", &d.sceneObjectTriggerSceneNode);
     reader.readString("targetLocation", &d.targetLocation);
     reader.readBool("singleUse", &d.singleUse);
     reader.readString("transitionTriggerItemSceneNode", &d.transitionTriggerItemSceneNode);
-    reader.readInt("transitionTriggerRelativeTrigger", &d.transitionTriggerRelativeTrigger);
+    if (!reader.readInt("transitionTriggerRelativeTrigger", &d.transitionTriggerRelativeTrigger))
+        d.transitionTriggerRelativeTrigger = -1;
     reader.readString("itemTriggerItemName", &d.itemTriggerItemName);
     reader.readString("itemTriggerApplicableItemName", &d.itemTriggerApplicableItemName);
     reader.readInt("itemTriggerApplicableObjectID", &d.itemTriggerApplicableObjectId);
@@ -123,18 +125,20 @@ void readTriggerRecord(const QX::XmlDataReader& reader, AreaTriggerDesc& d) {
     reader.readString("itemTriggerWrongItemApplied1", &d.itemTriggerWrongItemApplied[1]);
     reader.readString("itemTriggerWrongItemAppliedMessage0", &d.itemTriggerWrongItemAppliedMessage[0]);
     reader.readString("itemTriggerWrongItemAppliedMessage1", &d.itemTriggerWrongItemAppliedMessage[1]);
-    reader.readInt("itemTriggerRelativeTrigger", &d.itemTriggerRelativeTrigger);
-    reader.readBool("itemTriggerEnableAnimationNodes", &d.itemTriggerEnableAnimationNodes);
+    if (!reader.readInt("itemTriggerRelativeTrigger", &d.itemTriggerRelativeTrigger)) d.itemTriggerRelativeTrigger = -1;
+    if (!reader.readBool("itemTriggerEnableAnimationNodes", &d.itemTriggerEnableAnimationNodes))
+        d.itemTriggerEnableAnimationNodes = true;
     reader.readString("animTriggerAnimation", &d.animTriggerAnimation);
-    reader.readBool("animTriggerEnableAnimationNodes", &d.animTriggerEnableAnimationNodes);
+    if (!reader.readBool("animTriggerEnableAnimationNodes", &d.animTriggerEnableAnimationNodes))
+        d.animTriggerEnableAnimationNodes = true;
     reader.readBool("animTriggerPlayReverse", &d.animTriggerPlayReverse);
-    reader.readInt("animTriggerRelativeTrigger", &d.animTriggerRelativeTrigger);
+    if (!reader.readInt("animTriggerRelativeTrigger", &d.animTriggerRelativeTrigger)) d.animTriggerRelativeTrigger = -1;
     reader.readFloat("animTriggerDelay", &d.animTriggerDelay);
     reader.readBool("animTriggerMultipleUse", &d.animTriggerMultipleUse);
     reader.readBool("animTriggerUsedByHints", &d.animTriggerUsedByHints);
     reader.readString("animTriggerItemSceneNode", &d.animTriggerItemSceneNode);
     reader.readString("HOSItemTriggerItemSceneNode", &d.hosItemTriggerItemSceneNode);
-    reader.readInt("HOSItemTriggerPartOfGroup", &d.hosItemTriggerPartOfGroup);
+    if (!reader.readInt("HOSItemTriggerPartOfGroup", &d.hosItemTriggerPartOfGroup)) d.hosItemTriggerPartOfGroup = -1;
     reader.readString("HOSItemTriggerRelativeTriggersStr", &d.hosItemTriggerRelativeTriggersStr);
     // The group list is parsed from what the field keeps.
     if (d.hosItemTriggerRelativeTriggersStr.size() > IBaseAreaTrigger::kTextSize - 1)
@@ -200,8 +204,7 @@ VariantData* ViewFactory::allocViewState() {
 
 IBaseAreaTrigger* ViewFactory::createTrigger(int32_t type) {
     if (type < 0 || type > static_cast<int32_t>(TriggerType::HOSItem)) return nullptr;
-    if (mTriggerPool.freeCount() == 0)
-        QX_FAIL_AT("Failed to allocate memory block on pool for ViewObject", kSite, 150);
+    if (mTriggerPool.freeCount() == 0) QX_FAIL_AT("Failed to allocate memory block on pool for ViewObject", kSite, 150);
     return mTriggerPool.create(type);
 }
 

@@ -144,8 +144,7 @@ void View::applyInventoryItem(IBaseAreaTrigger* best, Candidates& candidates, In
 
 int32_t View::applyItemToTrigger(InventoryItem* item, IBaseAreaTrigger* trigger) {
     if (!item || !trigger) return IBaseAreaTrigger::kNotAccepted;
-    if (item->isGroup && (item->partsHeld == 0 || item->maxItemsInGroupNum == 0))
-        return IBaseAreaTrigger::kNotAccepted;
+    if (item->isGroup && (item->partsHeld == 0 || item->maxItemsInGroupNum == 0)) return IBaseAreaTrigger::kNotAccepted;
     if (!InventoryItem::textOf(item->partOfGroup).empty()) {
         // A part counts only as its complete group.
         const std::string group(item->groupText());
@@ -188,8 +187,7 @@ namespace {
 void disableNodeOf(const View& view, AE::ISceneNode* node) {
     if (!node) return;
     node->setEnabled(false);
-    if (GameServices* game = services())
-        game->setNodeEnabled(static_cast<uint32_t>(view.id), node->getName(), false);
+    if (GameServices* game = services()) game->setNodeEnabled(static_cast<uint32_t>(view.id), node->getName(), false);
 }
 
 }  // namespace
