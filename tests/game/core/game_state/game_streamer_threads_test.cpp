@@ -1,5 +1,5 @@
-// The hub with the real view streamer: the streamer's lock is held through every save and load, so
-// no view is loaded or unloaded while a saved game is written or read.
+// The hub with the real view streamer: while a saved game is written or read the streamer is paused or
+// its lock is held, so no view is loaded or unloaded meanwhile.
 #include <gtest/gtest.h>
 
 #include <future>
@@ -12,17 +12,19 @@
 namespace HOG::Testing {
 namespace {
 
-// Notes, at each save and load, whether another thread could have taken the streamer's lock.
+// Notes, at each save and load, whether the streamer could have run a pass: not paused and its lock
+// free for another thread.
 class LockCheckingPersistence : public FakePersistence {
 public:
     LockCheckingPersistence(Journal& journal, ViewStreamer& streamer) : FakePersistence(journal), mStreamer(streamer) {}
     bool loadGame() override {
-        loadsUnlocked += lockFreeElsewhere() ? 1 : 0;
+        loadsUnlocked += passPossible() ? 1 : 0;
         ++loads;
         return FakePersistence::loadGame();
     }
     bool saveGame() override {
-        savesUnlocked += lockFreeElsewhere() ? 1 : 0;
+        savesUnlocked += passPossible() ? 1 : 0;
+        if (!mStreamer.isPaused()) ++runningSaves;
         ++saves;
         return FakePersistence::saveGame();
     }
@@ -30,8 +32,10 @@ public:
     int saves = 0;
     int loadsUnlocked = 0;
     int savesUnlocked = 0;
+    int runningSaves = 0;
 
 private:
+    bool passPossible() { return !mStreamer.isPaused() && lockFreeElsewhere(); }
     bool lockFreeElsewhere() {
         return std::async(std::launch::async,
                           [this] {
@@ -44,7 +48,7 @@ private:
     ViewStreamer& mStreamer;
 };
 
-TEST(GameStreamerThreadsTest, SavesAndLoadsHoldTheStreamersLock) {
+TEST(GameStreamerThreadsTest, NoPassRunsWhileTheGameIsSavedOrLoaded) {
     GameTestWorld world;
     ViewStreamer streamer;
     LockCheckingPersistence persistence(world.journal, streamer);
@@ -68,6 +72,8 @@ TEST(GameStreamerThreadsTest, SavesAndLoadsHoldTheStreamersLock) {
     EXPECT_EQ(persistence.saves, 2);
     EXPECT_EQ(persistence.loadsUnlocked, 0);
     EXPECT_EQ(persistence.savesUnlocked, 0);
+    // The autosave ran while the streamer was running: its lock kept the pass out.
+    EXPECT_EQ(persistence.runningSaves, 1);
 }
 
 }  // namespace

@@ -40,8 +40,8 @@ void releaseSprite(QX::Sprite*& sprite) {
     sprite = nullptr;
 }
 
-// Held through a whole save or load, so no view is loaded or unloaded meanwhile. Taken only while
-// the main thread holds none of the view-stack, view or manager locks.
+// Held through a save while the streamer runs, so no view is loaded or unloaded meanwhile. Taken only
+// while the main thread holds none of the view-stack, view or manager locks.
 class StreamerLock {
 public:
     explicit StreamerLock(ViewStreamerControl* streamer) : mStreamer(streamer) {
@@ -236,11 +236,8 @@ void Game::unload() {
 
 void Game::onActivate() {
     if (savingEnabled) {
-        bool restored = false;
-        if (mSeams.persistence) {
-            StreamerLock lock(mSeams.streamer);
-            restored = mSeams.persistence->loadGame();
-        }
+        // The streamer is paused here: no pass runs until the resume below.
+        const bool restored = mSeams.persistence && mSeams.persistence->loadGame();
         if (!restored) {
             startNewGame();
             openView(kFirstView);
@@ -264,11 +261,9 @@ void Game::onDeactivate() {
     dropTakedObject(true);
     mInGameUI->hintSystem().reset(false, false);
 
+    // Paused above: the pass under way has ended and no other runs while the game is written.
     if (mSeams.persistence) {
-        if (savingEnabled) {
-            StreamerLock lock(mSeams.streamer);
-            mSeams.persistence->saveGame();
-        }
+        if (savingEnabled) mSeams.persistence->saveGame();
         mSeams.persistence->saveProfileOptions();
     }
 

@@ -144,7 +144,12 @@ void ViewStreamer::threadFunc() {
             continue;
         }
         flags.unlock();
-        runPass();
+        {
+            // A pause or stop that came in meanwhile holds: pause waits for this lock only after
+            // setting its flag.
+            QX::ScopedLock pass(mLock);
+            if (!mPaused.load() && !mStopRequested.load()) runPass();
+        }
         flags.lock();
         if (mStopRequested.load()) break;
         const int waitMs = mStillToLoad.load() > 0 ? kBusyWaitMs : kIdleWaitMs;
