@@ -49,6 +49,7 @@ filelist = {
     { name = "views_xml", filename = "/game/views.xml" },
     { name = "views_lua", filename = "/game/views.lua" },
     { name = "view_neighbors_xml", filename = "/game/view_neighbors.xml" },
+    { name = "view_streamer_config_xml", filename = "/game/view_streamer_config.xml" },
     { name = "views_sprites_lua", filename = "/game/views_sprites.lua" },
     { name = "location01_png", filename = "/game/location01.png" },
     { name = "location02_png", filename = "/game/location02.png" },

@@ -1,15 +1,29 @@
-// The sprite registries: creation under the lock, linear release, and clearing at shut-down.
+// The sprite registries: creation under the lock, linear release (deferred off the main thread), and
+// clearing at shut-down.
 #include "sprite/sprite_manager.h"
 
 #include <algorithm>
 #include <iterator>
 #include <memory>
 
+#include "base/main_thread.h"
+#include "render/render_system_dx8.h"
+
 namespace QX {
 
 template <typename T>
+SpriteManager<T>::SpriteManager() {
+    if (RenderSystem* rs = RenderSystem::instancePtr()) {
+        rs->addDeviceListener(this);
+        mListenedTo = rs;
+    }
+}
+
+template <typename T>
 SpriteManager<T>::~SpriteManager() {
+    if (mListenedTo && RenderSystem::instancePtr() == mListenedTo) mListenedTo->removeDeviceListener(this);
     clear();
+    releaseDeferredSprites();
 }
 
 template <typename T>
@@ -25,7 +39,26 @@ void SpriteManager<T>::releaseSprite(T* sprite) {
     const auto found = std::find(mSprites.rbegin(), mSprites.rend(), sprite);
     if (found == mSprites.rend() || !sprite) return;
     mSprites.erase(std::next(found).base());
-    delete sprite;
+    if (isMainThread())
+        delete sprite;
+    else
+        mDeferred.push_back(sprite);
+}
+
+template <typename T>
+void SpriteManager<T>::releaseDeferredSprites() {
+    std::vector<T*> sprites;
+    {
+        ScopedLock lock(mLock);
+        sprites.swap(mDeferred);
+    }
+    for (T* s : sprites) delete s;
+}
+
+template <typename T>
+size_t SpriteManager<T>::deferredCount() const {
+    ScopedLock lock(mLock);
+    return mDeferred.size();
 }
 
 template <typename T>

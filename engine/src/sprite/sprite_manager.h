@@ -1,5 +1,6 @@
 // The two registries that create, own and delete every sprite and fast sprite, each under its own
-// recursive lock held for a whole creation (script and texture loading included).
+// recursive lock held for a whole creation (script and texture loading included). A sprite given back
+// on another thread is deleted on the main thread at the end of the frame, which may still draw it.
 #pragma once
 
 #include <cstddef>
@@ -8,28 +9,38 @@
 #include <type_traits>
 #include <vector>
 
-#include "sprite/fast_sprite.h"
 #include "base/scoped_lock.h"
 #include "base/singleton.h"
+#include "render/render_host.h"
+#include "sprite/fast_sprite.h"
 #include "sprite/sprite.h"
 
 namespace QX {
 
+class RenderSystem;
 class TextureBase;
 
 template <typename T>
-class SpriteManager : public Singleton<SpriteManager<T>> {
+class SpriteManager : public Singleton<SpriteManager<T>>, public DeviceListener {
     static constexpr bool kSprite = std::is_same_v<T, Sprite>;
     static constexpr bool kFastSprite = std::is_same_v<T, FastSprite>;
     static_assert(kSprite || kFastSprite, "sprite managers exist for Sprite and FastSprite");
 
 public:
-    SpriteManager() = default;
+    // Joins the render system's end of scene when one exists.
+    SpriteManager();
     ~SpriteManager() override;
+    SpriteManager(const SpriteManager&) = delete;
+    SpriteManager& operator=(const SpriteManager&) = delete;
 
-    // Deletes a registered sprite; anything else (null, released, another manager's) is ignored.
+    // Unregisters a registered sprite and deletes it, at once on the main thread, else at the next
+    // end of scene; anything else (null, released, another manager's) is ignored.
     void releaseSprite(T* sprite);
     void clear();
+    // Deletes the sprites given back on other threads (the end of scene calls it).
+    void releaseDeferredSprites();
+    void endOfScene() override { releaseDeferredSprites(); }
+    size_t deferredCount() const;
 
     // A sprite table of a script; a missing script or table fails an assertion.
     T* createSprite(const std::string& script, const std::string& table, const std::string& package);
@@ -73,7 +84,9 @@ public:
 private:
     T* add(T* sprite);
 
-    std::vector<T*> mSprites;  // owned, in creation order
+    std::vector<T*> mSprites;   // owned, in creation order
+    std::vector<T*> mDeferred;  // owned, unregistered, waiting for the main thread
+    RenderSystem* mListenedTo = nullptr;
     mutable RecursiveMutex mLock;
 };
 

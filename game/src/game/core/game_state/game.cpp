@@ -40,6 +40,23 @@ void releaseSprite(QX::Sprite*& sprite) {
     sprite = nullptr;
 }
 
+// Held through a save while the streamer runs, so no view is loaded or unloaded meanwhile. Taken only
+// while the main thread holds none of the view-stack, view or manager locks.
+class StreamerLock {
+public:
+    explicit StreamerLock(ViewStreamerControl* streamer) : mStreamer(streamer) {
+        if (mStreamer) mStreamer->lock();
+    }
+    ~StreamerLock() {
+        if (mStreamer) mStreamer->unlock();
+    }
+    StreamerLock(const StreamerLock&) = delete;
+    StreamerLock& operator=(const StreamerLock&) = delete;
+
+private:
+    ViewStreamerControl* mStreamer;
+};
+
 void setControllerLocked(bool locked) {
     QX::UIManager* ui = QX::UIManager::instancePtr();
     if (auto* controller = ui ? dynamic_cast<QX::UIPCController*>(&ui->controller()) : nullptr)
@@ -219,6 +236,7 @@ void Game::unload() {
 
 void Game::onActivate() {
     if (savingEnabled) {
+        // The streamer is paused here: no pass runs until the resume below.
         const bool restored = mSeams.persistence && mSeams.persistence->loadGame();
         if (!restored) {
             startNewGame();
@@ -243,6 +261,7 @@ void Game::onDeactivate() {
     dropTakedObject(true);
     mInGameUI->hintSystem().reset(false, false);
 
+    // Paused above: the pass under way has ended and no other runs while the game is written.
     if (mSeams.persistence) {
         if (savingEnabled) mSeams.persistence->saveGame();
         mSeams.persistence->saveProfileOptions();
@@ -338,7 +357,10 @@ void Game::autosave(float dt) {
     mAutosaveTimer += dt;
     if (mAutosaveTimer <= autosavePeriod) return;
     if (mSeams.persistence) {
-        if (savingEnabled) mSeams.persistence->saveGame();
+        if (savingEnabled) {
+            StreamerLock lock(mSeams.streamer);
+            mSeams.persistence->saveGame();
+        }
         mSeams.persistence->saveProfileOptions();
     }
     mAutosaveTimer = 0.0f;

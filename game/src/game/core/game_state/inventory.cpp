@@ -2,6 +2,7 @@
 #include "game/core/game_state/inventory.h"
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 
 #include "base/log_system.h"
@@ -10,6 +11,14 @@
 #include "game/core/game_state/inventory_item_factory.h"
 
 namespace HOG {
+namespace {
+
+// The view streamer reads the flag on its own thread to load or release the item's sprite.
+void setHeld(InventoryItem& item, bool held) {
+    std::atomic_ref<bool>(item.held).store(held, std::memory_order_release);
+}
+
+}  // namespace
 
 Inventory::Inventory(InventoryItemFactory& factory, FeatureGameLinks links)
     : mFactory(factory), mLinks(std::move(links)) {
@@ -81,7 +90,7 @@ int32_t Inventory::addItemAsGroupPart(InventoryItem* item) {
         return 1;
     }
     InventoryItem* group = *found;
-    group->held = true;
+    setHeld(*group, true);
     mItems.push_back(group);
     ++group->partsHeld;
     addItemAsSingleObject(item);
@@ -91,7 +100,7 @@ int32_t Inventory::addItemAsGroupPart(InventoryItem* item) {
 void Inventory::addItemAsSingleObject(InventoryItem* item) {
     const std::string text(item->nameText());
     QX::log("Inventory::addItemAsSingleObject(%s) Success", text.c_str());
-    item->held = true;
+    setHeld(*item, true);
     item->usesLeft = item->multiUseCounter;
     mItems.push_back(item);
 }
@@ -108,7 +117,7 @@ void Inventory::takeOut(InventoryItem* item) {
     message.item = item;
     sendMessage(message);
     if (item->isGroup) item->partsHeld = 0;
-    item->held = false;
+    setHeld(*item, false);
     // A listener may have changed the list meanwhile; take the record out wherever it now stands.
     const auto now = std::find(mItems.begin(), mItems.end(), item);
     if (now != mItems.end()) mItems.erase(now);
@@ -150,7 +159,7 @@ void Inventory::removeGroupParts(std::string_view groupName) {
         GameMessage message(GameMessageType::ItemRemoved, this);
         message.item = item;
         sendMessage(message);
-        item->held = false;
+        setHeld(*item, false);
         const auto position = std::find(mItems.begin(), mItems.end(), item);
         if (position != mItems.end()) mItems.erase(position);
     }

@@ -1,10 +1,6 @@
 // The running game's parts and their hand-over to the hub.
 #include "game/core/game_state/playable_game.h"
 
-#include <vector>
-
-#include "game/core/game_state/view.h"
-
 namespace HOG {
 namespace {
 
@@ -13,6 +9,7 @@ GameSeams withParts(GameSeams seams, PlayableGameParts& parts) {
     seams.viewFactory = &parts.partFactory;
     seams.fadeIn = &parts.partFadeIn;
     seams.fadeOut = &parts.partFadeOut;
+    seams.streamer = &parts.partStreamer;
     // Every script state the game opens (its first and each new game's) gets the seven tables.
     if (!seams.registerScriptApi) seams.registerScriptApi = &ScriptApi::registerInto;
     return seams;
@@ -22,11 +19,14 @@ GameSeams withParts(GameSeams seams, PlayableGameParts& parts) {
 
 GameSeams PlayableGameParts::seams() { return withParts({}, *this); }
 
+// The streamer's thread started paused in the hub's constructor; it walks the game from its first
+// pass on, once the game is entered.
 PlayableGame::PlayableGame(GameSeams extra)
     : Game(withParts(std::move(extra), *this)),
       mScriptServices(
           *this, [this] { return partFactory.views(); },
           [this](const std::string& name) { return partFactory.findViewByName(name); }) {
+    partStreamer.setLinks(ViewStreamer::linksTo(*this));
     ScriptApi::install(&mScriptServices);
     ScriptTaskBodies::install(&mTaskBodies);
 }
@@ -34,18 +34,6 @@ PlayableGame::PlayableGame(GameSeams extra)
 PlayableGame::~PlayableGame() {
     if (ScriptApi::installed() == &mScriptServices) ScriptApi::install(nullptr);
     if (ScriptTaskBodies::installed() == &mTaskBodies) ScriptTaskBodies::install(nullptr);
-}
-
-void PlayableGame::update(float dt) {
-    std::vector<View*> stacked;
-    {
-        QX::ScopedLock lock(viewStackLock());
-        stacked = viewStack();
-    }
-    for (View* view : stacked) {
-        if (view && !view->isLoaded()) view->loadContent();
-    }
-    Game::update(dt);
 }
 
 }  // namespace HOG

@@ -1,5 +1,5 @@
-// The game as the application runs it: the hub with its real view access, view list, transition
-// effects and script API, owned here for the game's whole life.
+// The game as the application runs it: the hub with its real view access, view list, view streamer,
+// transition effects and script API, owned here for the game's whole life.
 #pragma once
 
 #include <memory>
@@ -10,6 +10,7 @@
 #include "game/core/game_state/view_access.h"
 #include "game/core/game_state/view_effect.h"
 #include "game/core/game_state/view_factory.h"
+#include "game/core/game_state/view_streamer.h"
 
 namespace HOG {
 
@@ -19,6 +20,7 @@ struct PlayableGameParts {
     ViewFactory partFactory;
     ViewFadeInEffect partFadeIn;
     ViewFadeOutEffect partFadeOut;
+    ViewStreamer partStreamer;
 
     GameSeams seams();
 };
@@ -29,10 +31,7 @@ public:
     ~PlayableGame() override;
 
     ViewFactory& factory() { return partFactory; }
-
-    // Until the view streamer runs, the stacked views are loaded here, on the main thread, before
-    // the frame uses them.
-    void update(float dt) override;
+    ViewStreamer& streamer() { return partStreamer; }
 
 private:
     // The scripts' requests reach this game and its view list; installed for the game's life.
