@@ -100,8 +100,9 @@ void reseal(std::vector<uint8_t>& b) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 5) return 0;
     const std::vector<uint8_t>& good = goodSave();
-    const uint32_t cut = (uint32_t(data[1]) | uint32_t(data[2]) << 8 | uint32_t(data[3]) << 16 |
-                          uint32_t(data[4]) << 24) % uint32_t(good.size() + 1);
+    const uint32_t cut =
+        (uint32_t(data[1]) | uint32_t(data[2]) << 8 | uint32_t(data[3]) << 16 | uint32_t(data[4]) << 24) %
+        uint32_t(good.size() + 1);
     std::vector<uint8_t> file(good.begin(), good.begin() + cut);
     file.insert(file.end(), data + 5, data + size);
     if ((data[0] & 1) == 0) reseal(file);

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "files/user_files.h"
+#include "game/core/game_state/pool_images.h"
 #include "game/core/game_state/profile_files.h"
 #include "game/core/game_state/profile_options.h"
 #include "game/core/game_state/save_load_game_progress_system.h"
-#include "game/core/game_state/pool_images.h"
 
 namespace {
 
@@ -131,8 +131,8 @@ bool dumpSave(const std::vector<uint8_t>& bytes, std::ostream& out) {
     out << "tag " << u32At(bytes.data()) << "\n";
 
     const uint8_t* pool = image->triggerPool;
-    const auto liveBlocks = Images::liveSlots(static_cast<int32_t>(u32At(pool)), pool + 4,
-                                              Images::kTriggerBlockCount, Images::kTriggerBlockSize);
+    const auto liveBlocks = Images::liveSlots(static_cast<int32_t>(u32At(pool)), pool + 4, Images::kTriggerBlockCount,
+                                              Images::kTriggerBlockSize);
     out << "triggers: free head " << static_cast<int32_t>(u32At(pool)) << "\n";
     for (uint32_t i = 0; i < Images::kTriggerBlockCount; ++i) {
         if (!(*liveBlocks)[i]) continue;
@@ -160,9 +160,9 @@ bool dumpSave(const std::vector<uint8_t>& bytes, std::ostream& out) {
         if (!(*liveItems)[i]) continue;
         const uint8_t* r = items + 4 + size_t(i) * Images::kItemRecordSize;
         out << "  record " << i << ": id " << static_cast<int32_t>(u32At(r)) << " name " << fieldText(r + 4, 64)
-            << " held " << unsigned(r[196] != 0) << " group " << unsigned(r[198] != 0) << " parts "
-            << u32At(r + 200) << "/" << u32At(r + 204) << " of " << fieldText(r + 208, 64) << " uses "
-            << u32At(r + 272) << "/" << u32At(r + 276) << "\n";
+            << " held " << unsigned(r[196] != 0) << " group " << unsigned(r[198] != 0) << " parts " << u32At(r + 200)
+            << "/" << u32At(r + 204) << " of " << fieldText(r + 208, 64) << " uses " << u32At(r + 272) << "/"
+            << u32At(r + 276) << "\n";
     }
 
     out << "view states:\n";
@@ -176,8 +176,8 @@ bool dumpSave(const std::vector<uint8_t>& bytes, std::ostream& out) {
     out << "\n";
     out << "notebook: " << image->pages.size() << " pages\n";
     for (size_t p = 0; p < image->pages.size(); ++p) {
-        out << "  page " << p << ": full " << image->pages[p].full << " height "
-            << number(image->pages[p].usedHeight) << "\n";
+        out << "  page " << p << ": full " << image->pages[p].full << " height " << number(image->pages[p].usedHeight)
+            << "\n";
         for (const std::string& name : image->pages[p].records)
             out << "    " << fieldText(reinterpret_cast<const uint8_t*>(name.c_str()), name.size()) << "\n";
     }
@@ -234,8 +234,7 @@ int main(int argc, char** argv) {
         else if (endsWith(base, ".sav"))
             kind = Kind::Save;
         else {
-            std::fprintf(stderr, "save_dump: cannot tell what %s is; give --list, --options or --save\n",
-                         file.c_str());
+            std::fprintf(stderr, "save_dump: cannot tell what %s is; give --list, --options or --save\n", file.c_str());
             return 2;
         }
     }

@@ -79,20 +79,37 @@ TEST(PoolImagesTest, EveryKindsFieldsAreAtTheirOffsets) {
     EXPECT_EQ(static_cast<int32_t>(u32At(b, 0)), 6);  // the free head
 
     const U32Field words[] = {
-        {"area class", 0, 0, 1},         {"object class", 1, 0, 5},     {"transition class", 2, 0, 4},
-        {"item class", 3, 0, 3},         {"animation class", 4, 0, 0},  {"hos class", 5, 0, 2},
-        {"view id", 3, 4, 1},            {"trigger id", 3, 8, 13},      {"enabled", 2, 32, 1},
-        {"dead", 1, 36, 1},              {"state 0", 0, 40, 7},         {"state 1", 0, 44, uint32_t(-8)},
-        {"state 2", 5, 48, 5},           {"cursor", 4, 52, 3},          {"debug", 4, 120, 0},
+        {"area class", 0, 0, 1},
+        {"object class", 1, 0, 5},
+        {"transition class", 2, 0, 4},
+        {"item class", 3, 0, 3},
+        {"animation class", 4, 0, 0},
+        {"hos class", 5, 0, 2},
+        {"view id", 3, 4, 1},
+        {"trigger id", 3, 8, 13},
+        {"enabled", 2, 32, 1},
+        {"dead", 1, 36, 1},
+        {"state 0", 0, 40, 7},
+        {"state 1", 0, 44, uint32_t(-8)},
+        {"state 2", 5, 48, 5},
+        {"cursor", 4, 52, 3},
+        {"debug", 4, 120, 0},
         {"use by hints", 2, 124, 1},
         {"transition relative", 2, 260, 12},
-        {"item object id", 3, 256, 11},  {"item wrong id 0", 3, 456, 4}, {"item wrong id 1", 3, 460, 5},
-        {"item relative", 3, 592, 14},   {"item enable nodes", 3, 596, 0},
+        {"item object id", 3, 256, 11},
+        {"item wrong id 0", 3, 456, 4},
+        {"item wrong id 1", 3, 460, 5},
+        {"item relative", 3, 592, 14},
+        {"item enable nodes", 3, 596, 0},
         {"animation enable", 4, 192, 0x00000101},  // enable, reversed, two padding zeros
         {"animation relative", 4, 196, 13},
-        {"hos text reference", 5, 192, 0},         {"hos active", 5, 196, 1},
-        {"hos group", 5, 200, 2},        {"hos relative 0", 5, 204, 10}, {"hos relative 2", 5, 212, 12},
-        {"hos relative 3", 5, 216, 0},   {"hos count", 5, 268, 3},
+        {"hos text reference", 5, 192, 0},
+        {"hos active", 5, 196, 1},
+        {"hos group", 5, 200, 2},
+        {"hos relative 0", 5, 204, 10},
+        {"hos relative 2", 5, 212, 12},
+        {"hos relative 3", 5, 216, 0},
+        {"hos count", 5, 268, 3},
     };
     for (const U32Field& f : words) {
         SCOPED_TRACE(f.name);
@@ -109,13 +126,13 @@ TEST(PoolImagesTest, EveryKindsFieldsAreAtTheirOffsets) {
     EXPECT_FLOAT_EQ(f32At(b, blockAt(4) + 200), 1.5f);
 
     const TextField texts[] = {
-        {"backlight", 0, 56, "glow.qxp"},        {"area item", 0, 128, "key"},
-        {"object node", 1, 128, "vase"},         {"target", 2, 128, "location02"},
+        {"backlight", 0, 56, "glow.qxp"},         {"area item", 0, 128, "key"},
+        {"object node", 1, 128, "vase"},          {"target", 2, 128, "location02"},
         {"transition node", 2, 193, "door_open"}, {"item name", 3, 128, "lamp"},
-        {"item applicable", 3, 192, "oil"},      {"item animation", 3, 260, "lamp_anim"},
-        {"item node", 3, 324, "lamp_node"},      {"item message", 3, 388, "needs oil"},
-        {"wrong message 0", 3, 464, "not that"}, {"wrong message 1", 3, 528, "nor that"},
-        {"animation node", 4, 128, "clock"},     {"animation item node", 4, 205, "hands"},
+        {"item applicable", 3, 192, "oil"},       {"item animation", 3, 260, "lamp_anim"},
+        {"item node", 3, 324, "lamp_node"},       {"item message", 3, 388, "needs oil"},
+        {"wrong message 0", 3, 464, "not that"},  {"wrong message 1", 3, 528, "nor that"},
+        {"animation node", 4, 128, "clock"},      {"animation item node", 4, 205, "hands"},
         {"hos node", 5, 128, "feather"},
     };
     for (const TextField& f : texts) {
@@ -143,10 +160,17 @@ TEST(PoolImagesTest, ItemRecordsAreWrittenFieldByField) {
     const Bytes b = itemImage(world.items);
     EXPECT_EQ(u32At(b, 0), 3u);
     const U32Field words[] = {
-        {"group id", 0, 0, 100},       {"group flags", 0, 196, 0x00010101},  // held, loaded, group, pad
-        {"parts held", 0, 200, 1},     {"most in group", 0, 204, 3},        {"part id", 1, 0, 101},
-        {"part flags", 1, 196, 0},     {"uses left", 2, 272, 2},            {"uses per item", 2, 276, 3},
-        {"sprite reference", 0, 280, 0}, {"free link", 3, 0, 4},            {"last link", 511, 0, uint32_t(-1)},
+        {"group id", 0, 0, 100},
+        {"group flags", 0, 196, 0x00010101},  // held, loaded, group, pad
+        {"parts held", 0, 200, 1},
+        {"most in group", 0, 204, 3},
+        {"part id", 1, 0, 101},
+        {"part flags", 1, 196, 0},
+        {"uses left", 2, 272, 2},
+        {"uses per item", 2, 276, 3},
+        {"sprite reference", 0, 280, 0},
+        {"free link", 3, 0, 4},
+        {"last link", 511, 0, uint32_t(-1)},
     };
     for (const U32Field& f : words) {
         SCOPED_TRACE(f.name);
@@ -182,8 +206,8 @@ TEST(PoolImagesTest, ARoundTripIsByteEqual) {
 TEST(PoolImagesTest, ALoadClearsSpritesAndRebuildsTheLists) {
     HOGTest::SaveGameWorld world("");
     Bytes items = itemImage(world.items);
-    items[recordAt(2) + 197] = 1;                        // sprite loaded in the file
-    setU32(items, recordAt(2) + 280, 0xDEADBEEF);        // a stale sprite reference
+    items[recordAt(2) + 197] = 1;                  // sprite loaded in the file
+    setU32(items, recordAt(2) + 280, 0xDEADBEEF);  // a stale sprite reference
     std::vector<InventoryItem*> held;
     InventoryItemFactory factory;
     ASSERT_TRUE(PoolImages::checkItemPool(items.data()));
@@ -232,7 +256,11 @@ TEST(PoolImagesTest, AnImageThatDoesNotFitTheRunningPoolIsRefused) {
         {"chain cycle", [](Bytes& b) { setU32(b, blockAt(9), 6); }},
         {"chain out of range", [](Bytes& b) { setU32(b, blockAt(9), 2048); }},
         {"head out of range", [](Bytes& b) { setU32(b, 0, uint32_t(-2)); }},
-        {"a live block freed", [](Bytes& b) { setU32(b, 0, 3); setU32(b, blockAt(3), 6); }},
+        {"a live block freed",
+         [](Bytes& b) {
+             setU32(b, 0, 3);
+             setU32(b, blockAt(3), 6);
+         }},
         {"a free block live", [](Bytes& b) { setU32(b, 0, 7); }},
     };
     for (const DamageCase& c : cases) {
@@ -251,8 +279,8 @@ TEST(PoolImagesTest, AnImageThatDoesNotFitTheRunningPoolIsRefused) {
 TEST(PoolImagesTest, TextsAreTerminatedAndFlagsReadAsNonZero) {
     HOGTest::SaveGameWorld world("");
     Bytes b = triggerImage(world.pool);
-    std::memset(&b[blockAt(1) + 128], 'x', 64);     // no terminator in the object's node
-    b[blockAt(2) + 192] = 7;                         // single use as any non-zero byte
+    std::memset(&b[blockAt(1) + 128], 'x', 64);  // no terminator in the object's node
+    b[blockAt(2) + 192] = 7;                     // single use as any non-zero byte
     ASSERT_TRUE(PoolImages::checkTriggerPool(b.data(), world.pool));
     PoolImages::readTriggerPool(b.data(), world.pool);
     EXPECT_EQ(IBaseAreaTrigger::textOf(world.object->sceneNode), std::string(63, 'x'));

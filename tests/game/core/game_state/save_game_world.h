@@ -138,8 +138,7 @@ struct SaveGameWorld {
 
         for (int i = 0; i < 12; ++i) area4096[static_cast<size_t>(i)] = 100 + i;
 
-        const int32_t types[4] = {0, HOG::View::kTypeCloseUp, HOG::View::kTypeCloseUp,
-                                  0};
+        const int32_t types[4] = {0, HOG::View::kTypeCloseUp, HOG::View::kTypeCloseUp, 0};
         for (int i = 0; i < 4; ++i) {
             viewStore.push_back(std::make_unique<HOG::View>());
             viewStore.back()->id = i + 1;

@@ -52,7 +52,8 @@ Bytes slurp(const std::string& path) {
     return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 void put(const std::string& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 // Where each section of the world's save starts.
@@ -182,10 +183,23 @@ TEST_F(SaveGameTest, ALoadFollowsTheHubsSteps) {
     HOGTest::SaveGameWorld other(path());
     SaveLoadGameProgressSystem loader(other.parts());
     ASSERT_EQ(loader.loadGame(), 0);
-    const std::vector<std::string> expected = {
-        "reset",    "lock",         "unload 1", "unload 2",          "unload 3",          "unload 4",
-        "close",    "unload 1",     "push 1",   "unload 2",          "deactivate 1",      "push 2",
-        "unload 4", "push 4",       "hide tutorial box", "remake extensions", "unlock"};
+    const std::vector<std::string> expected = {"reset",
+                                               "lock",
+                                               "unload 1",
+                                               "unload 2",
+                                               "unload 3",
+                                               "unload 4",
+                                               "close",
+                                               "unload 1",
+                                               "push 1",
+                                               "unload 2",
+                                               "deactivate 1",
+                                               "push 2",
+                                               "unload 4",
+                                               "push 4",
+                                               "hide tutorial box",
+                                               "remake extensions",
+                                               "unlock"};
     EXPECT_EQ(other.calls, expected);
     for (int i : {0, 1, 3}) EXPECT_EQ(other.views[size_t(i)]->visits, 1);
     EXPECT_EQ(other.views[2]->visits, 0);
@@ -259,8 +273,8 @@ TEST_F(SaveGameTest, OddValuesAreMadeSafe) {
     HOGTest::SaveGameWorld world(path());
     Bytes b = build(world);
     const Offsets at(world);
-    setU32(b, at.notebook + 12, 0x7FC00000);  // a NaN page height
-    setU32(b, at.cutScene, 7);                // no such mode
+    setU32(b, at.notebook + 12, 0x7FC00000);     // a NaN page height
+    setU32(b, at.cutScene, 7);                   // no such mode
     std::memset(&b[at.cutScene + 4], 'z', 255);  // a name without a terminator
     reseal(b);
     const RunningShape shape{&world.pool, &world.views};
@@ -308,7 +322,7 @@ TEST_F(SaveGameTest, ADamagedOrForeignFileFailsBeforeAnythingIsApplied) {
         {"an item chain cycle", -1, [](Bytes& b, const Offsets& o) { setU32(b, o.items + 4 + 5 * 284, 3); }},
         {"another view list", -1, [](Bytes& b, const Offsets&) { setU32(b, 16 + 2 * 768 + 4, 9); }},
     };
-    const size_t ends[] = {at.journal, at.items, at.area, at.stack, at.notebook,
+    const size_t ends[] = {at.journal,   at.items,      at.area,     at.stack, at.notebook,
                            at.tutorials, at.extensions, at.cutScene, at.end};
     for (size_t i = 0; i < std::size(ends); ++i) {
         const size_t cut = ends[i] - 1;

@@ -170,24 +170,48 @@ void readFields(const uint8_t* b, HOSItemTrigger& t) {
 void writeBlock(const IBaseAreaTrigger& t, uint8_t* b) {
     writeCommon(t, b);
     switch (static_cast<TriggerType>(t.getType())) {
-        case TriggerType::Area: writeFields(static_cast<const AreaTrigger&>(t), b); break;
-        case TriggerType::Object: writeFields(static_cast<const TriggerObject&>(t), b); break;
-        case TriggerType::Transition: writeFields(static_cast<const TransitionTrigger&>(t), b); break;
-        case TriggerType::Item: writeFields(static_cast<const ItemTrigger&>(t), b); break;
-        case TriggerType::Animation: writeFields(static_cast<const AnimationTrigger&>(t), b); break;
-        case TriggerType::HOSItem: writeFields(static_cast<const HOSItemTrigger&>(t), b); break;
+        case TriggerType::Area:
+            writeFields(static_cast<const AreaTrigger&>(t), b);
+            break;
+        case TriggerType::Object:
+            writeFields(static_cast<const TriggerObject&>(t), b);
+            break;
+        case TriggerType::Transition:
+            writeFields(static_cast<const TransitionTrigger&>(t), b);
+            break;
+        case TriggerType::Item:
+            writeFields(static_cast<const ItemTrigger&>(t), b);
+            break;
+        case TriggerType::Animation:
+            writeFields(static_cast<const AnimationTrigger&>(t), b);
+            break;
+        case TriggerType::HOSItem:
+            writeFields(static_cast<const HOSItemTrigger&>(t), b);
+            break;
     }
 }
 
 void readBlock(const uint8_t* b, IBaseAreaTrigger& t) {
     readCommon(b, t);
     switch (static_cast<TriggerType>(t.getType())) {
-        case TriggerType::Area: readFields(b, static_cast<AreaTrigger&>(t)); break;
-        case TriggerType::Object: readFields(b, static_cast<TriggerObject&>(t)); break;
-        case TriggerType::Transition: readFields(b, static_cast<TransitionTrigger&>(t)); break;
-        case TriggerType::Item: readFields(b, static_cast<ItemTrigger&>(t)); break;
-        case TriggerType::Animation: readFields(b, static_cast<AnimationTrigger&>(t)); break;
-        case TriggerType::HOSItem: readFields(b, static_cast<HOSItemTrigger&>(t)); break;
+        case TriggerType::Area:
+            readFields(b, static_cast<AreaTrigger&>(t));
+            break;
+        case TriggerType::Object:
+            readFields(b, static_cast<TriggerObject&>(t));
+            break;
+        case TriggerType::Transition:
+            readFields(b, static_cast<TransitionTrigger&>(t));
+            break;
+        case TriggerType::Item:
+            readFields(b, static_cast<ItemTrigger&>(t));
+            break;
+        case TriggerType::Animation:
+            readFields(b, static_cast<AnimationTrigger&>(t));
+            break;
+        case TriggerType::HOSItem:
+            readFields(b, static_cast<HOSItemTrigger&>(t));
+            break;
     }
 }
 

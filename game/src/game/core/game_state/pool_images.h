@@ -26,9 +26,9 @@ constexpr uint32_t kItemRecordCount = 512;
 constexpr size_t kItemSectionSize = 4 + kItemRecordCount * kItemRecordSize;
 
 // The class index stored in a block, by number, gives the kind of trigger.
-constexpr std::array<TriggerType, 6> kClassTypes = {TriggerType::Animation, TriggerType::Area,
-                                                     TriggerType::HOSItem,   TriggerType::Item,
-                                                     TriggerType::Transition, TriggerType::Object};
+constexpr std::array<TriggerType, 6> kClassTypes = {TriggerType::Animation,  TriggerType::Area,
+                                                    TriggerType::HOSItem,    TriggerType::Item,
+                                                    TriggerType::Transition, TriggerType::Object};
 // The class index of a kind, -1 for none.
 int32_t classIndexOf(int32_t type);
 

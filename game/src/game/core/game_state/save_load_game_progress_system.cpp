@@ -9,6 +9,7 @@
 #include "base/log_system.h"
 #include "files/user_files.h"
 #include "game/core/game_state/cut_scene.h"
+#include "game/core/game_state/game_view_access.h"
 #include "game/core/game_state/notebook_ui.h"
 #include "game/core/game_state/pool_images.h"
 #include "game/core/game_state/tutorial.h"
@@ -82,9 +83,17 @@ private:
     bool mOk = true;
 };
 
-View* findView(const std::vector<View*>& views, uint32_t id) {
+int32_t idOf(GameViewAccess* access, const View& view) { return access ? access->id(view) : view.id; }
+bool isCloseUp(GameViewAccess* access, const View& view) {
+    return access ? access->type(view) == GameViewAccess::kCloseUp : view.isCloseUp();
+}
+IViewExtension* extensionOf(GameViewAccess* access, View& view) {
+    return access ? access->extension(view) : view.extension;
+}
+
+View* findView(const std::vector<View*>& views, GameViewAccess* access, uint32_t id) {
     for (View* view : views)
-        if (view && static_cast<uint32_t>(view->id) == id) return view;
+        if (view && static_cast<uint32_t>(idOf(access, *view)) == id) return view;
     return nullptr;
 }
 
@@ -124,7 +133,7 @@ std::optional<std::vector<uint8_t>> SaveLoadGameProgressSystem::buildImage(int32
 
     const std::vector<View*> stack = mParts.viewStack ? mParts.viewStack() : std::vector<View*>();
     putU32(out, static_cast<uint32_t>(stack.size()));
-    for (const View* view : stack) putU32(out, static_cast<uint32_t>(view->id));
+    for (const View* view : stack) putU32(out, static_cast<uint32_t>(idOf(mParts.viewAccess, *view)));
 
     const size_t pageCount = mParts.notebook ? mParts.notebook->pages.size() : 0;
     putU32(out, static_cast<uint32_t>(pageCount));
@@ -148,14 +157,15 @@ std::optional<std::vector<uint8_t>> SaveLoadGameProgressSystem::buildImage(int32
     }
 
     std::vector<const IViewExtension*> extensions;
-    for (const View* view : mParts.views)
-        if (view && view->extension) extensions.push_back(view->extension);
+    for (View* view : mParts.views)
+        if (IViewExtension* extension = view ? extensionOf(mParts.viewAccess, *view) : nullptr)
+            extensions.push_back(extension);
     putU32(out, static_cast<uint32_t>(extensions.size()));
     for (const IViewExtension* extension : extensions) {
         if (!extension->owner)
             QX::assertFailed("SaveLoadGameProgressSystem::saveViewExtensionsData() parentView is NULL", "QX",
                              "save_load_game_progress_system", 779);
-        putU32(out, static_cast<uint32_t>(extension->owner->id));
+        putU32(out, static_cast<uint32_t>(idOf(mParts.viewAccess, *extension->owner)));
         putU32(out, flag(extension->suspendRequest));
         putU32(out, flag(extension->finished));
         putU32(out, flag(extension->suspendable));
@@ -209,11 +219,11 @@ std::optional<SaveImage> SaveLoadGameProgressSystem::parseSaveImage(const std::v
     if (shape.views) {
         size_t last = 0;
         for (size_t i = 0; i < image.stack.size(); ++i) {
-            const View* view = findView(*shape.views, image.stack[i]);
-            if (view && !view->isCloseUp()) last = i;
+            const View* view = findView(*shape.views, shape.viewAccess, image.stack[i]);
+            if (view && !isCloseUp(shape.viewAccess, *view)) last = i;
         }
         for (size_t i = 0; i < image.stack.size() && i <= last; ++i)
-            if (View* view = findView(*shape.views, image.stack[i])) image.restored.push_back(view);
+            if (View* view = findView(*shape.views, shape.viewAccess, image.stack[i])) image.restored.push_back(view);
         // A game with no view left has no way on: start anew instead.
         if (image.restored.empty()) return fail(-1);
     }
@@ -272,11 +282,11 @@ void SaveLoadGameProgressSystem::apply(const SaveImage& image) {
     if (mParts.stateArea) std::memcpy(mParts.stateArea, image.stateArea.data(), sizeof(image.stateArea));
 
     if (mParts.closeAllViews) mParts.closeAllViews();
-    const View* previous = nullptr;
+    View* previous = nullptr;
     for (View* view : image.restored) {
         if (mParts.unloadContent) mParts.unloadContent(*view);
-        if (previous && !previous->isCloseUp() && mParts.deactivateView)
-            mParts.deactivateView(*const_cast<View*>(previous));
+        if (previous && !isCloseUp(mParts.viewAccess, *previous) && mParts.deactivateView)
+            mParts.deactivateView(*previous);
         if (mParts.pushAndActivate) mParts.pushAndActivate(*view);
         previous = view;
     }
@@ -325,11 +335,12 @@ void SaveLoadGameProgressSystem::apply(const SaveImage& image) {
     // The extensions come back as made afresh, then take their saved flags.
     if (mParts.remakeExtensions) mParts.remakeExtensions();
     for (const SaveImage::ExtensionRecord& record : image.extensions) {
-        View* view = findView(mParts.views, record.viewId);
-        if (!view || !view->extension) continue;  // nothing to give the flags to
-        view->extension->suspendRequest = record.suspendRequest;
-        view->extension->finished = record.finished;
-        view->extension->suspendable = record.suspendable;
+        View* view = findView(mParts.views, mParts.viewAccess, record.viewId);
+        IViewExtension* extension = view ? extensionOf(mParts.viewAccess, *view) : nullptr;
+        if (!extension) continue;  // nothing to give the flags to
+        extension->suspendRequest = record.suspendRequest;
+        extension->finished = record.finished;
+        extension->suspendable = record.suspendable;
     }
 
     if (mParts.cutScene) mParts.cutScene->restore(image.cutSceneName, image.cutSceneViewId);
@@ -368,7 +379,7 @@ int32_t SaveLoadGameProgressSystem::loadGame() {
     const std::string path = mParts.savePath ? mParts.savePath() : std::string();
     if (!path.empty()) {
         if (const std::optional<std::vector<uint8_t>> bytes = QX::readWholeFile(path, kMaxFileSize)) {
-            const RunningShape shape{mParts.triggers, &mParts.views};
+            const RunningShape shape{mParts.triggers, &mParts.views, mParts.viewAccess};
             if (const std::optional<SaveImage> image = parseSaveImage(*bytes, shape, &result)) {
                 apply(*image);
                 result = 0;

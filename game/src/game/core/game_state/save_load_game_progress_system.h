@@ -18,6 +18,7 @@
 namespace HOG {
 
 class CutScene;
+class GameViewAccess;
 class InventoryItem;
 class InventoryItemFactory;
 class NotebookUI;
@@ -39,6 +40,8 @@ struct SaveGameParts {
     int32_t* stateArea = nullptr;
     // The view list, in the order the views were made.
     std::vector<View*> views;
+    // How a view's id, type and extension are read; without it, from the view's own fields.
+    GameViewAccess* viewAccess = nullptr;
     NotebookUI* notebook = nullptr;
     const std::vector<std::unique_ptr<Tutorial>>* tutorials = nullptr;
     CutScene* cutScene = nullptr;
@@ -68,6 +71,7 @@ struct SaveGameParts {
 struct RunningShape {
     const TriggerPool* triggers = nullptr;
     const std::vector<View*>* views = nullptr;
+    GameViewAccess* viewAccess = nullptr;
 };
 
 // A checked file, ready to apply; points into the file's bytes.
