@@ -10,6 +10,8 @@
 #include "game/core/app_state_manager.h"
 #include "game/core/app_state_stand_in.h"
 #include "game/core/game_state/game.h"
+#include "game/core/game_state/game_persistence.h"
+#include "game/core/game_state/profile_system.h"
 #include "input/input_manager_win_mac.h"
 #include "particles/particle_system.h"
 #include "platform/posix/clock.h"
@@ -64,6 +66,9 @@ void GameApplication::init() {
 
 void GameApplication::onShutdown() {
     if (HOG::AppStateManager* states = HOG::AppStateManager::instancePtr()) states->clearStates();
+    // The game is gone with the states; its saves go after it.
+    mPersistence.reset();
+    mProfiles.reset();
     mEventSounds.reset();
     mCursor.reset();
     mStateManager.reset();
@@ -113,7 +118,15 @@ std::unique_ptr<HOG::IAppState> GameApplication::makeMainMenu() {
     return std::make_unique<HOG::StandInAppState>("MainMenu");
 }
 
-std::unique_ptr<HOG::IAppState> GameApplication::makeGame() { return std::make_unique<HOG::Game>(); }
+std::unique_ptr<HOG::IAppState> GameApplication::makeGame() {
+    if (!HOG::ProfileSystem::instancePtr()) mProfiles = std::make_unique<HOG::ProfileSystem>();
+    mPersistence = std::make_unique<HOG::GameSavePersistence>(HOG::ProfileSystem::instance());
+    HOG::GameSeams seams;
+    seams.persistence = mPersistence.get();
+    auto game = std::make_unique<HOG::Game>(seams);
+    mPersistence->setGame(game.get());
+    return game;
+}
 
 std::unique_ptr<HOG::IAppState> GameApplication::makeAuthorsMovie() {
     return std::make_unique<HOG::StandInAppState>("AuthorsMovie");

@@ -10,6 +10,8 @@
 namespace HOG {
 
 class AppStateManager;
+class GameSavePersistence;
+class ProfileSystem;
 class IAppState;
 
 // The game cursor as the frame drives it: advanced after the current state and drawn over the fitted
@@ -78,6 +80,9 @@ protected:
 private:
     // Declared in the reverse of the deletion order.
     std::unique_ptr<HOG::AppStateManager> mStateManager;  // null when one existed before init
+    // The profiles (null when one existed before) and the game's saves over them.
+    std::unique_ptr<HOG::ProfileSystem> mProfiles;
+    std::unique_ptr<HOG::GameSavePersistence> mPersistence;
     std::unique_ptr<HOG::IGameCursor> mCursor;
     std::unique_ptr<HOG::IGamePart> mEventSounds;
     float mLastStep = 0.0f;
