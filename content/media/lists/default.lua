@@ -25,4 +25,11 @@ filelist = {
     { name = "location_scene_xml", filename = "/scenes/location.xml" },
     { name = "closeup_scene_xml", filename = "/scenes/closeup.xml" },
     { name = "loading_image", filename = "/game/loading.png" },
+    { name = "views_xml", filename = "/game/views.xml" },
+    { name = "views_lua", filename = "/game/views.lua" },
+    { name = "view_neighbors_xml", filename = "/game/view_neighbors.xml" },
+    { name = "views_sprites_lua", filename = "/game/views_sprites.lua" },
+    { name = "location01_png", filename = "/game/location01.png" },
+    { name = "location02_png", filename = "/game/location02.png" },
+    { name = "closeup01_png", filename = "/game/closeup01.png" },
 }

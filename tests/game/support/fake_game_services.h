@@ -2,6 +2,7 @@
 // kept as plain fields, and every call written to a journal of calls in order.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -105,6 +106,10 @@ public:
     }
 
     // ---- the player ----
+    bool acceptsTrigger(const IBaseAreaTrigger* trigger) const override {
+        return !targetsActive || std::find(targets.begin(), targets.end(), trigger) != targets.end();
+    }
+    void setCursor(int32_t value) override { cursor = value; }
     Profile* currentProfile() override { return profile; }
     int32_t currentDifficulty() const override { return profile ? difficulty : 0; }
 
@@ -123,6 +128,9 @@ public:
     float time = 0.0f;
     InventoryItem* item = nullptr;
     int32_t takenId = -1;
+    int32_t cursor = -1;
+    bool targetsActive = false;
+    std::vector<const IBaseAreaTrigger*> targets;
     bool debugTriggers = false;
     Profile* profile = nullptr;
     int32_t difficulty = 0;

@@ -11,6 +11,7 @@
 #include "game/core/app_state_stand_in.h"
 #include "game/core/game_state/game.h"
 #include "game/core/game_state/game_persistence.h"
+#include "game/core/game_state/playable_game.h"
 #include "game/core/game_state/profile_system.h"
 #include "input/input_manager_win_mac.h"
 #include "particles/particle_system.h"
@@ -123,8 +124,9 @@ std::unique_ptr<HOG::IAppState> GameApplication::makeGame() {
     mPersistence = std::make_unique<HOG::GameSavePersistence>(HOG::ProfileSystem::instance());
     HOG::GameSeams seams;
     seams.persistence = mPersistence.get();
-    auto game = std::make_unique<HOG::Game>(seams);
+    auto game = std::make_unique<HOG::PlayableGame>(seams);
     mPersistence->setGame(game.get());
+    mPersistence->addViewParts = HOG::viewFactoryParts(game->factory());
     return game;
 }
 

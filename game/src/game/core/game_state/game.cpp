@@ -10,6 +10,7 @@
 #include "base/log_system.h"
 #include "files/config_manager.h"
 #include "game/core/app_state_manager.h"
+#include "game/core/game_state/base_area_trigger.h"
 #include "game/core/game_state/game_view_access.h"
 #include "game/core/game_state/hos_item_disapperence_effect_manager.h"
 #include "game/core/game_state/in_game_ui.h"
@@ -20,6 +21,7 @@
 #include "game/core/game_state/tutorial_message_box.h"
 #include "game/core/game_state/ui_message_manager.h"
 #include "game/core/game_state/view_effect.h"
+#include "game/core/game_state/view_factory.h"
 #include "media/video_player.h"
 #include "script/lex_binder.h"
 #include "sound_system/sound_manager.h"
@@ -67,7 +69,12 @@ Game::Game(GameSeams seams) : mSeams(std::move(seams)), mTasks(*this) {
 
     mItemFactory = std::make_unique<InventoryItemFactory>();
     mItemFactory->load();
-    // The view list is read by the view factory behind mSeams.findViewByName.
+    if (mSeams.viewFactory) {
+        // The triggers reach the game from their first load on (item triggers look items up).
+        IBaseAreaTrigger::installServices(this);
+        // Before the streamer starts: nothing walks the views yet.
+        mSeams.viewFactory->loadViews(&mScriptState);
+    }
     mInventory = std::make_unique<Inventory>(*mItemFactory, makeLinks());
     mUIMessages = std::make_unique<UIMessageManager>();
     mUIMessages->init();
@@ -108,6 +115,7 @@ Game::Game(GameSeams seams) : mSeams(std::move(seams)), mTasks(*this) {
 
 Game::~Game() {
     if (ViewExtensionHost::installed() == this) ViewExtensionHost::install(nullptr);
+    if (IBaseAreaTrigger::services() == this) IBaseAreaTrigger::installServices(nullptr);
     if (mSeams.streamer) mSeams.streamer->stop();
     releaseSprite(mDimQuad);
     releaseSprite(mLoadingImage);
@@ -195,6 +203,7 @@ void Game::load() {
     mDimQuad->setPosition(0.0f, 0.0f);
     mDimQuad->setSize({width, height});
     mDimQuad->setColor(QX::Color(0.0f, 0.0f, 0.0f, 0.5f));
+    mDimQuad->updateTransform();
 
     // Mandatory: a missing loading image fails the creation's assertion.
     releaseSprite(mLoadingImage);

@@ -135,6 +135,27 @@ public:
     void setNodeEnabled(uint32_t viewId, const std::string& nodeName, bool enabled) override;
     Profile* currentProfile() override;
     int32_t currentDifficulty() const override;
+    View* findView(int32_t viewId) override;
+    void queueEventSound(uint32_t type) override;
+    void showMessage(const std::string& textKey, float seconds) override;
+    int32_t removeInventoryItem(const std::string& name) override;
+    const InventoryItem* findItemDefinition(const std::string& name) override;
+    bool acceptsTrigger(const IBaseAreaTrigger* trigger) const override;
+    void setCursor(int32_t cursor) override;
+
+    // The tutorial's click filter: 1 when the list is full or no view has the id; else the view's
+    // trigger of that id (null when it has none) is appended and 0 returned.
+    int32_t addTargetTrigger(int32_t viewId, int32_t triggerId);
+    void setTargetTriggersActive(bool active) { mTargetTriggersActive = active; }
+    void clearTargetTriggers() {
+        mTargetTriggerCount = 0;
+        mTargetTriggersActive = false;
+    }
+    size_t targetTriggerCount() const { return mTargetTriggerCount; }
+    // The cursor the view last asked for, and the one it replaced.
+    int32_t currentCursor() const { return mCursor; }
+    int32_t previousCursor() const { return mPreviousCursor; }
+    ViewFactory* viewFactory() const { return mSeams.viewFactory; }
 
     // ---- frame parts ----
     void processInput();
@@ -190,6 +211,9 @@ private:
     void startFadeOut();
     void applyWindowOptions(const ProfileOptions& options);
     void pushView(View* view);
+    View* lookUpView(const std::string& name) const;
+    // Reloads the view list (and its script) under the streamer's lock.
+    void reloadViewList();
 
     GameSeams mSeams;
     uint32_t mMode = kModePlay;
@@ -225,6 +249,8 @@ private:
     CutScene mCutScene;
     AnimationStateJournal mJournal;
     float mAutosaveTimer = 0.0f;
+    int32_t mCursor = 0;
+    int32_t mPreviousCursor = 0;
     bool mSkipFadeIn = false;
     // Made here when none existed; deleted at destruction.
     std::unique_ptr<HOSItemDisapperenceEffectManager> mDisappearanceEffects;

@@ -64,6 +64,8 @@ void Game::renderCloseUp(View& view) {
         const QX::Rect rect = mSeams.views->rect(view);
         mMaskQuad->setPosition(rect.left, rect.top);
         mMaskQuad->setSize({rect.right - rect.left, rect.bottom - rect.top});
+        // Placement and size reach the vertices only through the transform.
+        mMaskQuad->updateTransform();
         mMaskQuad->render();
     }
     renderSystem->flush();

@@ -16,6 +16,7 @@ class GameViewAccess;
 class Profile;
 class View;
 class ViewEffect;
+class ViewFactory;
 
 // Saved games and profiles.
 class GamePersistence {
@@ -46,6 +47,9 @@ public:
     virtual void stop() = 0;
     virtual void pause() = 0;
     virtual void resume() = 0;
+    // Held around a reload of the view list, so the thread never walks views being replaced.
+    virtual void lock() {}
+    virtual void unlock() {}
 };
 
 // What a game is built with; every member may be left empty.
@@ -58,6 +62,9 @@ struct GameSeams {
     std::function<void(GameLuaState&)> registerScriptApi;
     // Looks a view up by name in the view list (the view factory); null when there is none.
     std::function<View*(const std::string&)> findViewByName;
+    // The view list; when given, the game loads it and looks views up in it by name (unless
+    // findViewByName is given) and by id. Stays owned by the caller.
+    ViewFactory* viewFactory = nullptr;
     // The transition effects, in this order; they stay owned by the caller.
     ViewEffect* fadeIn = nullptr;
     ViewEffect* fadeOut = nullptr;

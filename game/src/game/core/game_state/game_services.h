@@ -96,6 +96,14 @@ public:
         return nullptr;
     }
 
+    // Whether the view's input may consider the trigger (the tutorial's click filter).
+    virtual bool acceptsTrigger(const IBaseAreaTrigger* trigger) const {
+        (void)trigger;
+        return true;
+    }
+    // The game cursor the pointer shows over the view (a trigger's cursorType, 0 for the default).
+    virtual void setCursor(int32_t cursor) { (void)cursor; }
+
     // ---- the player ----
     // Null when there is no current profile: read that as the default options.
     virtual Profile* currentProfile() = 0;

@@ -11,7 +11,9 @@
 #include "game/core/game_state/inventory_item_factory.h"
 #include "game/core/game_state/tutorial.h"
 #include "game/core/game_state/ui_message_manager.h"
+#include "game/core/game_state/view.h"
 #include "game/core/game_state/view_effect.h"
+#include "game/core/game_state/view_factory.h"
 
 namespace HOG {
 
@@ -88,7 +90,7 @@ void Game::openView(const std::string& name) {
     View* top = getActiveView();
     if (top && mSeams.views && mSeams.views->name(*top) == name) return;
     QX::ScopedLock lock(mViewStackLock);
-    View* view = mSeams.findViewByName ? mSeams.findViewByName(name) : nullptr;
+    View* view = lookUpView(name);
     if (!view) {
         QX::log("[***GAME ERROR***]: Failed to open view: %s", name.c_str());
         return;
@@ -121,7 +123,7 @@ void Game::openViewWithFade(const std::string& name) {
     if (mViewChangeLock > 0 || !mSeams.views) return;
     View* top = getActiveView();
     if (top && mSeams.views->name(*top) == name) return;
-    View* target = mSeams.findViewByName ? mSeams.findViewByName(name) : nullptr;
+    View* target = lookUpView(name);
     if (!target) return;
 
     const auto plainLocation = [this](View& view) {
@@ -228,8 +230,53 @@ void Game::startNewGame() {
     mInventory->clear();
     mJournal.clear();
     mItemFactory->load();
-    // The view list is reloaded by the view factory behind mSeams.findViewByName.
+    reloadViewList();
     mInGameUI->notebook().clearRecords();
+}
+
+View* Game::lookUpView(const std::string& name) const {
+    if (mSeams.findViewByName) return mSeams.findViewByName(name);
+    return mSeams.viewFactory ? mSeams.viewFactory->findViewByName(name) : nullptr;
+}
+
+void Game::reloadViewList() {
+    if (!mSeams.viewFactory) return;
+    // The old views go; nothing of the game may point at them or their triggers afterwards.
+    mTakenObjectId = -1;
+    mSelectedItem = nullptr;
+    clearTargetTriggers();
+    if (mSeams.streamer) mSeams.streamer->lock();
+    mSeams.viewFactory->loadViews(&mScriptState);
+    if (mSeams.streamer) mSeams.streamer->unlock();
+}
+
+View* Game::findView(int32_t viewId) { return mSeams.viewFactory ? mSeams.viewFactory->findViewById(viewId) : nullptr; }
+
+void Game::queueEventSound(uint32_t type) { mTasks.queueFreeCall<uint32_t>(&playEventSound, type); }
+
+void Game::showMessage(const std::string& textKey, float seconds) { mUIMessages->showMessage(textKey, seconds); }
+
+int32_t Game::removeInventoryItem(const std::string& name) { return mInventory->removeItem(name); }
+
+const InventoryItem* Game::findItemDefinition(const std::string& name) { return mItemFactory->findItem(name); }
+
+bool Game::acceptsTrigger(const IBaseAreaTrigger* trigger) const {
+    if (!mTargetTriggersActive) return true;
+    const auto end = mTargetTriggers.begin() + static_cast<std::ptrdiff_t>(mTargetTriggerCount);
+    return std::find(mTargetTriggers.begin(), end, trigger) != end;
+}
+
+void Game::setCursor(int32_t cursor) {
+    mPreviousCursor = mCursor;
+    mCursor = cursor;
+}
+
+int32_t Game::addTargetTrigger(int32_t viewId, int32_t triggerId) {
+    if (mTargetTriggerCount >= kMaxTargetTriggers) return 1;
+    View* view = findView(viewId);
+    if (!view) return 1;
+    mTargetTriggers[mTargetTriggerCount++] = view->findTrigger(triggerId);
+    return 0;
 }
 
 }  // namespace HOG

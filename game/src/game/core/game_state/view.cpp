@@ -111,7 +111,7 @@ void View::loadContent() {
         }
     }
     if (extension) extension->onLoad();
-    returnAnimation = std::make_unique<QX::Animation>();
+    createReturnAnimation();
     mLoaded.store(true, std::memory_order_release);
 }
 
@@ -200,6 +200,7 @@ void View::update(float dt) {
     }
     updateHighlights(dt);
     if (extension) extension->update(dt);
+    updateObjectReturn(dt);
 }
 
 void View::render() {

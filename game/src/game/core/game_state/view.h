@@ -30,6 +30,8 @@ namespace HOG {
 
 class IBaseAreaTrigger;
 class IViewExtension;
+class InventoryItem;
+struct InputSnapshot;
 struct ViewDesc;
 
 class View {
@@ -83,6 +85,31 @@ public:
     uint32_t highlightCount() const { return mHighlightCount; }
     const Highlight& highlight(uint32_t index) const { return mHighlights.at(index); }
 
+    // ---- input and the carried object (view_input.cpp) ----
+    // Triggers under the pointer kept for one event; the nearest is added on top of them.
+    static constexpr size_t kMaxCandidates = 32;
+    struct Candidates {
+        std::array<IBaseAreaTrigger*, kMaxCandidates> entries{};
+        size_t count = 0;
+    };
+    // The flight home of a dropped object ends at this animation time.
+    static constexpr float kReturnDuration = 1.35f;
+
+    // 0 nothing done, 1 an action (or the extension took it), 2 a press on nothing.
+    int32_t processInput(const InputSnapshot& input);
+    // Strict on all four sides of the trigger's turned box; a null trigger is never hit.
+    bool isPointInTrigger(const IBaseAreaTrigger* trigger, QX::Vector2f p) const;
+    void applyTakenObject(IBaseAreaTrigger* best, Candidates& candidates);
+    void applyInventoryItem(IBaseAreaTrigger* best, Candidates& candidates, InventoryItem* item);
+    int32_t applyItemToTrigger(InventoryItem* item, IBaseAreaTrigger* trigger);
+    void takeObject(IBaseAreaTrigger* trigger);
+    void dropObject(IBaseAreaTrigger* trigger, bool immediate);
+    void moveTakenObject(const InputSnapshot& input);
+    void startObjectReturn();
+    void updateObjectReturn(float dt);
+    void createReturnAnimation();
+    bool isObjectReturning() const;
+
     // The highlight effects draw only on the easiest difficulty.
     static bool highlightsDrawnOn(int32_t difficulty) { return difficulty == 0; }
 
@@ -126,6 +153,8 @@ private:
     void renderHighlights();
     void prewarmHighlights();
     void setHighlightEmission(const Highlight& slot);
+    // The carried node back home at its depth; nothing is carried or flying afterwards.
+    void landCarriedObject();
 
     QX::Sprite* background = nullptr;
     QX::UIWidget* window = nullptr;

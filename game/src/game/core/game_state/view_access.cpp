@@ -41,9 +41,10 @@ void ViewAccess::renderWindow(View& view) {
 }
 
 int32_t ViewAccess::processInput(View& view, const InputSnapshot& input) {
-    (void)view;
-    (void)input;
-    return 0;
+    // A view the streamer is loading right now takes no input this frame.
+    std::unique_lock<std::recursive_mutex> lock(view.mutex(), std::try_to_lock);
+    if (!lock.owns_lock()) return 0;
+    return view.processInput(input);
 }
 
 void ViewAccess::activate(View& view) {
@@ -70,14 +71,13 @@ IBaseAreaTrigger* ViewAccess::findTrigger(View& view, uint32_t triggerId) {
 void ViewAccess::setTriggerEnabled(IBaseAreaTrigger& trigger, bool enabled) { trigger.enabled = enabled ? 1 : 0; }
 
 void ViewAccess::takeObject(View& view, IBaseAreaTrigger& trigger) {
-    (void)view;
-    (void)trigger;
+    std::lock_guard<std::recursive_mutex> lock(view.mutex());
+    view.takeObject(&trigger);
 }
 
 void ViewAccess::dropObject(View& view, IBaseAreaTrigger* trigger, bool immediately) {
-    (void)view;
-    (void)trigger;
-    (void)immediately;
+    std::lock_guard<std::recursive_mutex> lock(view.mutex());
+    view.dropObject(trigger, immediately);
 }
 
 }  // namespace HOG

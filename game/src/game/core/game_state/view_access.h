@@ -19,8 +19,7 @@ public:
     void update(View& view, float dt) override;
     void render(View& view) override;
     void renderWindow(View& view) override;
-    // The view's input handling and the taken objects are not part of the view yet: nothing is
-    // taken and nothing is carried.
+    // Skipped (0) while the view's lock is held elsewhere.
     int32_t processInput(View& view, const InputSnapshot& input) override;
     void activate(View& view) override;
     void deactivate(View& view) override;

@@ -1,0 +1,18 @@
+-- Backgrounds of the demo's views, stretched over each view's rectangle.
+location01_background = {
+    Image0 = "location01_png",
+    Pos = { 0, 0 },
+    Size = { 1680, 1050 },
+}
+
+location02_background = {
+    Image0 = "location02_png",
+    Pos = { 0, 0 },
+    Size = { 1680, 1050 },
+}
+
+closeup01_background = {
+    Image0 = "closeup01_png",
+    Pos = { 0, 0 },
+    Size = { 800, 600 },
+}
