@@ -69,7 +69,7 @@ struct World {
         p.items = &items;
         p.heldItems = &held;
         p.journal = &journal;
-        p.stateArea = area.data();
+        p.stateArea = reinterpret_cast<uint8_t*>(area.data());
         p.views = views;
         p.notebook = &notebook;
         p.tutorials = &tutorials;

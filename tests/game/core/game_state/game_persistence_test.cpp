@@ -35,10 +35,24 @@ private:
     std::optional<std::string> mOld;
 };
 
+// Counts the locks taken and released around a save or load.
+class LockingStreamer : public ViewStreamerControl {
+public:
+    void start() override {}
+    void stop() override {}
+    void pause() override {}
+    void resume() override {}
+    void lock() override { ++locks; }
+    void unlock() override { ++unlocks; }
+    int locks = 0;
+    int unlocks = 0;
+};
+
 class GamePersistenceTest : public ::testing::Test {
 protected:
     GamePersistenceTest() {
         persistence.setViewAccess(&w.views);
+        persistence.setStreamer(&streamer);
         persistence.addViewParts = [this](SaveGameParts& parts) {
             parts.views = {handleOf(location), handleOf(closeUp), handleOf(other)};
         };
@@ -58,6 +72,7 @@ protected:
     ProfileSystem profiles;
     GameSavePersistence persistence{profiles};
     GameTestWorld w;
+    LockingStreamer streamer;
     FakeView location{"location01", 1};
     FakeView closeUp{"closeup01", 2, GameViewAccess::kCloseUp};
     FakeView other{"location02", 3};
@@ -84,6 +99,8 @@ TEST_F(GamePersistenceTest, TheCurrentProfilesSaveRestoresTheStackAndTheParts) {
     EXPECT_EQ(count("deactivate location01"), 1u);
     EXPECT_EQ(count("activate location02"), 1u);
     EXPECT_EQ(count("activate closeup01"), 0u);
+    EXPECT_EQ(streamer.locks, 2);
+    EXPECT_EQ(streamer.unlocks, 2);
 }
 
 TEST_F(GamePersistenceTest, ADamagedSaveIsAFailedLoad) {

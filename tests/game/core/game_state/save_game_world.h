@@ -177,7 +177,7 @@ struct SaveGameWorld {
         p.items = &items;
         p.heldItems = &held;
         p.journal = &journal;
-        p.stateArea = area4096.data();
+        p.stateArea = reinterpret_cast<uint8_t*>(area4096.data());
         p.views = views;
         p.notebook = &notebook;
         p.tutorials = &tutorials;

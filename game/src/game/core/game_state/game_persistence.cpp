@@ -7,6 +7,8 @@
 #include "game/core/game_state/profile.h"
 #include "game/core/game_state/profile_system.h"
 #include "game/core/game_state/tutorial_message_box.h"
+#include "game/core/game_state/view.h"
+#include "game/core/game_state/view_factory.h"
 
 namespace HOG {
 
@@ -32,6 +34,10 @@ SaveGameParts GameSavePersistence::parts() {
     SaveGameParts p;
     p.savePath = [this] { return mProfiles.getSaveGamePath(mProfiles.currentIndex()); };
     p.viewAccess = mViewAccess;
+    if (ViewStreamerControl* streamer = mStreamer) {
+        p.lock = [streamer] { streamer->lock(); };
+        p.unlock = [streamer] { streamer->unlock(); };
+    }
     if (!mGame) return p;
     Game& game = *mGame;
     p.items = &game.itemFactory();
@@ -61,6 +67,16 @@ bool GameSavePersistence::loadGame() {
 bool GameSavePersistence::saveGame() {
     if (!mGame) return false;
     return SaveLoadGameProgressSystem(parts()).saveGame() == 0;
+}
+
+std::function<void(SaveGameParts&)> viewFactoryParts(ViewFactory& factory) {
+    return [&factory](SaveGameParts& parts) {
+        parts.triggers = &factory.triggerPool();
+        parts.views = factory.views();
+        parts.stateArea = factory.stateArea();
+        parts.unloadContent = [](View& view) { view.unloadContent(); };
+        parts.remakeExtensions = [&factory] { factory.remakeExtensions(); };
+    };
 }
 
 void GameSavePersistence::saveProfileOptions() { mProfiles.saveProfileOptions(mProfiles.currentIndex()); }

@@ -11,6 +11,7 @@ namespace HOG {
 
 class Game;
 class ProfileSystem;
+class ViewFactory;
 
 class GameSavePersistence : public GamePersistence {
 public:
@@ -20,6 +21,8 @@ public:
     void setGame(Game* game) { mGame = game; }
     // The seam the game reads its views through (the one in its GameSeams).
     void setViewAccess(GameViewAccess* access) { mViewAccess = access; }
+    // The view streamer, held locked for a whole save or load.
+    void setStreamer(ViewStreamerControl* streamer) { mStreamer = streamer; }
     // Adds what the view list owns (the trigger pool, the views, their state area and the remaking
     // of their extensions); without it those sections are written empty and not matched on load.
     std::function<void(SaveGameParts&)> addViewParts;
@@ -42,6 +45,10 @@ private:
     ProfileSystem& mProfiles;
     Game* mGame = nullptr;
     GameViewAccess* mViewAccess = nullptr;
+    ViewStreamerControl* mStreamer = nullptr;
 };
+
+// The view list's parts of a saved game: its trigger pool, views, state area and extensions.
+std::function<void(SaveGameParts&)> viewFactoryParts(ViewFactory& factory);
 
 }  // namespace HOG

@@ -128,8 +128,11 @@ std::optional<std::vector<uint8_t>> SaveLoadGameProgressSystem::buildImage(int32
     out.resize(at + PoolImages::kItemSectionSize, 0);
     if (mParts.items) PoolImages::writeItemPool(*mParts.items, out.data() + at);
 
-    for (size_t i = 0; i < SaveGameParts::kStateAreaValues; ++i)
-        putU32(out, mParts.stateArea ? static_cast<uint32_t>(mParts.stateArea[i]) : 0);
+    for (size_t i = 0; i < SaveGameParts::kStateAreaValues; ++i) {
+        int32_t value = 0;
+        if (mParts.stateArea) std::memcpy(&value, mParts.stateArea + 4 * i, 4);
+        putU32(out, static_cast<uint32_t>(value));
+    }
 
     const std::vector<View*> stack = mParts.viewStack ? mParts.viewStack() : std::vector<View*>();
     putU32(out, static_cast<uint32_t>(stack.size()));
@@ -279,7 +282,9 @@ void SaveLoadGameProgressSystem::apply(const SaveImage& image) {
     if (mParts.triggers) PoolImages::readTriggerPool(image.triggerPool, *mParts.triggers);
     if (mParts.journal) *mParts.journal = image.journal;
     if (mParts.items && mParts.heldItems) PoolImages::readItemPool(image.itemPool, *mParts.items, *mParts.heldItems);
-    if (mParts.stateArea) std::memcpy(mParts.stateArea, image.stateArea.data(), sizeof(image.stateArea));
+    if (mParts.stateArea)
+        for (size_t i = 0; i < image.stateArea.size(); ++i)
+            std::memcpy(mParts.stateArea + 4 * i, &image.stateArea[i], 4);
 
     if (mParts.closeAllViews) mParts.closeAllViews();
     View* previous = nullptr;

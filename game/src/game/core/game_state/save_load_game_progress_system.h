@@ -36,8 +36,8 @@ struct SaveGameParts {
     // The inventory's held items.
     std::vector<InventoryItem*>* heldItems = nullptr;
     AnimationStateJournal* journal = nullptr;
-    // The views' 4096-byte state area.
-    int32_t* stateArea = nullptr;
+    // The views' 4096-byte state area, 1024 values in the host's order.
+    uint8_t* stateArea = nullptr;
     // The view list, in the order the views were made.
     std::vector<View*> views;
     // How a view's id, type and extension are read; without it, from the view's own fields.
