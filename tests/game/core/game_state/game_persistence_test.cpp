@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "game/core/game_state/feature_call_journal.h"
 #include "game/core/game_state/game_test_world.h"
 #include "game/core/game_state/profile.h"
 #include "game/core/game_state/profile_system.h"
@@ -92,7 +93,15 @@ TEST_F(GamePersistenceTest, TheCurrentProfilesSaveRestoresTheStackAndTheParts) {
     game->pushViewForTest(handleOf(closeUp));
     game->journal().clear();
     w.journal.clear();
+    FeatureCallJournal::clear();
     ASSERT_TRUE(persistence.loadGame());
+    // The panel's slots are emptied before the items are replaced and filled after.
+    const std::vector<std::string> calls = FeatureCallJournal::calls();
+    const auto cleared = std::find(calls.begin(), calls.end(), "ObjectsListPanelBehaviour::clearSlots");
+    const auto filled = std::find(calls.begin(), calls.end(), "ObjectsListPanelBehaviour::updateItems");
+    ASSERT_NE(cleared, calls.end());
+    ASSERT_NE(filled, calls.end());
+    EXPECT_LT(cleared, filled);
     EXPECT_EQ(game->viewStack(), (std::vector<View*>{handleOf(location), handleOf(other)}));
     EXPECT_EQ(game->journal().count(), 1u);
     EXPECT_EQ(count("activate location01"), 1u);

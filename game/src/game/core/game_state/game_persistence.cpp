@@ -4,6 +4,8 @@
 #include "game/core/game_state/game.h"
 #include "game/core/game_state/in_game_ui.h"
 #include "game/core/game_state/inventory.h"
+#include "game/core/game_state/inventory_panel/inventory_panel_behaviour.h"
+#include "game/core/game_state/inventory_panel/inventory_panel_ui.h"
 #include "game/core/game_state/profile.h"
 #include "game/core/game_state/profile_system.h"
 #include "game/core/game_state/tutorial_message_box.h"
@@ -55,6 +57,16 @@ SaveGameParts GameSavePersistence::parts() {
     p.deactivateView = [&game](View& view) { game.deactivateRestoredView(&view); };
     p.pushAndActivate = [&game](View& view) { game.pushRestoredView(&view); };
     p.hideTutorialBox = [&game] { game.tutorialMessageBox().hide(); };
+    const auto objectsList = [&game]() -> ObjectsListPanelBehaviour* {
+        return static_cast<ObjectsListPanelBehaviour*>(
+            game.inGameUI().inventoryPanel().findBehaviour(ObjectsListPanelBehaviour::kName));
+    };
+    p.clearItemSlots = [objectsList] {
+        if (ObjectsListPanelBehaviour* list = objectsList()) list->clearSlots();
+    };
+    p.fillItemSlots = [objectsList] {
+        if (ObjectsListPanelBehaviour* list = objectsList()) list->updateItems();
+    };
     if (addViewParts) addViewParts(p);
     return p;
 }

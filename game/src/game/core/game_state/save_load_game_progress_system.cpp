@@ -281,7 +281,11 @@ std::optional<SaveImage> SaveLoadGameProgressSystem::parseSaveImage(const std::v
 void SaveLoadGameProgressSystem::apply(const SaveImage& image) {
     if (mParts.triggers) PoolImages::readTriggerPool(image.triggerPool, *mParts.triggers);
     if (mParts.journal) *mParts.journal = image.journal;
-    if (mParts.items && mParts.heldItems) PoolImages::readItemPool(image.itemPool, *mParts.items, *mParts.heldItems);
+    if (mParts.items && mParts.heldItems) {
+        if (mParts.clearItemSlots) mParts.clearItemSlots();
+        PoolImages::readItemPool(image.itemPool, *mParts.items, *mParts.heldItems);
+        if (mParts.fillItemSlots) mParts.fillItemSlots();
+    }
     if (mParts.stateArea)
         for (size_t i = 0; i < image.stateArea.size(); ++i)
             std::memcpy(mParts.stateArea + 4 * i, &image.stateArea[i], 4);

@@ -63,6 +63,9 @@ struct SaveGameParts {
     // Pushes the view and activates it the hub's way.
     std::function<void(View&)> pushAndActivate;
     std::function<void()> hideTutorialBox;
+    // The inventory panel's item slots: emptied before the items are replaced, filled after.
+    std::function<void()> clearItemSlots;
+    std::function<void()> fillItemSlots;
     // Destroys every view extension and makes it again with its owner and settings.
     std::function<void()> remakeExtensions;
 };
