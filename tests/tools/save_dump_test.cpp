@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/core/game_state/save_game_world.h"
 #include "support/test_support.h"
 
 namespace {
@@ -118,6 +119,61 @@ TEST(SaveDump, DamagedFilesPrintWhatTheyHoldAndFail) {
     put(dir.file("profile0.opt"), options);
     EXPECT_EQ(run(dir.file("profile0.opt")).out, "options, 36 bytes\nchecksum MISMATCH\n");
     EXPECT_EQ(run(dir.file("profile0.opt")).status, 1);
+}
+
+const char* kSaveText =
+    "saved game, 1809134 bytes\n"
+    "tag 60\n"
+    "triggers: free head 6\n"
+    "  block 0: class 1 view 1 trigger 10 enabled 1 dead 0 state 7 -8 0\n"
+    "  block 1: class 5 view 1 trigger 11 enabled 1 dead 1 state 7 -8 1\n"
+    "  block 2: class 4 view 1 trigger 12 enabled 1 dead 0 state 7 -8 2\n"
+    "  block 3: class 3 view 1 trigger 13 enabled 1 dead 1 state 7 -8 3\n"
+    "  block 4: class 0 view 1 trigger 14 enabled 1 dead 0 state 7 -8 4\n"
+    "  block 5: class 2 view 1 trigger 15 enabled 1 dead 1 state 7 -8 5\n"
+    "journal: 2 of 1024\n"
+    "  view 1 action 1 node \"door\" flag 1\n"
+    "  view 2 action 2 node \"clock\" flag 0\n"
+    "items: free head 3\n"
+    "  record 0: id 100 name \"amulet\" held 1 group 1 parts 1/3 of \"\" uses 1/1\n"
+    "  record 1: id 101 name \"amulet_part1\" held 0 group 0 parts 0/0 of \"amulet\" uses 1/1\n"
+    "  record 2: id 102 name \"matches\" held 1 group 0 parts 0/0 of \"\" uses 2/3\n"
+    "view states:\n"
+    "  view 0: 100 101 102\n"
+    "  view 1: 103 104 105\n"
+    "  view 2: 106 107 108\n"
+    "  view 3: 109 110 111\n"
+    "stack: 1 2 3\n"
+    "notebook: 2 pages\n"
+    "  page 0: full 1 height 320\n"
+    "    \"first_clue\"\n"
+    "    \"second_clue\"\n"
+    "  page 1: full 0 height 0\n"
+    "tutorials: 1\n"
+    "  \"tutorial0_xml\" ended 0 active 1 part 1 windowClosed 1\n"
+    "extensions: 1\n"
+    "  view 4 suspendRequest 0 finished 1 suspendable 1\n"
+    "cut scene: mode 1 description \"cutscene_intro_xml\" view 4\n";
+
+// The saved game of the saved-game tests' world, written by the game's own writer.
+Bytes worldSave() {
+    HOGTest::SaveGameWorld world("");
+    return *HOG::SaveLoadGameProgressSystem(world.parts()).buildImage();
+}
+
+TEST(SaveDump, PrintsASavedGame) {
+    QXTest::TempDir dir;
+    put(dir.file("savegame2.sav"), worldSave());
+    const ToolRun save = run(dir.file("savegame2.sav"));
+    EXPECT_EQ(save.status, 0);
+    EXPECT_EQ(save.out, kSaveText);
+
+    Bytes damaged = worldSave();
+    damaged[20] ^= 1;
+    put(dir.file("damaged.bin"), damaged);
+    const ToolRun bad = run("--save " + dir.file("damaged.bin"));
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.out.find("not a saved game, or damaged: load result 1\n"), std::string::npos) << bad.out;
 }
 
 TEST(SaveDump, RefusesWhatItCannotRead) {

@@ -1,7 +1,8 @@
 // save_dump: prints the game's own user files as text, for checking them by eye or against stored
 // expectations.
-//   save_dump [-o OUT] [--list|--options] FILE
-// Without a kind, "profilelist.dat" is read as the profile list and "*.opt" as an options file.
+//   save_dump [-o OUT] [--list|--options|--save] FILE
+// Without a kind, "profilelist.dat" is read as the profile list, "*.opt" as an options file and
+// "*.sav" as a saved game.
 // Exit status: 0 printed, 1 unreadable or damaged (what could be read is still printed), 2 usage.
 #include <algorithm>
 #include <cinttypes>
@@ -13,17 +14,19 @@
 #include <vector>
 
 #include "files/user_files.h"
+#include "game/core/game_state/pool_images.h"
 #include "game/core/game_state/profile_files.h"
 #include "game/core/game_state/profile_options.h"
+#include "game/core/game_state/save_load_game_progress_system.h"
 
 namespace {
 
 constexpr uint64_t kMaxFileSize = 64u << 20;
 
-enum class Kind { Guess, List, Options };
+enum class Kind { Guess, List, Options, Save };
 
 int usage() {
-    std::fprintf(stderr, "usage: save_dump [-o OUT] [--list|--options] FILE\n");
+    std::fprintf(stderr, "usage: save_dump [-o OUT] [--list|--options|--save] FILE\n");
     return 2;
 }
 
@@ -94,6 +97,105 @@ bool dumpOptions(const std::vector<uint8_t>& bytes, std::ostream& out) {
     return true;
 }
 
+uint32_t u32At(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+// A text field of at most size bytes, up to its first zero, with the same escapes as a name.
+std::string fieldText(const uint8_t* p, size_t size) {
+    std::u16string units;
+    for (size_t i = 0; i < size && p[i] != 0; ++i) units.push_back(p[i]);
+    return quoted(units);
+}
+
+// The saved game, section by section. It is checked on its own (no running game), so the trigger
+// blocks are not matched against any content.
+bool dumpSave(const std::vector<uint8_t>& bytes, std::ostream& out) {
+    using HOG::SaveLoadGameProgressSystem;
+    namespace Images = HOG::PoolImages;
+    out << "saved game, " << bytes.size() << " bytes\n";
+    int32_t error = 0;
+    const auto image = SaveLoadGameProgressSystem::parseSaveImage(bytes, HOG::RunningShape{}, &error);
+    if (!image) {
+        if (bytes.size() >= SaveLoadGameProgressSystem::kHeaderSize) {
+            uint64_t stored = 0;
+            for (int i = 0; i < 8; ++i) stored |= static_cast<uint64_t>(bytes[4 + size_t(i)]) << (8 * i);
+            out << "tag " << u32At(bytes.data()) << "\n";
+            out << "byte sum " << stored << " (body "
+                << SaveLoadGameProgressSystem::checksum(bytes.data() + 12, bytes.size() - 12) << ")\n";
+        }
+        out << (error == 1 ? "not a saved game, or damaged: load result 1\n" : "a damaged section: load result -1\n");
+        return false;
+    }
+    out << "tag " << u32At(bytes.data()) << "\n";
+
+    const uint8_t* pool = image->triggerPool;
+    const auto liveBlocks = Images::liveSlots(static_cast<int32_t>(u32At(pool)), pool + 4, Images::kTriggerBlockCount,
+                                              Images::kTriggerBlockSize);
+    out << "triggers: free head " << static_cast<int32_t>(u32At(pool)) << "\n";
+    for (uint32_t i = 0; i < Images::kTriggerBlockCount; ++i) {
+        if (!(*liveBlocks)[i]) continue;
+        const uint8_t* b = pool + 4 + size_t(i) * Images::kTriggerBlockSize;
+        out << "  block " << i << ": class " << static_cast<int32_t>(u32At(b)) << " view "
+            << static_cast<int32_t>(u32At(b + 4)) << " trigger " << static_cast<int32_t>(u32At(b + 8)) << " enabled "
+            << static_cast<int32_t>(u32At(b + 32)) << " dead " << static_cast<int32_t>(u32At(b + 36)) << " state "
+            << static_cast<int32_t>(u32At(b + 40)) << " " << static_cast<int32_t>(u32At(b + 44)) << " "
+            << static_cast<int32_t>(u32At(b + 48)) << "\n";
+    }
+
+    out << "journal: " << image->journal.count() << " of " << image->journal.capacity() << "\n";
+    for (uint32_t i = 0; i < image->journal.count(); ++i) {
+        const HOG::AnimationStateRecord& r = image->journal.record(i);
+        out << "  view " << r.viewId << " action " << r.action << " node "
+            << fieldText(reinterpret_cast<const uint8_t*>(r.name), sizeof r.name) << " flag " << unsigned(r.flag)
+            << "\n";
+    }
+
+    const uint8_t* items = image->itemPool;
+    const auto liveItems = Images::liveSlots(static_cast<int32_t>(u32At(items)), items + 4, Images::kItemRecordCount,
+                                             Images::kItemRecordSize);
+    out << "items: free head " << static_cast<int32_t>(u32At(items)) << "\n";
+    for (uint32_t i = 0; i < Images::kItemRecordCount; ++i) {
+        if (!(*liveItems)[i]) continue;
+        const uint8_t* r = items + 4 + size_t(i) * Images::kItemRecordSize;
+        out << "  record " << i << ": id " << static_cast<int32_t>(u32At(r)) << " name " << fieldText(r + 4, 64)
+            << " held " << unsigned(r[196] != 0) << " group " << unsigned(r[198] != 0) << " parts " << u32At(r + 200)
+            << "/" << u32At(r + 204) << " of " << fieldText(r + 208, 64) << " uses " << u32At(r + 272) << "/"
+            << u32At(r + 276) << "\n";
+    }
+
+    out << "view states:\n";
+    for (size_t k = 0; k + 2 < image->stateArea.size(); k += 3) {
+        const int32_t* v = &image->stateArea[k];
+        if (v[0] != 0 || v[1] != 0 || v[2] != 0)
+            out << "  view " << k / 3 << ": " << v[0] << " " << v[1] << " " << v[2] << "\n";
+    }
+    out << "stack:";
+    for (uint32_t id : image->stack) out << " " << id;
+    out << "\n";
+    out << "notebook: " << image->pages.size() << " pages\n";
+    for (size_t p = 0; p < image->pages.size(); ++p) {
+        out << "  page " << p << ": full " << image->pages[p].full << " height " << number(image->pages[p].usedHeight)
+            << "\n";
+        for (const std::string& name : image->pages[p].records)
+            out << "    " << fieldText(reinterpret_cast<const uint8_t*>(name.c_str()), name.size()) << "\n";
+    }
+    out << "tutorials: " << image->tutorials.size() << "\n";
+    for (const auto& t : image->tutorials)
+        out << "  " << fieldText(reinterpret_cast<const uint8_t*>(t.name.c_str()), t.name.size()) << " ended "
+            << t.ended << " active " << t.active << " part " << t.partIndex << " windowClosed " << t.windowClosed
+            << "\n";
+    out << "extensions: " << image->extensions.size() << "\n";
+    for (const auto& e : image->extensions)
+        out << "  view " << e.viewId << " suspendRequest " << e.suspendRequest << " finished " << e.finished
+            << " suspendable " << e.suspendable << "\n";
+    out << "cut scene: mode " << image->mode << " description "
+        << fieldText(reinterpret_cast<const uint8_t*>(image->cutSceneName.c_str()), image->cutSceneName.size())
+        << " view " << image->cutSceneViewId << "\n";
+    return true;
+}
+
 bool endsWith(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
@@ -112,6 +214,8 @@ int main(int argc, char** argv) {
             kind = Kind::List;
         } else if (arg == "--options") {
             kind = Kind::Options;
+        } else if (arg == "--save") {
+            kind = Kind::Save;
         } else if (!arg.empty() && arg[0] == '-') {
             return usage();
         } else if (file.empty()) {
@@ -127,8 +231,10 @@ int main(int argc, char** argv) {
             kind = Kind::List;
         else if (endsWith(base, ".opt"))
             kind = Kind::Options;
+        else if (endsWith(base, ".sav"))
+            kind = Kind::Save;
         else {
-            std::fprintf(stderr, "save_dump: cannot tell what %s is; give --list or --options\n", file.c_str());
+            std::fprintf(stderr, "save_dump: cannot tell what %s is; give --list, --options or --save\n", file.c_str());
             return 2;
         }
     }
@@ -138,7 +244,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::ostringstream text;
-    const bool ok = kind == Kind::List ? dumpList(*bytes, text) : dumpOptions(*bytes, text);
+    const bool ok = kind == Kind::List      ? dumpList(*bytes, text)
+                    : kind == Kind::Options ? dumpOptions(*bytes, text)
+                                            : dumpSave(*bytes, text);
     if (outPath.empty()) {
         std::fputs(text.str().c_str(), stdout);
     } else {

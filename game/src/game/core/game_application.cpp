@@ -11,6 +11,7 @@
 #include "game/core/authors_movie.h"
 #include "game/core/game_cursor_manager.h"
 #include "game/core/game_state/game.h"
+#include "game/core/game_state/game_persistence.h"
 #include "game/core/game_state/playable_game.h"
 #include "game/core/game_state/profile_system.h"
 #include "game/core/logo_state/logo_game_state.h"
@@ -77,6 +78,9 @@ void GameApplication::init() {
 
 void GameApplication::onShutdown() {
     if (HOG::AppStateManager* states = HOG::AppStateManager::instancePtr()) states->clearStates();
+    // The game is gone with the states; its saves go after it.
+    mPersistence.reset();
+    mProfiles.reset();
     mEventSounds.reset();
     mCursor.reset();
     mStateManager.reset();
@@ -127,7 +131,18 @@ std::unique_ptr<HOG::IGameCursor> GameApplication::makeCursorManager() {
 
 std::unique_ptr<HOG::IAppState> GameApplication::makeMainMenu() { return std::make_unique<HOG::MainMenu>(); }
 
-std::unique_ptr<HOG::IAppState> GameApplication::makeGame() { return std::make_unique<HOG::PlayableGame>(); }
+std::unique_ptr<HOG::IAppState> GameApplication::makeGame() {
+    if (!HOG::ProfileSystem::instancePtr()) mProfiles = std::make_unique<HOG::ProfileSystem>();
+    mPersistence = std::make_unique<HOG::GameSavePersistence>(HOG::ProfileSystem::instance());
+    HOG::GameSeams seams;
+    seams.persistence = mPersistence.get();
+    auto game = std::make_unique<HOG::PlayableGame>(seams);
+    mPersistence->setGame(game.get());
+    mPersistence->addViewParts = HOG::viewFactoryParts(game->factory());
+    // Saves and loads hold the streamer's lock, so no view is loaded or unloaded under them.
+    mPersistence->setStreamer(&game->streamer());
+    return game;
+}
 
 std::unique_ptr<HOG::IAppState> GameApplication::makeAuthorsMovie() { return std::make_unique<HOG::AuthorsMovie>(); }
 

@@ -10,6 +10,7 @@
 namespace HOG {
 
 class AppStateManager;
+class GameSavePersistence;
 class ProfileSystem;
 class IAppState;
 
@@ -85,7 +86,9 @@ protected:
 private:
     // Declared in the reverse of the deletion order.
     std::unique_ptr<HOG::AppStateManager> mStateManager;  // null when one existed before init
-    std::unique_ptr<HOG::ProfileSystem> mProfiles;        // null when one existed before init
+    // The profiles (null when one existed before init) and the game's saves over them.
+    std::unique_ptr<HOG::ProfileSystem> mProfiles;
+    std::unique_ptr<HOG::GameSavePersistence> mPersistence;
     std::unique_ptr<HOG::IGameCursor> mCursor;
     std::unique_ptr<HOG::IGamePart> mEventSounds;
     float mLastStep = 0.0f;

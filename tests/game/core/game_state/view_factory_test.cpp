@@ -238,6 +238,32 @@ TEST_F(ViewFactoryTest, ReleasingTellsTheGameThatNoExtensionIsCurrent) {
     EXPECT_EQ(factory.triggerPool().freeCount(), TriggerPool::kBlockCount);
 }
 
+TEST_F(ViewFactoryTest, RemakingGivesEachExtensionAFreshObjectWithItsOwner) {
+    addSyntheticList();
+    factory.loadViews(&game.lua);
+    View& hall = *factory.views()[0];
+    hall.extension->finished = true;
+    hall.extension->suspendable = true;
+    hall.extension->suspendRequest = false;
+    game.listener.received.clear();
+    factory.remakeExtensions();
+    ASSERT_EQ(factory.extensions().size(), 1u);
+    IViewExtension* fresh = hall.extension;
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh, factory.extensions()[0]);
+    EXPECT_EQ(fresh->owner, &hall);
+    EXPECT_FALSE(fresh->finished);
+    EXPECT_FALSE(fresh->suspendable);
+    EXPECT_TRUE(fresh->suspendRequest);
+    EXPECT_EQ(factory.views()[1]->extension, nullptr);
+    ASSERT_FALSE(game.listener.received.empty());
+    EXPECT_EQ(game.listener.received.front().type, GameMessageType::ViewExtensionChanged);
+    EXPECT_EQ(game.listener.received.front().extension, nullptr);
+    // Remade again, the list stays one long.
+    factory.remakeExtensions();
+    EXPECT_EQ(factory.extensions().size(), 1u);
+}
+
 TEST_F(ViewFactoryTest, WithoutTheViewListNeitherTheScriptNorTheNeighboursLoad) {
     game.files.addFile("views_lua", "scriptRan = 1\nfunction scriptRanValue(x) return scriptRan end\n");
     addNeighbours({"Cellar"});

@@ -49,6 +49,11 @@ public:
     bool isActive() const { return mActive; }
     uint32_t viewId() const { return mViewId; }
     const std::string& fileName() const { return mFileName; }
+    // The description and view a saved game names, for resuming; nothing is read or played.
+    void restore(const std::string& fileName, uint32_t viewId) {
+        mFileName = fileName.substr(0, kFileNameSize);
+        mViewId = viewId;
+    }
     float barHeight() const { return mBarHeight; }
     float elapsed() const { return mElapsed; }
     float duration() const { return mDuration; }

@@ -105,6 +105,15 @@ public:
     const std::vector<View*>& viewStack() const { return mViewStack; }
     QX::RecursiveMutex& viewStackLock() const { return mViewStackLock; }
     void startNewGame();
+    // ---- what a saved game's load does to the hub ----
+    // Back to no running state: the view-change lock, the lock time and flag, both task queues, the
+    // view stack, the taken object and the held item.
+    void resetState();
+    // Deactivates the stack's views from the top and empties it.
+    void closeAllViews();
+    // Pushes a restored view and activates it (visit, sound, message 19); no fade runs.
+    void pushRestoredView(View* view);
+    void deactivateRestoredView(View* view) { deactivateView(view); }
 
     // ---- carried things ----
     InventoryItem* selectedItem() const override { return mSelectedItem; }

@@ -59,6 +59,32 @@ void Game::deactivateView(View* view) {
     mDispatcher.sendMessage(message);
 }
 
+void Game::resetState() {
+    QX::ScopedLock lock(mViewStackLock);
+    mViewChangeLock = 0;
+    mLockTime = 0.0f;
+    mLockFlag = false;
+    mTasks.clear();
+    mViewStack.clear();
+    mTakenObjectId = -1;
+    mSelectedItem = nullptr;
+}
+
+void Game::closeAllViews() {
+    QX::ScopedLock lock(mViewStackLock);
+    while (!mViewStack.empty()) {
+        deactivateView(mViewStack.back());
+        mViewStack.pop_back();
+    }
+}
+
+void Game::pushRestoredView(View* view) {
+    if (!view) return;
+    QX::ScopedLock lock(mViewStackLock);
+    mViewStack.push_back(view);
+    activateView(view);
+}
+
 void Game::openView(const std::string& name) {
     if (mViewChangeLock > 0) return;
     View* top = getActiveView();

@@ -52,6 +52,14 @@ public:
     bool locked = false;
     const std::vector<std::pair<std::string, std::string>>& records() const { return mRecords; }
 
+    // The book's pages as the saved game keeps them: the record names on each, in page order.
+    struct Page {
+        std::vector<std::string> records;
+        bool full = false;
+        float usedHeight = 0.0f;
+    };
+    std::vector<Page> pages;
+
 private:
     void addRecord(const std::string& sectionName, const std::string& recordName);
 

@@ -37,6 +37,10 @@ public:
     // The block of a live trigger, -1 for anything else.
     int32_t indexOf(const IBaseAreaTrigger* trigger) const;
     IBaseAreaTrigger* triggerAt(uint32_t index) const;
+    // The next free block after a free block (-1 ends the chain); -1 for a live block or a bad index.
+    int32_t freeNext(uint32_t index) const {
+        return index < kBlockCount && !triggerAt(index) ? nextFree(index) : -1;
+    }
 
 private:
     void link();

@@ -186,7 +186,25 @@ void ViewFactory::releaseAll() {
     }
     mExtensions.clear();
     mExtensionStore.clear();
+    mExtensionOrigins.clear();
     mStateArea.reset();
+}
+
+void ViewFactory::remakeExtensions() {
+    if (mExtensions.empty()) return;
+    ViewExtensionHost* host = ViewExtensionHost::installed();
+    if (GameMessageDispatcher* bus = host ? host->messageBus() : nullptr) {
+        GameMessage message(GameMessageType::ViewExtensionChanged);
+        message.extension = nullptr;
+        bus->sendMessage(message);
+    }
+    std::vector<ExtensionOrigin> origins = std::move(mExtensionOrigins);
+    mExtensionOrigins.clear();
+    for (const ExtensionOrigin& origin : origins) origin.view->extension = nullptr;
+    mExtensions.clear();
+    mExtensionStore.clear();
+    for (const ExtensionOrigin& origin : origins)
+        createViewExtension(*origin.view, origin.className, origin.configFile);
 }
 
 View* ViewFactory::createView() {
@@ -228,6 +246,7 @@ IViewExtension* ViewFactory::createViewExtension(View& view, const std::string& 
     extension->owner = &view;
     extension->loadConfig(configFile.c_str());
     mExtensions.push_back(extension);
+    mExtensionOrigins.push_back({&view, className, configFile});
     return extension;
 }
 

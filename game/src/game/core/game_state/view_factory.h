@@ -62,11 +62,15 @@ public:
     IBaseAreaTrigger* createTrigger(int32_t type);
     // Null when the name matches no class with a maker; logs the name either way.
     IViewExtension* createViewExtension(View& view, const std::string& className, const std::string& configFile);
+    // Destroys every extension and makes it again, in list order, with its owner, class and settings,
+    // so no state of the old ones survives (a saved game's load).
+    void remakeExtensions();
 
     const std::vector<View*>& views() const { return mViews; }
     const std::vector<IBaseAreaTrigger*>& triggers() const { return mTriggers; }
     const std::vector<IViewExtension*>& extensions() const { return mExtensions; }
     const TriggerPool& triggerPool() const { return mTriggerPool; }
+    TriggerPool& triggerPool() { return mTriggerPool; }
     // The 4096 bytes the views' state values live in (saved as they are).
     const uint8_t* stateArea() const { return mStateBuffer.data(); }
     uint8_t* stateArea() { return mStateBuffer.data(); }
@@ -82,6 +86,13 @@ private:
     std::vector<IBaseAreaTrigger*> mTriggers;
     std::vector<std::unique_ptr<IViewExtension>> mExtensionStore;
     std::vector<IViewExtension*> mExtensions;
+    // What each extension was made from, in list order.
+    struct ExtensionOrigin {
+        View* view;
+        std::string className;
+        std::string configFile;
+    };
+    std::vector<ExtensionOrigin> mExtensionOrigins;
     alignas(int32_t) std::array<uint8_t, kStateAreaSize> mStateBuffer{};
     QX::LinearAllocator mStateArea;
 };
