@@ -24,8 +24,9 @@
 #include "game/core/game_state/input_snapshot.h"
 
 namespace QX {
+class ILexBinder;
 class Sprite;
-}
+}  // namespace QX
 
 namespace HOG {
 
@@ -104,6 +105,11 @@ public:
     void pushViewForTest(View* view);
     const std::vector<View*>& viewStack() const { return mViewStack; }
     QX::RecursiveMutex& viewStackLock() const { return mViewStackLock; }
+    // From the top down, each view deactivated (message 20), then the stack emptied.
+    void closeAllViews();
+    // Back to no views, no locks, no tasks and nothing carried; the saved-game loader's first step.
+    void resetState();
+    // Fresh tutorials, script state, inventory, journal and view list; the caller opens the first view.
     void startNewGame();
 
     // ---- carried things ----
@@ -182,6 +188,9 @@ private:
     void applyWindowOptions(const ProfileOptions& options);
     void pushView(View* view);
 
+    // The fade-out's length, which the lock time waits for before a faded open.
+    static constexpr float kDefaultFadeOutDuration = 0.5f;
+
     GameSeams mSeams;
     uint32_t mMode = kModePlay;
     GameLuaState mScriptState;
@@ -217,6 +226,8 @@ private:
     AnimationStateJournal mJournal;
     float mAutosaveTimer = 0.0f;
     bool mSkipFadeIn = false;
+    // The "closeActiveView" binder this game registered; null when another held the name first.
+    const QX::ILexBinder* mCloseActiveViewBinder = nullptr;
     // Made here when none existed; deleted at destruction.
     std::unique_ptr<HOSItemDisapperenceEffectManager> mDisappearanceEffects;
 };

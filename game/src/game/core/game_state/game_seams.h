@@ -58,6 +58,8 @@ struct GameSeams {
     std::function<void(GameLuaState&)> registerScriptApi;
     // Looks a view up by name in the view list (the view factory); null when there is none.
     std::function<View*(const std::string&)> findViewByName;
+    // Reloads the view list (and runs its script) in the given script state; a new game calls it.
+    std::function<void(GameLuaState&)> loadViews;
     // The transition effects, in this order; they stay owned by the caller.
     ViewEffect* fadeIn = nullptr;
     ViewEffect* fadeOut = nullptr;
