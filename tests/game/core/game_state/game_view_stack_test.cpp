@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/timer_manager.h"
 #include "game/core/game_state/feature_call_journal.h"
 #include "game/core/game_state/game_test_world.h"
 #include "game/core/game_state/in_game_ui.h"
@@ -17,6 +18,7 @@
 #include "game/core/game_state/view_access.h"
 #include "game/core/game_state/view_desc.h"
 #include "script/lua_script_2.h"
+#include "sound_system/sound_manager.h"
 
 namespace HOG::Testing {
 namespace {
@@ -202,6 +204,40 @@ TEST_F(GameViewStackTest, TheFadeOutOnlyRunsBetweenPlainLocationsAndMinigamesSki
         EXPECT_EQ(w.count("fadeOut start"), c.fadeOut ? 1u : 0u);
         EXPECT_EQ(w.count("fadeIn start"), c.fadeIn ? 1u : 0u);
     }
+}
+
+// The sounds of the scene and the effects fade with the picture and come back over the fade-in; the
+// music's group is left alone.
+TEST_F(GameViewStackTest, TheFadeOutTakesTheSoundGroupsZeroAndTwoDownAndBackUp) {
+    QX::SoundDevice::setBackend(QX::SoundDevice::Backend::Loopback);
+    {
+        QX::TimerManager timers;
+        QX::SoundManager sounds;
+        for (int group : {0, 1, 2}) sounds.setGroupVolume(group, 0.8f);
+        game().openView("L1");
+        game().tasks().clear();
+        game().openViewWithFade("L2");
+        game().update(0.0f);  // the fade-out task runs
+        ASSERT_EQ(w.count("fadeOut start"), 1u);
+
+        // The manager steps its fades by at most a tenth of a second a frame.
+        const auto frames = [&](int count) {
+            for (int i = 0; i < count; ++i) sounds.update();
+        };
+        timers.setFrameTime(0.1f);
+        frames(2);
+        EXPECT_NEAR(sounds.getGroupVolume(0), 0.48f, 1e-4f);
+        EXPECT_NEAR(sounds.getGroupVolume(1), 0.8f, 1e-5f);
+        EXPECT_NEAR(sounds.getGroupVolume(2), 0.48f, 1e-4f);
+        frames(3);
+        EXPECT_NEAR(sounds.getGroupVolume(0), 0.0f, 1e-4f);
+        // Back up over the fade-in's second.
+        frames(5);
+        EXPECT_NEAR(sounds.getGroupVolume(2), 0.4f, 1e-4f);
+        frames(6);
+        for (int group : {0, 1, 2}) EXPECT_NEAR(sounds.getGroupVolume(group), 0.8f, 1e-5f) << group;
+    }
+    QX::SoundDevice::setBackend(QX::SoundDevice::Backend::Default);
 }
 
 TEST_F(GameViewStackTest, AFadedOpenFromNothingFadesOut) {
@@ -421,6 +457,18 @@ TEST_F(GameNewGameTest, LeavesOnlyTheFreshScriptsWithNoViewsItemsOrRecords) {
     EXPECT_TRUE(game.inventory().items().empty());
     EXPECT_EQ(FeatureCallJournal::count("ObjectsListPanelBehaviour::clearSlots"), 1u);
     EXPECT_EQ(FeatureCallJournal::count("ObjectsListPanelBehaviour::updateItems"), 1u);
+}
+
+// The definitions are freed and read again, and the views with their triggers may be: nothing
+// carried may point into them afterwards.
+TEST_F(GameNewGameTest, LetsGoOfTheHeldItemAndTheTakenObject) {
+    Game& game = makeGame();
+    InventoryItem item;
+    game.setSelectedInventoryItem(&item);
+    game.takeTriggerObject(4);
+    game.startNewGame();
+    EXPECT_EQ(game.selectedItem(), nullptr);
+    EXPECT_EQ(game.takenObjectId(), -1);
 }
 
 TEST_F(GameNewGameTest, TutorialsStartAtTheirFirstPartAndAreEnabledOnlyWhenEasy) {

@@ -227,6 +227,9 @@ void Game::startNewGame() {
     if (mSeams.registerScriptApi) mSeams.registerScriptApi(mScriptState);
     mInventory->clear();
     mJournal.clear();
+    // The reload frees the item definitions, and the views' triggers go with the view list.
+    mSelectedItem = nullptr;
+    mTakenObjectId = -1;
     mItemFactory->load();
     if (mSeams.loadViews) mSeams.loadViews(mScriptState);
     InventoryPanelBehaviour* behaviour = mInGameUI->inventoryPanel().findBehaviour(ObjectsListPanelBehaviour::kName);
