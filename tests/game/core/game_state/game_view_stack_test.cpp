@@ -12,6 +12,8 @@
 #include "game/core/game_state/inventory.h"
 #include "game/core/game_state/inventory_item.h"
 #include "game/core/game_state/test_view_extension.h"
+#include "game/core/game_state/transition_trigger.h"
+#include "game/core/game_state/trigger_pool.h"
 #include "game/core/game_state/tutorial.h"
 #include "game/core/game_state/tutorial_part.h"
 #include "game/core/game_state/view.h"
@@ -284,6 +286,39 @@ TEST_F(GameViewStackTest, WithTheViewChangeLockNothingOpensOrQueues) {
     EXPECT_FLOAT_EQ(game().lockTime(), 0.0f);
     EXPECT_TRUE(w.messages.types.empty());
     EXPECT_EQ(stack(), (std::vector<View*>{handleOf(l1)}));
+}
+
+// The in-game menu holds the view change lock: a door clicked meanwhile leads nowhere.
+TEST_F(GameViewStackTest, ATransitionClickedWhileViewChangingIsLockedQueuesNothingFurther) {
+    game().openView("L1");
+    game().tasks().clear();
+    TriggerPool pool;
+    AreaTriggerDesc desc;
+    desc.type = static_cast<int32_t>(TriggerType::Transition);
+    desc.viewId = 1;
+    desc.triggerId = 3;
+    desc.enabled = 1;
+    desc.targetLocation = "L2";
+    IBaseAreaTrigger* door = pool.create(desc.type);
+    ASSERT_NE(door, nullptr);
+    door->init(desc);
+    IBaseAreaTrigger::installServices(&game());
+
+    game().raiseViewChangeLock();
+    door->onClick();
+    game().tasks().update();
+    EXPECT_EQ(game().tasks().immediateCount() + game().tasks().deferredCount(), 0u);
+    EXPECT_FLOAT_EQ(game().lockTime(), 0.0f);
+    EXPECT_EQ(w.count("fadeOut start"), 0u);
+    EXPECT_EQ(stack(), (std::vector<View*>{handleOf(l1)}));
+
+    // Once the menu is closed the same click fades over to the next location.
+    game().lowerViewChangeLock();
+    door->onClick();
+    game().tasks().update();
+    EXPECT_FLOAT_EQ(game().lockTime(), 0.5f);
+    EXPECT_EQ(game().tasks().deferredCount(), 1u);
+    IBaseAreaTrigger::installServices(nullptr);
 }
 
 TEST_F(GameViewStackTest, TheViewChangeLockNeverGoesBelowZero) {
