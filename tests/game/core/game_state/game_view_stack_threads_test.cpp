@@ -69,7 +69,8 @@ TEST(GameViewStackThreadsTest, PushesAndClosingAllAreSeenWholeByAReader) {
     EXPECT_EQ(game.getActiveView(), nullptr);
 }
 
-// A location the streamer is loading keeps its lock; a location opened over it must not wait.
+// A location the streamer is loading keeps its lock; a location opened over it, and leaving the
+// game state, must not wait for it.
 TEST(GameViewStackThreadsTest, AViewBusyOnAnotherThreadIsLeftRunningWhenALocationOpensOverIt) {
     GameTestWorld w;
     ViewAccess access;
@@ -99,6 +100,8 @@ TEST(GameViewStackThreadsTest, AViewBusyOnAnotherThreadIsLeftRunningWhenALocatio
     });
     locked.get_future().wait();
     game.openView("L2");
+    // Leaving the game state stops every stacked view's scene: the busy one is passed over too.
+    game.onDeactivate();
     release.set_value();
     holder.join();
     EXPECT_EQ(game.getActiveView(), &second);
