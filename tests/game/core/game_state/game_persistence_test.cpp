@@ -105,7 +105,8 @@ TEST_F(GamePersistenceTest, TheCurrentProfilesSaveRestoresTheStackAndTheParts) {
     EXPECT_EQ(game->viewStack(), (std::vector<View*>{handleOf(location), handleOf(other)}));
     EXPECT_EQ(game->journal().count(), 1u);
     EXPECT_EQ(count("activate location01"), 1u);
-    EXPECT_EQ(count("deactivate location01"), 1u);
+    // Once as the reset closes the running stack, once as location02 is restored over it.
+    EXPECT_EQ(count("deactivate location01"), 2u);
     EXPECT_EQ(count("activate location02"), 1u);
     EXPECT_EQ(count("activate closeup01"), 0u);
     EXPECT_EQ(streamer.locks, 2);

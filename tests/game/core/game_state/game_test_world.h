@@ -164,9 +164,11 @@ public:
     void beginView() override { mDevice.calls.push_back(mName + " beginView"); }
     void endView() override { mDevice.calls.push_back(mName + " endView"); }
     void render() override { mDevice.calls.push_back(mName + " render"); }
-    float getDuration() const override { return 0.0f; }
+    float getDuration() const override { return duration; }
     float getTime() const override { return 0.0f; }
     bool isActive() const override { return false; }
+
+    float duration = 0.0f;
 
 private:
     void note(const std::string& what) { mJournal.push_back(mName + " " + what); }

@@ -72,8 +72,11 @@ Game::Game(GameSeams seams) : mSeams(std::move(seams)), mTasks(*this) {
     autosavePeriod = kAutosavePeriod;
     savingEnabled = true;
 
-    if (QX::LexBindedFunctionManager* actions = QX::LexBindedFunctionManager::instancePtr())
-        actions->registerFunction(kCloseActiveViewAction, new CloseActiveViewBinder(this, &Game::closeActiveView));
+    if (QX::LexBindedFunctionManager* actions = QX::LexBindedFunctionManager::instancePtr()) {
+        auto* binder = new CloseActiveViewBinder(this, &Game::closeActiveView);
+        // A binder that loses to an earlier registration is deleted by the manager.
+        if (actions->registerFunction(kCloseActiveViewAction, binder)) mCloseActiveViewBinder = binder;
+    }
     mViewStack.reserve(16);
 
     if (mSeams.registerScriptApi) mSeams.registerScriptApi(mScriptState);
@@ -156,12 +159,10 @@ Game::~Game() {
     mItemFactory->unloadSprites();
     mItemFactory.reset();
 
-    if (QX::LexBindedFunctionManager* actions = QX::LexBindedFunctionManager::instancePtr()) {
-        // Only our own binder: a later game may have registered the name first.
-        auto* binder = dynamic_cast<CloseActiveViewBinder*>(actions->findFunction(kCloseActiveViewAction));
-        auto* function = binder ? dynamic_cast<QX::Function<Game>*>(binder->function) : nullptr;
-        if (function && function->object == this) actions->unregisterFunction(kCloseActiveViewAction);
-    }
+    // Only our own binder: another game may hold the name.
+    QX::LexBindedFunctionManager* actions = QX::LexBindedFunctionManager::instancePtr();
+    if (actions && mCloseActiveViewBinder) actions->unregisterFunction(kCloseActiveViewAction, mCloseActiveViewBinder);
+    mCloseActiveViewBinder = nullptr;
     mDisappearanceEffects.reset();
     mJournal.clear();
     mCutScene.setFinishCallback(nullptr);

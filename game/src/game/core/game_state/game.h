@@ -24,8 +24,9 @@
 #include "game/core/game_state/input_snapshot.h"
 
 namespace QX {
+class ILexBinder;
 class Sprite;
-}
+}  // namespace QX
 
 namespace HOG {
 
@@ -104,13 +105,13 @@ public:
     void pushViewForTest(View* view);
     const std::vector<View*>& viewStack() const { return mViewStack; }
     QX::RecursiveMutex& viewStackLock() const { return mViewStackLock; }
-    void startNewGame();
-    // ---- what a saved game's load does to the hub ----
-    // Back to no running state: the view-change lock, the lock time and flag, both task queues, the
-    // view stack, the taken object and the held item.
-    void resetState();
-    // Deactivates the stack's views from the top and empties it.
+    // From the top down, each view deactivated (message 20), then the stack emptied.
     void closeAllViews();
+    // Back to no views, no locks, no tasks and nothing carried; the saved-game loader's first step.
+    void resetState();
+    // Fresh tutorials, script state, inventory, journal and view list; the caller opens the first view.
+    void startNewGame();
+    // ---- what a saved game's load does to the hub (after resetState) ----
     // Pushes a restored view and activates it (visit, sound, message 19); no fade runs.
     void pushRestoredView(View* view);
     void deactivateRestoredView(View* view) { deactivateView(view); }
@@ -215,6 +216,9 @@ private:
     // Reloads the view list (and its script) under the streamer's lock.
     void reloadViewList();
 
+    // The fade-out's length, which the lock time waits for before a faded open.
+    static constexpr float kDefaultFadeOutDuration = 0.5f;
+
     GameSeams mSeams;
     uint32_t mMode = kModePlay;
     GameLuaState mScriptState;
@@ -252,6 +256,8 @@ private:
     int32_t mCursor = 0;
     int32_t mPreviousCursor = 0;
     bool mSkipFadeIn = false;
+    // The "closeActiveView" binder this game registered; null when another held the name first.
+    const QX::ILexBinder* mCloseActiveViewBinder = nullptr;
     // Made here when none existed; deleted at destruction.
     std::unique_ptr<HOSItemDisapperenceEffectManager> mDisappearanceEffects;
 };

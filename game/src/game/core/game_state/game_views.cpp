@@ -9,11 +9,14 @@
 #include "game/core/game_state/in_game_ui.h"
 #include "game/core/game_state/inventory.h"
 #include "game/core/game_state/inventory_item_factory.h"
+#include "game/core/game_state/inventory_panel/inventory_panel_behaviour.h"
+#include "game/core/game_state/inventory_panel/inventory_panel_ui.h"
 #include "game/core/game_state/tutorial.h"
 #include "game/core/game_state/ui_message_manager.h"
 #include "game/core/game_state/view.h"
 #include "game/core/game_state/view_effect.h"
 #include "game/core/game_state/view_factory.h"
+#include "sound_system/sound_manager.h"
 
 namespace HOG {
 
@@ -59,25 +62,6 @@ void Game::deactivateView(View* view) {
     mDispatcher.sendMessage(message);
 }
 
-void Game::resetState() {
-    QX::ScopedLock lock(mViewStackLock);
-    mViewChangeLock = 0;
-    mLockTime = 0.0f;
-    mLockFlag = false;
-    mTasks.clear();
-    mViewStack.clear();
-    mTakenObjectId = -1;
-    mSelectedItem = nullptr;
-}
-
-void Game::closeAllViews() {
-    QX::ScopedLock lock(mViewStackLock);
-    while (!mViewStack.empty()) {
-        deactivateView(mViewStack.back());
-        mViewStack.pop_back();
-    }
-}
-
 void Game::pushRestoredView(View* view) {
     if (!view) return;
     QX::ScopedLock lock(mViewStackLock);
@@ -105,12 +89,15 @@ void Game::openView(const std::string& name) {
 
 void Game::pushView(View* view) {
     if (!view || !mSeams.views || mViewChangeLock > 0) return;
+    // The streamer reads the top on its own thread; the lock is recursive for callers holding it.
+    QX::ScopedLock lock(mViewStackLock);
     View* previousTop = getActiveView();
     if (previousTop && mSeams.views->name(*previousTop) == mSeams.views->name(*view)) return;
     mViewStack.push_back(view);
     activateView(view);
     if (mSeams.views->type(*view) != GameViewAccess::kCloseUp && !mSkipFadeIn) {
         if (mSeams.fadeIn) mSeams.fadeIn->start();
+        // Skipped for the frame while the streamer holds the view (a loading scene is not run).
         if (previousTop) mSeams.views->stopScene(*previousTop);
     }
     mSkipFadeIn = false;
@@ -132,19 +119,25 @@ void Game::openViewWithFade(const std::string& name) {
     if ((!top || plainLocation(*top)) && plainLocation(*target)) {
         mTasks.queueCall(this, &Game::startFadeOut);
         // The fade-out's length: the view opens once it has counted down.
-        addLockTime(0.5f);
+        addLockTime(mSeams.fadeOut ? mSeams.fadeOut->getDuration() : kDefaultFadeOutDuration);
     }
     IViewExtension* topExtension = top ? mSeams.views->extension(*top) : nullptr;
     IViewExtension* targetExtension = mSeams.views->extension(*target);
     if (topExtension && targetExtension && topExtension->getType() == IViewExtension::kTypeMinigame &&
         targetExtension->getType() == IViewExtension::kTypeMinigame)
         mSkipFadeIn = true;
+    // The task keeps its own copy of the name.
     mTasks.queueCallWithName<Game>(this, &Game::openView, name);
 }
 
 void Game::startFadeOut() {
-    // The sound groups' fade with it belongs to the effects.
     if (mSeams.fadeOut) mSeams.fadeOut->start();
+    const float down = mSeams.fadeOut ? mSeams.fadeOut->getDuration() : kDefaultFadeOutDuration;
+    const float up = mSeams.fadeIn ? mSeams.fadeIn->getDuration() : 0.0f;
+    // The sounds of the scene and the effects go down with the picture; the music (group 1) plays on.
+    if (QX::SoundManager* sounds = QX::SoundManager::instancePtr()) {
+        for (int group : {0, 2}) sounds->startGroupFade(group, down, 0.0f, up);
+    }
 }
 
 void Game::closeActiveView() {
@@ -183,6 +176,7 @@ void Game::takeTriggerObject(uint32_t triggerId) {
 }
 
 void Game::dropTakedObject(bool immediately) {
+    // Without a top view (after closeAllViews) there is nothing to drop from; the id still resets.
     View* top = getActiveView();
     if (top && mSeams.views) {
         IBaseAreaTrigger* trigger =
@@ -213,24 +207,45 @@ void Game::sendTriggerMessage(IBaseAreaTrigger* trigger) {
     mDispatcher.sendMessage(message);
 }
 
+void Game::closeAllViews() {
+    QX::ScopedLock lock(mViewStackLock);
+    for (auto view = mViewStack.rbegin(); view != mViewStack.rend(); ++view) deactivateView(*view);
+    mViewStack.clear();
+}
+
+void Game::resetState() {
+    mViewChangeLock = 0;
+    mLockTime = 0.0f;
+    mLockFlag = false;
+    mTasks.clear();
+    closeAllViews();
+    dropTakedObject(true);
+    setSelectedInventoryItem(nullptr);
+}
+
 void Game::startNewGame() {
+    const bool easy = currentDifficulty() == 0;
     for (const std::unique_ptr<Tutorial>& tutorial : mTutorials) {
+        // Back at the first part, which becomes current.
         tutorial->restart();
-        tutorial->advance();
-        tutorial->enabled = currentDifficulty() == 0;
+        tutorial->enabled = easy;
     }
-    {
-        // Every view leaves the stack, deactivated from the top down.
-        QX::ScopedLock lock(mViewStackLock);
-        for (auto view = mViewStack.rbegin(); view != mViewStack.rend(); ++view) deactivateView(*view);
-        mViewStack.clear();
-    }
+    closeAllViews();
+    // Nothing the old scripts defined survives: a new state with the API, then the view list's script.
     mScriptState.init();
     if (mSeams.registerScriptApi) mSeams.registerScriptApi(mScriptState);
     mInventory->clear();
     mJournal.clear();
+    // The reload frees the item definitions, and the views' triggers go with the view list.
+    mSelectedItem = nullptr;
+    mTakenObjectId = -1;
     mItemFactory->load();
     reloadViewList();
+    InventoryPanelBehaviour* behaviour = mInGameUI->inventoryPanel().findBehaviour(ObjectsListPanelBehaviour::kName);
+    if (auto* list = dynamic_cast<ObjectsListPanelBehaviour*>(behaviour)) {
+        list->clearSlots();
+        list->updateItems();
+    }
     mInGameUI->notebook().clearRecords();
 }
 

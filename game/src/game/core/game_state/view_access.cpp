@@ -75,8 +75,11 @@ void ViewAccess::takeObject(View& view, IBaseAreaTrigger& trigger) {
     view.takeObject(&trigger);
 }
 
+// A view held by another thread is being loaded there, so it carries nothing to drop; waiting for it
+// would stall the frame behind the loader (a view change drops at once).
 void ViewAccess::dropObject(View& view, IBaseAreaTrigger* trigger, bool immediately) {
-    std::lock_guard<std::recursive_mutex> lock(view.mutex());
+    std::unique_lock<std::recursive_mutex> lock(view.mutex(), std::try_to_lock);
+    if (!lock.owns_lock()) return;
     view.dropObject(trigger, immediately);
 }
 
