@@ -101,6 +101,7 @@ int main() {
     QX::Platform::takeOverTerminationSignals();
     QX::log("Message pump running");
     mainWindow.runMessageLoop();
+    if (player) player->programEnded();
     // 14.
     app->shutdown();
     delete app;

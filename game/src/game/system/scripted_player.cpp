@@ -113,6 +113,11 @@ bool parsePlayerScript(const std::string& source, std::vector<PlayerStep>& steps
             if (step.text.empty()) return error = where + "type takes text", false;
             for (const char c : step.text)
                 if (keyOfCharacter(c) == 0) return error = where + "type takes letters, digits and spaces", false;
+        } else if (command == "wait" && !args.empty() && args[0] == "exit") {
+            step.kind = PlayerStep::Kind::WaitExit;
+            step.seconds = kDefaultWait;
+            if (args.size() > 2 || (args.size() == 2 && !parseSeconds(args[1], step.seconds)))
+                return error = where + "wait exit takes a time", false;
         } else if (command == "wait") {
             if (args.size() < 2 || args.size() > 3) return error = where + "wait takes a kind, a name and a time", false;
             if (args[0] == "state")
@@ -148,12 +153,16 @@ bool parsePlayerScript(const std::string& source, std::vector<PlayerStep>& steps
 ScriptedPlayer::ScriptedPlayer(std::vector<PlayerStep> steps, std::string outputDir, PlayerQueries queries)
     : mSteps(std::move(steps)), mOutputDir(std::move(outputDir)), mQueries(std::move(queries)) {}
 
-ScriptedPlayer::~ScriptedPlayer() {
+ScriptedPlayer::~ScriptedPlayer() { programEnded(); }
+
+void ScriptedPlayer::programEnded() {
     if (mFinished) return;
-    mFailed = true;
-    mMessage = mIndex < mSteps.size() ? "the program ended during line " + std::to_string(mSteps[mIndex].line)
-                                      : "the program ended before the script finished";
-    writeReport();
+    // Quitting is the program's answer now, not the player's.
+    mQueries.quit = nullptr;
+    if (mIndex < mSteps.size() && mSteps[mIndex].kind == PlayerStep::Kind::WaitExit && mIndex + 1 == mSteps.size())
+        return finish();
+    fail(mIndex < mSteps.size() ? "line " + std::to_string(mSteps[mIndex].line) + ": the program ended"
+                                : "the program ended before the script finished");
 }
 
 bool ScriptedPlayer::read(QX::Platform::MouseState& state) {
@@ -278,6 +287,9 @@ void ScriptedPlayer::advance() {
             } else if (waitFor(mQueries.viewActive(step.text), "view '" + step.text + "'")) {
                 next();
             }
+            break;
+        case PlayerStep::Kind::WaitExit:
+            waitFor(false, "the program to end");
             break;
         case PlayerStep::Kind::Shot:
             if (phase == 0)

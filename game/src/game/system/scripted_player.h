@@ -16,7 +16,7 @@
 namespace HOG {
 
 struct PlayerStep {
-    enum class Kind { Click, Drag, Key, Type, WaitState, WaitWidget, WaitView, Shot, Sleep };
+    enum class Kind { Click, Drag, Key, Type, WaitState, WaitWidget, WaitView, WaitExit, Shot, Sleep };
     Kind kind = Kind::Sleep;
     int line = 0;
     std::vector<int> numbers;  // the points of a click or a drag, in virtual-screen pixels
@@ -46,6 +46,9 @@ public:
     ScriptedPlayer(std::vector<PlayerStep> steps, std::string outputDir, PlayerQueries queries);
     // A program that ends before the script does leaves a failing report.
     ~ScriptedPlayer() override;
+    // The program's loop has ended: the script passes when it was waiting for that, and fails when
+    // it had steps left.
+    void programEnded();
 
     bool read(QX::Platform::MouseState& state) override;
     void cursorPosition(int& x, int& y) override;
