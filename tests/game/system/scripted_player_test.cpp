@@ -221,7 +221,8 @@ TEST_F(ScriptedPlayerTest, AWaitForAViewIsSkippedOnlyWhereTheContentHasNone) {
     clock += std::chrono::seconds(2);
     with->advance();
     EXPECT_TRUE(with->failed());
-    EXPECT_EQ(with->message(), "line 1: timed out after 1 s waiting for view 'location01' (the state is 'LogoGameState')");
+    EXPECT_EQ(with->message(),
+              "line 1: timed out after 1 s waiting for view 'location01' (the state is 'LogoGameState')");
 }
 
 TEST_F(ScriptedPlayerTest, AShotWritesTheDrawnScreenAsAPng) {
@@ -236,7 +237,8 @@ TEST_F(ScriptedPlayerTest, AShotWritesTheDrawnScreenAsAPng) {
     ASSERT_TRUE(QX::decodePngToRGBA(slurp(dir.file("first.png")), rgba, width, height));
     ASSERT_EQ(width, 2u);
     ASSERT_EQ(height, 2u);
-    EXPECT_EQ(std::vector<uint8_t>(rgba.begin(), rgba.begin() + 8), (std::vector<uint8_t>{255, 0, 0, 255, 0, 255, 0, 255}));
+    EXPECT_EQ(std::vector<uint8_t>(rgba.begin(), rgba.begin() + 8),
+              (std::vector<uint8_t>{255, 0, 0, 255, 0, 255, 0, 255}));
     EXPECT_NE(report().find("line 1: shot first"), std::string::npos);
 }
 
@@ -276,7 +278,8 @@ TEST_F(ScriptedPlayerTest, TheProgramsEndPassesOnlyAtAClosingWaitForIt) {
         clock += std::chrono::seconds(2);
         player->advance();
         EXPECT_TRUE(player->failed());
-        EXPECT_EQ(player->message(), "line 1: timed out after 1 s waiting for the program to end (the state is 'LogoGameState')");
+        EXPECT_EQ(player->message(),
+                  "line 1: timed out after 1 s waiting for the program to end (the state is 'LogoGameState')");
     }
 }
 

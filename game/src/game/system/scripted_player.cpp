@@ -66,7 +66,8 @@ uint8_t ScriptedPlayer::keyCode(const std::string& name) {
         if (name == text) return vk;
     if (name.size() == 1) return keyOfCharacter(name[0]);
     int f = 0;
-    if (name.size() >= 2 && name[0] == 'F' && parseInt(name.substr(1), f) && f >= 1 && f <= 12) return uint8_t(0x6F + f);
+    if (name.size() >= 2 && name[0] == 'F' && parseInt(name.substr(1), f) && f >= 1 && f <= 12)
+        return uint8_t(0x6F + f);
     return 0;
 }
 
@@ -103,8 +104,7 @@ bool parsePlayerScript(const std::string& source, std::vector<PlayerStep>& steps
             if (!points(4)) return error = where + "drag takes x1 y1 x2 y2", false;
         } else if (command == "key") {
             step.kind = PlayerStep::Kind::Key;
-            if (args.size() != 1 || ScriptedPlayer::keyCode(args[0]) == 0)
-                return error = where + "unknown key", false;
+            if (args.size() != 1 || ScriptedPlayer::keyCode(args[0]) == 0) return error = where + "unknown key", false;
             step.text = args[0];
         } else if (command == "type") {
             step.kind = PlayerStep::Kind::Type;
@@ -119,7 +119,8 @@ bool parsePlayerScript(const std::string& source, std::vector<PlayerStep>& steps
             if (args.size() > 2 || (args.size() == 2 && !parseSeconds(args[1], step.seconds)))
                 return error = where + "wait exit takes a time", false;
         } else if (command == "wait") {
-            if (args.size() < 2 || args.size() > 3) return error = where + "wait takes a kind, a name and a time", false;
+            if (args.size() < 2 || args.size() > 3)
+                return error = where + "wait takes a kind, a name and a time", false;
             if (args[0] == "state")
                 step.kind = PlayerStep::Kind::WaitState;
             else if (args[0] == "widget")
@@ -141,7 +142,8 @@ bool parsePlayerScript(const std::string& source, std::vector<PlayerStep>& steps
             step.text = args[0];
         } else if (command == "sleep") {
             step.kind = PlayerStep::Kind::Sleep;
-            if (args.size() != 1 || !parseSeconds(args[0], step.seconds)) return error = where + "sleep takes a time", false;
+            if (args.size() != 1 || !parseSeconds(args[0], step.seconds))
+                return error = where + "sleep takes a time", false;
         } else {
             return error = where + "unknown step '" + command + "'", false;
         }
@@ -320,12 +322,14 @@ void ScriptedPlayer::afterDraw() {
         rgba[i * 4 + 3] = 255;
     }
     std::string error;
-    const std::string png = QX::encodePng(QX::PngPicture::fromRGBA(rgba.data(), uint32_t(width), uint32_t(height)), &error);
+    const std::string png =
+        QX::encodePng(QX::PngPicture::fromRGBA(rgba.data(), uint32_t(width), uint32_t(height)), &error);
     const std::string path = mOutputDir + "/" + step.text + ".png";
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(png.data(), std::streamsize(png.size()));
     out.close();
-    if (png.empty() || !out) return fail("line " + std::to_string(step.line) + ": the screenshot was not written " + error);
+    if (png.empty() || !out)
+        return fail("line " + std::to_string(step.line) + ": the screenshot was not written " + error);
     mJournal.push_back("line " + std::to_string(step.line) + ": shot " + step.text);
 }
 
