@@ -2,13 +2,13 @@
 #include <memory>
 
 #include "app/application.h"
-#include "app/main_window.h"
 #include "base/log_system.h"
 #include "files/base_paths.h"
 #include "files/config_manager.h"
 #include "game/core/game_application.h"
 #include "game/system/player_channel.h"
 #include "input/input_manager_win_mac.h"
+#include "app/main_window.h"
 #include "memory/memory_manager.h"
 #include "platform/posix/single_instance.h"
 #include "platform/sdl/window.h"
