@@ -127,8 +127,12 @@ int play(const QXTest::TempDir& dir, const std::string& script, std::chrono::sec
 struct Probe {
     int x, y;
     int r, g, b;
-    int tolerance;
+    int tolerance;  // per channel; kFading for a picture still fading in
 };
+
+// A pixel of a picture that fades in: only its hue is known, so the probe asks that blue leads and
+// the pixel is no longer black.
+constexpr int kFading = -1;
 
 struct Shot {
     const char* name;
@@ -148,7 +152,8 @@ constexpr Probe kPlayButton{760, 365, 93, 62, 34, 20};
 
 const std::vector<ScriptCase> kCases = {
     {"new_game.txt",
-     {{"logo", {{20, 20, 0, 0, 0, 24}, {1660, 1030, 0, 0, 0, 24}}},
+     // The studio card's night-blue field, stretched over the screen.
+     {{"logo", {{20, 20, 0, 0, 0, kFading}, {1660, 1030, 0, 0, 0, kFading}}},
       {"name", {{580, 400, 27, 25, 59, 16}, {700, 500, 4, 4, 10, 12}, {660, 620, 90, 59, 32, 20}, kMoon}},
       {"menu", {kSky, kMoon, kPlayButton}},
       // The shade over the menu darkens its sky.
@@ -178,6 +183,12 @@ TEST_P(PlayerDisplayTest, PlaysTheScriptAndShowsTheScreens) {
         ASSERT_EQ(height, 1050u);
         for (const Probe& p : shot.probes) {
             const uint8_t* px = &rgba[(size_t(p.y) * width + size_t(p.x)) * 4];
+            if (p.tolerance == kFading) {
+                EXPECT_GT(px[2], px[0] + 8) << "blue leads red at " << p.x << "," << p.y;
+                EXPECT_GT(px[2], px[1]) << "blue leads green at " << p.x << "," << p.y;
+                EXPECT_GE(px[2], 12) << "not black at " << p.x << "," << p.y;
+                continue;
+            }
             EXPECT_NEAR(px[0], p.r, p.tolerance) << "red at " << p.x << "," << p.y;
             EXPECT_NEAR(px[1], p.g, p.tolerance) << "green at " << p.x << "," << p.y;
             EXPECT_NEAR(px[2], p.b, p.tolerance) << "blue at " << p.x << "," << p.y;
