@@ -91,6 +91,7 @@ void GameApplication::update() {
     const QX::TimerManager* timers = QX::TimerManager::instancePtr();
     const float dt = std::min(timers ? timers->frameTime() : 0.0f, 0.1f);
     mLastStep = dt;
+    if (mFrameWatcher) mFrameWatcher->afterInput();
     if (HOG::IAppState* state = currentLoadedState()) state->update(dt);
     if (mCursor) {
         mCursor->update(dt);
@@ -110,6 +111,7 @@ void GameApplication::render() {
     if (!renderSystem->beginScene()) return;
     if (HOG::IAppState* state = currentLoadedState()) state->render();
     renderSystem->endScene();
+    if (mFrameWatcher) mFrameWatcher->afterDraw();
     // A present that finds the device lost marks it, so the next begin of scene tries to reset it.
     renderSystem->present();
 }

@@ -34,6 +34,15 @@ public:
     virtual ~IGamePart() = default;
 };
 
+// Watches the frame from outside the states (the scripted player of the tests): once a frame after the
+// input is read, and after the frame is drawn, before it is presented.
+class IFrameWatcher {
+public:
+    virtual ~IFrameWatcher() = default;
+    virtual void afterInput() = 0;
+    virtual void afterDraw() = 0;
+};
+
 }  // namespace HOG
 
 class GameApplication : public Application, public QX::Singleton<GameApplication> {
@@ -68,6 +77,8 @@ public:
     float lastStep() const { return mLastStep; }
     int windowClosings() const { return mWindowClosings; }
     HOG::IGameCursor* cursor() const { return mCursor.get(); }
+    // Not owned; null for none.
+    void setFrameWatcher(HOG::IFrameWatcher* watcher) { mFrameWatcher = watcher; }
 
 protected:
     // The makers of the game's parts, called by init in the creation order, after the profile system
@@ -91,6 +102,7 @@ private:
     std::unique_ptr<HOG::GameSavePersistence> mPersistence;
     std::unique_ptr<HOG::IGameCursor> mCursor;
     std::unique_ptr<HOG::IGamePart> mEventSounds;
+    HOG::IFrameWatcher* mFrameWatcher = nullptr;
     float mLastStep = 0.0f;
     int mWindowClosings = 0;
 };

@@ -6,6 +6,7 @@
 #include "files/base_paths.h"
 #include "files/config_manager.h"
 #include "game/core/game_application.h"
+#include "game/system/player_channel.h"
 #include "input/input_manager_win_mac.h"
 #include "app/main_window.h"
 #include "memory/memory_manager.h"
@@ -78,8 +79,20 @@ int main() {
     mainWindow.create();
     // 9. The render device on the window.
     app->renderSystem->createDevice();
-    // 10. The input devices.
-    app->inputManager->startDevices();
+    // 10. The input devices; a scripted player (tests only, off unless asked for) stands in for the
+    // mouse and the keyboard.
+    std::string playerError;
+    std::unique_ptr<HOG::ScriptedPlayer> player = HOG::startScriptedPlayer(*app, playerError);
+    if (!playerError.empty()) {
+        QX::log("Scripted player: %s", playerError.c_str());
+        app->shutdown();
+        delete app;
+        window.reset();
+        QX::Platform::quitVideo();
+        return 3;
+    }
+    app->inputManager->startDevices(player.get(), player.get());
+    app->setFrameWatcher(player.get());
     // 11. The game's own start.
     app->init();
     // 12.
@@ -88,9 +101,13 @@ int main() {
     QX::Platform::takeOverTerminationSignals();
     QX::log("Message pump running");
     mainWindow.runMessageLoop();
+    if (player) player->programEnded();
     // 14.
     app->shutdown();
     delete app;
+    // The devices that read the player went with the application.
+    const bool playerFailed = player && (player->failed() || !player->finished());
+    player.reset();
     // 15. The window goes after the application and its GL context; then video ends and the memory
     // manager is deleted.
     window.reset();
@@ -100,5 +117,5 @@ int main() {
     QX::Platform::quitVideo();
     memoryManager.reset();
     gInstance.reset();
-    return 0;
+    return playerFailed ? 3 : 0;
 }

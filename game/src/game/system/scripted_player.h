@@ -1,0 +1,104 @@
+// A test-only player inside the program: runs a script of input steps and waits frame by frame, feeding
+// the input devices in place of the window's mouse and keyboard, and writes screenshots and a report.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/vector2.h"
+#include "game/core/game_application.h"
+#include "platform/sdl/keyboard.h"
+#include "platform/sdl/mouse.h"
+
+namespace HOG {
+
+struct PlayerStep {
+    enum class Kind { Click, Drag, Key, Type, WaitState, WaitWidget, WaitView, WaitExit, Shot, Sleep };
+    Kind kind = Kind::Sleep;
+    int line = 0;
+    std::vector<int> numbers;  // the points of a click or a drag, in virtual-screen pixels
+    std::string text;          // the key, the typed text, the awaited name or the shot's name
+    double seconds = 0;        // a wait's time limit, or a sleep
+};
+
+// Parses a script: one step a line, '#' starts a comment. False with "line N: ..." on the first bad line.
+bool parsePlayerScript(const std::string& source, std::vector<PlayerStep>& steps, std::string& error);
+
+// The program's answers to the player; each may be left empty where the program has no such thing.
+struct PlayerQueries {
+    std::function<std::string()> currentState;
+    std::function<bool(const std::string&)> widgetShown;
+    // Empty while the content has no views: a wait for a view is then skipped.
+    std::function<bool(const std::string&)> viewActive;
+    std::function<QX::Vector2i(QX::Vector2i)> virtualToWindow;
+    // The virtual screen as drawn this frame, 0xAARRGGBB rows from the top; false when it cannot be read.
+    std::function<bool(std::vector<uint32_t>& pixels, int& width, int& height)> grabScreen;
+    std::function<void()> quit;
+    std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };
+    // The game time the last frame advanced by; when given, a sleep lets that much game time pass
+    // (the same screens on a slow machine), else it waits on the clock.
+    std::function<float()> frameStep;
+};
+
+class ScriptedPlayer : public QX::Platform::MouseSource, public QX::Platform::KeySource, public IFrameWatcher {
+public:
+    // Screenshots and the report ("report.txt") go into outputDir.
+    ScriptedPlayer(std::vector<PlayerStep> steps, std::string outputDir, PlayerQueries queries);
+    // A program that ends before the script does leaves a failing report.
+    ~ScriptedPlayer() override;
+    // The program's loop has ended: the script passes when it was waiting for that, and fails when
+    // it had steps left.
+    void programEnded();
+
+    bool read(QX::Platform::MouseState& state) override;
+    void cursorPosition(int& x, int& y) override;
+    void readKeyTable(uint8_t table[256]) override;
+    void readTypedChars(char16_t chars[256]) override;
+
+    // Once a frame after the input was read: runs the current step on. The input it sets is read at
+    // the next frame's poll.
+    void advance();
+    void afterInput() override { advance(); }
+    // After the frame is drawn, before it is presented: takes the screenshot a step asked for.
+    void afterDraw() override;
+
+    bool finished() const { return mFinished; }
+    bool failed() const { return mFailed; }
+    const std::string& message() const { return mMessage; }
+    // The virtual key of a key name ("Escape", "Return", "A", "F1"...), 0 when unknown.
+    static uint8_t keyCode(const std::string& name);
+
+private:
+    void next();
+    void fail(const std::string& message);
+    void finish();
+    void writeReport() const;
+    void moveTo(int x, int y);
+    bool pressKey(uint8_t vk, char16_t typed);
+    bool waitFor(bool met, const std::string& what);
+
+    std::vector<PlayerStep> mSteps;
+    std::string mOutputDir;
+    PlayerQueries mQueries;
+    size_t mIndex = 0;
+    int mPhase = 0;
+    std::chrono::steady_clock::time_point mStepStart{};
+    double mStepGameTime = 0.0;
+    bool mStepStarted = false;
+    bool mShotPending = false;
+    bool mFinished = false;
+    bool mFailed = false;
+    std::string mMessage;
+    std::vector<std::string> mJournal;
+
+    QX::Vector2i mPointer;  // window pixels
+    int mDx = 0, mDy = 0;
+    bool mLeftDown = false;
+    uint8_t mKeyDown = 0;
+    char16_t mTyped = 0;
+};
+
+}  // namespace HOG

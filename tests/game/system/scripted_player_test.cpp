@@ -1,0 +1,304 @@
+// The scripted player on its own: the script's parser, and the frames of input, waits, screenshots and
+// reports it gives a program that answers through fakes.
+#include "game/system/scripted_player.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "support/test_support.h"
+#include "writers/png_writer.h"
+
+namespace {
+
+using HOG::PlayerStep;
+using HOG::ScriptedPlayer;
+using Kind = HOG::PlayerStep::Kind;
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct GoodLine {
+    const char* line;
+    Kind kind;
+    std::vector<int> numbers;
+    std::string text;
+    double seconds;
+};
+
+TEST(PlayerScriptTest, ParsesEachStep) {
+    const GoodLine cases[] = {
+        {"click 10 20", Kind::Click, {10, 20}, "", 0},
+        {"  drag 1 2 300 400  # comment", Kind::Drag, {1, 2, 300, 400}, "", 0},
+        {"key Escape", Kind::Key, {}, "Escape", 0},
+        {"key F5", Kind::Key, {}, "F5", 0},
+        {"type Ada  Lovelace 2", Kind::Type, {}, "Ada Lovelace 2", 0},
+        {"wait state MainMenu 5s", Kind::WaitState, {}, "MainMenu", 5},
+        {"wait widget selectdif_window 250ms", Kind::WaitWidget, {}, "selectdif_window", 0.25},
+        {"wait view location01", Kind::WaitView, {}, "location01", 10},
+        {"wait exit 3", Kind::WaitExit, {}, "", 3},
+        {"shot main-menu_1", Kind::Shot, {}, "main-menu_1", 0},
+        {"sleep 1.5s", Kind::Sleep, {}, "", 1.5},
+    };
+    for (const GoodLine& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::vector<PlayerStep> steps;
+        std::string error;
+        ASSERT_TRUE(HOG::parsePlayerScript(std::string("# a script\n\n") + c.line + "\n", steps, error)) << error;
+        ASSERT_EQ(steps.size(), 1u);
+        EXPECT_EQ(steps[0].kind, c.kind);
+        EXPECT_EQ(steps[0].line, 3);
+        EXPECT_EQ(steps[0].numbers, c.numbers);
+        EXPECT_EQ(steps[0].text, c.text);
+        EXPECT_DOUBLE_EQ(steps[0].seconds, c.seconds);
+    }
+}
+
+TEST(PlayerScriptTest, ABadLineIsNamedWithItsNumber) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"click 10", "line 2: click takes x y"},
+        {"click -1 5", "line 2: click takes x y"},
+        {"click 10 20 30", "line 2: click takes x y"},
+        {"drag 1 2 3", "line 2: drag takes x1 y1 x2 y2"},
+        {"key Hyper", "line 2: unknown key"},
+        {"type", "line 2: type takes text"},
+        {"type a;b", "line 2: type takes letters, digits and spaces"},
+        {"wait state MainMenu soon", "line 2: bad time"},
+        {"wait state MainMenu 0s", "line 2: bad time"},
+        {"wait state MainMenu 100000s", "line 2: bad time"},
+        {"wait forever x 1s", "line 2: wait for state, widget or view"},
+        {"wait state", "line 2: wait takes a kind, a name and a time"},
+        {"wait exit never", "line 2: wait exit takes a time"},
+        {"shot ../../etc/passwd", "line 2: shot names use letters, digits, '_' and '-'"},
+        {"shot", "line 2: shot takes a name"},
+        {"sleep", "line 2: sleep takes a time"},
+        {"jump 1", "line 2: unknown step 'jump'"},
+    };
+    for (const auto& [line, message] : cases) {
+        SCOPED_TRACE(line);
+        std::vector<PlayerStep> steps;
+        std::string error;
+        EXPECT_FALSE(HOG::parsePlayerScript(std::string("sleep 1s\n") + line + "\n", steps, error));
+        EXPECT_EQ(error, message);
+    }
+}
+
+// A program of fakes: a clock moved by hand, a state and widgets set by the test, and a window at half
+// the virtual screen's size.
+class ScriptedPlayerTest : public ::testing::Test {
+protected:
+    std::unique_ptr<ScriptedPlayer> make(const std::string& source, bool withViews = false) {
+        std::vector<PlayerStep> steps;
+        std::string error;
+        EXPECT_TRUE(HOG::parsePlayerScript(source, steps, error)) << error;
+        HOG::PlayerQueries q;
+        q.currentState = [this] { return state; };
+        q.widgetShown = [this](const std::string& name) { return name == widget; };
+        if (withViews) q.viewActive = [this](const std::string& name) { return name == view; };
+        q.virtualToWindow = [](QX::Vector2i p) { return QX::Vector2i{p.x / 2, p.y / 2}; };
+        q.grabScreen = [this](std::vector<uint32_t>& pixels, int& width, int& height) {
+            if (!screenReadable) return false;
+            pixels = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
+            width = height = 2;
+            return true;
+        };
+        q.quit = [this] { ++quits; };
+        q.now = [this] { return clock; };
+        if (gameSteps) q.frameStep = [this] { return step; };
+        return std::make_unique<ScriptedPlayer>(std::move(steps), dir.path(), std::move(q));
+    }
+    // One frame: the devices read, then the player runs on and the frame is drawn.
+    void frame(ScriptedPlayer& player) {
+        player.read(mouse);
+        player.readKeyTable(keys);
+        player.readTypedChars(typed);
+        player.advance();
+        player.afterDraw();
+    }
+    std::string report() const { return slurp(dir.file("report.txt")); }
+
+    QXTest::TempDir dir;
+    std::string state = "LogoGameState";
+    std::string widget;
+    std::string view;
+    bool screenReadable = true;
+    int quits = 0;
+    // With game steps, a sleep counts the game time the frames advanced by, not the clock.
+    bool gameSteps = false;
+    float step = 0.0f;
+    std::chrono::steady_clock::time_point clock{};
+    QX::Platform::MouseState mouse;
+    uint8_t keys[256] = {};
+    char16_t typed[256] = {};
+};
+
+TEST_F(ScriptedPlayerTest, AClickMovesOverThePointThenPressesAndLetsGo) {
+    auto player = make("click 400 200\n");
+    player->advance();  // over the point
+    player->read(mouse);
+    EXPECT_EQ(mouse.x, 200);
+    EXPECT_EQ(mouse.y, 100);
+    EXPECT_EQ(mouse.dx, 200);
+    EXPECT_EQ(mouse.buttons[0], 0);
+    player->advance();
+    player->read(mouse);
+    EXPECT_EQ(mouse.buttons[0], 0x80);
+    EXPECT_EQ(mouse.dx, 0);
+    player->advance();
+    player->read(mouse);
+    EXPECT_EQ(mouse.buttons[0], 0);
+    EXPECT_FALSE(player->finished());
+    player->advance();
+    EXPECT_TRUE(player->finished());
+    EXPECT_FALSE(player->failed());
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(report(), "PASS played 1 steps\n");
+}
+
+TEST_F(ScriptedPlayerTest, ADragHoldsTheButtonAlongThePathToItsEnd) {
+    auto player = make("drag 0 0 160 80\n");
+    int downFrames = 0;
+    QX::Vector2i last;
+    for (int i = 0; i < 20 && !player->finished(); ++i) {
+        frame(*player);
+        if (mouse.buttons[0]) {
+            ++downFrames;
+            last = {mouse.x, mouse.y};
+        }
+    }
+    EXPECT_TRUE(player->finished());
+    EXPECT_GE(downFrames, 8);
+    EXPECT_EQ(last.x, 80);
+    EXPECT_EQ(last.y, 40);
+    EXPECT_EQ(mouse.buttons[0], 0);
+}
+
+TEST_F(ScriptedPlayerTest, TypingPressesOneKeyAFrameAndTypesItsCharacterOnce) {
+    auto player = make("type aB1\nkey Escape\n");
+    std::u16string text;
+    std::vector<int> downs;
+    for (int i = 0; i < 12 && !player->finished(); ++i) {
+        frame(*player);
+        for (int vk = 0; vk < 256; ++vk) {
+            if (keys[vk]) downs.push_back(vk);
+            if (typed[vk]) text += typed[vk];
+        }
+    }
+    EXPECT_EQ(text, u"aB1");
+    EXPECT_EQ(downs, (std::vector<int>{'A', 'B', '1', 0x1B}));
+}
+
+TEST_F(ScriptedPlayerTest, AWaitGoesOnOnceMetAndFailsWithAClearMessageWhenTheTimeRunsOut) {
+    auto player = make("wait state MainMenu 2s\nwait widget Dialog 2s\n");
+    player->advance();
+    clock += std::chrono::seconds(1);
+    player->advance();
+    state = "MainMenu";
+    player->advance();  // met: on to the widget
+    player->advance();  // its time starts
+    clock += std::chrono::milliseconds(1900);
+    player->advance();
+    EXPECT_FALSE(player->finished());
+    clock += std::chrono::milliseconds(200);
+    player->advance();
+    EXPECT_TRUE(player->failed());
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(player->message(), "line 2: timed out after 2 s waiting for widget 'Dialog' (the state is 'MainMenu')");
+    EXPECT_EQ(report().rfind("FAIL line 2: timed out", 0), 0u) << report();
+}
+
+TEST_F(ScriptedPlayerTest, AWaitForAViewIsSkippedOnlyWhereTheContentHasNone) {
+    auto without = make("wait view location01 1s\n");
+    without->advance();
+    without->advance();
+    EXPECT_TRUE(without->finished());
+    EXPECT_FALSE(without->failed());
+    EXPECT_NE(report().find("line 1: skipped, the content has no views"), std::string::npos) << report();
+
+    auto with = make("wait view location01 1s\n", true);
+    with->advance();
+    clock += std::chrono::seconds(2);
+    with->advance();
+    EXPECT_TRUE(with->failed());
+    EXPECT_EQ(with->message(),
+              "line 1: timed out after 1 s waiting for view 'location01' (the state is 'LogoGameState')");
+}
+
+TEST_F(ScriptedPlayerTest, ASleepCountsTheGamesTimeWhereTheProgramGivesIt) {
+    gameSteps = true;
+    auto player = make("sleep 1s\n");
+    player->advance();  // starts the step; no frame has run in it yet
+    clock += std::chrono::seconds(5);  // a slow machine: the clock runs on, the game does not
+    step = 0.1f;
+    for (int frame = 0; frame < 9; ++frame) player->advance();
+    EXPECT_FALSE(player->finished()) << "0.9 s of game time";
+    player->advance();
+    player->advance();
+    EXPECT_TRUE(player->finished());
+    EXPECT_FALSE(player->failed()) << player->message();
+}
+
+TEST_F(ScriptedPlayerTest, AShotWritesTheDrawnScreenAsAPng) {
+    auto player = make("shot first\n");
+    frame(*player);
+    frame(*player);
+    frame(*player);
+    ASSERT_TRUE(player->finished());
+    EXPECT_FALSE(player->failed()) << player->message();
+    std::vector<uint8_t> rgba;
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE(QX::decodePngToRGBA(slurp(dir.file("first.png")), rgba, width, height));
+    ASSERT_EQ(width, 2u);
+    ASSERT_EQ(height, 2u);
+    EXPECT_EQ(std::vector<uint8_t>(rgba.begin(), rgba.begin() + 8),
+              (std::vector<uint8_t>{255, 0, 0, 255, 0, 255, 0, 255}));
+    EXPECT_NE(report().find("line 1: shot first"), std::string::npos);
+}
+
+TEST_F(ScriptedPlayerTest, AScreenThatCannotBeReadFailsTheShot) {
+    screenReadable = false;
+    auto player = make("shot first\nsleep 1s\n");
+    frame(*player);
+    EXPECT_TRUE(player->failed());
+    EXPECT_EQ(player->message(), "line 1: the screen could not be read");
+}
+
+TEST_F(ScriptedPlayerTest, TheProgramsEndPassesOnlyAtAClosingWaitForIt) {
+    {
+        auto player = make("wait exit 5s\n");
+        player->advance();
+        player->programEnded();
+        EXPECT_TRUE(player->finished());
+        EXPECT_FALSE(player->failed());
+        EXPECT_EQ(quits, 0) << "the program is ending already";
+        EXPECT_EQ(report(), "PASS played 1 steps\n");
+    }
+    {
+        auto player = make("sleep 1s\nshot late\n");
+        player->advance();
+        player->programEnded();
+        EXPECT_TRUE(player->failed());
+        EXPECT_EQ(report(), "FAIL line 1: the program ended\n");
+    }
+    {
+        // Ended without a word: the report still says so.
+        auto player = make("wait state Never 5s\n");
+    }
+    EXPECT_EQ(report(), "FAIL line 1: the program ended\n");
+    {
+        auto player = make("wait exit 1s\n");
+        player->advance();
+        clock += std::chrono::seconds(2);
+        player->advance();
+        EXPECT_TRUE(player->failed());
+        EXPECT_EQ(player->message(),
+                  "line 1: timed out after 1 s waiting for the program to end (the state is 'LogoGameState')");
+    }
+}
+
+}  // namespace
