@@ -54,4 +54,9 @@ filelist = {
     { name = "location01_png", filename = "/game/location01.png" },
     { name = "location02_png", filename = "/game/location02.png" },
     { name = "closeup01_png", filename = "/game/closeup01.png" },
+    { name = "event_sound_player_xml", filename = "/settings/event_sound_player.xml" },
+    { name = "item_added_ogg", filename = "/sounds/item_added.ogg" },
+    { name = "transition_ogg", filename = "/sounds/transition.ogg" },
+    { name = "closeup_ogg", filename = "/sounds/closeup.ogg" },
+    { name = "item_done_ogg", filename = "/sounds/item_done.ogg" },
 }
