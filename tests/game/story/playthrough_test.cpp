@@ -15,6 +15,16 @@ int32_t lastAction(StoryWorld& w) {
     return result;
 }
 
+bool keyHeld(StoryWorld& w) {
+    QX::LuaScript& script = *w.game().scriptState().script();
+    int32_t held = -1;
+    EXPECT_TRUE(script.runText("function storyKeyHeld() if gInventory.isItemPresent('demo_key') then return 1 end "
+                               "return 0 end",
+                               "=test"));
+    EXPECT_TRUE(script.callIntFunction("storyKeyHeld", held));
+    return held == 1;
+}
+
 TEST(PlaythroughTest, TheDemoViewsAnswerClicksAndTransitionsLeadThroughTheViews) {
     StoryWorld w;
     w.enterGame();
@@ -44,6 +54,44 @@ TEST(PlaythroughTest, TheDemoViewsAnswerClicksAndTransitionsLeadThroughTheViews)
     w.click(105, 510);
     ASSERT_TRUE(w.runUntil([&] { return w.topIs("location01"); })) << w.topName();
     EXPECT_EQ(w.stateName(), "Game");
+}
+
+TEST(PlaythroughTest, TheKeyFoundInTheHallOpensTheChestAndEndsTheGame) {
+    StoryWorld w;
+    w.enterGame();
+    EXPECT_FALSE(keyHeld(w));
+
+    // Without the key the chest stays shut.
+    w.click(915, 785);
+    ASSERT_TRUE(w.runUntil([&] { return w.topIs("closeup01"); })) << w.topName();
+    w.click(840, 525);
+    EXPECT_EQ(lastAction(w), 301);
+    EXPECT_EQ(w.stateName(), "Game");
+    w.click(100, 100);
+    ASSERT_TRUE(w.runUntil([&] { return w.topIs("location01"); })) << w.topName();
+
+    // Through the door, with its fade, into the hall. The cupboard does not open with empty hands.
+    w.click(1525, 510);
+    ASSERT_TRUE(w.runUntil([&] { return w.topIs("location02"); })) << w.topName();
+    w.click(1120, 450);
+    w.frames(5);
+    EXPECT_NE(lastAction(w), 230);
+    EXPECT_FALSE(keyHeld(w));
+    // The box on the shelf is taken, and used on the cupboard: inside lies the key.
+    w.click(632, 232);
+    EXPECT_TRUE(w.runUntil([&] { return lastAction(w) == 202; }, 30)) << lastAction(w);
+    w.click(1120, 450);
+    EXPECT_TRUE(w.runUntil([&] { return lastAction(w) == 230; }, 60)) << lastAction(w);
+    ASSERT_TRUE(w.runUntil([&] { return keyHeld(w); }, 60));
+
+    // Back, into the close-up, and the key opens the chest: the key is used up and the credits run.
+    w.click(105, 510);
+    ASSERT_TRUE(w.runUntil([&] { return w.topIs("location01"); })) << w.topName();
+    w.click(915, 785);
+    ASSERT_TRUE(w.runUntil([&] { return w.topIs("closeup01"); })) << w.topName();
+    w.click(840, 525);
+    ASSERT_TRUE(w.runUntil([&] { return w.stateName() == "AuthorsMovie"; })) << w.stateName();
+    EXPECT_FALSE(keyHeld(w));
 }
 
 }  // namespace
