@@ -61,4 +61,7 @@ filelist = {
     { name = "transition_ogg", filename = "/sounds/transition.ogg" },
     { name = "closeup_ogg", filename = "/sounds/closeup.ogg" },
     { name = "item_done_ogg", filename = "/sounds/item_done.ogg" },
+    { name = "music_player_config_xml", filename = "/settings/music_player_config.xml" },
+    { name = "music_hall_ogg", filename = "/sounds/music_hall.ogg" },
+    { name = "music_garden_ogg", filename = "/sounds/music_garden.ogg" },
 }

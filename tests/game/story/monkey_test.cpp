@@ -6,6 +6,8 @@
 #include <iterator>
 #include <random>
 
+#include "game/core/game_state/in_game_menu.h"
+#include "game/core/game_state/in_game_ui.h"
 #include "story_world.h"
 #include "support/test_support.h"
 
@@ -43,14 +45,19 @@ void randomInput(StoryWorld& w, std::mt19937& random) {
 }
 
 // Back to the game with the view on top; a monkey may have left it for the menu or the credits.
-void putOnView(StoryWorld& w, const std::string& view) {
+bool putOnView(StoryWorld& w, const std::string& view) {
     w.mouse.left = w.mouse.right = false;
+    // Let go of the buttons a frame first, so no drag carries over.
+    w.frame();
     if (w.stateName() != "Game") {
         HOG::AppStateManager::instance().setState("Game");
         w.runUntil([&] { return w.stateName() == "Game" && w.topName() != "(none)"; });
     }
+    // The in-game menu, opened by a key, holds the view where it is.
+    HOG::InGameMenu& menu = w.game().inGameUI().menu();
+    if (menu.isShown()) menu.hideWindow();
     w.game().openView(view);
-    w.runUntil([&] { return w.topIs(view); }, 120);
+    return w.runUntil([&] { return w.topIs(view); }, 120);
 }
 
 TEST(MonkeyTest, TenThousandRandomFramesOverEveryViewLeaveNothingBehind) {
@@ -61,19 +68,27 @@ TEST(MonkeyTest, TenThousandRandomFramesOverEveryViewLeaveNothingBehind) {
     StoryWorld::LiveCounts afterFirstPass;
     for (int pass = 0; pass < kPasses; ++pass) {
         for (const char* view : kViews) {
-            putOnView(w, view);
+            EXPECT_TRUE(putOnView(w, view)) << view << " in pass " << pass << ", on top: " << w.topName();
             for (int i = 0; i < kFramesPerView; ++i, ++frames) {
                 randomInput(w, random);
                 w.frame();
             }
         }
-        putOnView(w, "location01");
+        EXPECT_TRUE(putOnView(w, "location01"));
         w.frames(60);
-        if (pass == 0) afterFirstPass = w.liveCounts();
+        if (pass == 0) {
+            afterFirstPass = w.liveCounts();
+            // The counts see what the views hold.
+            EXPECT_GT(afterFirstPass.sprites, 0u);
+            EXPECT_GT(afterFirstPass.widgets, 0u);
+        }
     }
     EXPECT_GE(frames, 9600);
-    w.frames(10000 - frames);
-    putOnView(w, "location01");
+    for (; frames < 10000; ++frames) {
+        randomInput(w, random);
+        w.frame();
+    }
+    EXPECT_TRUE(putOnView(w, "location01"));
     w.frames(60);
     const StoryWorld::LiveCounts atEnd = w.liveCounts();
     EXPECT_EQ(atEnd.sprites, afterFirstPass.sprites);
