@@ -2,6 +2,7 @@
 // the game state read after each step.
 #include <gtest/gtest.h>
 
+#include "game/core/game_state/base_area_trigger.h"
 #include "script/lua_script_2.h"
 #include "story_world.h"
 
@@ -13,6 +14,14 @@ int32_t lastAction(StoryWorld& w) {
     int32_t result = -1;
     EXPECT_TRUE(w.game().scriptState().script()->callIntFunction("demoLastAction", result));
     return result;
+}
+
+// The flags of a trigger of the view on top, as "enabled/dead".
+std::string triggerState(StoryWorld& w, int32_t triggerId) {
+    HOG::View* top = w.game().getActiveView();
+    HOG::IBaseAreaTrigger* trigger = top ? top->findTrigger(triggerId) : nullptr;
+    if (!trigger) return "none";
+    return std::to_string(int(trigger->enabled)) + "/" + std::to_string(int(trigger->dead));
 }
 
 bool keyHeld(StoryWorld& w) {
@@ -78,11 +87,16 @@ TEST(PlaythroughTest, TheKeyFoundInTheHallOpensTheChestAndEndsTheGame) {
     EXPECT_NE(lastAction(w), 230);
     EXPECT_FALSE(keyHeld(w));
     // The box on the shelf is taken, and used on the cupboard: inside lies the key.
+    EXPECT_EQ(triggerState(w, 2), "1/0");
+    EXPECT_EQ(triggerState(w, 3), "1/0");
     w.click(632, 232);
     EXPECT_TRUE(w.runUntil([&] { return lastAction(w) == 202; }, 30)) << lastAction(w);
     w.click(1120, 450);
     EXPECT_TRUE(w.runUntil([&] { return lastAction(w) == 230; }, 60)) << lastAction(w);
     ASSERT_TRUE(w.runUntil([&] { return keyHeld(w); }, 60));
+    // Both are spent: the box is gone from the shelf and the cupboard stays open.
+    EXPECT_EQ(triggerState(w, 2), "0/1");
+    EXPECT_EQ(triggerState(w, 3), "0/1");
 
     // Back, into the close-up, and the key opens the chest: the key is used up and the credits run.
     w.click(105, 510);
