@@ -16,3 +16,10 @@ closeup01_background = {
     Pos = { 0, 0 },
     Size = { 800, 600 },
 }
+
+-- The chest's key as the inventory shows it.
+demo_key_item = {
+    Image0 = "demo_key_png",
+    Pos = { 0, 0 },
+    Size = { 64, 64 },
+}

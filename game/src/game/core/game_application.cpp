@@ -10,6 +10,7 @@
 #include "game/core/app_state_manager.h"
 #include "game/core/authors_movie.h"
 #include "game/core/game_cursor_manager.h"
+#include "game/core/game_state/event_sound_player.h"
 #include "game/core/game_state/game.h"
 #include "game/core/game_state/game_persistence.h"
 #include "game/core/game_state/playable_game.h"
@@ -148,6 +149,11 @@ std::unique_ptr<HOG::IAppState> GameApplication::makeGame() {
 
 std::unique_ptr<HOG::IAppState> GameApplication::makeAuthorsMovie() { return std::make_unique<HOG::AuthorsMovie>(); }
 
-std::unique_ptr<HOG::IGamePart> GameApplication::makeEventSoundPlayer() { return nullptr; }
+std::unique_ptr<HOG::IGamePart> GameApplication::makeEventSoundPlayer() {
+    auto player = std::make_unique<HOG::EventSoundPlayer>();
+    // Without its settings the game still runs, only silent on its events.
+    player->load();
+    return player;
+}
 
 std::unique_ptr<HOG::IAppState> GameApplication::makeLogoState() { return std::make_unique<HOG::LogoGameState>(); }
