@@ -7,6 +7,7 @@
 #include "animationeditor/scene_node.h"
 #include "files/xml_data_reader.h"
 #include "game/core/app_state_manager.h"
+#include "game/core/menu_music.h"
 #include "input/input_manager_win_mac.h"
 #include "platform/sdl/keyboard.h"
 #include "script/lex_binder.h"
@@ -19,7 +20,6 @@ namespace HOG {
 namespace {
 
 constexpr char kAction[] = "changeState";
-constexpr char kMenuSound[] = "menu_sound";
 
 bool isState(IAppState* state, const char* name) { return state && std::string(state->getName()) == name; }
 
@@ -86,18 +86,7 @@ void AuthorsMovie::onActivate() {
     QX::SoundManager* sounds = QX::SoundManager::instancePtr();
     if (!sounds) return;
     sounds->startFadeAll(0.0f, 1.0f, 3.0f);
-    unsigned int id = sounds->getSoundId(kMenuSound);
-    if (id == 0) {
-        // Music plays in group 1, so that going into the game stops it and the music volume rules it.
-        QX::SoundDesc desc;
-        desc.name = kMenuSound;
-        desc.priority = 1;
-        desc.volume = 1.0f;
-        desc.looped = true;
-        desc.group = 1;
-        id = sounds->loadSound(desc);
-    }
-    mMusicHandle = sounds->playSound(id);
+    mMusicHandle = playMenuMusic(*sounds);
 }
 
 void AuthorsMovie::onDeactivate() {

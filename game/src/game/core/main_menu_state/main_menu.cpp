@@ -18,6 +18,7 @@
 #include "game/core/main_menu_state/more_games_window.h"
 #include "game/core/main_menu_state/options_window.h"
 #include "game/core/main_menu_state/user_dialog.h"
+#include "game/core/menu_music.h"
 #include "script/lex_binder.h"
 #include "sound_system/sound_manager.h"
 #include "ui/ui_label.h"
@@ -29,7 +30,6 @@ namespace HOG {
 namespace {
 
 constexpr char kConfig[] = "main_menu_config_xml";
-constexpr char kMenuSound[] = "menu_sound";
 constexpr char kMenuScene[] = "main_menu_xml";
 
 bool isState(IAppState* state, const char* name) { return state && std::string(state->getName()) == name; }
@@ -247,18 +247,7 @@ void MainMenu::onDeactivate() {
 void MainMenu::startMusic() {
     QX::SoundManager* sounds = QX::SoundManager::instancePtr();
     if (!sounds) return;
-    unsigned int id = sounds->getSoundId(kMenuSound);
-    if (id == 0) {
-        // Music plays in group 1: going into the game stops it there, and the music volume rules it.
-        QX::SoundDesc desc;
-        desc.name = kMenuSound;
-        desc.priority = 1;
-        desc.volume = 1.0f;
-        desc.looped = true;
-        desc.group = 1;
-        id = sounds->loadSound(desc);
-    }
-    sounds->playSound(id);
+    playMenuMusic(*sounds);
 }
 
 void MainMenu::update(float dt) {
