@@ -57,7 +57,7 @@ public:
     bool isLocked() const override { return locked || time >= std::numeric_limits<float>::epsilon(); }
     void addLockTime(float seconds) override {
         record("addLockTime " + std::to_string(seconds));
-        if (std::isfinite(seconds)) time += seconds;
+        if (std::isfinite(time + seconds)) time += seconds;
     }
     float lockTime() const override { return time; }
     void setLockFlag(bool value) override {

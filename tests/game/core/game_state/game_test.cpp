@@ -81,6 +81,13 @@ TEST_F(GameTest, TheLockHoldsFromEpsilonAndIgnoresNonFiniteAdditions) {
         EXPECT_EQ(game().lockTime(), 0.0f);
         EXPECT_TRUE(w.log.contains("WARNING: Game::addLockTime")) << bad;
     }
+    // Each finite, their sum not.
+    const float huge = std::numeric_limits<float>::max();
+    game().addLockTime(huge);
+    w.log.clear();
+    game().addLockTime(huge);
+    EXPECT_EQ(game().lockTime(), huge);
+    EXPECT_TRUE(w.log.contains("WARNING: Game::addLockTime"));
     game().setLockFlag(true);
     EXPECT_TRUE(game().isLocked());
 }

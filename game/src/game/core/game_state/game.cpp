@@ -390,8 +390,15 @@ void Game::addLockTime(float seconds) {
                 static_cast<double>(seconds));
         return;
     }
+    // Two huge delays can add up past the largest float: that sum would lock the game for good too.
+    const float sum = mLockTime + seconds;
+    if (!std::isfinite(sum)) {
+        QX::log("WARNING: Game::addLockTime ignored a lock time that is not a number: %f",
+                static_cast<double>(sum));
+        return;
+    }
     // A negative delay shortens the lock; the countdown brings it back to 0.
-    mLockTime += seconds;
+    mLockTime = sum;
 }
 
 // ---- the player ----

@@ -13,7 +13,7 @@ namespace HOG {
 
 class GameLuaState;
 class GameViewAccess;
-struct Profile;
+class Profile;
 class View;
 class ViewEffect;
 class ViewFactory;

@@ -15,7 +15,7 @@ class GameMessageDispatcher;
 class GameTaskManager;
 class IBaseAreaTrigger;
 class InventoryItem;
-struct Profile;
+class Profile;
 class View;
 struct InputSnapshot;
 
