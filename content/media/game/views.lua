@@ -37,6 +37,11 @@ end
 function __Generated_L2AT4_onClick() acted(2, 4) end
 
 
+-- The garden behind the first location: its flower bed answers a click.
+function __Generated_L4_onActivate() end
+function __Generated_L4_onDeactivate() end
+function __Generated_L4AT2_onClick() acted(4, 2) end
+
 function __Generated_L3_onActivate() end
 function __Generated_L3_onDeactivate() end
 function __Generated_L3AT1_onClick()

@@ -11,6 +11,12 @@ location02_background = {
     Size = { 1680, 1050 },
 }
 
+garden_background = {
+    Image0 = "garden_png",
+    Pos = { 0, 0 },
+    Size = { 1680, 1050 },
+}
+
 closeup01_background = {
     Image0 = "closeup01_png",
     Pos = { 0, 0 },

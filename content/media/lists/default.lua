@@ -54,6 +54,7 @@ filelist = {
     { name = "location01_png", filename = "/game/location01.png" },
     { name = "location02_png", filename = "/game/location02.png" },
     { name = "closeup01_png", filename = "/game/closeup01.png" },
+    { name = "garden_png", filename = "/game/garden.png" },
     { name = "inventory_items_xml", filename = "/game/inventory_items.xml" },
     { name = "demo_key_png", filename = "/game/demo_key.png" },
     { name = "event_sound_player_xml", filename = "/settings/event_sound_player.xml" },

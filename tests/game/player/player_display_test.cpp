@@ -163,21 +163,22 @@ const std::vector<ScriptCase> kCases = {
       // location01: its evening sky above, its wooden floor below.
       {"game", {{840, 60, 41, 52, 102, 16}, {100, 100, 46, 55, 106, 16}, {1500, 900, 66, 44, 28, 16}}}}},
     {"exit_from_menu.txt", {{"exit_question", {{580, 400, 27, 25, 59, 16}, {760, 580, 93, 62, 34, 24}, kMoon}}}},
+    {"slice.txt",
+     // location01 with the garden gate's sky at the left; the garden's sky, lawn, gate and a red flower;
+     // the hall's green wall behind the cupboard; the credits' dark backdrop.
+     {{"slice_hall", {{840, 60, 41, 52, 102, 16}, {1500, 900, 66, 44, 28, 16}, {105, 510, 128, 176, 224, 16}}},
+      {"slice_garden",
+       {{840, 60, 136, 182, 226, 16},
+        {100, 900, 57, 113, 41, 16},
+        {1575, 300, 138, 106, 72, 16},
+        {656, 800, 224, 64, 96, 16}}},
+      {"slice_key", {{1500, 300, 75, 113, 68, 16}}},
+      {"slice_credits", {{100, 100, 16, 18, 40, 16}, {20, 1000, 47, 31, 70, 16}}}}},
 };
 
-void PrintTo(const ScriptCase& c, std::ostream* os) { *os << c.script; }
-
-class PlayerDisplayTest : public ::testing::TestWithParam<ScriptCase> {};
-
-TEST_P(PlayerDisplayTest, PlaysTheScriptAndShowsTheScreens) {
-    ASSERT_EQ(access(kProgram.c_str(), X_OK), 0) << kProgram;
-    const ScriptCase& c = GetParam();
-    QXTest::TempDir dir;
-    const int status = play(dir, kScripts + c.script);
-    const std::string report = slurp(dir.file("report.txt"));
-    ASSERT_EQ(status, 0) << "-1: no end in time, -3: no display\n" << report << slurp(dir.file("stderr.txt"));
-    ASSERT_EQ(report.rfind("PASS", 0), 0u) << report;
-    for (const Shot& shot : c.shots) {
+// Each shot's probed pixels against their colours.
+void checkShots(const QXTest::TempDir& dir, const std::vector<Shot>& shots) {
+    for (const Shot& shot : shots) {
         SCOPED_TRACE(shot.name);
         std::vector<uint8_t> rgba;
         uint32_t width = 0, height = 0;
@@ -199,6 +200,21 @@ TEST_P(PlayerDisplayTest, PlaysTheScriptAndShowsTheScreens) {
     }
 }
 
+void PrintTo(const ScriptCase& c, std::ostream* os) { *os << c.script; }
+
+class PlayerDisplayTest : public ::testing::TestWithParam<ScriptCase> {};
+
+TEST_P(PlayerDisplayTest, PlaysTheScriptAndShowsTheScreens) {
+    ASSERT_EQ(access(kProgram.c_str(), X_OK), 0) << kProgram;
+    const ScriptCase& c = GetParam();
+    QXTest::TempDir dir;
+    const int status = play(dir, kScripts + c.script);
+    const std::string report = slurp(dir.file("report.txt"));
+    ASSERT_EQ(status, 0) << "-1: no end in time, -3: no display\n" << report << slurp(dir.file("stderr.txt"));
+    ASSERT_EQ(report.rfind("PASS", 0), 0u) << report;
+    checkShots(dir, c.shots);
+}
+
 INSTANTIATE_TEST_SUITE_P(Scripts, PlayerDisplayTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<ScriptCase>& info) {
                              std::string name = info.param.script;
@@ -208,6 +224,28 @@ INSTANTIATE_TEST_SUITE_P(Scripts, PlayerDisplayTest, ::testing::ValuesIn(kCases)
                                  if (ch != '_') out += ch;
                              return out;
                          });
+
+// A game saved on the way out is found again: the first run takes the key in the hall and the
+// program quits; the second, over the same home, enters the game in the hall with the key held and
+// ends the story with it.
+TEST(PlayerSaveLoadDisplayTest, TheSecondRunFindsTheViewAndTheItemTheFirstLeft) {
+    ASSERT_EQ(access(kProgram.c_str(), X_OK), 0) << kProgram;
+    QXTest::TempDir dir;
+    // The hall's green wall and the cupboard's dark inside.
+    const std::vector<Probe> hall = {{1500, 300, 75, 113, 68, 16}, {840, 600, 41, 56, 63, 16}};
+    const struct {
+        const char* script;
+        const char* shot;
+    } runs[] = {{"save_progress.txt", "saved_hall"}, {"load_progress.txt", "loaded_hall"}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.script);
+        const int status = play(dir, kScripts + run.script);
+        const std::string report = slurp(dir.file("report.txt"));
+        ASSERT_EQ(status, 0) << report << slurp(dir.file("stderr.txt"));
+        ASSERT_EQ(report.rfind("PASS", 0), 0u) << report;
+        checkShots(dir, {{run.shot, hall}});
+    }
+}
 
 // A wait that is never met ends the program with 3 and says what it waited for; a script that cannot
 // be parsed ends the start with 3 and says which line.

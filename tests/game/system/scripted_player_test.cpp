@@ -41,6 +41,7 @@ TEST(PlayerScriptTest, ParsesEachStep) {
         {"wait state MainMenu 5s", Kind::WaitState, {}, "MainMenu", 5},
         {"wait widget selectdif_window 250ms", Kind::WaitWidget, {}, "selectdif_window", 0.25},
         {"wait view location01", Kind::WaitView, {}, "location01", 10},
+        {"wait item demo_key 2s", Kind::WaitItem, {}, "demo_key", 2},
         {"wait exit 3", Kind::WaitExit, {}, "", 3},
         {"shot main-menu_1", Kind::Shot, {}, "main-menu_1", 0},
         {"sleep 1.5s", Kind::Sleep, {}, "", 1.5},
@@ -100,6 +101,7 @@ protected:
         q.currentState = [this] { return state; };
         q.widgetShown = [this](const std::string& name) { return name == widget; };
         if (withViews) q.viewActive = [this](const std::string& name) { return name == view; };
+        q.itemHeld = [this](const std::string& name) { return name == item; };
         q.virtualToWindow = [](QX::Vector2i p) { return QX::Vector2i{p.x / 2, p.y / 2}; };
         q.grabScreen = [this](std::vector<uint32_t>& pixels, int& width, int& height) {
             if (!screenReadable) return false;
@@ -126,6 +128,7 @@ protected:
     std::string state = "LogoGameState";
     std::string widget;
     std::string view;
+    std::string item;
     bool screenReadable = true;
     int quits = 0;
     // With game steps, a sleep counts the game time the frames advanced by, not the clock.
@@ -227,6 +230,28 @@ TEST_F(ScriptedPlayerTest, AWaitForAViewIsSkippedOnlyWhereTheContentHasNone) {
     EXPECT_TRUE(with->failed());
     EXPECT_EQ(with->message(),
               "line 1: timed out after 1 s waiting for view 'location01' (the state is 'LogoGameState')");
+}
+
+TEST_F(ScriptedPlayerTest, AWaitForAnItemEndsWhenThatItemIsHeldAndTimesOutOtherwise) {
+    auto player = make("wait item demo_key 1s\n");
+    player->advance();
+    item = "other_item";
+    player->advance();
+    EXPECT_FALSE(player->finished());
+    item = "demo_key";
+    player->advance();
+    player->advance();
+    EXPECT_TRUE(player->finished());
+    EXPECT_FALSE(player->failed());
+
+    item.clear();
+    auto never = make("wait item demo_key 1s\n");
+    never->advance();
+    clock += std::chrono::seconds(2);
+    never->advance();
+    EXPECT_TRUE(never->failed());
+    EXPECT_EQ(never->message(),
+              "line 1: timed out after 1 s waiting for item 'demo_key' (the state is 'LogoGameState')");
 }
 
 TEST_F(ScriptedPlayerTest, ASleepCountsTheGamesTimeWhereTheProgramGivesIt) {

@@ -79,6 +79,10 @@ void GameApplication::init() {
 
 void GameApplication::onShutdown() {
     if (HOG::AppStateManager* states = HOG::AppStateManager::instancePtr()) states->clearStates();
+    // Leaving the game saved under the current profile; the list names that profile, so it is written
+    // on every way out (a signal or a scripted end as well as the window or the menu's Exit), else the
+    // next start does not find the player and their save.
+    if (mProfiles) mProfiles->saveProfileList();
     // The game is gone with the states; its saves go after it.
     mPersistence.reset();
     mProfiles.reset();

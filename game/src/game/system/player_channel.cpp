@@ -13,6 +13,7 @@
 #include "game/core/app_state_manager.h"
 #include "game/core/game_application.h"
 #include "game/core/game_state/game.h"
+#include "game/core/game_state/inventory.h"
 #include "game/core/game_state/view.h"
 #include "platform/gl/gl_render_device.h"
 #include "render/render_system_dx8.h"
@@ -51,6 +52,12 @@ bool viewActive(const std::string& name) {
     if (!game || currentStateName() != game->getName()) return false;
     View* view = game->getActiveView();
     return view && view->nameText() == name;
+}
+
+bool itemHeld(const std::string& name) {
+    Game* game = Game::instancePtr();
+    if (!game || currentStateName() != game->getName()) return false;
+    return game->inventory().isItemPresent(name);
 }
 
 QX::Vector2i virtualToWindow(QX::Vector2i point) {
@@ -123,6 +130,7 @@ std::unique_ptr<ScriptedPlayer> startScriptedPlayer(GameApplication& app, std::s
     // Views are waited for only where the content has a view list.
     if (QX::FileSystem* files = QX::FileSystem::instancePtr(); files && files->openFile("views_xml"))
         queries.viewActive = viewActive;
+    queries.itemHeld = itemHeld;
     queries.virtualToWindow = virtualToWindow;
     queries.grabScreen = grabScreen;
     queries.quit = [&app] { app.quitRequested = true; };

@@ -127,6 +127,8 @@ bool parsePlayerScript(const std::string& source, std::vector<PlayerStep>& steps
                 step.kind = PlayerStep::Kind::WaitWidget;
             else if (args[0] == "view")
                 step.kind = PlayerStep::Kind::WaitView;
+            else if (args[0] == "item")
+                step.kind = PlayerStep::Kind::WaitItem;
             else
                 return error = where + "wait for state, widget or view", false;
             step.text = args[1];
@@ -291,6 +293,11 @@ void ScriptedPlayer::advance() {
                 next();
             }
             break;
+        case PlayerStep::Kind::WaitItem: {
+            const bool met = mQueries.itemHeld && mQueries.itemHeld(step.text);
+            if (waitFor(met, "item '" + step.text + "'")) next();
+            break;
+        }
         case PlayerStep::Kind::WaitExit:
             waitFor(false, "the program to end");
             break;

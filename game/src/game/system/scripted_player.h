@@ -16,7 +16,7 @@
 namespace HOG {
 
 struct PlayerStep {
-    enum class Kind { Click, Drag, Key, Type, WaitState, WaitWidget, WaitView, WaitExit, Shot, Sleep };
+    enum class Kind { Click, Drag, Key, Type, WaitState, WaitWidget, WaitView, WaitItem, WaitExit, Shot, Sleep };
     Kind kind = Kind::Sleep;
     int line = 0;
     std::vector<int> numbers;  // the points of a click or a drag, in virtual-screen pixels
@@ -33,6 +33,8 @@ struct PlayerQueries {
     std::function<bool(const std::string&)> widgetShown;
     // Empty while the content has no views: a wait for a view is then skipped.
     std::function<bool(const std::string&)> viewActive;
+    // Whether the game's inventory holds an item of that name.
+    std::function<bool(const std::string&)> itemHeld;
     std::function<QX::Vector2i(QX::Vector2i)> virtualToWindow;
     // The virtual screen as drawn this frame, 0xAARRGGBB rows from the top; false when it cannot be read.
     std::function<bool(std::vector<uint32_t>& pixels, int& width, int& height)> grabScreen;

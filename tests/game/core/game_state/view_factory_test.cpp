@@ -349,7 +349,7 @@ protected:
 };
 
 TEST_F(DemoViewListTest, EveryViewTriggerAndNeighbourIsAsWritten) {
-    ASSERT_EQ(factory.views().size(), 3u);
+    ASSERT_EQ(factory.views().size(), 4u);
     const struct {
         const char* name;
         int32_t id;
@@ -360,10 +360,11 @@ TEST_F(DemoViewListTest, EveryViewTriggerAndNeighbourIsAsWritten) {
         {"location01",
          1,
          false,
-         {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 2}, {6, 2}, {7, 4}, {8, 0}, {9, 0}, {10, 0}},
-         {"location02", "closeup01"}},
+         {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 2}, {6, 2}, {7, 4}, {8, 0}, {9, 0}, {10, 0}, {11, 2}},
+         {"location02", "closeup01", "garden"}},
         {"location02", 2, false, {{1, 2}, {2, 1}, {3, 3}, {4, 5}}, {"location01"}},
         {"closeup01", 3, true, {{1, 0}, {2, 3}}, {"location01"}},
+        {"garden", 4, false, {{1, 2}, {2, 0}}, {"location01"}},
     };
     for (size_t k = 0; k < std::size(views); ++k) {
         SCOPED_TRACE(views[k].name);
