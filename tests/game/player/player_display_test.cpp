@@ -163,6 +163,11 @@ const std::vector<ScriptCase> kCases = {
       // location01: its evening sky above, its wooden floor below.
       {"game", {{840, 60, 41, 52, 102, 16}, {100, 100, 46, 55, 106, 16}, {1500, 900, 66, 44, 28, 16}}}}},
     {"exit_from_menu.txt", {{"exit_question", {{580, 400, 27, 25, 59, 16}, {760, 580, 93, 62, 34, 24}, kMoon}}}},
+    // The in-game menu's panel and buttons over the shaded floor of location01, then the menu again.
+    {"game_and_back.txt",
+     {{"in_game_menu", {{580, 400, 27, 25, 59, 16}, {625, 600, 93, 62, 34, 24}, {870, 600, 93, 62, 34, 24},
+                        {1500, 900, 26, 18, 11, 16}}},
+      {"back_in_menu", {kSky, kMoon, kPlayButton}}}},
 };
 
 void PrintTo(const ScriptCase& c, std::ostream* os) { *os << c.script; }
