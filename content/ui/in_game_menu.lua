@@ -1,9 +1,13 @@
 -- The pause window of play: back to the game or out to the main menu, on a short panel in the middle of
 -- the screen over a shade. Hidden until the game opens it. A stand-in until the options come in.
+local function fade(id, value)
+    return { { target = id, property = "transparency", value = value, duration = 0.25 } }
+end
+
+-- Every widget fades in when shown and out when hidden, so "Resume" takes the window off the screen.
 local function faded(t)
-    t.states = t.states or {
-        { id = "onIdle", propertyChanges = { { target = t.id, property = "transparency", value = 1, duration = 0.25 } } },
-    }
+    t.states = t.states or { { id = "onIdle", propertyChanges = fade(t.id, 1) } }
+    t.states[#t.states + 1] = { id = "onHide", propertyChanges = fade(t.id, 0) }
     for _, child in ipairs(t.childs or {}) do faded(child) end
     return t
 end
@@ -21,8 +25,7 @@ in_game_menu = faded({
     childs = {
         { id = "shade", class = "UISprite", imagename = "ui_sprites_lua", tablename = "shade",
           position = { -560, -385 }, size = { 1680, 1050 },
-          states = { { id = "onIdle", propertyChanges = {
-              { target = "shade", property = "transparency", value = 0.6, duration = 0.25 } } } } },
+          states = { { id = "onIdle", propertyChanges = fade("shade", 0.6) } } },
         { id = "panel", class = "UISprite", imagename = "ui_sprites_lua", tablename = "panel", size = { 560, 260 } },
         { id = "title", class = "UILabel", position = { 20, 50 }, size = { 520, 60 }, text = "#in_game_menu_title",
           fontPreset = "font_presets_lua:menuItem", color = { 240, 220, 180, 255 } },

@@ -163,10 +163,16 @@ const std::vector<ScriptCase> kCases = {
       // location01: its evening sky above, its wooden floor below.
       {"game", {{840, 60, 41, 52, 102, 16}, {100, 100, 46, 55, 106, 16}, {1500, 900, 66, 44, 28, 16}}}}},
     {"exit_from_menu.txt", {{"exit_question", {{580, 400, 27, 25, 59, 16}, {760, 580, 93, 62, 34, 24}, kMoon}}}},
-    // The in-game menu's panel and buttons over the shaded floor of location01, then the menu again.
+    // The in-game menu's panel and buttons over the shaded floor of location01, the game resumed, then
+    // the menu again.
     {"game_and_back.txt",
-     {{"in_game_menu", {{580, 400, 27, 25, 59, 16}, {625, 600, 93, 62, 34, 24}, {870, 600, 93, 62, 34, 24},
-                        {1500, 900, 26, 18, 11, 16}}},
+     {{"in_game_menu",
+       {{580, 400, 27, 25, 59, 16},
+        {625, 600, 93, 62, 34, 24},
+        {870, 600, 93, 62, 34, 24},
+        {1500, 900, 26, 18, 11, 16}}},
+      // Resumed: location01 as it was, its floor no longer shaded.
+      {"resumed", {{840, 60, 41, 52, 102, 16}, {580, 400, 90, 70, 130, 16}, {1500, 900, 66, 44, 28, 16}}},
       {"back_in_menu", {kSky, kMoon, kPlayButton}}}},
 };
 
