@@ -14,4 +14,5 @@ windows = {
     { file = "enter_name_ui", table = "FirstEnterProfileName", view = 0 },
     { file = "info_message_ui", table = "InfoMessageBox", view = 0 },
     { file = "more_games_window_ui", table = "more_games_window", view = 0 },
+    { file = "in_game_menu_ui", table = "in_game_menu", view = 0 },
 }

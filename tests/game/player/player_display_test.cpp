@@ -174,6 +174,17 @@ const std::vector<ScriptCase> kCases = {
         {656, 800, 224, 64, 96, 16}}},
       {"slice_key", {{1500, 300, 75, 113, 68, 16}}},
       {"slice_credits", {{100, 100, 16, 18, 40, 16}, {20, 1000, 47, 31, 70, 16}}}}},
+    // The in-game menu's panel and buttons over the shaded floor of location01, the game resumed, then
+    // the menu again.
+    {"game_and_back.txt",
+     {{"in_game_menu",
+       {{580, 400, 27, 25, 59, 16},
+        {625, 600, 93, 62, 34, 24},
+        {870, 600, 93, 62, 34, 24},
+        {1500, 900, 26, 18, 11, 16}}},
+      // Resumed: location01 as it was, its floor no longer shaded.
+      {"resumed", {{840, 60, 41, 52, 102, 16}, {580, 400, 90, 70, 130, 16}, {1500, 900, 66, 44, 28, 16}}},
+      {"back_in_menu", {kSky, kMoon, kPlayButton}}}},
 };
 
 // Each shot's probed pixels against their colours.

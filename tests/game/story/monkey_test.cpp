@@ -63,6 +63,13 @@ bool putOnView(StoryWorld& w, const std::string& view) {
 TEST(MonkeyTest, TenThousandRandomFramesOverEveryViewLeaveNothingBehind) {
     StoryWorld w;
     w.enterGame();
+    // The in-game menu's "Main menu" lets the monkey reach the main menu; its first visit loads what
+    // the menu keeps from then on, so the counts are compared from after one trip there and back.
+    w.game().inGameUI().menuClicked();
+    w.frames(30);
+    w.game().inGameUI().menu().exitGame();
+    w.frames(60);
+    EXPECT_EQ(w.stateName(), "MainMenu");
     std::mt19937 random(20261227u);
     int frames = 0;
     StoryWorld::LiveCounts afterFirstPass;

@@ -1,10 +1,20 @@
 // The in-game menu: resume, options and exit to the main menu. While it is open the game is locked
 // and views do not change. Stands in until the game features are built: opening and closing with
-// their messages, the lock and the view-change lock are real; the window is recorded.
+// their messages, the lock, the view-change lock and a small window with "Resume" and "Main menu"
+// are real; the options are recorded.
 #pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "game/core/game_state/feature_game_links.h"
 #include "game/core/game_state/game_message_dispatcher.h"
+
+namespace QX {
+class ILexBinder;
+class UIWidget;
+}  // namespace QX
 
 namespace HOG {
 
@@ -13,8 +23,22 @@ public:
     explicit InGameMenu(FeatureGameLinks links = {});
     ~InGameMenu() override;
 
+    static constexpr const char* kUiFile = "in_game_menu_ui";
+    static constexpr const char* kUiTable = "in_game_menu";
+    // The actions the window's buttons call.
+    static constexpr const char* kHideAction = "hideWindow";
+    static constexpr const char* kOptionsAction = "showOptions";
+    static constexpr const char* kExitAction = "exitGame";
+
+    InGameMenu(const InGameMenu&) = delete;
+    InGameMenu& operator=(const InGameMenu&) = delete;
+
     void loadConfig();
+    // Binds the actions and loads the window hidden (package "default"). Without a UI manager or
+    // with a window that does not load the menu still opens and closes, with nothing shown.
     void load();
+    // Draws the window while it is shown or fading out.
+    void render();
     void onGameMessage(const GameMessage& message) override;
 
     // Shows the window on top, locks the game, broadcasts message 25 and raises the view-change
@@ -29,14 +53,19 @@ public:
 
     bool isShown() const { return mShown; }
     bool isLoaded() const { return mLoaded; }
+    QX::UIWidget* window() const { return mWindow; }
 
 private:
     // To every listener: nobody is named as the sender.
     void sendToAll(GameMessageType type);
+    void bindAction(const char* name, void (InGameMenu::*method)());
+    void unbindActions();
 
     FeatureGameLinks mLinks;
     bool mLoaded = false;
     bool mShown = false;
+    QX::UIWidget* mWindow = nullptr;  // a root of the UI manager
+    std::vector<std::pair<std::string, const QX::ILexBinder*>> mActions;
 };
 
 }  // namespace HOG

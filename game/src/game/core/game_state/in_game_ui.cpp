@@ -50,6 +50,7 @@ void InGameUI::render() {
     mAmulets->render();
     mNotebook->render();
     mHints->renderRibbons();
+    mMenu->render();
 }
 
 bool InGameUI::handleInput(const InputSnapshot& input) {
