@@ -14,6 +14,7 @@
 #include "files/config_manager.h"
 #include "support/memory_file_reader.h"
 #include "support/test_support.h"
+#include "support/scoped_env.h"
 
 namespace {
 
@@ -312,31 +313,9 @@ TEST(FileSystem, LoadFileListsWithoutDirectoriesLeavesTheMap) {
     EXPECT_FALSE(fs.hasFile("en", "config"));
 }
 
-// Sets an environment variable for one test and restores it afterwards.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : mName(name) {
-        if (const char* old = std::getenv(name)) mOld = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (mOld)
-            setenv(mName, mOld->c_str(), 1);
-        else
-            unsetenv(mName);
-    }
-
-private:
-    const char* mName;
-    std::optional<std::string> mOld;
-};
-
 TEST(UserDataPath, BuildsAndCreatesEveryLevelUnderTheDataHome) {
     QXTest::TempDir dir;
-    ScopedEnv xdg("XDG_DATA_HOME", dir.path().c_str());
+    QXTest::ScopedEnv xdg("XDG_DATA_HOME", dir.path().c_str());
     const std::string path = QX::buildUserDataPath("Pellmora");
     EXPECT_EQ(path, dir.path() + "/CrenvikEntertainment/Tovarne/Pellmora/");
     EXPECT_TRUE(std::filesystem::is_directory(path));
@@ -345,8 +324,8 @@ TEST(UserDataPath, BuildsAndCreatesEveryLevelUnderTheDataHome) {
 
 TEST(UserDataPath, FallsBackToTheHomeFolderAndCreatesIt) {
     QXTest::TempDir dir;
-    ScopedEnv xdg("XDG_DATA_HOME", "relative/ignored");
-    ScopedEnv home("HOME", dir.path().c_str());
+    QXTest::ScopedEnv xdg("XDG_DATA_HOME", "relative/ignored");
+    QXTest::ScopedEnv home("HOME", dir.path().c_str());
     const std::string path = QX::buildUserDataPath("Pellmora");
     EXPECT_EQ(path, dir.path() + "/.local/share/CrenvikEntertainment/Tovarne/Pellmora/");
     EXPECT_TRUE(std::filesystem::is_directory(path));
@@ -356,13 +335,13 @@ TEST(UserDataPath, FallsBackToTheHomeFolderAndCreatesIt) {
 
 TEST(UserDataPath, GivesAnEmptyPathWhenNoFolderCanBeHad) {
     {
-        ScopedEnv xdg("XDG_DATA_HOME", nullptr);
-        ScopedEnv home("HOME", nullptr);
+        QXTest::ScopedEnv xdg("XDG_DATA_HOME", nullptr);
+        QXTest::ScopedEnv home("HOME", nullptr);
         EXPECT_EQ(QX::buildUserDataPath("Pellmora"), "");
     }
     QXTest::TempDir dir;
     std::ofstream(dir.file("CrenvikEntertainment")) << "a file in the way";
-    ScopedEnv xdg("XDG_DATA_HOME", dir.path().c_str());
+    QXTest::ScopedEnv xdg("XDG_DATA_HOME", dir.path().c_str());
     EXPECT_EQ(QX::buildUserDataPath("Pellmora"), "");
 }
 

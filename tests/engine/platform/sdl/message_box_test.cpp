@@ -1,5 +1,6 @@
 // Message boxes without a display: scripted answers, the headless answer and the text on standard error.
 #include "platform/sdl/message_box.h"
+#include "support/scoped_env.h"
 
 #include <gtest/gtest.h>
 
@@ -14,30 +15,6 @@ using QX::Platform::MessageBoxAnswer;
 using QX::Platform::MessageBoxButtons;
 using QX::Platform::MessageBoxIcon;
 
-// Sets or clears a variable for the scope and puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : mName(name) {
-        if (const char* old = std::getenv(name)) mOld = old;
-        if (value) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (mOld) {
-            setenv(mName, mOld->c_str(), 1);
-        } else {
-            unsetenv(mName);
-        }
-    }
-
-private:
-    const char* mName;
-    std::optional<std::string> mOld;
-};
-
 TEST(MessageBoxTest, AnswersComeFromTheScriptOrAreOk) {
     struct Case {
         const char* script;
@@ -51,10 +28,10 @@ TEST(MessageBoxTest, AnswersComeFromTheScriptOrAreOk) {
         {"cancel", MessageBoxButtons::Ok, MessageBoxAnswer::Ok},       // a box with OK only has no Cancel
         {nullptr, MessageBoxButtons::OkCancel, MessageBoxAnswer::Ok},  // no dialogs: OK
     };
-    ScopedEnv noDialogs("QX_NO_DIALOGS", "1");
+    QXTest::ScopedEnv noDialogs("QX_NO_DIALOGS", "1");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script ? c.script : "(none)");
-        ScopedEnv script("QX_MSGBOX_ANSWER", c.script);
+        QXTest::ScopedEnv script("QX_MSGBOX_ANSWER", c.script);
         testing::internal::CaptureStderr();
         const MessageBoxAnswer answer =
             QX::Platform::showMessageBox("A title", "first line\nsecond line", c.buttons, MessageBoxIcon::Error);
@@ -66,8 +43,8 @@ TEST(MessageBoxTest, AnswersComeFromTheScriptOrAreOk) {
 // SDL wants boxes without a parent on the main thread only: elsewhere the box never shows, even with
 // dialogs allowed and a display present.
 TEST(MessageBoxTest, OffTheMainThreadTheTextGoesToStandardError) {
-    ScopedEnv dialogs("QX_NO_DIALOGS", nullptr);
-    ScopedEnv script("QX_MSGBOX_ANSWER", nullptr);
+    QXTest::ScopedEnv dialogs("QX_NO_DIALOGS", nullptr);
+    QXTest::ScopedEnv script("QX_MSGBOX_ANSWER", nullptr);
     MessageBoxAnswer answer = MessageBoxAnswer::Cancel;
     testing::internal::CaptureStderr();
     std::thread([&] {

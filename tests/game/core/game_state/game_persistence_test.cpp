@@ -15,26 +15,10 @@
 #include "game/core/game_state/profile.h"
 #include "game/core/game_state/profile_system.h"
 #include "game/core/game_state/tutorial.h"
+#include "support/scoped_env.h"
 
 namespace HOG::Testing {
 namespace {
-
-class ScopedDataHome {
-public:
-    explicit ScopedDataHome(const std::string& path) {
-        if (const char* old = std::getenv("XDG_DATA_HOME")) mOld = old;
-        setenv("XDG_DATA_HOME", path.c_str(), 1);
-    }
-    ~ScopedDataHome() {
-        if (mOld)
-            setenv("XDG_DATA_HOME", mOld->c_str(), 1);
-        else
-            unsetenv("XDG_DATA_HOME");
-    }
-
-private:
-    std::optional<std::string> mOld;
-};
 
 // Counts the locks taken and released around a save or load.
 class LockingStreamer : public ViewStreamerControl {
@@ -69,7 +53,7 @@ protected:
     size_t count(const std::string& line) const { return size_t(std::count(w.journal.begin(), w.journal.end(), line)); }
 
     QXTest::TempDir dir;
-    ScopedDataHome home{dir.path()};
+    QXTest::ScopedEnv home{"XDG_DATA_HOME", dir.path().c_str()};
     ProfileSystem profiles;
     GameSavePersistence persistence{profiles};
     GameTestWorld w;

@@ -19,31 +19,11 @@
 #include "platform/posix/user_file.h"
 #include "support/sound_world.h"
 #include "support/test_support.h"
+#include "support/scoped_env.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : mName(name) {
-        if (const char* old = std::getenv(name)) mOld = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (mOld)
-            setenv(mName, mOld->c_str(), 1);
-        else
-            unsetenv(mName);
-    }
-
-private:
-    const char* mName;
-    std::optional<std::string> mOld;
-};
 
 Bytes slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -68,7 +48,7 @@ protected:
     void touch(const std::string& name) const { put(folder() + name, {1, 2, 3}); }
 
     QXTest::TempDir mDir;
-    ScopedEnv mData{"XDG_DATA_HOME", mDir.path().c_str()};
+    QXTest::ScopedEnv mData{"XDG_DATA_HOME", mDir.path().c_str()};
     QXTest::LogCapture mLog;
 };
 
@@ -502,8 +482,8 @@ TEST_F(ProfileSystemTest, AFailedWriteReportsAndKeepsTheOldFiles) {
 }
 
 TEST_F(ProfileSystemTest, WithoutAUserFolderEverythingFailsQuietly) {
-    ScopedEnv noData("XDG_DATA_HOME", nullptr);
-    ScopedEnv noHome("HOME", nullptr);
+    QXTest::ScopedEnv noData("XDG_DATA_HOME", nullptr);
+    QXTest::ScopedEnv noHome("HOME", nullptr);
     HOG::ProfileSystem profiles;
     ASSERT_TRUE(profiles.createProfile(u"Ann"));
     EXPECT_FALSE(profiles.saveProfileList());

@@ -41,7 +41,7 @@ std::string currentState() {
 
 TEST(MainMenuFlowTest, LogosMenuPlayDifficultyGameAndExit) {
     QXTest::TempDir data;
-    menutest::ScopedDataHome home(data.path());
+    QXTest::ScopedEnv home("XDG_DATA_HOME", data.path().c_str());
     DemoApplication app;
     QXTest::FakeWindowSystem system;
     QX::MainWindow window(app, system);

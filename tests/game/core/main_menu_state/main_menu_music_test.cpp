@@ -44,7 +44,7 @@ struct MusicWorld {
     }
 
     QXTest::TempDir dataDir;
-    menutest::ScopedDataHome dataHome{dataDir.path()};
+    QXTest::ScopedEnv dataHome{"XDG_DATA_HOME", dataDir.path().c_str()};
     QXTest::SoundWorld sound;
     QX::LexBindedFunctionManager actions;
     HOG::ProfileSystem profiles;

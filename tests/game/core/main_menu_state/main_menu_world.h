@@ -14,27 +14,9 @@
 #include "game/core/game_state/profile_system.h"
 #include "game/core/main_menu_state/main_menu.h"
 #include "support/test_support.h"
+#include "support/scoped_env.h"
 
 namespace menutest {
-
-class ScopedDataHome {
-public:
-    explicit ScopedDataHome(const std::string& path) {
-        if (const char* old = std::getenv("XDG_DATA_HOME")) mOld = old;
-        setenv("XDG_DATA_HOME", path.c_str(), 1);
-    }
-    ~ScopedDataHome() {
-        if (mOld)
-            setenv("XDG_DATA_HOME", mOld->c_str(), 1);
-        else
-            unsetenv("XDG_DATA_HOME");
-    }
-    ScopedDataHome(const ScopedDataHome&) = delete;
-    ScopedDataHome& operator=(const ScopedDataHome&) = delete;
-
-private:
-    std::optional<std::string> mOld;
-};
 
 // The settings document with one field replaced (or none); an empty key leaves it whole.
 inline std::string menuConfig(const std::string& playAction = "mm_play") {
@@ -129,7 +111,7 @@ public:
     size_t rootCount() { return kinds.ui.roots().size(); }
 
     QXTest::TempDir dataDir;
-    ScopedDataHome dataHome{dataDir.path()};
+    QXTest::ScopedEnv dataHome{"XDG_DATA_HOME", dataDir.path().c_str()};
     uitest::KindsWorld kinds;
     HOG::ProfileSystem profiles;
     HOG::AppStateManager states;
