@@ -1,5 +1,6 @@
 // The sounds of game events (an item found, a view opened, the notebook turned...): per event type
-// the id of a loaded sound, or 0. One instance, made by the game application at start.
+// the id of a sound loaded into the sound manager (one reference each), or 0. One instance, made by
+// the game application at start.
 #pragma once
 
 #include <array>
@@ -33,11 +34,14 @@ public:
 
     // An empty table; the settings are read by load.
     EventSoundPlayer();
+    // Releases every sound of the table.
     ~EventSoundPlayer() override;
 
-    // Reads the settings document; false when it cannot be opened.
+    // Reads the settings document; false when it cannot be opened. Each named sound of a known type
+    // is found by name or loaded in the sounds' group; a later entry of a type replaces the earlier.
     bool load(const std::string& configName = kConfigName);
-    // Starts a new instance of the event's sound; nothing for a type without one.
+    // Starts a new instance of the event's sound (its handle is not kept); nothing for a type
+    // without one.
     void play(uint32_t type);
 
     // The sound id of the event type, 0 when none (or the type is out of range).

@@ -248,14 +248,12 @@ void Game::onActivate() {
     if (mSeams.persistence && mSeams.persistence->takeNewGameFlag()) {
         if (QX::VideoPlayer* movies = QX::VideoPlayer::instancePtr()) movies->addMovie(kIntroMovie);
     }
-    // Without tracks there is nothing to choose from.
-    if (mMusicPlayer->currentTrack < 0 && mMusicPlayer->trackCount > 0) mMusicPlayer->playRandomTrack();
+    // Music that still plays goes on; without tracks nothing starts.
+    if (mMusicPlayer->playingTrack < 0) mMusicPlayer->playRandomTrack();
 }
 
 void Game::onDeactivate() {
-    mMusicPlayer->stop();
-    mMusicPlayer->currentTrack = -1;
-    mMusicPlayer->playingTrack = -1;
+    mMusicPlayer->stopPlaying();
     if (mSeams.streamer) mSeams.streamer->pause();
 
     mInGameUI->notebook().setOpened(false);
@@ -336,15 +334,7 @@ void Game::playUpdate(float dt) {
         if (AE::ISceneNode* arrow = mTutorialMessageBox->arrowSceneNode()) arrow->update(dt);
     }
 
-    MusicPlayer& music = *mMusicPlayer;
-    music.checkTimer += dt;
-    if (music.checkTimer >= music.checkPeriod) {
-        music.checkTimer = 0.0f;
-        if (music.trackCount > 0 && (music.currentTrack < 0 || music.playingTrack != music.currentTrack)) {
-            music.stop();
-            music.playRandomTrack();
-        }
-    }
+    mMusicPlayer->update(dt);
 }
 
 void Game::cutSceneUpdate(float dt) {

@@ -1,6 +1,5 @@
-// The game's music: up to 16 tracks from "music_player_config_xml", one playing at a time, a new
-// random one chosen when it ends. Stands in until the game features are built: the slots, the
-// choice and its guards are real; loading and playing sounds are recorded.
+// The game's music: up to 16 tracks from "music_player_config_xml" in the music sound group, one
+// playing at a time, a new random one (never the same twice in a row) chosen when it has ended.
 #pragma once
 
 #include <array>
@@ -12,13 +11,16 @@ namespace HOG {
 class MusicPlayer {
 public:
     static constexpr uint32_t kMaxTracks = 16;
+    static constexpr int32_t kMusicGroup = 1;
     static constexpr const char* kConfigName = "music_player_config_xml";
 
     struct Track {
         std::array<char, 64> filename{};
         uint32_t played = 0;
-        uint32_t soundId = 0;
-        uint32_t instance = 0;
+        uint32_t soundId = 0;   // one reference on the sound manager's buffer, 0 when none
+        uint32_t instance = 0;  // handle of the playing instance
+        // The instance's serial: handles are reused, so the track knows the instance is still its own.
+        uint32_t serial = 0;
     };
 
     MusicPlayer() = default;
@@ -28,17 +30,26 @@ public:
 
     // Reads the settings once.
     void loadConfig();
-    // Appends a track by its file name; false when the 16 slots are in use.
+    // Appends a track by its file name (cut at 63 characters); false when the 16 slots are in use.
     bool addTrack(std::string_view fileName);
-    // Loads the track's sound when the index is in use.
+    // Loads the track's sound when the index is in use and it holds none.
     void loadSoundResource(int32_t index);
     // Starts the track; an index not in use does nothing.
     void playTrack(int32_t index);
     // Starts a random track other than the current one; nothing without tracks, and with one
     // track that track.
     void playRandomTrack();
-    // Releases every loaded track.
+    // The play frame's check: every checkPeriod seconds, a track that has ended is followed by
+    // another.
+    void update(float dt);
+    // Leaving the game state: the playing track is stopped and its slot cleared; currentTrack stays,
+    // so the next choice avoids it.
+    void stopPlaying();
+    // Stops the music and releases every loaded track.
     void stop();
+
+    // True while the track's own instance plays.
+    bool isTrackPlaying(int32_t index) const;
 
     bool loaded = false;
     std::array<Track, kMaxTracks> tracks{};
@@ -47,6 +58,12 @@ public:
     int32_t playingTrack = -1;
     float checkTimer = 0.0f;
     float checkPeriod = 2.0f;
+
+private:
+    bool inUse(int32_t index) const { return index >= 0 && static_cast<uint32_t>(index) < trackCount; }
+    bool ownsInstance(const Track& track) const;
+    // Stops the slot's instance, drops its reference and clears it.
+    void clearSlot(Track& track);
 };
 
 }  // namespace HOG

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "game/core/game_state/event_sound_player.h"
 #include "game/core/game_state/feature_call_journal.h"
 
 namespace HOG {
@@ -33,6 +34,8 @@ void NotebookUI::setOpened(bool opened) {
     // Told to every listener: nobody is named as the sender.
     GameMessage message(opened ? GameMessageType::NotebookOpened : GameMessageType::NotebookClosed);
     if (GameMessageDispatcher* bus = dispatcher()) bus->sendMessage(message);
+    if (EventSoundPlayer* sounds = EventSoundPlayer::instancePtr())
+        sounds->play(opened ? EventSoundPlayer::kNotebookOpened : EventSoundPlayer::kNotebookClosed);
 }
 
 void NotebookUI::clearRecords() { mRecords.clear(); }
