@@ -16,7 +16,9 @@
 #include "files/xml_data_reader.h"
 #include "game/core/game_state/event_sound_player.h"
 #include "game/core/game_state/game_test_world.h"
+#include "game/core/game_state/in_game_ui.h"
 #include "game/core/game_state/music_player.h"
+#include "game/core/game_state/notebook_ui.h"
 #include "sound_system/sound_manager.h"
 #include "support/memory_file_reader.h"
 #include "support/sound_world.h"
@@ -201,6 +203,37 @@ TEST_F(GameSoundsTest, QueuedEventsWaitWhileTheGameIsLocked) {
     EXPECT_TRUE(sounds->audibleHandles().empty());
     for (int f = 0; f < 5; ++f) game().update(0.1f);
     EXPECT_EQ(sounds->audibleHandles().size(), 1u);
+}
+
+TEST_F(GameSoundsTest, OpeningAndClosingTheNotebookPlayTheirSoundsAtOnce) {
+    Files files{{EventSoundPlayer::kConfigName,
+                 "<root><EventSoundPlayer><Sounds>"
+                 "<v0><eventType v='9'/><filename v='open_ogg'/><volume v='1'/></v0>"
+                 "<v1><eventType v='10'/><filename v='close_ogg'/><volume v='1'/></v1>"
+                 "</Sounds></EventSoundPlayer></root>"},
+                {"open_ogg", QXTest::oggTone(8192)},
+                {"close_ogg", QXTest::oggTone(8192)}};
+    makeGame(files);
+    makeEventSounds();
+    struct Case {
+        bool open;
+        const char* sound;
+    };
+    for (const Case& c : {Case{true, "open_ogg"}, Case{false, "close_ogg"}}) {
+        SCOPED_TRACE(c.sound);
+        for (int f = 0; f < 8; ++f) {
+            sounds->update();
+            render();
+        }
+        ASSERT_TRUE(sounds->audibleHandles().empty());
+        game().inGameUI().notebook().setOpened(c.open);
+        const std::vector<unsigned int> audible = sounds->audibleHandles();
+        ASSERT_EQ(audible.size(), 1u);
+        EXPECT_EQ(sounds->sound(audible[0])->buffer->name, c.sound);
+        // Already so: nothing more.
+        game().inGameUI().notebook().setOpened(c.open);
+        EXPECT_EQ(sounds->audibleHandles().size(), 1u);
+    }
 }
 
 // The demo's settings and sound cuts, read out of the built pack before the test world takes the
