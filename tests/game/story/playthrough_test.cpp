@@ -108,6 +108,8 @@ void openCupboardInHall(StoryWorld& w) {
     EXPECT_EQ(triggerOf(w, "location02", 2), "0/1");
     EXPECT_EQ(triggerOf(w, "location02", 3), "0/1");
     EXPECT_EQ(triggerOf(w, "location02", 4), "1/0");
+    // The spent box is gone from the shelf at once, not only at the hall's next visit.
+    EXPECT_EQ(nodeOfTop(w, "box"), "hidden");
 }
 
 void findTrowelInHall(StoryWorld& w) {
@@ -116,7 +118,8 @@ void findTrowelInHall(StoryWorld& w) {
     ASSERT_TRUE(w.runUntil([&] { return held(w, "demo_trowel"); }, 60)) << lastAction(w);
     EXPECT_EQ(storyStep(w), 2);
     EXPECT_EQ(triggerOf(w, "location02", 4), "0/1");
-    // Found: off the list and out of the picture, and the hall's only hidden object was the last.
+    // Found: off the list and out of the picture at once, and the hall's only hidden object was the
+    // last.
     ASSERT_TRUE(w.runUntil([&] { return !hiddenObjectActive(w) && lastAction(w) == 250; }, 10)) << lastAction(w);
     EXPECT_EQ(nodeOfTop(w, "strip"), "hidden");
 }
