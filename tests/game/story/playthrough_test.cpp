@@ -11,10 +11,10 @@
 #include "game/core/game_state/inventory.h"
 #include "game/core/game_state/inventory_item.h"
 #include "game/core/game_state/view_factory.h"
-#include "support/scoped_env.h"
-#include "support/test_support.h"
 #include "script/lua_script_2.h"
 #include "story_world.h"
+#include "support/scoped_env.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -29,9 +29,10 @@ int32_t lastAction(StoryWorld& w) {
 bool keyHeld(StoryWorld& w) {
     QX::LuaScript& script = *w.game().scriptState().script();
     int32_t held = -1;
-    EXPECT_TRUE(script.runText("function storyKeyHeld() if gInventory.isItemPresent('demo_key') then return 1 end "
-                               "return 0 end",
-                               "=test"));
+    EXPECT_TRUE(
+        script.runText("function storyKeyHeld() if gInventory.isItemPresent('demo_key') then return 1 end "
+                       "return 0 end",
+                       "=test"));
     EXPECT_TRUE(script.callIntFunction("storyKeyHeld", held));
     return held == 1;
 }
@@ -80,7 +81,8 @@ std::string storySnapshot(StoryWorld& w) {
     for (HOG::View* view : w.game().viewFactory()->views()) {
         out << view->nameString() << " state";
         for (int i = 0; i < 3; ++i)
-            out << " " << scriptNumber(w, "gGame.getViewState(" + std::to_string(view->id) + ", " + std::to_string(i) + ")");
+            out << " "
+                << scriptNumber(w, "gGame.getViewState(" + std::to_string(view->id) + ", " + std::to_string(i) + ")");
         out << "\n";
         for (HOG::IBaseAreaTrigger* t : view->triggerList()) {
             out << "  trigger " << t->triggerId << " enabled " << t->enabled << " dead " << t->dead << " state "

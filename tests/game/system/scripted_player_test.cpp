@@ -327,7 +327,7 @@ TEST_F(ScriptedPlayerTest, WaitsForATriggersFlagsAndAViewsValueAndSaysWhatItSawO
 TEST_F(ScriptedPlayerTest, ASleepCountsTheGamesTimeWhereTheProgramGivesIt) {
     gameSteps = true;
     auto player = make("sleep 1s\n");
-    player->advance();  // starts the step; no frame has run in it yet
+    player->advance();                 // starts the step; no frame has run in it yet
     clock += std::chrono::seconds(5);  // a slow machine: the clock runs on, the game does not
     step = 0.1f;
     for (int frame = 0; frame < 9; ++frame) player->advance();

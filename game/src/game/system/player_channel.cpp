@@ -77,7 +77,9 @@ std::string triggerFlags(const std::string& viewName, int triggerId) {
 
 bool viewValue(const std::string& viewName, int index, int& value) {
     View* view = gameView(viewName);
-    const int32_t* slot = view && view->state.data && index >= 0 && index < 3 ? view->state.getValue(static_cast<uint32_t>(index)) : nullptr;
+    const int32_t* slot = view && view->state.data && index >= 0 && index < 3
+                              ? view->state.getValue(static_cast<uint32_t>(index))
+                              : nullptr;
     if (!slot) return false;
     value = *slot;
     return true;

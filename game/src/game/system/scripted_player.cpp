@@ -334,10 +334,10 @@ void ScriptedPlayer::advance() {
         case PlayerStep::Kind::WaitValue: {
             int value = 0;
             const bool found = mQueries.viewValue && mQueries.viewValue(step.text, step.numbers[0], value);
-            if (waitFor(found && value == step.numbers[1],
-                        "value " + std::to_string(step.numbers[0]) + " of view '" + step.text + "' at " +
-                            std::to_string(step.numbers[1]) + " (it is " + (found ? std::to_string(value) : "missing") +
-                            ")"))
+            if (waitFor(found && value == step.numbers[1], "value " + std::to_string(step.numbers[0]) + " of view '" +
+                                                               step.text + "' at " + std::to_string(step.numbers[1]) +
+                                                               " (it is " +
+                                                               (found ? std::to_string(value) : "missing") + ")"))
                 next();
             break;
         }

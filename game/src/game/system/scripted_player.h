@@ -17,15 +17,28 @@ namespace HOG {
 
 struct PlayerStep {
     enum class Kind {
-        Click, Drag, Key, Type, WaitState, WaitWidget, WaitView, WaitItem, WaitTrigger, WaitValue, WaitExit, Shot, Sleep
+        Click,
+        Drag,
+        Key,
+        Type,
+        WaitState,
+        WaitWidget,
+        WaitView,
+        WaitItem,
+        WaitTrigger,
+        WaitValue,
+        WaitExit,
+        Shot,
+        Sleep
     };
     Kind kind = Kind::Sleep;
     int line = 0;
     // The points of a click or a drag, in virtual-screen pixels; a trigger's id, enabled and dead
     // flags; a view value's index and the value.
     std::vector<int> numbers;
-    std::string text;  // the key, the typed text, the awaited name (a view's for a trigger or a value) or the shot's name
-    double seconds = 0;        // a wait's time limit, or a sleep
+    // The key, the typed text, the awaited name (the view's, for a trigger or a value) or the shot's name.
+    std::string text;
+    double seconds = 0;  // a wait's time limit, or a sleep
 };
 
 // Parses a script: one step a line, '#' starts a comment. False with "line N: ..." on the first bad line.
