@@ -1,8 +1,16 @@
 -- The demo's story script: what each view and trigger of the view list does. The last action is
 -- kept as view * 100 + trigger, for the game to show and the tests to read. The story: the box on
--- the hall's shelf opens its cupboard, where the key lies; the chest of the close-up opens with it, and that ends the game.
+-- the hall's shelf opens its cupboard, and with the cupboard open the trowel hidden on the shelf can
+-- be found; the trowel digs up the key in the garden's flower bed; the chest of the close-up opens
+-- with the key, and that ends the game.
+-- Nothing of the Lua state is saved with the game, so the story keeps its progress in the views'
+-- state values (saved with the game): the hall's value 0 counts its steps (1 the cupboard open,
+-- 2 the trowel found), the garden's value 0 is 1 once the bed is dug.
 lastAction = 0
 actions = 0
+
+local kHall = 2
+local kGarden = 4
 
 local function acted(view, trigger)
     lastAction = view * 100 + trigger
@@ -11,6 +19,11 @@ end
 
 function demoLastAction(unused) return lastAction end
 function demoActionCount(unused) return actions end
+-- How far the story has come, from the saved values: 0 to 3.
+function demoStoryStep(unused)
+    if gGame.getViewState(kGarden, 0) == 1 then return 3 end
+    return gGame.getViewState(kHall, 0)
+end
 
 function __Generated_L1_onActivate() end
 function __Generated_L1_onDeactivate() end
@@ -29,18 +42,37 @@ function __Generated_L2_onDeactivate() end
 function __Generated_L2AT2_onObjectToken() acted(2, 2) end
 function __Generated_L2AT2_onObjectDropped() acted(2, 20) end
 function __Generated_L2AT3_onClick() acted(2, 3) end
--- The hall's cupboard opened with the box from the shelf: the key lies inside and goes into the inventory.
+-- The hall's cupboard opened with the box from the shelf: its light shows the trowel hidden on the
+-- shelf, which the hidden-object scene now asks for.
 function __Generated_L2AT3_onActionDone()
     acted(2, 30)
-    if not gInventory.isItemPresent("demo_key") then gInventory.addItemNonModal("demo_key", 1120, 450) end
+    gGame.setViewState(kHall, 0, 1)
+    gView.setTriggerEnabled(kHall, 4, true)
 end
-function __Generated_L2AT4_onClick() acted(2, 4) end
+-- The trowel is on the hidden-object scene's list: it answers a click now.
+function __Generated_L2AT4_onActivatedInHOS() acted(2, 40) end
+-- Found: it goes into the inventory.
+function __Generated_L2AT4_onActionDone()
+    acted(2, 4)
+    gGame.setViewState(kHall, 0, 2)
+    if not gInventory.isItemPresent("demo_trowel") then gInventory.addItemNonModal("demo_trowel", 712, 216) end
+end
+-- Every hidden object of the hall is found.
+function __GeneratedL2_onViewExtensionFinished() acted(2, 50) end
 
-
--- The garden behind the first location: its flower bed answers a click.
+-- The garden behind the first location: its flower bed, dug with the trowel, gives up the key. The
+-- trowel stays in the bed.
 function __Generated_L4_onActivate() end
 function __Generated_L4_onDeactivate() end
-function __Generated_L4AT2_onClick() acted(4, 2) end
+function __Generated_L4AT2_onClick()
+    acted(4, 2)
+    if gGame.getViewState(kGarden, 0) == 0 and gInventory.isItemPresent("demo_trowel") then
+        gInventory.removeItem("demo_trowel")
+        gGame.setViewState(kGarden, 0, 1)
+        gView.setTriggerEnabled(kGarden, 2, false)
+        gInventory.addItemNonModal("demo_key", 836, 820)
+    end
+end
 
 function __Generated_L3_onActivate() end
 function __Generated_L3_onDeactivate() end

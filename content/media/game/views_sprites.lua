@@ -29,3 +29,10 @@ demo_key_item = {
     Pos = { 0, 0 },
     Size = { 64, 64 },
 }
+
+-- The garden trowel as the inventory shows it.
+demo_trowel_item = {
+    Image0 = "demo_trowel_png",
+    Pos = { 0, 0 },
+    Size = { 64, 64 },
+}

@@ -57,6 +57,7 @@ filelist = {
     { name = "garden_png", filename = "/game/garden.png" },
     { name = "inventory_items_xml", filename = "/game/inventory_items.xml" },
     { name = "demo_key_png", filename = "/game/demo_key.png" },
+    { name = "demo_trowel_png", filename = "/game/demo_trowel.png" },
     { name = "event_sound_player_xml", filename = "/settings/event_sound_player.xml" },
     { name = "item_added_ogg", filename = "/sounds/item_added.ogg" },
     { name = "transition_ogg", filename = "/sounds/transition.ogg" },

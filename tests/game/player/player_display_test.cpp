@@ -165,14 +165,16 @@ const std::vector<ScriptCase> kCases = {
     {"exit_from_menu.txt", {{"exit_question", {{580, 400, 27, 25, 59, 16}, {760, 580, 93, 62, 34, 24}, kMoon}}}},
     {"slice.txt",
      // location01 with the garden gate's sky at the left; the garden's sky, lawn, gate and a red flower;
-     // the hall's green wall behind the cupboard; the credits' dark backdrop.
+     // the hall's green wall behind the cupboard, with the found trowel gone from the shelf (the floor's
+     // dark tile shows where it lay); the garden again once the key is dug up; the credits' dark backdrop.
      {{"slice_hall", {{840, 60, 41, 52, 102, 16}, {1500, 900, 66, 44, 28, 16}, {105, 510, 128, 176, 224, 16}}},
       {"slice_garden",
        {{840, 60, 136, 182, 226, 16},
         {100, 900, 57, 113, 41, 16},
         {1575, 300, 138, 106, 72, 16},
         {656, 800, 224, 64, 96, 16}}},
-      {"slice_key", {{1500, 300, 75, 113, 68, 16}}},
+      {"slice_trowel", {{1500, 300, 75, 113, 68, 16}, {700, 235, 25, 37, 53, 16}}},
+      {"slice_key", {{840, 60, 136, 182, 226, 16}, {656, 800, 224, 64, 96, 16}}},
       {"slice_credits", {{100, 100, 16, 18, 40, 16}, {20, 1000, 47, 31, 70, 16}}}}},
     // The in-game menu's panel and buttons over the shaded floor of location01, the game resumed, then
     // the menu again.
@@ -236,14 +238,16 @@ INSTANTIATE_TEST_SUITE_P(Scripts, PlayerDisplayTest, ::testing::ValuesIn(kCases)
                              return out;
                          });
 
-// A game saved on the way out is found again: the first run takes the key in the hall and the
-// program quits; the second, over the same home, enters the game in the hall with the key held and
-// ends the story with it.
-TEST(PlayerSaveLoadDisplayTest, TheSecondRunFindsTheViewAndTheItemTheFirstLeft) {
+// A game saved on the way out is found again: the first run opens the hall's cupboard, finds the
+// trowel and the program quits; the second, over the same home, enters the game in the hall with every
+// trigger, view value and item the story changed as the first run left them (its waits fail
+// otherwise), and plays the story to its end from there.
+TEST(PlayerSaveLoadDisplayTest, TheSecondRunFindsTheStoryAsTheFirstLeftIt) {
     ASSERT_EQ(access(kProgram.c_str(), X_OK), 0) << kProgram;
     QXTest::TempDir dir;
-    // The hall's green wall and the cupboard's dark inside.
-    const std::vector<Probe> hall = {{1500, 300, 75, 113, 68, 16}, {840, 600, 41, 56, 63, 16}};
+    // The hall's green wall, the cupboard's dark inside, and the floor's tile where the trowel lay.
+    const std::vector<Probe> hall = {
+        {1500, 300, 75, 113, 68, 16}, {840, 600, 41, 56, 63, 16}, {700, 235, 25, 37, 53, 16}};
     const struct {
         const char* script;
         const char* shot;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "support/test_support.h"
@@ -42,6 +43,8 @@ TEST(PlayerScriptTest, ParsesEachStep) {
         {"wait widget selectdif_window 250ms", Kind::WaitWidget, {}, "selectdif_window", 0.25},
         {"wait view location01", Kind::WaitView, {}, "location01", 10},
         {"wait item demo_key 2s", Kind::WaitItem, {}, "demo_key", 2},
+        {"wait trigger location02 4 0/1 5s", Kind::WaitTrigger, {4, 0, 1}, "location02", 5},
+        {"wait value garden 2 -7", Kind::WaitValue, {2, -7}, "garden", 10},
         {"wait exit 3", Kind::WaitExit, {}, "", 3},
         {"shot main-menu_1", Kind::Shot, {}, "main-menu_1", 0},
         {"sleep 1.5s", Kind::Sleep, {}, "", 1.5},
@@ -75,6 +78,14 @@ TEST(PlayerScriptTest, ABadLineIsNamedWithItsNumber) {
         {"wait forever x 1s", "line 2: wait for state, widget or view"},
         {"wait state", "line 2: wait takes a kind, a name and a time"},
         {"wait exit never", "line 2: wait exit takes a time"},
+        {"wait trigger location02 4", "line 2: wait trigger takes a view, an id, enabled/dead and a time"},
+        {"wait trigger location02 4 2/0", "line 2: wait trigger takes a view, an id, enabled/dead and a time"},
+        {"wait trigger location02 4 10", "line 2: wait trigger takes a view, an id, enabled/dead and a time"},
+        {"wait trigger location02 -4 1/0", "line 2: wait trigger takes a view, an id, enabled/dead and a time"},
+        {"wait trigger location02 4 1/0 soon", "line 2: bad time"},
+        {"wait value garden 3 1", "line 2: wait value takes a view, an index, a number and a time"},
+        {"wait value garden 0 one", "line 2: wait value takes a view, an index, a number and a time"},
+        {"wait value garden 0 1 2s extra", "line 2: wait value takes a view, an index, a number and a time"},
         {"shot ../../etc/passwd", "line 2: shot names use letters, digits, '_' and '-'"},
         {"shot", "line 2: shot takes a name"},
         {"sleep", "line 2: sleep takes a time"},
@@ -102,6 +113,16 @@ protected:
         q.widgetShown = [this](const std::string& name) { return name == widget; };
         if (withViews) q.viewActive = [this](const std::string& name) { return name == view; };
         q.itemHeld = [this](const std::string& name) { return name == item; };
+        q.triggerFlags = [this](const std::string& viewName, int id) {
+            const auto found = triggers.find(viewName + " " + std::to_string(id));
+            return found == triggers.end() ? std::string() : found->second;
+        };
+        q.viewValue = [this](const std::string& viewName, int index, int& value) {
+            const auto found = values.find(viewName + " " + std::to_string(index));
+            if (found == values.end()) return false;
+            value = found->second;
+            return true;
+        };
         q.virtualToWindow = [](QX::Vector2i p) { return QX::Vector2i{p.x / 2, p.y / 2}; };
         q.grabScreen = [this](std::vector<uint32_t>& pixels, int& width, int& height) {
             if (!screenReadable) return false;
@@ -129,6 +150,9 @@ protected:
     std::string widget;
     std::string view;
     std::string item;
+    // "view id" to "enabled/dead", "view index" to a value.
+    std::map<std::string, std::string> triggers;
+    std::map<std::string, int> values;
     bool screenReadable = true;
     int quits = 0;
     // With game steps, a sleep counts the game time the frames advanced by, not the clock.
@@ -254,10 +278,56 @@ TEST_F(ScriptedPlayerTest, AWaitForAnItemEndsWhenThatItemIsHeldAndTimesOutOtherw
               "line 1: timed out after 1 s waiting for item 'demo_key' (the state is 'LogoGameState')");
 }
 
+TEST_F(ScriptedPlayerTest, WaitsForATriggersFlagsAndAViewsValueAndSaysWhatItSawOnATimeOut) {
+    auto player = make("wait trigger location02 4 0/1 1s\nwait value garden 0 1 1s\n");
+    player->advance();
+    triggers["location02 4"] = "1/0";
+    player->advance();
+    triggers["location02 4"] = "0/1";
+    player->advance();  // met: on to the value
+    values["garden 0"] = 0;
+    player->advance();
+    player->advance();
+    EXPECT_FALSE(player->finished());
+    values["garden 0"] = 1;
+    player->advance();
+    player->advance();
+    EXPECT_TRUE(player->finished());
+    EXPECT_FALSE(player->failed()) << player->message();
+
+    const struct {
+        const char* script;
+        const char* message;
+    } timeouts[] = {
+        {"wait trigger location02 4 0/1 1s\n",
+         "line 1: timed out after 1 s waiting for trigger 4 of view 'location02' at 0/1 (it is 1/0) (the state is "
+         "'LogoGameState')"},
+        {"wait trigger hall 9 1/0 1s\n",
+         "line 1: timed out after 1 s waiting for trigger 9 of view 'hall' at 1/0 (it is missing) (the state is "
+         "'LogoGameState')"},
+        {"wait value garden 0 2 1s\n",
+         "line 1: timed out after 1 s waiting for value 0 of view 'garden' at 2 (it is 1) (the state is "
+         "'LogoGameState')"},
+        {"wait value hall 0 2 1s\n",
+         "line 1: timed out after 1 s waiting for value 0 of view 'hall' at 2 (it is missing) (the state is "
+         "'LogoGameState')"},
+    };
+    triggers["location02 4"] = "1/0";
+    for (const auto& c : timeouts) {
+        SCOPED_TRACE(c.script);
+        auto never = make(c.script);
+        never->advance();
+        clock += std::chrono::seconds(2);
+        never->advance();
+        EXPECT_TRUE(never->failed());
+        EXPECT_EQ(never->message(), c.message);
+    }
+}
+
 TEST_F(ScriptedPlayerTest, ASleepCountsTheGamesTimeWhereTheProgramGivesIt) {
     gameSteps = true;
     auto player = make("sleep 1s\n");
-    player->advance();  // starts the step; no frame has run in it yet
+    player->advance();                 // starts the step; no frame has run in it yet
     clock += std::chrono::seconds(5);  // a slow machine: the clock runs on, the game does not
     step = 0.1f;
     for (int frame = 0; frame < 9; ++frame) player->advance();

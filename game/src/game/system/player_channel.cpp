@@ -12,9 +12,11 @@
 #include "game/core/app_state.h"
 #include "game/core/app_state_manager.h"
 #include "game/core/game_application.h"
+#include "game/core/game_state/base_area_trigger.h"
 #include "game/core/game_state/game.h"
 #include "game/core/game_state/inventory.h"
 #include "game/core/game_state/view.h"
+#include "game/core/game_state/view_factory.h"
 #include "platform/gl/gl_render_device.h"
 #include "render/render_system_dx8.h"
 #include "ui/ui_manager.h"
@@ -58,6 +60,29 @@ bool itemHeld(const std::string& name) {
     Game* game = Game::instancePtr();
     if (!game || currentStateName() != game->getName()) return false;
     return game->inventory().isItemPresent(name);
+}
+
+View* gameView(const std::string& name) {
+    Game* game = Game::instancePtr();
+    if (!game || currentStateName() != game->getName() || !game->viewFactory()) return nullptr;
+    return game->viewFactory()->findViewByName(name);
+}
+
+std::string triggerFlags(const std::string& viewName, int triggerId) {
+    View* view = gameView(viewName);
+    const IBaseAreaTrigger* trigger = view ? view->findTrigger(triggerId) : nullptr;
+    if (!trigger) return std::string();
+    return std::to_string(trigger->isEnabled() ? 1 : 0) + "/" + std::to_string(trigger->isDead() ? 1 : 0);
+}
+
+bool viewValue(const std::string& viewName, int index, int& value) {
+    View* view = gameView(viewName);
+    const int32_t* slot = view && view->state.data && index >= 0 && index < 3
+                              ? view->state.getValue(static_cast<uint32_t>(index))
+                              : nullptr;
+    if (!slot) return false;
+    value = *slot;
+    return true;
 }
 
 QX::Vector2i virtualToWindow(QX::Vector2i point) {
@@ -131,6 +156,8 @@ std::unique_ptr<ScriptedPlayer> startScriptedPlayer(GameApplication& app, std::s
     if (QX::FileSystem* files = QX::FileSystem::instancePtr(); files && files->openFile("views_xml"))
         queries.viewActive = viewActive;
     queries.itemHeld = itemHeld;
+    queries.triggerFlags = triggerFlags;
+    queries.viewValue = viewValue;
     queries.virtualToWindow = virtualToWindow;
     queries.grabScreen = grabScreen;
     queries.quit = [&app] { app.quitRequested = true; };

@@ -118,6 +118,31 @@ bool parsePlayerScript(const std::string& source, std::vector<PlayerStep>& steps
             step.seconds = kDefaultWait;
             if (args.size() > 2 || (args.size() == 2 && !parseSeconds(args[1], step.seconds)))
                 return error = where + "wait exit takes a time", false;
+        } else if (command == "wait" && !args.empty() && (args[0] == "trigger" || args[0] == "value")) {
+            // wait trigger VIEW ID ENABLED/DEAD [TIME], wait value VIEW INDEX NUMBER [TIME]
+            const bool trigger = args[0] == "trigger";
+            step.kind = trigger ? PlayerStep::Kind::WaitTrigger : PlayerStep::Kind::WaitValue;
+            const std::string usage = trigger ? "wait trigger takes a view, an id, enabled/dead and a time"
+                                              : "wait value takes a view, an index, a number and a time";
+            if (args.size() < 4 || args.size() > 5) return error = where + usage, false;
+            step.text = args[1];
+            int first = 0, enabled = 0, dead = 0;
+            if (!parseInt(args[2], first) || first < 0) return error = where + usage, false;
+            step.numbers.push_back(first);
+            if (trigger) {
+                const std::string& flags = args[3];
+                if (flags.size() != 3 || flags[1] != '/' || !parseInt(flags.substr(0, 1), enabled) ||
+                    !parseInt(flags.substr(2), dead) || enabled > 1 || dead > 1 || enabled < 0 || dead < 0)
+                    return error = where + usage, false;
+                step.numbers.push_back(enabled);
+                step.numbers.push_back(dead);
+            } else {
+                int value = 0;
+                if (first > 2 || !parseInt(args[3], value)) return error = where + usage, false;
+                step.numbers.push_back(value);
+            }
+            step.seconds = kDefaultWait;
+            if (args.size() == 5 && !parseSeconds(args[4], step.seconds)) return error = where + "bad time", false;
         } else if (command == "wait") {
             if (args.size() < 2 || args.size() > 3)
                 return error = where + "wait takes a kind, a name and a time", false;
@@ -296,6 +321,24 @@ void ScriptedPlayer::advance() {
         case PlayerStep::Kind::WaitItem: {
             const bool met = mQueries.itemHeld && mQueries.itemHeld(step.text);
             if (waitFor(met, "item '" + step.text + "'")) next();
+            break;
+        }
+        case PlayerStep::Kind::WaitTrigger: {
+            const std::string want = std::to_string(step.numbers[1]) + "/" + std::to_string(step.numbers[2]);
+            const std::string seen = mQueries.triggerFlags ? mQueries.triggerFlags(step.text, step.numbers[0]) : "";
+            if (waitFor(seen == want, "trigger " + std::to_string(step.numbers[0]) + " of view '" + step.text +
+                                          "' at " + want + " (it is " + (seen.empty() ? "missing" : seen) + ")"))
+                next();
+            break;
+        }
+        case PlayerStep::Kind::WaitValue: {
+            int value = 0;
+            const bool found = mQueries.viewValue && mQueries.viewValue(step.text, step.numbers[0], value);
+            if (waitFor(found && value == step.numbers[1], "value " + std::to_string(step.numbers[0]) + " of view '" +
+                                                               step.text + "' at " + std::to_string(step.numbers[1]) +
+                                                               " (it is " +
+                                                               (found ? std::to_string(value) : "missing") + ")"))
+                next();
             break;
         }
         case PlayerStep::Kind::WaitExit:

@@ -16,12 +16,29 @@
 namespace HOG {
 
 struct PlayerStep {
-    enum class Kind { Click, Drag, Key, Type, WaitState, WaitWidget, WaitView, WaitItem, WaitExit, Shot, Sleep };
+    enum class Kind {
+        Click,
+        Drag,
+        Key,
+        Type,
+        WaitState,
+        WaitWidget,
+        WaitView,
+        WaitItem,
+        WaitTrigger,
+        WaitValue,
+        WaitExit,
+        Shot,
+        Sleep
+    };
     Kind kind = Kind::Sleep;
     int line = 0;
-    std::vector<int> numbers;  // the points of a click or a drag, in virtual-screen pixels
-    std::string text;          // the key, the typed text, the awaited name or the shot's name
-    double seconds = 0;        // a wait's time limit, or a sleep
+    // The points of a click or a drag, in virtual-screen pixels; a trigger's id, enabled and dead
+    // flags; a view value's index and the value.
+    std::vector<int> numbers;
+    // The key, the typed text, the awaited name (the view's, for a trigger or a value) or the shot's name.
+    std::string text;
+    double seconds = 0;  // a wait's time limit, or a sleep
 };
 
 // Parses a script: one step a line, '#' starts a comment. False with "line N: ..." on the first bad line.
@@ -35,6 +52,10 @@ struct PlayerQueries {
     std::function<bool(const std::string&)> viewActive;
     // Whether the game's inventory holds an item of that name.
     std::function<bool(const std::string&)> itemHeld;
+    // The enabled and dead flags of a trigger of the named view, as "1/0"; empty when there is none.
+    std::function<std::string(const std::string& view, int triggerId)> triggerFlags;
+    // One of the named view's state values (the story's own, saved with the game); false without it.
+    std::function<bool(const std::string& view, int index, int& value)> viewValue;
     std::function<QX::Vector2i(QX::Vector2i)> virtualToWindow;
     // The virtual screen as drawn this frame, 0xAARRGGBB rows from the top; false when it cannot be read.
     std::function<bool(std::vector<uint32_t>& pixels, int& width, int& height)> grabScreen;

@@ -17,6 +17,7 @@
 #include "game/core/game_state/inventory.h"
 #include "game/core/game_state/inventory_item_factory.h"
 #include "game/core/game_state/music_player.h"
+#include "game/core/game_state/script_task_bodies_game.h"
 #include "game/core/game_state/tutorial.h"
 #include "game/core/game_state/tutorial_message_box.h"
 #include "game/core/game_state/ui_message_manager.h"
@@ -429,9 +430,9 @@ void Game::onCutSceneFinished() {
 }
 
 void Game::setNodeEnabled(uint32_t viewId, const std::string& nodeName, bool enabled) {
-    // The node itself is changed by the script task bodies once they exist; the journal keeps it
-    // for the view's next activation either way.
-    mJournal.add(AnimationStateRecord(viewId, AnimationStateRecord::kEnable, nodeName.c_str(), enabled ? 1 : 0));
+    // The node changes at once where its scene is loaded and free; the journal keeps it for the
+    // view's next activation either way.
+    LuaIntegration::setNodeEnable(viewId, nodeName, enabled);
 }
 
 Tutorial* Game::findTutorial(const std::string& name) const {

@@ -12,6 +12,7 @@
 #include "game/core/game_state/game_lua_state.h"
 #include "game/core/game_state/game_message.h"
 #include "game/core/game_state/game_message_dispatcher.h"
+#include "game/core/game_state/hos_view_extension.h"
 #include "game/core/game_state/test_view_extension.h"
 #include "game/core/game_state/view.h"
 #include "game/core/game_state/view_desc.h"
@@ -49,7 +50,7 @@ const std::array<ExtensionClass, 20>& extensionClasses() {
         {"PuzzleMinigameViewExtension", nullptr},
         {"CircleMinigameViewExtension", nullptr},
         {"PairesMinigameViewExtension", nullptr},
-        {"HOSViewExtension", nullptr},
+        {"HOSViewExtension", &makeExtension<HOSViewExtension>},
         {"RotationMiniGameViewExtension", nullptr},
         {"QueueMinigameViewExtension", nullptr},
         {"ButtonsMinigameViewExtension", nullptr},
