@@ -4,10 +4,11 @@ local function fade(id, value)
     return { { target = id, property = "transparency", value = value, duration = 0.25 } }
 end
 
--- Every widget fades in when shown and out when hidden, so "Resume" takes the window off the screen.
+-- Every widget fades in when shown. Fading out is left to the loader's default "onHide", which it
+-- hands down to the captions it adds to the buttons; a state of our own would stop it there and
+-- leave the captions drawn over a hidden menu.
 local function faded(t)
     t.states = t.states or { { id = "onIdle", propertyChanges = fade(t.id, 1) } }
-    t.states[#t.states + 1] = { id = "onHide", propertyChanges = fade(t.id, 0) }
     for _, child in ipairs(t.childs or {}) do faded(child) end
     return t
 end

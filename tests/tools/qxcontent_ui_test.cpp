@@ -104,6 +104,16 @@ TEST(QxcontentUITables, SoundWindowsPass) {
     QXTest::TempDir dir;
     const ToolRun result = checkWindow(dir, soundWindow("", "initialState = 'onIdle',"), false);
     EXPECT_EQ(result.status, 0) << result.out;
+    // A caption hides with its button when the button leaves hiding to the defaults, or when the
+    // table gives the caption (and so its states) itself.
+    for (const char* button : {R"({ id = "x", class = "UIButton", text = "Go" },)",
+                               R"({ id = "x", class = "UIButton", text = "Go",
+                                    states = { { id = "onHide", propertyChanges = {} } },
+                                    childs = { { id = "caption", class = "UILabel" } } },)"}) {
+        QXTest::TempDir buttonDir;
+        const ToolRun withButton = checkWindow(buttonDir, soundWindow(button), false);
+        EXPECT_EQ(withButton.status, 0) << button << "\n" << withButton.out;
+    }
 }
 
 TEST(QxcontentUITables, EachBrokenRuleIsRefusedWithItsMessage) {
@@ -174,6 +184,12 @@ TEST(QxcontentUITables, EachBrokenRuleIsRefusedWithItsMessage) {
          "a view window must be hidden at start (initialState 'onIdle')"},
         {"view window disabled", soundWindow("", "modal = 0, enabled = 0,"), true,
          "a view window must not load disabled"},
+        {"caption that never hides", soundWindow(R"({ id = "x", class = "UIButton", text = "Go",
+                          states = { { id = "onHide", propertyChanges = {} } } },)"),
+         false, "'x' has its own 'onHide' state but no 'caption' child of its table"},
+        {"scroll area that never hides", soundWindow(R"({ id = "x", class = "UIListView",
+                          states = { { id = "onHide", propertyChanges = {} } } },)"),
+         false, "'x' has its own 'onHide' state but no 'childScrollArea' child of its table"},
         {"no such table", "7", false, "window_ui:window: no such table"},
     };
     for (const Case& c : cases) {

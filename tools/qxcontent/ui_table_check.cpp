@@ -148,19 +148,32 @@ void UITableCheck::checkWidget(QX::LuaScript& script, Tree& tree, const std::str
     std::string bar;
     if (script.readString("progressBar", bar)) mCrossReferences.push_back({where, bar});
 
+    std::set<std::string> childIds;
     if (script.openTable("childs")) {
         script.forEachEntry([&] {
             if (!script.enterTable()) {
                 mReport(where + ": an entry of 'childs' is not a table");
                 return true;
             }
+            std::string childId;
+            if (script.readString("id", childId)) childIds.insert(childId);
             checkWidget(script, tree, path.empty() ? id : path + "/" + id);
             script.closeTable();
             return true;
         });
         script.closeTable();
     }
-    checkStates(script, tree, where);
+    const bool ownHide = checkStates(script, tree, where);
+    // The default hide states are handed down only from a widget without one of its own, so the
+    // part the loader adds to such a widget would never hide: it stays drawn over a hidden window.
+    const char* added = className == "UIListView" ? "childScrollArea"
+                        : (className == "UIButton" || className == "UICheckBox" || className == "UITextEdit")
+                            ? "caption"
+                            : nullptr;
+    if (ownHide && added && !instanced && !childIds.count(added)) {
+        mReport(where + " has its own 'onHide' state but no '" + added + "' child of its table: the '" + added +
+                "' the loader adds would never hide");
+    }
     checkEvents(script, tree, where);
 }
 
@@ -234,12 +247,14 @@ void UITableCheck::checkNames(QX::LuaScript& script, const std::string& where, c
     }
 }
 
-void UITableCheck::checkStates(QX::LuaScript& script, Tree& tree, const std::string& where) {
-    if (!script.openTable("states")) return;
+bool UITableCheck::checkStates(QX::LuaScript& script, Tree& tree, const std::string& where) {
+    if (!script.openTable("states")) return false;
+    bool hide = false;
     script.forEachEntry([&] {
         if (!script.enterTable()) return true;
         std::string id;
         if (!script.readString("id", id) || id.empty()) mReport(where + ": a state has no id");
+        if (id == "onHide") hide = true;
         if (script.openTable("propertyChanges")) {
             script.forEachEntry([&] {
                 if (!script.enterTable()) return true;
@@ -260,6 +275,7 @@ void UITableCheck::checkStates(QX::LuaScript& script, Tree& tree, const std::str
         return true;
     });
     script.closeTable();
+    return hide;
 }
 
 void UITableCheck::checkEvents(QX::LuaScript& script, Tree& tree, const std::string& where) {

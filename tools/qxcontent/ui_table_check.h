@@ -39,7 +39,8 @@ private:
     void checkWidget(QX::LuaScript& script, Tree& tree, const std::string& path);
     void checkNumbers(QX::LuaScript& script, const std::string& where, const std::string& className);
     void checkNames(QX::LuaScript& script, const std::string& where, const std::string& className);
-    void checkStates(QX::LuaScript& script, Tree& tree, const std::string& where);
+    // True when the widget gives a state "onHide" of its own.
+    bool checkStates(QX::LuaScript& script, Tree& tree, const std::string& where);
     void checkEvents(QX::LuaScript& script, Tree& tree, const std::string& where);
     bool hasTable(const std::string& file, const std::string& table, const std::string& package);
     bool hasText(const std::string& id);

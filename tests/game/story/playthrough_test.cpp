@@ -8,6 +8,8 @@
 #include "animationeditor/scene_node.h"
 #include "game/core/game_state/base_area_trigger.h"
 #include "game/core/game_state/hos_item_trigger.h"
+#include "game/core/game_state/in_game_menu.h"
+#include "game/core/game_state/in_game_ui.h"
 #include "game/core/game_state/inventory.h"
 #include "game/core/game_state/inventory_item.h"
 #include "game/core/game_state/view_factory.h"
@@ -15,6 +17,7 @@
 #include "story_world.h"
 #include "support/scoped_env.h"
 #include "support/test_support.h"
+#include "ui/ui_widget.h"
 
 namespace {
 
@@ -145,6 +148,30 @@ void openChest(StoryWorld& w) {
 void walk(StoryWorld& w, int x, int y, const std::string& to) {
     w.click(x, y);
     ASSERT_TRUE(w.runUntil([&] { return w.topIs(to); })) << w.topName();
+}
+
+// The widgets of a tree still drawn (alpha above 0), by name; the loader's captions included.
+std::string drawnWidgets(const QX::UIWidget& widget) {
+    std::string drawn = widget.alpha > 0.0f ? widget.name + " " : "";
+    for (const QX::UIWidget* child : widget.children) drawn += drawnWidgets(*child);
+    return drawn;
+}
+
+// The demo's pause window: nothing of it, the buttons' captions included, is drawn while it is
+// closed, before it was first opened and after it was closed again.
+TEST(PlaythroughTest, TheInGameMenuDrawsNothingWhileClosed) {
+    StoryWorld w;
+    w.enterGame();
+    HOG::InGameMenu& menu = w.game().inGameUI().menu();
+    ASSERT_NE(menu.window(), nullptr);
+    w.frames(30);
+    EXPECT_EQ(drawnWidgets(*menu.window()), "");
+    menu.showWindow();
+    w.frames(30);
+    EXPECT_NE(drawnWidgets(*menu.window()).find("caption"), std::string::npos);
+    menu.hideWindow();
+    w.frames(30);
+    EXPECT_EQ(drawnWidgets(*menu.window()), "");
 }
 
 TEST(PlaythroughTest, TheDemoViewsAnswerClicksAndTransitionsLeadThroughTheViews) {
