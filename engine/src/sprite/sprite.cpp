@@ -60,9 +60,10 @@ Sprite::Sprite(const Sprite& other)
 
 void Sprite::noteRecords() {
     mRecordBlocks[0] = quadData.get();
-    mRecordBlocks[1] = quadData && quadData->vertices ? quadData->vertices->data() : nullptr;
-    mRecordBlocks[2] = quadData ? quadData->textures.data() : nullptr;
-    mRecordBlocks[3] = gridData && gridData->vertices ? gridData->vertices->data() : nullptr;
+    mRecordBlocks[1] = quadData ? quadData->vertices.get() : nullptr;
+    mRecordBlocks[2] = quadData && quadData->vertices ? quadData->vertices->data() : nullptr;
+    mRecordBlocks[3] = quadData ? quadData->textures.data() : nullptr;
+    mRecordBlocks[4] = gridData && gridData->vertices ? gridData->vertices->data() : nullptr;
 }
 
 uint32_t Sprite::cornerIndex(uint32_t column, uint32_t row) const {

@@ -80,9 +80,9 @@ public:
     Vector2f texelScale{0.0f, 0.0f};
 
 private:
-    // The quad record, its vertices and texture list, and the grid's vertices: hints only, never read
-    // through, so a record changed behind the sprite's back costs a wasted prefetch and nothing else.
-    const void* mRecordBlocks[4] = {};
+    // The quad record, its vertex array, their bytes and its texture list, and the grid's vertices: hints
+    // only, never read through, so a record changed behind the sprite's back costs a wasted prefetch.
+    const void* mRecordBlocks[5] = {};
 
 public:
     CornerArray<Vector2f> baseGrid;        // corner offsets before scale and rotation
