@@ -122,8 +122,8 @@ Color linearBlend<Color>(const Color& a, const Color& b, float u) {
 
 // The quadratic curve through the midpoints of the keys around the segment frame .. next.
 template <typename T>
-T smoothBlend(const std::pmr::vector<T>& k, int frame, int next, float u) {
-    const int last = static_cast<int>(k.size()) - 1;
+T smoothBlend(const T* k, size_t count, int frame, int next, float u) {
+    const int last = static_cast<int>(count) - 1;
     T out{};
     for (int i = 0; i < Components<T>::count; ++i) {
         auto key = [&](int index) { return Components<T>::get(k[index], i); };
@@ -151,6 +151,142 @@ bool readXmlKey(const XmlDataReader& reader, const std::string& name, Color& out
     return reader.readColor(name, &out);
 }
 bool readXmlKey(const XmlDataReader& reader, const std::string& name, Rect& out) { return reader.readRect(name, &out); }
+
+// ---- the update plan ----
+//
+// The frame durations (padded to eight bytes), then one record per parameter in creation order: the
+// head, the keys (padded too), the targets, then the listeners. A disabled parameter keeps no keys and
+// no targets, only its listeners.
+
+enum class PlanMode : uint8_t { Step, Linear, Smooth };
+
+struct PlanHead {
+    Animation::Kind kind;
+    PlanMode mode;
+    uint32_t keyCount;
+    uint32_t targetCount;
+    uint32_t listenerCount;
+};
+
+struct PlanListener {
+    void* object;
+    void (*thunk)(void*);
+};
+
+static_assert(sizeof(PlanHead) % 8 == 0 && sizeof(PlanListener) % 8 == 0);
+
+constexpr size_t padded(size_t bytes) { return (bytes + 7) & ~size_t(7); }
+
+void callFunction(void* function) { static_cast<IFunction*>(function)->call(); }
+
+// The listeners that do something; an empty one is passed over as its call would be.
+size_t liveListeners(const Animation::IContainer& c) {
+    size_t n = 0;
+    for (const Animation::Listener& l : c.functions) n += (l.thunk || l.function) ? 1 : 0;
+    return n;
+}
+
+template <typename T>
+size_t plannedBytes(const Animation::Container<T>& c) {
+    const size_t keys = c.enabled ? c.keys.size() : 0;
+    const size_t targets = c.enabled ? c.targets.size() : 0;
+    return sizeof(PlanHead) + padded(keys * sizeof(T)) + targets * sizeof(T*) + liveListeners(c) * sizeof(PlanListener);
+}
+
+size_t planBytes(const Animation::IContainer& p) {
+    switch (p.kind) {
+        case Animation::Kind::Float:
+            return plannedBytes(static_cast<const Animation::Container<float>&>(p));
+        case Animation::Kind::Vector2:
+            return plannedBytes(static_cast<const Animation::Container<Vector2f>&>(p));
+        case Animation::Kind::Color:
+            return plannedBytes(static_cast<const Animation::Container<Color>&>(p));
+        case Animation::Kind::Rect:
+            return plannedBytes(static_cast<const Animation::Container<Rect>&>(p));
+    }
+    return 0;
+}
+
+template <typename T>
+std::byte* writePlanned(const Animation::Container<T>& c, std::byte* at) {
+    PlanHead head{};
+    head.kind = c.kind;
+    head.mode =
+        !c.interpolated ? PlanMode::Step : (c.smooth && c.keys.size() >= 3 ? PlanMode::Smooth : PlanMode::Linear);
+    head.keyCount = c.enabled ? static_cast<uint32_t>(c.keys.size()) : 0;
+    head.targetCount = c.enabled ? static_cast<uint32_t>(c.targets.size()) : 0;
+    head.listenerCount = static_cast<uint32_t>(liveListeners(c));
+    new (at) PlanHead(head);
+    at += sizeof(PlanHead);
+    for (uint32_t i = 0; i < head.keyCount; ++i) new (at + i * sizeof(T)) T(c.keys[i]);
+    at += padded(head.keyCount * sizeof(T));
+    for (uint32_t i = 0; i < head.targetCount; ++i) new (at + i * sizeof(T*)) T*(c.targets[i]);
+    at += head.targetCount * sizeof(T*);
+    for (const Animation::Listener& l : c.functions) {
+        if (l.thunk) {
+            new (at) PlanListener{l.object, l.thunk};
+        } else if (l.function) {
+            new (at) PlanListener{l.function.get(), &callFunction};
+        } else {
+            continue;
+        }
+        at += sizeof(PlanListener);
+    }
+    return at;
+}
+
+// Container::apply over the plan's copy: the same checks and the same blends.
+template <typename T>
+const std::byte* applyPlanned(const PlanHead& head, const std::byte* at, int frame, int next, float u) {
+    const T* keys = std::launder(reinterpret_cast<const T*>(at));
+    at += padded(head.keyCount * sizeof(T));
+    T* const* targets = std::launder(reinterpret_cast<T* const*>(at));
+    at += head.targetCount * sizeof(T*);
+    const int count = static_cast<int>(head.keyCount);
+    if (frame >= count || next >= count) return at;
+    T v;
+    if (head.mode == PlanMode::Step)
+        v = keys[frame];
+    else if (head.mode == PlanMode::Linear || frame == next)
+        v = linearBlend(keys[frame], keys[next], u);
+    else
+        v = smoothBlend(keys, head.keyCount, frame, next, u);
+    for (uint32_t i = 0; i < head.targetCount; ++i) *targets[i] = v;
+    return at;
+}
+
+// The targets and the listeners' objects of every record asked for at once: otherwise each waits on
+// the one before, as the owners' variables are written and their listeners run one after another.
+void prefetchTargets(const std::byte* at, const std::byte* end) {
+    while (at < end) {
+        const PlanHead& head = *std::launder(reinterpret_cast<const PlanHead*>(at));
+        at += sizeof(PlanHead);
+        size_t keySize = sizeof(float);
+        switch (head.kind) {
+            case Animation::Kind::Float:
+                break;
+            case Animation::Kind::Vector2:
+                keySize = sizeof(Vector2f);
+                break;
+            case Animation::Kind::Color:
+                keySize = sizeof(Color);
+                break;
+            case Animation::Kind::Rect:
+                keySize = sizeof(Rect);
+                break;
+        }
+        at += padded(head.keyCount * keySize);
+        void* const* targets = std::launder(reinterpret_cast<void* const*>(at));
+        for (uint32_t i = 0; i < head.targetCount; ++i) __builtin_prefetch(targets[i], 1);
+        at += head.targetCount * sizeof(void*);
+        const auto* listeners = std::launder(reinterpret_cast<const PlanListener*>(at));
+        for (uint32_t i = 0; i < head.listenerCount; ++i) {
+            __builtin_prefetch(listeners[i].object);
+            __builtin_prefetch(static_cast<const char*>(listeners[i].object) + 64);
+        }
+        at += head.listenerCount * sizeof(PlanListener);
+    }
+}
 
 }  // namespace
 
@@ -189,7 +325,7 @@ template <typename T>
 T Animation::Container<T>::value(int frame, int next, float u) const {
     if (!interpolated) return keys[frame];
     if (!smooth || keys.size() < 3 || frame == next) return linearBlend(keys[frame], keys[next], u);
-    return smoothBlend(keys, frame, next, u);
+    return smoothBlend(keys.data(), keys.size(), frame, next, u);
 }
 
 template <typename T>
@@ -245,7 +381,9 @@ Animation::Animation() = default;
 Animation::~Animation() = default;
 
 Animation::IContainer* Animation::findParameter(const std::string& name) const {
-    for (const auto& p : parameters) {
+    // What is handed out may be changed before the next update.
+    mPlanStale = true;
+    for (const auto& p : mParameters) {
         if (std::string_view(p->name) == name) return p.get();
     }
     return nullptr;
@@ -260,53 +398,18 @@ void Animation::bindParameter(const std::string& name, T* target) {
         // Binding across types would write one type's bytes into another's variable.
         QX_ASSERT_AT(parameter, "Parameter with specified name has another type", "src/animation", __LINE__);
     } else {
-        if (parameters.empty()) parameters.reserve(8);
+        if (mParameters.empty()) mParameters.reserve(8);
         void* memory = mStore.allocate(sizeof(Container<T>), alignof(Container<T>));
         parameter = new (memory) Container<T>(name, smooth, &mStore);
-        parameters.emplace_back(parameter);
-        // Room for the keys, targets and listeners taken at once, next to the parameter: an update then
-        // reads one stretch of memory rather than blocks made at different times.
-        parameter->keys.reserve(std::max<size_t>(durations.size(), 2));
+        mParameters.emplace_back(parameter);
+        // Room for the keys, targets and listeners taken at once, so that few blocks come from the heap.
+        parameter->keys.reserve(std::max<size_t>(mDurations.size(), 2));
         parameter->targets.reserve(1);  // most have one; a sprite's colour grows to its corners here
         parameter->functions.reserve(1);
     }
     parameter->interpolated = !std::is_same_v<T, Rect>;
     parameter->targets.push_back(target);
-    noteHotExtent();
-}
-
-void Animation::noteHotExtent() {
-    const std::byte* first = mFirstBlock;
-    auto note = [&](const void* at, size_t bytes) {
-        const std::byte* p = static_cast<const std::byte*>(at);
-        // Only what lies in the first block; anything the store took from the heap is elsewhere.
-        if (!p || p < first || p >= first + kFirstBlock) return;
-        mHotBytes = std::max(mHotBytes, std::min(static_cast<size_t>(p - first) + bytes, kFirstBlock));
-    };
-    auto arrays = [&](const auto& c) {
-        note(&c, sizeof(c));
-        note(c.keys.data(), c.keys.capacity() * sizeof(c.keys[0]));
-        note(c.targets.data(), c.targets.capacity() * sizeof(c.targets[0]));
-        note(c.functions.data(), c.functions.capacity() * sizeof(Listener));
-    };
-    note(parameters.data(), parameters.capacity() * sizeof(ParameterPtr));
-    note(durations.data(), durations.capacity() * sizeof(float));
-    for (const auto& p : parameters) {
-        switch (p->kind) {
-            case Kind::Float:
-                arrays(static_cast<const Container<float>&>(*p));
-                break;
-            case Kind::Vector2:
-                arrays(static_cast<const Container<Vector2f>&>(*p));
-                break;
-            case Kind::Color:
-                arrays(static_cast<const Container<Color>&>(*p));
-                break;
-            case Kind::Rect:
-                arrays(static_cast<const Container<Rect>&>(*p));
-                break;
-        }
-    }
+    mPlanStale = true;
 }
 
 template <typename T>
@@ -331,12 +434,12 @@ template Rect& Animation::getParameterKey<Rect>(const std::string&, unsigned);
 void Animation::addParameterListener(const std::string& name, IFunction* function) {
     std::unique_ptr<IFunction> owned(function);
     if (IContainer* parameter = findParameter(name)) parameter->functions.push_back(Listener{std::move(owned)});
-    noteHotExtent();
 }
 
 void Animation::setSmooth(bool value) {
     smooth = value;
-    for (const auto& p : parameters) {
+    mPlanStale = true;
+    for (const auto& p : mParameters) {
         if (auto* f = dynamic_cast<Container<float>*>(p.get()))
             f->smooth = value;
         else if (auto* v = dynamic_cast<Container<Vector2f>*>(p.get()))
@@ -349,38 +452,47 @@ void Animation::setSmooth(bool value) {
 }
 
 void Animation::addFrame(float duration) {
-    durations.push_back(duration);
+    mDurations.push_back(duration);
     total += duration;
-    for (const auto& p : parameters) p->insertKey(-1);
-    noteHotExtent();
+    for (const auto& p : mParameters) p->insertKey(-1);
+    mPlanStale = true;
 }
 
 void Animation::clearFrames() {
-    durations.clear();
+    mDurations.clear();
     total = 0.0f;
-    for (const auto& p : parameters) p->clearKeys();
+    for (const auto& p : mParameters) p->clearKeys();
+    mPlanStale = true;
 }
 
 float Animation::getTotalDuration() const {
     float sum = 0.0f;
-    for (float d : durations) sum += d;
+    for (float d : mDurations) sum += d;
     return sum;
 }
 
 int Animation::getCurrentFrame() const {
     float acc = 0.0f;
-    const int count = static_cast<int>(durations.size());
+    const int count = static_cast<int>(mDurations.size());
     for (int i = 0; i < count; ++i) {
-        if (acc <= time && time < acc + durations[i]) return i;
-        acc += durations[i];
+        if (acc <= time && time < acc + mDurations[i]) return i;
+        acc += mDurations[i];
     }
     return count > 0 ? count - 1 : 0;
 }
 
 void Animation::update(float dt) {
-    if (durations.empty()) return;
-    // A hint only: what it names is read below either way.
-    for (size_t offset = 0; offset < mHotBytes; offset += 64) __builtin_prefetch(mFirstBlock + offset);
+    // Hints only. The inline plan's lines are asked for before anything of the animation is read, so
+    // that their misses overlap with the first one's.
+    for (size_t offset = 0; offset < kInlinePlan; offset += 64) __builtin_prefetch(mPlanInline + offset);
+    if (mPlanStale) buildPlan();
+    if (mPlanFrames == 0) return;
+    const std::byte* at = planData();
+    if (mPlanHeap) {
+        for (uint32_t offset = 0; offset < mPlanBytes; offset += 64) __builtin_prefetch(at + offset);
+    }
+    prefetchTargets(at + padded(mPlanFrames * sizeof(float)), at + mPlanBytes);
+    const float* durations = std::launder(reinterpret_cast<const float*>(at));
 
     float step = dt * speedCoef;
     if (rangeStart >= 0.0f && rangeEnd < rangeStart) step = -step;
@@ -398,7 +510,7 @@ void Animation::update(float dt) {
     }
 
     // The frame in force and its start in one pass, the same sums getCurrentFrame takes.
-    const int last = static_cast<int>(durations.size()) - 1;
+    const int last = static_cast<int>(mPlanFrames) - 1;
     int frame = -1;
     float acc = 0.0f;
     float lastStart = 0.0f;
@@ -419,24 +531,63 @@ void Animation::update(float dt) {
     float u = 1.0f;
     if (duration > 0.0f) u = std::min((time - acc) / duration, 1.0f);
 
-    for (const auto& p : parameters) {
-        IContainer* c = p.get();
-        switch (c->kind) {
+    const std::byte* const end = at + mPlanBytes;
+    at += padded(mPlanFrames * sizeof(float));
+    while (at < end) {
+        const PlanHead& head = *std::launder(reinterpret_cast<const PlanHead*>(at));
+        at += sizeof(PlanHead);
+        switch (head.kind) {
             case Kind::Float:
-                static_cast<Container<float>*>(c)->apply(frame, next, u);
+                at = applyPlanned<float>(head, at, frame, next, u);
                 break;
             case Kind::Vector2:
-                static_cast<Container<Vector2f>*>(c)->apply(frame, next, u);
+                at = applyPlanned<Vector2f>(head, at, frame, next, u);
                 break;
             case Kind::Color:
-                static_cast<Container<Color>*>(c)->apply(frame, next, u);
+                at = applyPlanned<Color>(head, at, frame, next, u);
                 break;
             case Kind::Rect:
-                static_cast<Container<Rect>*>(c)->apply(frame, next, u);
+                at = applyPlanned<Rect>(head, at, frame, next, u);
                 break;
         }
-        for (const Listener& f : c->functions) f.call();
+        const auto* listeners = std::launder(reinterpret_cast<const PlanListener*>(at));
+        for (uint32_t i = 0; i < head.listenerCount; ++i) listeners[i].thunk(listeners[i].object);
+        at += sizeof(PlanListener) * head.listenerCount;
     }
+}
+
+void Animation::buildPlan() {
+    // The size first, so that the plan is written once into storage big enough for it.
+    QX_ASSERT_AT(mDurations.size() <= UINT32_MAX / sizeof(float), "Animation too large", "src/animation", __LINE__);
+    size_t bytes = padded(mDurations.size() * sizeof(float));
+    for (const auto& p : mParameters) bytes += planBytes(*p);
+    QX_ASSERT_AT(bytes <= UINT32_MAX, "Animation too large", "src/animation", __LINE__);
+    if (bytes > mPlanCapacity) {
+        mPlanHeap = std::make_unique<std::byte[]>(bytes);
+        mPlanCapacity = static_cast<uint32_t>(bytes);
+    }
+    std::byte* at = planData();
+    for (size_t i = 0; i < mDurations.size(); ++i) new (at + i * sizeof(float)) float(mDurations[i]);
+    at += padded(mDurations.size() * sizeof(float));
+    for (const auto& p : mParameters) {
+        switch (p->kind) {
+            case Kind::Float:
+                at = writePlanned(static_cast<const Container<float>&>(*p), at);
+                break;
+            case Kind::Vector2:
+                at = writePlanned(static_cast<const Container<Vector2f>&>(*p), at);
+                break;
+            case Kind::Color:
+                at = writePlanned(static_cast<const Container<Color>&>(*p), at);
+                break;
+            case Kind::Rect:
+                at = writePlanned(static_cast<const Container<Rect>&>(*p), at);
+                break;
+        }
+    }
+    mPlanFrames = static_cast<uint32_t>(mDurations.size());
+    mPlanBytes = static_cast<uint32_t>(bytes);
+    mPlanStale = false;
 }
 
 bool Animation::isPlaying() const {
@@ -462,7 +613,7 @@ bool Animation::load(const std::string& fileName, const std::string& package, co
     if (!script.loadScript(fileName, package)) return false;
     if (!tableName.empty() && !script.openTable(tableName)) return false;
     const bool ok = readDescription(script);
-    noteHotExtent();
+    mPlanStale = true;
     if (!tableName.empty()) script.closeTable();
     return ok;
 }
@@ -486,9 +637,9 @@ bool Animation::readDescription(LuaScript& script) {
         float duration = 0.0f;
         if (!script.readFloat("duration", duration)) duration = 0.0f;
         // Frames also carry "loopCoeff", which nothing reads.
-        durations.push_back(duration);
+        mDurations.push_back(duration);
         total += duration;
-        for (const auto& p : parameters) p->loadKey(script);
+        for (const auto& p : mParameters) p->loadKey(script);
         script.closeTable();
         return true;
     });

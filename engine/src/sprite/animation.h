@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <memory_resource>
 #include <string>
@@ -128,6 +129,7 @@ public:
     // Finds or creates the parameter and adds the target; rectangles step, the other types blend.
     template <typename T>
     void bindParameter(const std::string& name, T* target);
+    // The key to read or write now; a write through a reference kept past the next update is not seen.
     template <typename T>
     T& getParameterKey(const std::string& name, unsigned frame);
     // The first parameter of that name takes the function over; with none it is deleted.
@@ -135,10 +137,8 @@ public:
     // The same for a member of an object, kept in the store without an allocation of its own.
     template <typename O, void (O::*method)()>
     void addParameterListener(const std::string& name, O* object) {
-        if (IContainer* parameter = findParameter(name)) {
+        if (IContainer* parameter = findParameter(name))
             parameter->functions.push_back(Listener{nullptr, object, [](void* o) { (static_cast<O*>(o)->*method)(); }});
-            noteHotExtent();
-        }
     }
     void setSmooth(bool value);
 
@@ -146,7 +146,13 @@ public:
     void clearFrames();
     float getTotalDuration() const;
     int getCurrentFrame() const;
-    int getFrameCount() const { return static_cast<int>(durations.size()); }
+    int getFrameCount() const { return static_cast<int>(mDurations.size()); }
+    // The frame durations; changes made through the reference are taken in by the next update.
+    std::pmr::vector<float>& durations() {
+        mPlanStale = true;
+        return mDurations;
+    }
+    const std::pmr::vector<float>& durations() const { return mDurations; }
 
     // Runs the file in a Lua state of its own and appends the frames of its "Animation" table (or of the
     // field "Animation" of the global tableName).
@@ -156,21 +162,19 @@ public:
     bool isPlaying() const;
     bool isFinished() const;
 
+    // The parameters in creation order. What is reached through these (or through findParameter) may be
+    // changed until the next update, which then takes the changes in.
+    std::pmr::vector<ParameterPtr>& parameters() {
+        mPlanStale = true;
+        return mParameters;
+    }
+    const std::pmr::vector<ParameterPtr>& parameters() const { return mParameters; }
     IContainer* findParameter(const std::string& name) const;
 
     // The linear blends shared with the scene graph's key-frame tracks.
     static Vector2f interpolate(const Vector2f& a, const Vector2f& b, float u);
     static Color interpolate(const Color& a, const Color& b, float u);
 
-private:
-    // The frames and parameters with their names, keys, targets and listeners, taken from one stretch
-    // of memory inside the animation, so that an update walks it rather than blocks made at different
-    // times; more comes from the heap once it is full. Declared before everything placed in it; its
-    // first block is the last member, so the clock's fields and the store's contents follow each other.
-    static constexpr size_t kFirstBlock = 2048;  // a sprite's bindings with a few frames
-    std::pmr::monotonic_buffer_resource mStore{mFirstBlock, kFirstBlock, std::pmr::new_delete_resource()};
-
-public:
     float time = 0.0f;
     float total = 0.0f;
     bool loop = false;
@@ -179,16 +183,31 @@ public:
     bool smooth = false;       // given to parameters created from now on
     float rangeStart = -1.0f;  // 0 or more turns the range on
     float rangeEnd = -1.0f;
-    std::pmr::vector<ParameterPtr> parameters{&mStore};  // in creation order
-    std::pmr::vector<float> durations{&mStore};
 
 private:
     bool readDescription(LuaScript& script);
-    // Records how far into the first block the parameters and their arrays reach; an update asks for
-    // those lines at once instead of finding them one pointer after another.
-    void noteHotExtent();
+    // Copies what an update needs (the durations, then the kinds, keys, targets and listeners of the
+    // parameters in creation order) into the plan.
+    void buildPlan();
+    std::byte* planData() { return mPlanHeap ? mPlanHeap.get() : mPlanInline; }
 
-    size_t mHotBytes = 0;
+    // The update walks only the plan: one stretch of memory beside the clock, rebuilt from the
+    // parameters after any change to them, so that an animation costs a few cache lines a frame.
+    static constexpr size_t kInlinePlan = 384;  // a sprite's bindings with two frames
+    mutable bool mPlanStale = true;
+    uint32_t mPlanFrames = 0;  // the durations at the plan's start
+    uint32_t mPlanBytes = 0;
+    uint32_t mPlanCapacity = kInlinePlan;
+    std::unique_ptr<std::byte[]> mPlanHeap;
+    alignas(16) std::byte mPlanInline[kInlinePlan];
+
+    // The parameters with their names, keys, targets and listeners, taken from one stretch of memory
+    // inside the animation; more comes from the heap once it is full. Declared before everything placed
+    // in it.
+    static constexpr size_t kFirstBlock = 1536;  // a sprite's parameters with a few frames
+    std::pmr::monotonic_buffer_resource mStore{mFirstBlock, kFirstBlock, std::pmr::new_delete_resource()};
+    std::pmr::vector<ParameterPtr> mParameters{&mStore};
+    std::pmr::vector<float> mDurations{&mStore};
 
     // Only storage: its bytes are handed out by mStore, which outlives what it places here.
     alignas(std::max_align_t) std::byte mFirstBlock[kFirstBlock];

@@ -5,16 +5,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sprite/animation.h"
 #include "base/assertion.h"
-#include "base/geometry.h"
 #include "base/function.h"
-#include "script/lua_script_2.h"
+#include "base/geometry.h"
+#include "base/string_utils.h"
 #include "render/render_system_dx8.h"
+#include "render/texture_base.h"
+#include "script/lua_script_2.h"
+#include "sprite/animation.h"
 #include "sprite/sprite_render_data.h"
 #include "sprite/sprite_table.h"
-#include "base/string_utils.h"
-#include "render/texture_base.h"
 
 namespace QX {
 namespace {
@@ -33,21 +33,21 @@ Sprite::~Sprite() = default;
 
 Sprite::Sprite(const Sprite& other)
     : angle(other.angle),
-      frames(other.frames),
       position(other.position),
       rotationCenter(other.rotationCenter),
       scale(other.scale),
-      size(other.size),
-      clipRect(other.clipRect),
+      columns(other.columns),
+      rows(other.rows),
+      transformDirty(other.transformDirty),
       clipEnabled(other.clipEnabled),
       mirrorH(other.mirrorH),
       mirrorV(other.mirrorV),
       baseGrid(other.baseGrid),
-      columns(other.columns),
-      rows(other.rows),
-      transformDirty(other.transformDirty),
-      meshLoaded(other.meshLoaded),
-      texCoords(other.texCoords) {
+      texCoords(other.texCoords),
+      frames(other.frames),
+      size(other.size),
+      clipRect(other.clipRect),
+      meshLoaded(other.meshLoaded) {
     if (other.quadData) quadData = copyRenderData(*other.quadData);
     if (other.gridData) {
         gridData = copyRenderData(*other.gridData);
@@ -55,6 +55,15 @@ Sprite::Sprite(const Sprite& other)
     }
     updateTexCoords();
     texelScale = texelScaleOf(gridData.get());
+    noteRecords();
+}
+
+void Sprite::noteRecords() {
+    mRecordBlocks[0] = quadData.get();
+    mRecordBlocks[1] = quadData ? quadData->vertices.get() : nullptr;
+    mRecordBlocks[2] = quadData && quadData->vertices ? quadData->vertices->data() : nullptr;
+    mRecordBlocks[3] = quadData ? quadData->textures.data() : nullptr;
+    mRecordBlocks[4] = gridData && gridData->vertices ? gridData->vertices->data() : nullptr;
 }
 
 uint32_t Sprite::cornerIndex(uint32_t column, uint32_t row) const {
@@ -115,6 +124,7 @@ void Sprite::adoptQuadLook() {
     texelScale = texelScaleOf(gridData.get());
     // The new grid's positions are written by the next transform, even on a sprite that was clean.
     transformDirty = true;
+    noteRecords();
 }
 
 void Sprite::loadTexture(const std::string& name, const std::string& package) {
@@ -235,6 +245,7 @@ void Sprite::copyFrom(const Sprite& other) {
     }
     updateTexCoords();
     texelScale = texelScaleOf(gridData.get());
+    noteRecords();
 }
 
 void Sprite::setPosition(float x, float y) {
@@ -276,7 +287,23 @@ void Sprite::setVertexUV(const Vector2f& uv, uint32_t column, uint32_t row) {
     transformDirty = true;
 }
 
+void Sprite::prefetchRecords() const {
+    // What render reads lies in blocks of their own, each found through another: asking for them all
+    // at once lets their misses overlap with other work instead of following one another. Hints only.
+    for (const void* block : mRecordBlocks) {
+        if (!block) continue;
+        __builtin_prefetch(block);
+        __builtin_prefetch(static_cast<const char*>(block) + 63);  // a block may straddle two lines
+    }
+}
+
+void Sprite::positionAnimated() {
+    prefetchRecords();
+    invalidateTransform();
+}
+
 void Sprite::updateTransform() {
+    prefetchRecords();
     if (!transformDirty || !gridData) return;
     const Vector2f centre = position + rotationCenter;
     const float a = angle * kDegToRad;
@@ -418,7 +445,7 @@ void Sprite::bindAnimation(Animation& animation) {
         animation.bindParameter("SrcRect0", &frames[0]);
         animation.addParameterListener<Sprite, &Sprite::updateTexCoords>("SrcRect0", this);
     }
-    animation.addParameterListener<Sprite, &Sprite::invalidateTransform>("pos", this);
+    animation.addParameterListener<Sprite, &Sprite::positionAnimated>("pos", this);
     animation.addParameterListener<Sprite, &Sprite::invalidateTransform>("angle", this);
     animation.addParameterListener<Sprite, &Sprite::invalidateTransform>("scale", this);
     animation.addParameterListener<Sprite, &Sprite::invalidateTransform>("rotCenter", this);

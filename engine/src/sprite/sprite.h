@@ -9,9 +9,10 @@
 
 #include "base/color.h"
 #include "base/rect.h"
-#include "render/render_data.h"
 #include "base/vector2.h"
+#include "render/render_data.h"
 #include "render/vertex_layout.h"
+#include "sprite/corner_array.h"
 
 namespace QX {
 
@@ -63,27 +64,35 @@ public:
     // The screen position of corner i as drawn last (x, y).
     Vector2f cornerPosition(uint32_t i) const { return {vertexPositions[i]->x, vertexPositions[i]->y}; }
 
+    // What a frame's update and drawing read comes first, so that it shares as few cache lines as can be.
     std::unique_ptr<RenderData> quadData;
     std::unique_ptr<RenderData> gridData;
-    float angle = 0.0f;        // degrees, clockwise on screen
-    std::vector<Rect> frames;  // texels, one per texture of the quad record
+    float angle = 0.0f;  // degrees, clockwise on screen
     Vector2f position{0.0f, 0.0f};
     Vector2f rotationCenter{0.0f, 0.0f};  // from position, not scaled
     Vector2f scale{1.0f, 1.0f};
-    Vector2f size{0.0f, 0.0f};
-    Rect clipRect;
+    uint32_t columns = 0;
+    uint32_t rows = 0;
+    bool transformDirty = true;
     bool clipEnabled = false;
     bool mirrorH = false;
     bool mirrorV = false;
-    std::vector<Vector2f> baseGrid;  // corner offsets before scale and rotation
-    uint32_t columns = 0;
-    uint32_t rows = 0;
-    std::vector<Vertex*> vertexPositions;  // into the grid record
-    std::vector<Color*> vertexColors;      // into the grid record
-    bool transformDirty = true;
-    bool meshLoaded = false;
-    std::vector<Vector2f> texCoords;  // texels
     Vector2f texelScale{0.0f, 0.0f};
+
+private:
+    // The quad record, its vertex array, their bytes and its texture list, and the grid's vertices: hints
+    // only, never read through, so a record changed behind the sprite's back costs a wasted prefetch.
+    const void* mRecordBlocks[5] = {};
+
+public:
+    CornerArray<Vector2f> baseGrid;        // corner offsets before scale and rotation
+    CornerArray<Vertex*> vertexPositions;  // into the grid record
+    CornerArray<Vector2f> texCoords;       // texels
+    std::vector<Rect> frames;              // texels, one per texture of the quad record
+    Vector2f size{0.0f, 0.0f};
+    Rect clipRect;
+    bool meshLoaded = false;
+    CornerArray<Color*> vertexColors;  // into the grid record
 
 private:
     // A grid record of columns x rows cells with its pointer arrays; colours opaque white.
@@ -92,6 +101,12 @@ private:
     // A new grid takes the quad's texture coordinates, primitive, blend mode and textures.
     void adoptQuadLook();
     uint32_t cornerIndex(uint32_t column, uint32_t row) const;
+    // Notes where the records' blocks lie, for the prefetch before drawing.
+    void noteRecords();
+    void prefetchRecords() const;
+    // The position's listener: the first a bound animation calls in an update, early enough for the
+    // records to arrive before the sprite is drawn.
+    void positionAnimated();
 };
 
 }  // namespace QX

@@ -178,7 +178,7 @@ TEST(AnimationBlend, VectorsColoursAndSteppedRectangles) {
     a.bindParameter("pos", &pos2);  // one parameter, two targets
     a.bindParameter("color", &color);
     a.bindParameter("src", &src);
-    EXPECT_EQ(a.parameters.size(), 3u);
+    EXPECT_EQ(a.parameters().size(), 3u);
     a.addFrame(1);
     a.addFrame(1);
     a.getParameterKey<Vector2f>("pos", 1) = Vector2f(10, 20);
@@ -292,7 +292,7 @@ TEST(AnimationParameters, KeysListenersCloneAndTypeChecks) {
     a.update(0.1f);
     a.update(0.1f);
     EXPECT_EQ(calls, 2);
-    a.parameters.clear();
+    a.parameters().clear();
     EXPECT_EQ(deleted, 2);
 }
 
@@ -312,8 +312,8 @@ TEST(AnimationParameters, LoadsKeysFromXmlFrames) {
     a.bindParameter("c", &c);
     a.bindParameter("s", &s);
     a.bindParameter("m", &missing);
-    a.durations.push_back(1);
-    for (auto& param : a.parameters) param->loadKey(doc.child("frame"));
+    a.durations().push_back(1);
+    for (auto& param : a.parameters()) param->loadKey(doc.child("frame"));
     EXPECT_EQ(a.getParameterKey<float>("a", 0), 0.5f);
     EXPECT_EQ(a.getParameterKey<Vector2f>("p", 0), Vector2f(1, 2));
     EXPECT_EQ(a.getParameterKey<Color>("c", 0), Color::fromBytes(1, 2, 3, 4));
@@ -360,6 +360,97 @@ TEST(AnimationParameters, ManyParametersKeepTheirKeysAndMemberListenersRun) {
         EXPECT_EQ(rects[i], Rect(12, static_cast<float>(i), 1, 1));  // rectangles step
     }
     EXPECT_EQ(owner.order, (std::vector<int>{1, 2}));
+}
+
+// Whatever changes between two updates (keys, frames, targets, listeners, whole parameters) is what
+// the next update plays, however it was reached.
+TEST(AnimationParameters, ChangesBetweenUpdatesAreTakenIn) {
+    struct Counter : QX::IFunction {
+        int* calls;
+        explicit Counter(int* c) : calls(c) {}
+        void call() override { ++*calls; }
+    };
+    Animation a;
+    float f = -1, g = -1;
+    Vector2f v;
+    a.bindParameter("f", &f);
+    a.bindParameter("v", &v);
+    a.addFrame(1);
+    a.addFrame(1);
+    a.getParameterKey<float>("f", 1) = 10;
+    a.update(0.5f);
+    EXPECT_EQ(f, 5.0f);
+
+    // A key written through the animation.
+    a.getParameterKey<float>("f", 1) = 20;
+    a.update(0.0f);
+    EXPECT_EQ(f, 10.0f);
+
+    // A key written through the parameter found by name.
+    auto* fc = dynamic_cast<Animation::Container<float>*>(a.findParameter("f"));
+    ASSERT_NE(fc, nullptr);
+    fc->keys[0] = 4;
+    a.update(0.0f);
+    EXPECT_EQ(f, 12.0f);
+
+    // A second target, a listener and a changed duration.
+    a.bindParameter("f", &g);
+    int calls = 0;
+    a.addParameterListener("v", new Counter(&calls));
+    a.durations()[0] = 2;  // now at 0.5 of 2
+    a.update(0.0f);
+    EXPECT_EQ(f, 8.0f);
+    EXPECT_EQ(g, 8.0f);
+    EXPECT_EQ(calls, 1);
+
+    // A frame more: the last key is copied, and the clock reaches the new frame.
+    a.addFrame(1);
+    a.update(2.0f);  // 2.5: half way from frame 1 to 2, both 20
+    EXPECT_EQ(f, 20.0f);
+    EXPECT_EQ(calls, 2);
+
+    // Parameters gone: nothing is written and no listener runs.
+    a.parameters().clear();
+    f = g = -1;
+    a.update(0.1f);
+    EXPECT_EQ(f, -1.0f);
+    EXPECT_EQ(g, -1.0f);
+    EXPECT_EQ(calls, 2);
+
+    // Frames gone: the update stops at once.
+    a.bindParameter("f", &f);
+    a.clearFrames();
+    const float before = a.time;
+    a.update(0.1f);
+    EXPECT_EQ(a.time, before);
+    EXPECT_EQ(f, -1.0f);
+}
+
+// Smooth curves, stepped keys and disabled parameters keep their rules in an update.
+TEST(AnimationParameters, SmoothSteppedAndDisabledParametersInOneUpdate) {
+    Animation a;
+    a.setSmooth(true);
+    float smooth = -1, disabled = -1;
+    Rect stepped;
+    a.bindParameter("s", &smooth);
+    a.bindParameter("r", &stepped);
+    a.bindParameter("d", &disabled);
+    for (int i = 0; i < 3; ++i) a.addFrame(1);
+    a.getParameterKey<float>("s", 0) = 0;
+    a.getParameterKey<float>("s", 1) = 10;
+    a.getParameterKey<float>("s", 2) = 0;
+    a.getParameterKey<Rect>("r", 1) = Rect(1, 2, 3, 4);
+    auto* d = dynamic_cast<Animation::Container<float>*>(a.findParameter("d"));
+    ASSERT_NE(d, nullptr);
+    d->enabled = false;
+    a.update(1.5f);
+    // The curve through the midpoints: (5, 5, 0) half way, 3.75; the same as the parameter's own value.
+    Animation::Container<float> alone("s", true);
+    alone.keys = {0, 10, 0};
+    EXPECT_EQ(smooth, alone.value(1, 2, 0.5f));
+    EXPECT_FLOAT_EQ(smooth, 3.75f);
+    EXPECT_EQ(stepped, Rect(1, 2, 3, 4));
+    EXPECT_EQ(disabled, -1.0f);
 }
 
 class AnimationFileTest : public ::testing::Test {
@@ -439,7 +530,7 @@ TEST_F(AnimationFileTest, FailuresReturnFalseAndKeepEarlierFrames) {
     EXPECT_EQ(a.getFrameCount(), 0);
     EXPECT_FALSE(a.load("badentry_lua", "default", ""));
     EXPECT_EQ(a.getFrameCount(), 1);
-    EXPECT_EQ(a.durations[0], 1.0f);
+    EXPECT_EQ(a.durations()[0], 1.0f);
 }
 
 TEST_F(AnimationFileTest, KeyMissingFromALaterFrameIsFatal) {
