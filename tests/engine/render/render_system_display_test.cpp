@@ -407,6 +407,40 @@ TEST_F(RenderDisplayTest, TheAlphaTestLeftOutDrawsTheSamePixels) {
     }
 }
 
+// The same picture whether w is 1 at every vertex (drawn without perspective) or 2 (a homogeneous scale
+// that changes no position, drawn with it): textured, stretched and blended quads give the same pixels.
+TEST_F(RenderDisplayTest, AHomogeneousScaleDrawsTheSamePixels) {
+    const int w = 24, h = 16;
+    std::vector<uint32_t> pixels(8 * 8);
+    for (int i = 0; i < 64; ++i)
+        pixels[i] = uint32_t(0x40 + i * 3) << 24 | uint32_t(i * 4) << 16 | 0x80u << 8 | uint32_t(255 - i);
+    auto draw = [&](float weight) {
+        Frame f(w, h, w, h);
+        EXPECT_TRUE(f.start());
+        if (!f.rs) return std::vector<uint32_t>();
+        auto texture = imageTexture(*f.rs->getDevice(), 8, 8, pixels);
+        auto back = quad(0, 0, float(w), float(h), 0xFF204060u);
+        auto stretched = quad(1.25f, 0.75f, 21.5f, 13.25f, 0xC0FFE0FFu, texture.get());
+        auto small = quad(14.5f, 3.25f, 5.75f, 9.5f, 0xFFFFFFFFu, texture.get());
+        QX::Platform::Matrix4 world = QX::Platform::Matrix4::identity();
+        for (int i = 0; i < 4; ++i) world.at(i, i) = weight;
+        EXPECT_TRUE(f.rs->beginScene());
+        f.rs->getDevice()->setTransform(QX::Platform::TransformState::World, world);
+        f.rs->addToBatch(back.get());
+        f.rs->addToBatch(stretched.get());
+        f.rs->addToBatch(small.get());
+        f.rs->flush();
+        f.rs->getDevice()->setTransform(QX::Platform::TransformState::World, QX::Platform::Matrix4::identity());
+        f.rs->endScene();
+        return f.window(0, 0, w, h);
+    };
+    const std::vector<uint32_t> plain = draw(1.0f), weighted = draw(2.0f);
+    ASSERT_EQ(plain.size(), size_t(w * h));
+    ASSERT_EQ(weighted.size(), plain.size());
+    for (int i = 0; i < w * h; ++i) ASSERT_EQ(weighted[i] & 0xFFFFFF, plain[i] & 0xFFFFFF) << "pixel " << i;
+    EXPECT_NE(plain[5 * w + 6] & 0xFFFFFF, 0x204060u) << "the sprites are drawn";
+}
+
 // A clear of the window is seen by whatever uses the window next: a read, a draw beside it, the swap.
 TEST_F(RenderDisplayTest, AWindowClearShowsWithoutAFrame) {
     Frame f(8, 8, 8, 8);
