@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <vector>
@@ -38,6 +39,12 @@ struct PeerRate {
 std::map<int, PeerRate>& peerRates() {
     static std::map<int, PeerRate> rates;
     return rates;
+}
+
+// The process's CPU time a frame, every thread's (the rasteriser's among them), in milliseconds.
+void countProcessCpu(benchmark::State& state, std::clock_t started) {
+    const double ms = double(std::clock() - started) * 1000.0 / CLOCKS_PER_SEC;
+    if (state.iterations() > 0) state.counters["cpu_all_ms"] = ms / double(state.iterations());
 }
 
 double framesPerSecond(benchmark::State& state, std::chrono::steady_clock::time_point started) {
@@ -141,6 +148,7 @@ void Ours_SpriteBatch(benchmark::State& state) {
     const float cx[4] = {-half, half, half, -half}, cy[4] = {-half, -half, half, half};
     const float us[4] = {0, 1, 1, 0}, vs[4] = {0, 0, 1, 1};
     const auto started = std::chrono::steady_clock::now();
+    const std::clock_t cpuStarted = std::clock();
     for (auto _ : state) {
         if (!rs->beginScene()) continue;
         for (int i = 0; i < count; ++i) {
@@ -157,6 +165,7 @@ void Ours_SpriteBatch(benchmark::State& state) {
         rs->endScene();
         if (rs->getDevice()->present() == QX::Platform::DeviceResult::DeviceLost) rs->markDeviceLost();
     }
+    countProcessCpu(state, cpuStarted);
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     const double fps = framesPerSecond(state, started);
     const auto peer = peerRates().find(count);
@@ -191,6 +200,7 @@ void Base_SpriteBatch(benchmark::State& state) {
     std::vector<Quad> quads = makeQuads();
     quads.resize(size_t(count));
     const auto started = std::chrono::steady_clock::now();
+    const std::clock_t cpuStarted = std::clock();
     for (auto _ : state) {
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
@@ -202,6 +212,7 @@ void Base_SpriteBatch(benchmark::State& state) {
         }
         SDL_RenderPresent(renderer);
     }
+    countProcessCpu(state, cpuStarted);
     PeerRate& rate = peerRates()[count];
     if (int64_t(state.iterations()) > rate.iterations) rate = PeerRate{int64_t(state.iterations()), 0.0, 0};
     if (int64_t(state.iterations()) == rate.iterations) {

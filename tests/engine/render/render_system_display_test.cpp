@@ -328,6 +328,119 @@ TEST_F(RenderDisplayTest, TheWindowShowsTheSceneOpaqueAtEveryFit) {
     }
 }
 
+// Where the device leaves the alpha test out (it could only hold back fragments that leave the target as
+// it is) the scene and the window get the same pixels as with the test run; where it keeps the test (the
+// inverse-source-colour blend) the test does change the picture. Faint, stretched, half-transparent
+// sprites give fragments of every small alpha, those the 8-bit target stores as 0 among them.
+TEST_F(RenderDisplayTest, TheAlphaTestLeftOutDrawsTheSamePixels) {
+    using QX::Platform::Compare;
+    using QX::Platform::RenderState;
+    struct Case {
+        const char* name;
+        uint32_t blendMode;
+        Compare func;
+        uint32_t ref;
+        bool leftOut;
+    };
+    const Case cases[] = {
+        {"blend, alpha from 1", 0, Compare::GreaterEqual, 1, true},
+        {"blend, alpha above 0", 0, Compare::Greater, 0, true},
+        {"additive, alpha from 1", 2, Compare::GreaterEqual, 1, true},
+        {"additive, alpha not 0", 2, Compare::NotEqual, 0, true},
+        {"inverse colour, alpha from 1", 1, Compare::GreaterEqual, 1, false},
+        {"blend, alpha from 2", 0, Compare::GreaterEqual, 2, false},
+    };
+    const int w = 24, h = 16;
+    std::vector<uint32_t> pixels(8 * 8);
+    for (int i = 0; i < 64; ++i) {
+        const uint32_t alpha = i % 9 == 0 ? 0xFFu : i % 7 == 0 ? 0x80u : uint32_t(i % 5);
+        pixels[i] = alpha << 24 | uint32_t(255 - i * 3) << 16 | uint32_t(i * 4) << 8 | 0xF0u;
+    }
+    enum class Test { AsTheDeviceChooses, Kept, Off };
+    auto draw = [&](const Case& c, Test test, std::vector<uint32_t>& scene) {
+        Frame f(w, h, w, h);
+        EXPECT_TRUE(f.start());
+        if (!f.rs) return std::vector<uint32_t>();
+        auto texture = imageTexture(*f.rs->getDevice(), 8, 8, pixels);
+        auto back = quad(0, 0, float(w), 8, 0xFF3070A0u);
+        auto lower = quad(0, 8, float(w), 8, 0xFFE0C020u);
+        auto faint = quad(1.25f, 0.75f, 21.5f, 13.25f, 0x30FFFFFFu, texture.get());
+        auto half = quad(3.5f, 2.25f, 17.75f, 11.5f, 0x80FF80FFu, texture.get());
+        auto whole = quad(0.5f, 4.5f, 9.25f, 10.75f, 0xFFFFFFFFu, texture.get());
+        for (auto* sprite : {faint.get(), half.get(), whole.get()}) sprite->blendMode = c.blendMode;
+        f.device().keepAlphaTest(test == Test::Kept);
+        // Two frames: the second is drawn straight into the window.
+        for (int frame = 0; frame < 2; ++frame) {
+            EXPECT_TRUE(f.rs->beginScene());
+            f.rs->addToBatch(back.get());
+            f.rs->addToBatch(lower.get());
+            f.rs->flush();
+            QX::Platform::RenderDevice& device = *f.rs->getDevice();
+            device.setRenderState(RenderState::AlphaTestEnable, test == Test::Off ? 0 : 1);
+            device.setRenderState(RenderState::AlphaFunc, value(c.func));
+            device.setRenderState(RenderState::AlphaRef, c.ref);
+            for (auto* sprite : {faint.get(), half.get(), whole.get()}) f.rs->addToBatch(sprite);
+            f.rs->flush();
+            device.setRenderState(RenderState::AlphaTestEnable, 1);
+            device.setRenderState(RenderState::AlphaFunc, value(Compare::GreaterEqual));
+            device.setRenderState(RenderState::AlphaRef, 1);
+            scene = f.device().readPixels(f.rs->sceneTexture()->deviceTexture()->surface(), 0, 0, w, h);
+            f.rs->endScene();
+            EXPECT_EQ(f.rs->getDevice()->present(), QX::Platform::DeviceResult::Ok);
+        }
+        return f.window(0, 0, w, h);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint32_t> scene, keptScene, offScene;
+        const std::vector<uint32_t> shown = draw(c, Test::AsTheDeviceChooses, scene);
+        const std::vector<uint32_t> kept = draw(c, Test::Kept, keptScene);
+        const std::vector<uint32_t> off = draw(c, Test::Off, offScene);
+        ASSERT_EQ(shown.size(), size_t(w * h));
+        ASSERT_EQ(scene.size(), size_t(w * h));
+        // The scene texture keeps its alpha channel: it must match as well.
+        EXPECT_EQ(scene, keptScene);
+        for (int i = 0; i < w * h; ++i) ASSERT_EQ(shown[i] & 0xFFFFFF, kept[i] & 0xFFFFFF) << "window pixel " << i;
+        if (!c.leftOut) {
+            EXPECT_NE(offScene, keptScene) << "the test changes this picture: it must stay";
+        }
+    }
+}
+
+// The same picture whether w is 1 at every vertex (drawn without perspective) or 2 (a homogeneous scale
+// that changes no position, drawn with it): textured, stretched and blended quads give the same pixels.
+TEST_F(RenderDisplayTest, AHomogeneousScaleDrawsTheSamePixels) {
+    const int w = 24, h = 16;
+    std::vector<uint32_t> pixels(8 * 8);
+    for (int i = 0; i < 64; ++i)
+        pixels[i] = uint32_t(0x40 + i * 3) << 24 | uint32_t(i * 4) << 16 | 0x80u << 8 | uint32_t(255 - i);
+    auto draw = [&](float weight) {
+        Frame f(w, h, w, h);
+        EXPECT_TRUE(f.start());
+        if (!f.rs) return std::vector<uint32_t>();
+        auto texture = imageTexture(*f.rs->getDevice(), 8, 8, pixels);
+        auto back = quad(0, 0, float(w), float(h), 0xFF204060u);
+        auto stretched = quad(1.25f, 0.75f, 21.5f, 13.25f, 0xC0FFE0FFu, texture.get());
+        auto small = quad(14.5f, 3.25f, 5.75f, 9.5f, 0xFFFFFFFFu, texture.get());
+        QX::Platform::Matrix4 world = QX::Platform::Matrix4::identity();
+        for (int i = 0; i < 4; ++i) world.at(i, i) = weight;
+        EXPECT_TRUE(f.rs->beginScene());
+        f.rs->getDevice()->setTransform(QX::Platform::TransformState::World, world);
+        f.rs->addToBatch(back.get());
+        f.rs->addToBatch(stretched.get());
+        f.rs->addToBatch(small.get());
+        f.rs->flush();
+        f.rs->getDevice()->setTransform(QX::Platform::TransformState::World, QX::Platform::Matrix4::identity());
+        f.rs->endScene();
+        return f.window(0, 0, w, h);
+    };
+    const std::vector<uint32_t> plain = draw(1.0f), weighted = draw(2.0f);
+    ASSERT_EQ(plain.size(), size_t(w * h));
+    ASSERT_EQ(weighted.size(), plain.size());
+    for (int i = 0; i < w * h; ++i) ASSERT_EQ(weighted[i] & 0xFFFFFF, plain[i] & 0xFFFFFF) << "pixel " << i;
+    EXPECT_NE(plain[5 * w + 6] & 0xFFFFFF, 0x204060u) << "the sprites are drawn";
+}
+
 // A clear of the window is seen by whatever uses the window next: a read, a draw beside it, the swap.
 TEST_F(RenderDisplayTest, AWindowClearShowsWithoutAFrame) {
     Frame f(8, 8, 8, 8);

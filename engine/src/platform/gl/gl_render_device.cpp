@@ -32,15 +32,15 @@ struct GLShared {
 
 namespace {
 
-const char* kVertexShader = R"(#version 330 core
+const char* kVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec4 aColor;
 layout(location = 2) in vec2 aTexCoord;
 uniform mat4 uTransform;      // world * view * projection, applied to a row vector
 uniform vec2 uTargetSize;     // pixels of the render target
 uniform bool uTextureTarget;  // a render texture: row 0 stays at the top of the texture
-out vec4 vColor;
-out vec2 vTexCoord;
+INTERPOLATION out vec4 vColor;
+INTERPOLATION out vec2 vTexCoord;
 void main() {
     vec4 p = vec4(aPosition, 1.0) * uTransform;
     // Direct3D puts pixel centres on integer coordinates: half a pixel right and down.
@@ -71,8 +71,8 @@ bool alphaPasses(int func, float alpha) {
 // The fixed-function stage 0, made for each combination of states in use: the states are constants of
 // the program, so the compiler drops every branch that does not apply.
 const char* kFixedFragment = R"(
-in vec4 vColor;
-in vec2 vTexCoord;
+INTERPOLATION in vec4 vColor;
+INTERPOLATION in vec2 vTexCoord;
 uniform sampler2D uStage0;
 out vec4 fragColor;
 vec4 arg(int a, vec4 t, vec4 d) { return a == 2 ? t : d; }
@@ -99,8 +99,8 @@ void main() {
 
 // The offset map on stage 1 (red and green, 127 neutral) moves the lookup into the scene on stage 0.
 const char* kDistortionFragment = R"(
-in vec4 vColor;
-in vec2 vTexCoord;
+INTERPOLATION in vec4 vColor;
+INTERPOLATION in vec2 vTexCoord;
 uniform sampler2D uStage0;
 uniform sampler2D uStage1;
 uniform int uAlphaFunc;
@@ -403,15 +403,40 @@ private:
 }  // namespace
 
 struct GLRenderDevice::Program {
+    // What a draw sets; a program keeps what it was last given, so that a batch like the one before it
+    // changes no uniform (each change makes the driver validate its constants again).
+    struct Uniforms {
+        Matrix4 transform;
+        float targetWidth = 0, targetHeight = 0;
+        int textureTarget = 0, alphaFunc = 0;
+        float alphaRef = 0;
+        bool operator==(const Uniforms&) const = default;
+    };
+
     GLuint id = 0;
     GLint transform = -1, targetSize = -1, textureTarget = -1;
     GLint stage0 = -1, stage1 = -1, alphaFunc = -1, alphaRef = -1;
+    Uniforms set;
+    bool anySet = false;
+
+    void apply(const Uniforms& u) {
+        if (anySet && u == set) return;
+        if (!anySet || !(u.transform == set.transform))
+            glUniformMatrix4fv(transform, 1, GL_TRUE, u.transform.m.data());
+        if (!anySet || u.targetWidth != set.targetWidth || u.targetHeight != set.targetHeight)
+            glUniform2f(targetSize, u.targetWidth, u.targetHeight);
+        if (!anySet || u.textureTarget != set.textureTarget) glUniform1i(textureTarget, u.textureTarget);
+        if (!anySet || u.alphaFunc != set.alphaFunc) glUniform1i(alphaFunc, u.alphaFunc);
+        if (!anySet || u.alphaRef != set.alphaRef) glUniform1f(alphaRef, u.alphaRef);
+        set = u;
+        anySet = true;
+    }
 
     ~Program() {
         if (id) glDeleteProgram(id);
     }
     static std::unique_ptr<Program> build(const std::string& defines, const std::string& fragmentBody) {
-        GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
+        GLuint vs = compile(GL_VERTEX_SHADER, "#version 330 core\n" + defines + kVertexShader);
         GLuint fs = compile(GL_FRAGMENT_SHADER, "#version 330 core\n" + defines + kAlphaTest + fragmentBody);
         if (!vs || !fs) {
             if (vs) glDeleteShader(vs);
@@ -753,7 +778,7 @@ std::unique_ptr<IndexBuffer> GLRenderDevice::createIndexBuffer(uint32_t byteSize
 }
 
 std::unique_ptr<PixelShader> GLRenderDevice::createDistortionShader() {
-    if (!mDistortion) mDistortion = Program::build("", kDistortionFragment);
+    if (!mDistortion) mDistortion = Program::build("#define INTERPOLATION smooth\n", kDistortionFragment);
     if (!mDistortion) return nullptr;
     return std::make_unique<GLPixelShader>();
 }
@@ -936,18 +961,35 @@ void GLRenderDevice::clear(uint32_t flags, uint32_t argb, float z, uint32_t sten
     applyState(RenderState::StencilWriteMask);
 }
 
-GLRenderDevice::Program* GLRenderDevice::fixedProgram() {
+bool GLRenderDevice::alphaTestChangesNothing() const {
+    if (mKeepAlphaTest || !state(RenderState::AlphaTestEnable)) return false;
+    // Stencil and depth writes would tell a held-back fragment from a drawn one.
+    if (state(RenderState::StencilEnable) || (state(RenderState::ZEnable) && state(RenderState::ZWriteEnable)))
+        return false;
+    // Weighted by its own alpha over a destination kept whole or added to, a fragment of alpha 0 (as the
+    // 8-bit target stores it) leaves the target as it was; any other alpha may change it.
+    const uint32_t dst = state(RenderState::DestBlend);
+    if (!state(RenderState::AlphaBlendEnable) || state(RenderState::SrcBlend) != value(Blend::SrcAlpha) ||
+        (dst != value(Blend::InvSrcAlpha) && dst != value(Blend::One)))
+        return false;
+    // The test must pass every alpha from 1 up, as the shader rounds it. Each comparison is monotone or
+    // singles out the reference, so 1, the reference and 255 decide.
+    const uint32_t func = state(RenderState::AlphaFunc), ref = state(RenderState::AlphaRef) & 0xFF;
+    for (uint32_t alpha : {1u, std::max(ref, 1u), 255u}) {
+        if (!alphaPasses(func, alpha, ref)) return false;
+    }
+    return true;
+}
+
+GLRenderDevice::Program* GLRenderDevice::fixedProgram(bool affine) {
     const uint32_t* s0 = mStageStates[0];
     auto arg = [](uint32_t a) { return a == value(TextureArg::Texture) ? 2u : 0u; };
     uint32_t alphaFunc = state(RenderState::AlphaTestEnable) ? state(RenderState::AlphaFunc) : 8;
-    // Passing alpha from 1 up under the usual blend changes no pixel: what it holds back would blend in
-    // with a weight of 0. Only stencil and depth writes could tell, so the test stays where they happen.
-    if (alphaFunc == value(Compare::GreaterEqual) && (state(RenderState::AlphaRef) & 0xFF) <= 1 &&
-        state(RenderState::AlphaBlendEnable) && state(RenderState::SrcBlend) == value(Blend::SrcAlpha) &&
-        state(RenderState::DestBlend) == value(Blend::InvSrcAlpha) && !state(RenderState::StencilEnable) &&
-        !(state(RenderState::ZEnable) && state(RenderState::ZWriteEnable)))
-        alphaFunc = 8;
-    const uint32_t key[8] = {mTextures[0] ? 1u : 0u,
+    if (alphaTestChangesNothing()) alphaFunc = 8;
+    // Bit 1 of the first entry: w is 1 at every vertex, so interpolating without perspective gives the
+    // same values for less work.
+    const uint32_t first = (mTextures[0] ? 1u : 0u) | (affine ? 2u : 0u);
+    const uint32_t key[8] = {first,
                              s0[int(TextureStageState::ColorOp)],
                              arg(s0[int(TextureStageState::ColorArg1)]),
                              arg(s0[int(TextureStageState::ColorArg2)]),
@@ -961,8 +1003,11 @@ GLRenderDevice::Program* GLRenderDevice::fixedProgram() {
     if (it != mFixed.end()) return it->second.get();
     static const char* names[8] = {"HAS_TEXTURE", "COLOR_OP",   "COLOR_ARG1", "COLOR_ARG2",
                                    "ALPHA_OP",    "ALPHA_ARG1", "ALPHA_ARG2", "ALPHA_FUNC"};
-    std::string defines;
-    for (int i = 0; i < 8; ++i) defines += "#define " + std::string(names[i]) + " " + std::to_string(key[i]) + "\n";
+    std::string defines = affine ? "#define INTERPOLATION noperspective\n" : "#define INTERPOLATION smooth\n";
+    for (int i = 0; i < 8; ++i) {
+        const uint32_t v = i == 0 ? key[i] & 1u : key[i];
+        defines += "#define " + std::string(names[i]) + " " + std::to_string(v) + "\n";
+    }
     std::unique_ptr<Program> program = Program::build(defines, kFixedFragment);
     Program* raw = program.get();
     if (program) mFixed.emplace(packed, std::move(program));
@@ -1163,19 +1208,23 @@ void GLRenderDevice::prepareDraw(uint32_t verticesNeeded) {
     QX_ASSERT(!vb->locked, "The vertex buffer is drawn from while locked");
     vb->upload(verticesNeeded * mStride);
 
-    Program* p = mShader && mDistortion ? mDistortion.get() : fixedProgram();
+    const Matrix4 wvp = mTransforms[int(TransformState::World)] * mTransforms[int(TransformState::View)] *
+                        mTransforms[int(TransformState::Projection)];
+    const bool affine = wvp.at(0, 3) == 0.0f && wvp.at(1, 3) == 0.0f && wvp.at(2, 3) == 0.0f && wvp.at(3, 3) == 1.0f;
+    Program* p = mShader && mDistortion ? mDistortion.get() : fixedProgram(affine);
     QX_ASSERT(p, "The render device's shader program cannot be made");
     if (p != mCurrentProgram) {
         glUseProgram(p->id);
         mCurrentProgram = p;
     }
-    const Matrix4 wvp = mTransforms[int(TransformState::World)] * mTransforms[int(TransformState::View)] *
-                        mTransforms[int(TransformState::Projection)];
-    glUniformMatrix4fv(p->transform, 1, GL_TRUE, wvp.m.data());
-    glUniform2f(p->targetSize, float(mViewport.width), float(mViewport.height));
-    glUniform1i(p->textureTarget, mTargetIsTexture ? 1 : 0);
-    glUniform1i(p->alphaFunc, state(RenderState::AlphaTestEnable) ? int(state(RenderState::AlphaFunc)) : 8);
-    glUniform1f(p->alphaRef, float(state(RenderState::AlphaRef) & 0xFF));
+    Program::Uniforms u;
+    u.transform = wvp;
+    u.targetWidth = float(mViewport.width);
+    u.targetHeight = float(mViewport.height);
+    u.textureTarget = mTargetIsTexture ? 1 : 0;
+    u.alphaFunc = state(RenderState::AlphaTestEnable) ? int(state(RenderState::AlphaFunc)) : 8;
+    u.alphaRef = float(state(RenderState::AlphaRef) & 0xFF);
+    p->apply(u);
     for (int unit = 0; unit < 2; ++unit) {
         glActiveTexture(GL_TEXTURE0 + unit);
         glBindTexture(GL_TEXTURE_2D, mTextures[unit] ? static_cast<GLTexture*>(mTextures[unit])->id : 0);

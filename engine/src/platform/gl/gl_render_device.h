@@ -69,6 +69,8 @@ public:
     void simulateLoss(int lostFrames);
     bool hasS3tc() const { return mS3tc; }
     void forceCpuDxtDecode(bool on) { mS3tc = on ? false : mS3tcAvailable; }
+    // Runs the alpha test even where it cannot change a pixel (to compare against the draw without it).
+    void keepAlphaTest(bool on) { mKeepAlphaTest = on; }
 
 private:
     struct Program;
@@ -129,13 +131,16 @@ private:
     bool mDirectDepthCleared = false;
     float mDirectDepthValue = 1.0f;
     unsigned mSamplers[2] = {0, 0};
-    Program* fixedProgram();
+    // Where the alpha test is on but every fragment it holds back would leave the target as it is.
+    bool alphaTestChangesNothing() const;
+    Program* fixedProgram(bool affine = false);
     std::map<uint64_t, std::unique_ptr<Program>> mFixed;  // by the states they are made for
     std::unique_ptr<Program> mDistortion;                 // the program shaders made with createDistortionShader share
     Program* mCurrentProgram = nullptr;
     int mMaxTextureSize = 0;
     bool mS3tcAvailable = false;
     bool mS3tc = false;
+    bool mKeepAlphaTest = false;
     int mLostFrames = -1;  // -1: not lost
     bool mPresentLost = false;
 };
