@@ -71,9 +71,9 @@ FileSystem::Resolved& FileSystem::resolve(const std::string& package, const std:
 }
 
 std::unique_ptr<File> FileSystem::openFile(const std::string& name, const std::string& package) {
+    static const std::string kLocalization = "localization";
     ScopedLock lock(mLock);
-    Resolved& found =
-        resolve(package == "localization" ? ConfigManager::instance().currentLanguage : package, name);
+    Resolved& found = resolve(package == kLocalization ? ConfigManager::instance().currentLanguage : package, name);
     if (!found.fileName) return nullptr;
     if (found.reader >= 0) {
         if (std::unique_ptr<File> file = mReaders[static_cast<size_t>(found.reader)]->openPlace(found.place)) {

@@ -5,10 +5,10 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "files/file.h"
+#include "files/name_table.h"
 #include "base/scoped_lock.h"
 #include "base/singleton.h"
 
@@ -65,7 +65,7 @@ private:
         Resolved answer;
         std::vector<std::pair<std::string, Resolved>> more;  // a name asked in further packages
     };
-    std::unordered_map<std::string, Answers> mResolved;
+    NameTable<Answers> mResolved;
 };
 
 // The user's data folder: the XDG data folder, then "/CrenvikEntertainment/", "Tovarne/", the game
