@@ -60,9 +60,9 @@ private:
     // Logical name -> (package asked, answer), one hash a look-up; emptied by every registerFile and
     // addReader.
     struct Answers {
-        bool any = false;  // the first answer below is set
+        Resolved answer;   // beside the name in the table's entry: a repeated look-up reads one line
+        bool any = false;  // the first answer is set
         std::string package;
-        Resolved answer;
         std::vector<std::pair<std::string, Resolved>> more;  // a name asked in further packages
     };
     NameTable<Answers> mResolved;
