@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace QX {
@@ -22,15 +21,15 @@ public:
             for (size_t i = hash & mMask;; i = (i + 1) & mMask) {
                 const Slot& slot = mSlots[i];
                 if (slot.index == kEmpty) break;
-                if (slot.hash == hash && mEntries[slot.index].first == name) return mEntries[slot.index].second;
+                if (slot.hash == hash && mEntries[slot.index].name == name) return mEntries[slot.index].value;
             }
         }
         // Kept at most half full, so a probe ends soon and always finds an empty slot.
         if ((mEntries.size() + 1) * 2 > mSlots.size()) grow();
         const auto index = static_cast<uint32_t>(mEntries.size());
-        mEntries.emplace_back(name, Value());
+        mEntries.push_back(Entry{name, Value()});
         place(hash, index);
-        return mEntries.back().second;
+        return mEntries.back().value;
     }
 
     size_t size() const { return mEntries.size(); }
@@ -66,7 +65,12 @@ private:
 
     std::vector<Slot> mSlots;
     size_t mMask = 0;
-    std::vector<std::pair<std::string, Value>> mEntries;
+    // On a cache line of its own where it fits in one: a look-up then reads a single line.
+    struct alignas(64) Entry {
+        std::string name;
+        Value value;
+    };
+    std::vector<Entry> mEntries;
 };
 
 }  // namespace QX
