@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "files/file.h"
-#include "files/name_table.h"
 #include "base/scoped_lock.h"
 #include "base/singleton.h"
+#include "files/file.h"
+#include "files/name_table.h"
 
 namespace QX {
 

@@ -104,7 +104,7 @@ private:
     bool mDirect = false;  // quads are written into the batch, then copied into the record
     int mExpected = 1;
     bool mRecordEach = true;
-    int mDrawn = 0;  // quads drawn so far, for the size of the next span
+    int mDrawn = 0;           // quads drawn so far, for the size of the next span
     Vertex* mSpan = nullptr;  // room taken in the batch and not yet written
     uint32_t mSpanLeft = 0;   // vertices
     uint32_t mSpanBlend = 0;

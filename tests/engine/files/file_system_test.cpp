@@ -65,9 +65,8 @@ TEST(FileSystem, ANameAskedInSeveralPackagesInTurnGetsEachPackagesFile) {
         const char* name;
         const char* expected;
     };
-    const Ask asks[] = {{"fr", "title", "french"},         {"en", "title", "english"},
-                        {"default", "title", "plain"},     {"de", "title", "plain"},
-                        {"en", "other", "other plain"},    {"fr", "other", "other plain"}};
+    const Ask asks[] = {{"fr", "title", "french"}, {"en", "title", "english"},     {"default", "title", "plain"},
+                        {"de", "title", "plain"},  {"en", "other", "other plain"}, {"fr", "other", "other plain"}};
     for (int round = 0; round < 3; ++round) {
         for (const Ask& ask : asks) {
             SCOPED_TRACE(std::string(ask.package) + "/" + ask.name + " round " + std::to_string(round));

@@ -24,8 +24,9 @@ TEST(NameTable, EveryNameKeepsItsValueThroughGrowth) {
 
 TEST(NameTable, NamesThatDifferLittleStayApart) {
     QX::NameTable<std::string> table;
-    const std::string names[] = {"", "a", "A", "a ", " a", "ab", "ba", std::string("a\0b", 3), std::string("a\0c", 3),
-                                 std::string(64, 'x'), std::string(65, 'x')};
+    // Empty, one letter, case, spaces, order, embedded zero bytes, and long names one letter apart.
+    const std::string zeroB("a\0b", 3), zeroC("a\0c", 3), longer(64, 'x'), longest(65, 'x');
+    const std::string names[] = {"", "a", "A", "a ", " a", "ab", "ba", zeroB, zeroC, longer, longest};
     for (const std::string& name : names) table[name] = "<" + name + ">";
     EXPECT_EQ(table.size(), std::size(names));
     for (const std::string& name : names) EXPECT_EQ(table[name], "<" + name + ">");
