@@ -41,15 +41,34 @@ void FileSystem::addReader(std::unique_ptr<FileReader> reader) {
     if (!reader) return;
     mReaders.push_back(std::move(reader));
     // A remembered place was found with the old chain.
+    forgetAnswers();
+}
+
+int32_t FileSystem::askedPackage(const std::string& package) {
+    for (size_t i = 0; i < mAskedPackages.size(); ++i) {
+        if (mAskedPackages[i] == package) return static_cast<int32_t>(i);
+    }
+    mAskedPackages.push_back(package);
+    return static_cast<int32_t>(mAskedPackages.size() - 1);
+}
+
+void FileSystem::forgetAnswers() {
     mResolved.clear();
+    mMoreResolved.clear();
+    mAskedPackages.clear();
 }
 
 FileSystem::Resolved& FileSystem::resolve(const std::string& package, const std::string& name) {
-    Answers& asked = mResolved[name];
-    // Most names are asked in one package only: that answer is held in the map's own node.
-    if (asked.any && asked.package == package) return asked.answer;
-    for (auto& [p, answer] : asked.more) {
-        if (p == package) return answer;
+    const int32_t asked = askedPackage(package);
+    Resolved& first = mResolved[name];
+    // Most names are asked in one package only: that answer is held in the table's own entry.
+    if (first.asked == asked) return first;
+    std::vector<Resolved>* more = nullptr;
+    if (first.asked >= 0) {
+        more = &mMoreResolved[name];
+        for (Resolved& answer : *more) {
+            if (answer.asked == asked) return answer;
+        }
     }
     // Look-ups use find: asking for a name never creates a package or an entry.
     auto findIn = [&](const std::string& p) -> Resolved {
@@ -57,23 +76,25 @@ FileSystem::Resolved& FileSystem::resolve(const std::string& package, const std:
         if (pkg == mPackages.end()) return {};
         auto entry = pkg->second.find(name);
         if (entry == pkg->second.end()) return {};
-        return {&entry->second, &pkg->first};
+        Resolved found;
+        found.fileName = &entry->second;
+        found.package = &pkg->first;
+        return found;
     };
     Resolved found = findIn(package);
     if (!found.fileName) found = findIn("default");
-    if (!asked.any) {
-        asked.any = true;
-        asked.package = package;
-        asked.answer = found;
-        return asked.answer;
+    found.asked = asked;
+    if (!more) {
+        first = found;
+        return first;
     }
-    return asked.more.emplace_back(package, found).second;
+    return more->emplace_back(found);
 }
 
 std::unique_ptr<File> FileSystem::openFile(const std::string& name, const std::string& package) {
+    static const std::string kLocalization = "localization";
     ScopedLock lock(mLock);
-    Resolved& found =
-        resolve(package == "localization" ? ConfigManager::instance().currentLanguage : package, name);
+    Resolved& found = resolve(package == kLocalization ? ConfigManager::instance().currentLanguage : package, name);
     if (!found.fileName) return nullptr;
     if (found.reader >= 0) {
         if (std::unique_ptr<File> file = mReaders[static_cast<size_t>(found.reader)]->openPlace(found.place)) {
@@ -121,7 +142,7 @@ void FileSystem::registerFile(const std::string& name, const std::string& fileNa
     ScopedLock lock(mLock);
     mPackages[package][name] = fileName;
     // Any answer may change: a name may now be found in its own package instead of "default".
-    mResolved.clear();
+    forgetAnswers();
 }
 
 void FileSystem::loadFileLists() {

@@ -2,15 +2,16 @@
 // (pack, zip, loose files) that opens them.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
-#include "files/file.h"
 #include "base/scoped_lock.h"
 #include "base/singleton.h"
+#include "files/file.h"
+#include "files/name_table.h"
 
 namespace QX {
 
@@ -47,25 +48,26 @@ private:
     struct Resolved {
         const std::string* fileName = nullptr;
         const std::string* package = nullptr;
-        int reader = -1;  // index in mReaders; -1 until known
         int64_t place = -1;
+        int32_t reader = -1;  // index in mReaders; -1 until known
+        int32_t asked = -1;   // the package asked, as an index in mAskedPackages; -1 for none yet
     };
     // The package map's answer for a name asked in a package, worked out once and kept until the map
     // or the reader chain changes.
     Resolved& resolve(const std::string& package, const std::string& name);
+    // The index of a package name among those asked since the answers were last emptied.
+    int32_t askedPackage(const std::string& package);
 
     RecursiveMutex mLock;
     std::vector<std::unique_ptr<FileReader>> mReaders;
     std::map<std::string, std::map<std::string, std::string>> mPackages;
-    // Logical name -> (package asked, answer), one hash a look-up; emptied by every registerFile and
-    // addReader.
-    struct Answers {
-        bool any = false;  // the first answer below is set
-        std::string package;
-        Resolved answer;
-        std::vector<std::pair<std::string, Resolved>> more;  // a name asked in further packages
-    };
-    std::unordered_map<std::string, Answers> mResolved;
+    // Logical name -> the answer for the first package it was asked in: the name and the answer fill one
+    // cache line of the table. The answers for further packages are kept aside. All of it is emptied by
+    // every registerFile and addReader.
+    void forgetAnswers();
+    NameTable<Resolved> mResolved;
+    NameTable<std::vector<Resolved>> mMoreResolved;
+    std::vector<std::string> mAskedPackages;
 };
 
 // The user's data folder: the XDG data folder, then "/CrenvikEntertainment/", "Tovarne/", the game

@@ -23,11 +23,6 @@ int32_t LocalFile::read(void* destination, int32_t count) {
     return static_cast<int32_t>(mFile.read(destination, static_cast<size_t>(count)));
 }
 
-int32_t LocalFile::readAt(int64_t position, void* destination, int32_t count) {
-    if (count <= 0) return 0;
-    return static_cast<int32_t>(mFile.readAt(position, destination, static_cast<size_t>(count)));
-}
-
 int LocalFile::close() {
     mFile.close();
     return 0;

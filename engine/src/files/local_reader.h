@@ -25,7 +25,10 @@ public:
     bool open(const std::string& fileName) override;
     int seek(int32_t position) override;
     // Reads at an absolute position without moving the file's own position (the pack reader's entries).
-    int32_t readAt(int64_t position, void* destination, int32_t count);
+    int32_t readAt(int64_t position, void* destination, int32_t count) {
+        if (count <= 0) return 0;
+        return static_cast<int32_t>(mFile.readAt(position, destination, static_cast<size_t>(count)));
+    }
     bool isOpen() const { return mFile.isOpen(); }
 
 private:

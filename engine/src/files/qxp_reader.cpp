@@ -15,7 +15,6 @@ namespace QX {
 
 int32_t QXPFile::read(void* destination, int32_t count) {
     if (count <= 0) return 0;
-    ScopedLock lock(*mLock);
     const int64_t remaining = static_cast<int64_t>(mSize) - mPosition;
     const int32_t wanted = static_cast<int32_t>(std::min<int64_t>(count, std::max<int64_t>(remaining, 0)));
     if (wanted == 0) return 0;
@@ -101,7 +100,7 @@ std::unique_ptr<File> QXPReader::open(const std::string& fileName) {
     if (!mTable) return nullptr;
     const TableEntry* entry = mTable->find(fileName);
     if (!entry) return nullptr;
-    auto file = std::make_unique<QXPFile>(&mPack, &mLock, entry->offset, entry->size);
+    auto file = std::make_unique<QXPFile>(&mPack, entry->offset, entry->size);
     file->open(fileName);
     return file;
 }
@@ -116,7 +115,7 @@ int64_t QXPReader::findPlace(const std::string& fileName) const {
 std::unique_ptr<File> QXPReader::openPlace(int64_t place) {
     if (!mTable || place < 0 || place >= static_cast<int64_t>(mSpans.size())) return nullptr;
     const auto [offset, size] = mSpans[static_cast<size_t>(place)];
-    auto file = std::make_unique<QXPFile>(&mPack, &mLock, offset, size);
+    auto file = std::make_unique<QXPFile>(&mPack, offset, size);
     file->open(std::string());  // the name plays no part in opening an entry
     return file;
 }

@@ -1,4 +1,4 @@
-// The pack reader: every entry of "data.qxp" is a window onto the one pack stream, read under a lock.
+// The pack reader: every entry of "data.qxp" is a window onto the one pack stream.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +16,9 @@ namespace QX {
 
 class QXPFile : public File {
 public:
-    QXPFile(LocalFile* pack, RecursiveMutex* lock, uint32_t offset, uint32_t size)
-        : mPack(pack), mLock(lock), mOffset(offset), mSize(size) {}
+    // Reads go straight to the pack with positioned reads: they share no file position, so entries
+    // need no lock between them.
+    QXPFile(LocalFile* pack, uint32_t offset, uint32_t size) : mPack(pack), mOffset(offset), mSize(size) {}
 
     int32_t read(void* destination, int32_t count) override;
     int close() override;
@@ -27,8 +28,7 @@ public:
     int seek(int32_t position) override;  // clamped to 0 .. size
 
 private:
-    LocalFile* mPack;       // the reader's, shared
-    RecursiveMutex* mLock;  // the reader's, shared
+    LocalFile* mPack;  // the reader's, shared; opened before and closed after every entry's life
     uint32_t mOffset;
     uint32_t mSize;
     int32_t mPosition = 0;

@@ -48,8 +48,8 @@ void poseParticleSprite(Sprite& sprite, const ParticlePose& pose, bool submit) {
     sprite.render();
 }
 
-ParticleQuadWriter::ParticleQuadWriter(Sprite& sprite, int expected)
-    : mSprite(sprite), mExpected(std::max(expected, 1)) {
+ParticleQuadWriter::ParticleQuadWriter(Sprite& sprite, int expected, bool recordEach)
+    : mSprite(sprite), mExpected(std::max(expected, 1)), mRecordEach(recordEach) {
     const RenderData* quad = sprite.quadData.get();
     mUsable = quad && quad->vertices && quad->vertices->count() == 4 && sprite.gridData && sprite.columns == 1 &&
               sprite.rows == 1 && !sprite.clipEnabled && sprite.baseGrid.size() == 4 &&
@@ -76,36 +76,13 @@ ParticleQuadWriter::ParticleQuadWriter(Sprite& sprite, int expected)
 ParticleQuadWriter::~ParticleQuadWriter() {
     if (mSpanLeft > 0) mRenderSystem->returnBatchSpace(mSpanLeft);
     if (!mDrew) return;
+    // The record keeps the last quad, as when each quad went through it.
+    if (!mRecordEach && mRenderSystem) writeQuad(mLast, mOut);
     poseParticleSprite(mSprite, mLast, false);
     mSprite.updateTransform();
 }
 
-void ParticleQuadWriter::writeQuad(const ParticlePose& pose, Vertex* out, Vertex* copy) const {
-    // The sums of the sprite's own transform, in the same order, for the same bits. Everything is
-    // read before the first vertex is stored, so the stores alias nothing that is still to be read.
-    const float cosA = mCos, sinA = mSin;
-    const float sx = pose.scale.x, sy = pose.scale.y;
-    const float px0 = pose.position.x, py0 = pose.position.y;
-    const float cx = px0 + pose.rotationCenter.x, cy = py0 + pose.rotationCenter.y;
-    const uint32_t color = pose.color.value;
-    float x[4], y[4], z[4], u[4], v[4];
-    for (int k = 0; k < 4; ++k) {
-        const float dx = (mBase[k].x * sx + px0) - cx;
-        const float dy = (mBase[k].y * sy + py0) - cy;
-        x[k] = dx * cosA - dy * sinA + cx;
-        y[k] = dy * cosA + dx * sinA + cy;
-        z[k] = mZ[k];
-        u[k] = mU[k];
-        v[k] = mV[k];
-    }
-    for (int k = 0; k < 4; ++k) out[k] = Vertex{x[k], y[k], z[k], color, u[k], v[k]};
-    // Stored twice rather than read back: a read of what was just stored waits for the stores.
-    if (copy) {
-        for (int k = 0; k < 4; ++k) copy[k] = Vertex{x[k], y[k], z[k], color, u[k], v[k]};
-    }
-}
-
-void ParticleQuadWriter::draw() {
+void ParticleQuadWriter::drawSlow() {
     if (!mUsable) return;
     mDrew = true;
     // Without a render system nothing is drawn, but the sprite still ends posed for the last one.
@@ -131,20 +108,21 @@ void ParticleQuadWriter::draw() {
     }
     if (mSpanLeft == 0) {
         uint32_t taken = 0;
-        const uint32_t most = static_cast<uint32_t>(std::min(mExpected, static_cast<int>(kBatchVertices / 4))) * 4;
+        const int expected = std::max(mExpected - mDrawn, 1);
+        const uint32_t most = static_cast<uint32_t>(std::min(expected, static_cast<int>(kBatchVertices / 4))) * 4;
         mSpan = reinterpret_cast<Vertex*>(mRenderSystem->batchSpace(mQuad, 4, most, taken));
         if (!mSpan) {
             writeQuad(mLast, mOut);
+            ++mDrawn;
             return;
         }
         mSpanLeft = taken;
         mSpanBlend = blend;
     }
-    // The record keeps the quad too, as when each quad went through it.
-    writeQuad(mLast, mSpan, mOut);
+    writeQuad(mLast, mSpan, mRecordEach ? mOut : nullptr);
     mSpan += 4;
     mSpanLeft -= 4;
-    if (mExpected > 1) --mExpected;
+    ++mDrawn;
 }
 
 void drawTailQuad(Sprite& sprite, const ParticleTailPoint& point, const ParticleTailSettings& settings) {

@@ -6,13 +6,13 @@
 
 #include "base/color.h"
 #include "base/vector2.h"
+#include "render/vertex_layout.h"
 
 namespace QX {
 
 class RenderData;
 class RenderSystem;
 class Sprite;
-struct Vertex;
 struct ParticleTailPoint;
 struct ParticleTailSettings;
 
@@ -43,7 +43,9 @@ class ParticleQuadWriter {
 public:
     // `expected`: how many quads are likely to be drawn (room in the batch is taken for that many at
     // once; a wrong guess costs nothing but time).
-    explicit ParticleQuadWriter(Sprite& sprite, int expected = 1);
+    // `recordEach`: the sprite's record gets every quad as it is drawn, as when each went through it;
+    // without it the record gets only the last one, at the end (for callers that cannot look between).
+    explicit ParticleQuadWriter(Sprite& sprite, int expected = 1, bool recordEach = true);
     ~ParticleQuadWriter();
     ParticleQuadWriter(const ParticleQuadWriter&) = delete;
     ParticleQuadWriter& operator=(const ParticleQuadWriter&) = delete;
@@ -52,11 +54,47 @@ public:
     bool usable() const { return mUsable; }
     // The pose the next draw takes, filled in place (no copy per particle).
     ParticlePose& pose() { return mLast; }
-    void draw();
+    // Quads of the same blend and turn as the one before go straight into the room already taken;
+    // anything else (the first quad, a new turn or blend, a full span) takes the slow path.
+    void draw() {
+        if (mSpanLeft >= 4 && static_cast<uint32_t>(mLast.blendMode) == mSpanBlend && mLast.angle == mAngle) {
+            writeQuad(mLast, mSpan, mRecordEach ? mOut : nullptr);
+            mSpan += 4;
+            mSpanLeft -= 4;
+            ++mDrawn;
+            return;
+        }
+        drawSlow();
+    }
 
 private:
-    // The quad of a pose through the turn in mCos and mSin, into out and, when given, copy.
-    void writeQuad(const ParticlePose& pose, Vertex* out, Vertex* copy = nullptr) const;
+    void drawSlow();
+    // The quad of a pose through the turn in mCos and mSin, into out and, when given, copy. The sums of
+    // the sprite's own transform, in the same order, for the same bits.
+    void writeQuad(const ParticlePose& pose, Vertex* out, Vertex* copy = nullptr) const {
+        const float cosA = mCos, sinA = mSin;
+        const float sx = pose.scale.x, sy = pose.scale.y;
+        const float px0 = pose.position.x, py0 = pose.position.y;
+        const float cx = px0 + pose.rotationCenter.x, cy = py0 + pose.rotationCenter.y;
+        const uint32_t color = pose.color.value;
+        // Everything is read before the first vertex is stored, so the stores alias nothing that is
+        // still to be read.
+        float x[4], y[4], z[4], u[4], v[4];
+        for (int k = 0; k < 4; ++k) {
+            const float dx = (mBase[k].x * sx + px0) - cx;
+            const float dy = (mBase[k].y * sy + py0) - cy;
+            x[k] = dx * cosA - dy * sinA + cx;
+            y[k] = dy * cosA + dx * sinA + cy;
+            z[k] = mZ[k];
+            u[k] = mU[k];
+            v[k] = mV[k];
+        }
+        for (int k = 0; k < 4; ++k) out[k] = Vertex{x[k], y[k], z[k], color, u[k], v[k]};
+        // Stored twice rather than read back: a read of what was just stored waits for the stores.
+        if (copy) {
+            for (int k = 0; k < 4; ++k) copy[k] = Vertex{x[k], y[k], z[k], color, u[k], v[k]};
+        }
+    }
 
     Sprite& mSprite;
     RenderData* mQuad = nullptr;
@@ -65,6 +103,8 @@ private:
     bool mUsable = false;
     bool mDirect = false;  // quads are written into the batch, then copied into the record
     int mExpected = 1;
+    bool mRecordEach = true;
+    int mDrawn = 0;           // quads drawn so far, for the size of the next span
     Vertex* mSpan = nullptr;  // room taken in the batch and not yet written
     uint32_t mSpanLeft = 0;   // vertices
     uint32_t mSpanBlend = 0;

@@ -132,8 +132,11 @@ void ParticleEmitter::emit(float dt) {
     if (!(interval > 0.0f)) interval = kNoEmissionInterval;
 
     const int n = poolCount();
-    int searchFrom = 0;
+    int searchFrom = mParticles == mFreePool ? std::clamp(mFreeFrom, 0, std::max(n, 0)) : 0;
+    // However the loop ends, the records below searchFrom are alive.
+    mFreePool = mParticles;
     while (mEmitAccumulator > interval) {
+        mFreeFrom = searchFrom;
         if (mAliveCount >= mMaxParticlesCount) {
             mEmitAccumulator = 0.0f;
             return;
@@ -147,6 +150,7 @@ void ParticleEmitter::emit(float dt) {
             }
         }
         if (index < 0) {
+            mFreeFrom = n;
             // No record left: spend the accumulator at once the way the loop would, ending in
             // (0, interval], instead of one pass per interval.
             float rest = std::fmod(mEmitAccumulator, interval);
@@ -161,6 +165,7 @@ void ParticleEmitter::emit(float dt) {
         if (mGlobalCoords) mParticles[index].position += mPosition + ownerPosition();
         mEmitAccumulator -= interval;
     }
+    mFreeFrom = searchFrom;
 }
 
 void ParticleEmitter::initParticle(int index) {
@@ -194,9 +199,18 @@ void ParticleEmitter::updateParticles(float dt) {
     constexpr int kTimes = 101;
     std::array<bool, kTimes> known{};
     std::array<Looks, kTimes> looks;
+    // The pass keeps what it needs in locals: its stores to the records (a byte among them) may
+    // alias any member, which would otherwise be read again for every particle.
+    Particle* const particles = mParticles;
+    const bool tails = mUseTails;
+    int alive = 0;
+    int firstFree = n;
     for (int i = 0; i < n; ++i) {
-        Particle& p = mParticles[i];
-        if (p.dead) continue;
+        Particle& p = particles[i];
+        if (p.dead) {
+            if (firstFree > i) firstFree = i;
+            continue;
+        }
         p.age += dt;
         p.life -= dt;
         const int x = particleCurveTime(p);
@@ -215,12 +229,19 @@ void ParticleEmitter::updateParticles(float dt) {
             p.scaleY = scaleY.at(x);
         }
         if (!(p.life > 0.0f)) p.dead = 1;
-        if (mUseTails && p.tail) {
+        if (tails && p.tail) {
             p.tail->width = p.scaleY * mTailSettings.mFrameHeight;
             p.tail->update(dt, mGlobalCoords ? p.position : p.position + shift);
         }
-        if (!p.dead) ++mAliveCount;
+        if (!p.dead) {
+            ++alive;
+        } else if (firstFree > i) {
+            firstFree = i;
+        }
     }
+    mAliveCount = alive;
+    mFreeFrom = firstFree;
+    mFreePool = particles;
     mTailBuffersSegments = mTailSettings.mMaxSegments;
 }
 
@@ -247,6 +268,7 @@ void ParticleEmitter::resizePool() {
         mParticles[i].tail = nullptr;
     }
     mParticles = fresh;
+    mFreePool = nullptr;  // a new array: births look from its start
     // A pool the arena could not supply counts as empty; the next pass tries again.
     mPoolSize = newCount;
     for (ParticleAffector* affector : mParticleAffectors) affector->resize(mMaxParticlesCount);
@@ -266,6 +288,7 @@ void ParticleEmitter::reset() {
     mEmitAccumulator = 0.0f;
     if (mSprite) resetParticleSpriteGrid(*mSprite);
     const int n = poolCount();
+    mFreeFrom = 0;
     for (int i = 0; i < n; ++i) {
         Particle& p = mParticles[i];
         if (mUseTails && p.tail) p.tail->empty();
@@ -304,10 +327,38 @@ void ParticleEmitter::render(const Vector2f* offset) {
     const Vector2f size = particleSpriteSize(*mSprite);
     const int n = poolCount();
     std::optional<ParticleQuadWriter> writer;
-    if (!mUseTails) writer.emplace(*mSprite, mAliveCount);
+    // Nothing looks at the sprite's record between two particles: it gets the last quad at the end.
+    if (!mUseTails) writer.emplace(*mSprite, mAliveCount, false);
     const bool direct = writer && writer->usable();
     int alphaIn = -1;
     uint32_t alphaOut = 0;
+    if (direct) {
+        // The common case on its own: no per-particle choice between tails, posing and writing.
+        ParticlePose& pose = writer->pose();
+        const bool global = mGlobalCoords;
+        const Vector2f origin = mPosition;
+        const float coef = mAlpha;
+        const int blend = mBlendMode;
+        const Particle* particles = mParticles;
+        for (int i = 0; i < n; ++i) {
+            const Particle& p = particles[i];
+            if (p.dead) continue;
+            const Vector2f where = global ? p.position : p.position + origin + at;
+            const Vector2f half(size.x * p.scaleX * 0.5f, size.y * p.scaleY * 0.5f);
+            if (p.color.a() != alphaIn) {
+                alphaIn = p.color.a();
+                alphaOut = static_cast<uint32_t>(drawAlpha(alphaIn, coef)) << 24;
+            }
+            pose.color = Color((p.color.value & 0x00FFFFFFu) | alphaOut);
+            pose.blendMode = blend;
+            pose.rotationCenter = half;
+            pose.position = where - half;
+            pose.scale = Vector2f(p.scaleX, p.scaleY);
+            pose.angle = p.angle;
+            writer->draw();
+        }
+        return;
+    }
     for (int i = 0; i < n; ++i) {
         const Particle& p = mParticles[i];
         if (p.dead) continue;

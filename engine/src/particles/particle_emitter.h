@@ -113,6 +113,12 @@ protected:
     }
 
 private:
+    // Every record of mParticles below mFreeFrom is alive, while mParticles is still mFreePool: births
+    // look for the lowest free record from there instead of from the start. Records die only in the
+    // emitter's own passes (ageing, reset, pool changes), which keep this true.
+    int mFreeFrom = 0;
+    const Particle* mFreePool = nullptr;
+
     void emit(float dt);
     void initParticle(int index);
     void updateParticles(float dt);

@@ -129,6 +129,14 @@ template <typename T>
 T TimedValueInterval<T>::getValue(int t) const {
     const int n = getUsedLinesCount();
     if (n <= 0) return T{};
+    // One line, without the averaging loop: the same sums over a single term.
+    if (n == 1) {
+        if constexpr (std::is_same_v<T, Color>) {
+            return getLineValue(0, t);
+        } else {
+            return (0.0f + getLineValue(0, t)) / 1.0f;
+        }
+    }
     if constexpr (std::is_same_v<T, Color>) {
         int64_t sums[4] = {0, 0, 0, 0};
         for (int i = 0; i < n; ++i) {

@@ -52,6 +52,30 @@ TEST(FileSystem, LocalizationOpensTheLanguageEntryElseDefault) {
     EXPECT_EQ(readAll(file.get()), "fallback");
 }
 
+TEST(FileSystem, ANameAskedInSeveralPackagesInTurnGetsEachPackagesFile) {
+    // The first package asked is remembered beside the name, the others aside: asking them in turn,
+    // again and again, never gives one package's file for another.
+    QXTest::MemoryFileSystem mem;
+    mem.addFile("title", "english", "en");
+    mem.addFile("title", "french", "fr");
+    mem.addFile("title", "plain", "default");
+    mem.addFile("other", "other plain", "default");
+    struct Ask {
+        const char* package;
+        const char* name;
+        const char* expected;
+    };
+    const Ask asks[] = {{"fr", "title", "french"}, {"en", "title", "english"},     {"default", "title", "plain"},
+                        {"de", "title", "plain"},  {"en", "other", "other plain"}, {"fr", "other", "other plain"}};
+    for (int round = 0; round < 3; ++round) {
+        for (const Ask& ask : asks) {
+            SCOPED_TRACE(std::string(ask.package) + "/" + ask.name + " round " + std::to_string(round));
+            std::unique_ptr<QX::File> file(mem.fileSystem().openFile(ask.name, ask.package));
+            EXPECT_EQ(readAll(file.get()), ask.expected);
+        }
+    }
+}
+
 TEST(FileSystem, LocalizationNeedsTheConfiguration) {
     ASSERT_EQ(QX::ConfigManager::instancePtr(), nullptr);
     QXTest::MemoryFileSystem mem;

@@ -290,4 +290,40 @@ TEST_F(EmitterTest, ResizingThePoolKeepsTheFirstRecords) {
     EXPECT_TRUE(e->mParticles[5].dead);
 }
 
+TEST_F(EmitterTest, BirthsFillTheLowestFreeRecordsAsParticlesDieOutOfOrder) {
+    // Lives shrink over the cycle, so later (higher) records die before earlier ones and births must
+    // come back to the holes below; a reset and pool changes on the way start the search anew.
+    QX::ParticleEmitter* e = make(20, 2, true, 16);
+    e->mInitialLifeTime = QX::TimedValueInterval<float>();
+    e->mInitialLifeTime.addPoint(0, 0, 1.5f);
+    e->mInitialLifeTime.addPoint(0, 100, 0.2f);
+    e->init();
+    int holesFilled = 0;
+    for (int step = 0; step < 240; ++step) {
+        SCOPED_TRACE(step);
+        if (step == 80) e->reset();
+        if (step == 120) e->mMaxParticlesCount = 10;
+        if (step == 170) e->mMaxParticlesCount = 24;
+        std::vector<bool> deadBefore(size_t(e->poolCount()));
+        for (int i = 0; i < e->poolCount(); ++i) deadBefore[size_t(i)] = e->mParticles[i].dead != 0;
+        e->update(0.05f);
+        // A record that was free and is now alive was born in this step (no life is as short as a step).
+        auto wasFree = [&](int i) { return size_t(i) >= deadBefore.size() || deadBefore[size_t(i)]; };
+        int highestBorn = -1;
+        for (int i = 0; i < e->poolCount(); ++i) {
+            if (wasFree(i) && !e->mParticles[i].dead) highestBorn = i;
+        }
+        for (int i = 0; i < highestBorn; ++i) {
+            EXPECT_FALSE(wasFree(i) && e->mParticles[i].dead) << "record " << i << " skipped below " << highestBorn;
+        }
+        for (int i = highestBorn + 1; highestBorn >= 0 && i < e->poolCount(); ++i) {
+            if (!e->mParticles[i].dead && !wasFree(i)) {
+                ++holesFilled;
+                break;
+            }
+        }
+    }
+    EXPECT_GT(holesFilled, 0);
+}
+
 }  // namespace

@@ -163,4 +163,42 @@ TEST_F(ParticleQuadWriterTest, RefusesClippedSpritesAndWritesNothingThen) {
     EXPECT_EQ(world.renderSystem().batchVertexCount(), before);
 }
 
+TEST_F(ParticleQuadWriterTest, ARecordKeptOnlyAtTheEndGetsTheSameBatchesAndLastQuad) {
+    // The same poses through a writer that copies every quad into the sprite's record and one that
+    // writes the record once at the end: the device gets the same batches and the records agree.
+    auto* device = &world.device();
+    QX::Sprite other;
+    other.create(&texture);
+    auto drawAll = [&](QX::Sprite& sprite, bool recordEach) {
+        QX::RenderSystem& rs = world.renderSystem();
+        rs.flush();
+        const size_t start = device->draws.size();
+        {
+            QX::ParticleQuadWriter writer(sprite, 300, recordEach);
+            EXPECT_TRUE(writer.usable());
+            for (int i = 0; i < 1300; ++i) {
+                Case c = kCases[size_t(i) % std::size(kCases)];
+                c.position.y -= float(i);
+                writer.pose() = poseOf(c);
+                writer.draw();
+            }
+        }
+        rs.flush();
+        return std::vector<QX::Platform::RecordingRenderDevice::Draw>(device->draws.begin() + long(start),
+                                                                      device->draws.end());
+    };
+    const auto each = drawAll(written, true);
+    const auto once = drawAll(other, false);
+    ASSERT_FALSE(each.empty());
+    ASSERT_EQ(once.size(), each.size());
+    for (size_t i = 0; i < each.size(); ++i) {
+        EXPECT_EQ(once[i].primitiveCount, each[i].primitiveCount) << i;
+        EXPECT_EQ(once[i].destBlend, each[i].destBlend) << i;
+        EXPECT_EQ(once[i].vertices, each[i].vertices) << i;
+    }
+    EXPECT_EQ(std::memcmp(quad(other), quad(written), 4 * sizeof(QX::Vertex)), 0);
+    EXPECT_EQ(other.quadData->blendMode, written.quadData->blendMode);
+    for (uint32_t i = 0; i < written.cornerCount(); ++i) EXPECT_EQ(other.cornerPosition(i), written.cornerPosition(i));
+}
+
 }  // namespace
