@@ -423,10 +423,19 @@ float ISceneNode::getMaxTime() const {
 
 void ISceneNode::update(float dt) {
     if (!mEnabled) mTrack->setTime(mTrack->time + dt);
-    animate(dt);
-    updateWorldTransform();
-    updateDerivedRecursive(dt);
+    advance(dt);
     selectActiveCamera();
+}
+
+// What animate, updateWorldTransform and updateDerivedRecursive do, node by node in one pre-order
+// walk, so that a node is fetched once a frame rather than three times. The result is the same: a
+// node's animation reads only the node, its world matrix only its own values and its parent's
+// matrix, and its derived values only itself and its parent's.
+void ISceneNode::advance(float dt) {
+    animateSelf(dt);
+    mWorld = Matrix3::compose(mPivot, {mScaleX, mScaleY}, mShear, mRotation, {mPosX, mPosY}) * parentWorld();
+    if (mEnabled) updateDerived(dt);
+    for (ISceneNode* child : mChildren) child->advance(dt);
 }
 
 void ISceneNode::selectActiveCamera() {
@@ -445,6 +454,11 @@ void ISceneNode::selectActiveCamera() {
 }
 
 void ISceneNode::animate(float dt) {
+    animateSelf(dt);
+    for (ISceneNode* child : mChildren) child->animate(dt);
+}
+
+void ISceneNode::animateSelf(float dt) {
     SceneNodeAnimation& t = *mTrack;
     if (dt == 0.0f) t.update(0);
     if (mPlaying && mEnabled) {
@@ -465,7 +479,6 @@ void ISceneNode::animate(float dt) {
             }
         }
     }
-    for (ISceneNode* child : mChildren) child->animate(dt);
 }
 
 void ISceneNode::updateDerivedRecursive(float dt) {

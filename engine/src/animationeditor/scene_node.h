@@ -210,6 +210,8 @@ protected:
 private:
     struct KeyPlacement;
     KeyPlacement readKey(uint32_t index) const;
+    void animateSelf(float dt);
+    void advance(float dt);
     void writeKey(uint32_t index, const Matrix3::Parts& parts);
     void applyPlacement(const Matrix3::Parts& parts);
     void leaveParent();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "animationeditor/scene_node.h"
 #include "base/assertion.h"
@@ -134,12 +135,8 @@ template struct SceneNodeAnimation::Container<QX::Color>;
 constexpr size_t kArenaWithNested = 4096;
 constexpr size_t kArenaNested = 512;
 
-SceneNodeAnimation::SceneNodeAnimation(bool withNested) : mArena(withNested ? kArenaWithNested : kArenaNested) {
-    if (withNested) {
-        nested = std::make_unique<SceneNodeAnimation>(false);
-        nested->bindParameter("mLerpCoeff", &blendFactor);
-    }
-}
+SceneNodeAnimation::SceneNodeAnimation(bool withNested)
+    : mArena(withNested ? kArenaWithNested : kArenaNested), mBlended(withNested) {}
 
 SceneNodeAnimation::SceneNodeAnimation(const SceneNodeAnimation& other)
     : loop(other.loop),
@@ -149,8 +146,9 @@ SceneNodeAnimation::SceneNodeAnimation(const SceneNodeAnimation& other)
       currentKeyFrame(other.currentKeyFrame),
       duration(other.duration),
       frameTime(other.frameTime),
-      mArena(other.nested ? kArenaWithNested : kArenaNested),
+      mArena(other.mBlended ? kArenaWithNested : kArenaNested),
       keyFrames(other.keyFrames),
+      mBlended(other.mBlended),
       blendFactor(other.blendFactor) {
     containers.reserve(other.containers.size());
     for (const IContainer* c : other.containers) containers.push_back(c->cloneInto(&mArena));
@@ -158,7 +156,7 @@ SceneNodeAnimation::SceneNodeAnimation(const SceneNodeAnimation& other)
         nested = std::make_unique<SceneNodeAnimation>(*other.nested);
         nested->bindParameter("mLerpCoeff", &blendFactor);
     }
-    noteHotExtent();
+    markChanged();
 }
 
 SceneNodeAnimation::~SceneNodeAnimation() {
@@ -167,8 +165,9 @@ SceneNodeAnimation::~SceneNodeAnimation() {
 
 void SceneNodeAnimation::update(float dt) {
     if (keyFrames.empty()) return;
+    if (mCompiledStale) compile();
     // A hint only: what it names is read below either way.
-    for (size_t offset = 0; offset < mHotBytes; offset += 64) __builtin_prefetch(mHotBegin + offset);
+    for (size_t offset = 0; offset < mCompiledBytes; offset += 64) __builtin_prefetch(mCompiled + offset);
     duration = frameToTime(keyFrames.back());
     if (active) time += dt;
     if (loop && time > duration) {
@@ -181,22 +180,170 @@ void SceneNodeAnimation::update(float dt) {
     k = std::max(k, 0);
     currentKeyFrame = keyFrames[static_cast<size_t>(k)];
     const float c = getLerpCoeff(k, beforeFirst);
-    const uint32_t a = static_cast<uint32_t>(k), b = static_cast<uint32_t>(next);
-    for (IContainer* container : containers) {
-        switch (container->kind) {
+    evaluateCompiled(static_cast<uint32_t>(k), static_cast<uint32_t>(next), c);
+}
+
+// ---- the compiled evaluation ----
+
+namespace {
+
+enum class Mode : uint8_t {
+    Linear,
+    Stepped,
+    Curved,     // float keys of which some take part in a Bezier segment: whole keys are kept
+    Container,  // key counts differ from the track's: the container itself evaluates
+};
+
+struct Channel {
+    uint8_t kind;  // a SceneNodeAnimation::ValueType
+    Mode mode;
+    uint16_t targetCount;
+    uint32_t bytes;  // with the header: the next channel starts there
+};
+static_assert(sizeof(Channel) == 8, "values and targets that follow stay 8-byte aligned");
+
+constexpr size_t roundUp8(size_t n) { return (n + 7) & ~size_t{7}; }
+
+template <typename T>
+void put(std::vector<std::byte>& out, const T& value) {
+    const size_t at = out.size();
+    out.resize(at + sizeof(T));
+    std::memcpy(out.data() + at, &value, sizeof(T));
+}
+
+template <typename T>
+T take(const std::byte* at) {
+    T value;
+    std::memcpy(&value, at, sizeof(T));
+    return value;
+}
+
+template <typename T>
+void compileChannel(std::vector<std::byte>& out, SceneNodeAnimation::IContainer* base, size_t keyCount) {
+    auto& c = static_cast<SceneNodeAnimation::Container<T>&>(*base);
+    const size_t start = out.size();
+    Channel h{static_cast<uint8_t>(c.kind), Mode::Linear, 0, 0};
+    bool curved = false;
+    if constexpr (std::is_same_v<T, float>) {
+        for (const auto& k : c.keys) curved = curved || k.bezier != 0;
+    }
+    if (c.keys.size() != keyCount || c.targets.size() > UINT16_MAX) {
+        h.mode = Mode::Container;
+        put(out, h);
+        put(out, base);
+    } else {
+        h.mode = !c.interpolated ? Mode::Stepped : curved ? Mode::Curved : Mode::Linear;
+        h.targetCount = static_cast<uint16_t>(c.targets.size());
+        put(out, h);
+        for (const auto& k : c.keys) {
+            if (h.mode == Mode::Curved) {
+                put(out, k);
+            } else {
+                put(out, k.value);
+            }
+        }
+        out.resize(roundUp8(out.size()));
+        for (T* target : c.targets) put(out, target);
+    }
+    out.resize(roundUp8(out.size()));
+    h.bytes = static_cast<uint32_t>(out.size() - start);
+    std::memcpy(out.data() + start, &h, sizeof h);
+}
+
+// The same values Container<T>::apply writes, read from the compiled channel at p.
+template <typename T>
+void runChannel(const std::byte* p, const Channel& h, size_t keyCount, uint32_t a, uint32_t b, float t) {
+    const std::byte* values = p + sizeof(Channel);
+    T value{};
+    size_t valueBytes;
+    if (h.mode == Mode::Curved) {
+        if constexpr (std::is_same_v<T, float>) {
+            using Key = SceneNodeAnimation::Key<float>;
+            const Key ka = take<Key>(values + a * sizeof(Key));
+            const Key kb = take<Key>(values + b * sizeof(Key));
+            const bool curved = (ka.bezier || kb.bezier) && keyCount >= 2 && a != b;
+            value = curved ? bezier(ka, kb, t) : linear(ka.value, kb.value, t);
+        }
+        valueBytes = keyCount * sizeof(SceneNodeAnimation::Key<float>);
+    } else {
+        const T va = take<T>(values + a * sizeof(T));
+        value = h.mode == Mode::Stepped ? va : linear(va, take<T>(values + b * sizeof(T)), t);
+        valueBytes = keyCount * sizeof(T);
+    }
+    const std::byte* targets = values + roundUp8(valueBytes);
+    for (size_t i = 0; i < h.targetCount; ++i) *take<T*>(targets + i * sizeof(T*)) = value;
+}
+
+}  // namespace
+
+void SceneNodeAnimation::compile() {
+    std::vector<std::byte> out;
+    out.reserve(kInlineCompiled);
+    for (IContainer* c : containers) {
+        switch (c->kind) {
             case ValueType::Float:
-                static_cast<Container<float>*>(container)->apply(a, b, c);
+                compileChannel<float>(out, c, keyFrames.size());
                 break;
             case ValueType::Int:
-                static_cast<Container<int>*>(container)->apply(a, b, c);
+                compileChannel<int>(out, c, keyFrames.size());
                 break;
             case ValueType::Vector2:
-                static_cast<Container<QX::Vector2f>*>(container)->apply(a, b, c);
+                compileChannel<QX::Vector2f>(out, c, keyFrames.size());
                 break;
             case ValueType::Color:
-                static_cast<Container<QX::Color>*>(container)->apply(a, b, c);
+                compileChannel<QX::Color>(out, c, keyFrames.size());
                 break;
         }
+    }
+    mCompiledSpill.reset();
+    std::byte* into = mCompiledInline;
+    if (out.size() > kInlineCompiled) {
+        mCompiledSpill = std::make_unique<std::byte[]>(out.size());
+        into = mCompiledSpill.get();
+    }
+    if (!out.empty()) std::memcpy(into, out.data(), out.size());
+    mCompiled = into;
+    mCompiledBytes = static_cast<uint32_t>(out.size());
+    mCompiledStale = false;
+}
+
+void SceneNodeAnimation::evaluateCompiled(uint32_t keyA, uint32_t keyB, float t) const {
+    const size_t keyCount = keyFrames.size();
+    for (const std::byte *p = mCompiled, *end = mCompiled + mCompiledBytes; p < end;) {
+        const Channel h = take<Channel>(p);
+        if (h.mode == Mode::Container) {
+            IContainer* c = take<IContainer*>(p + sizeof(Channel));
+            switch (static_cast<ValueType>(h.kind)) {
+                case ValueType::Float:
+                    static_cast<Container<float>*>(c)->apply(keyA, keyB, t);
+                    break;
+                case ValueType::Int:
+                    static_cast<Container<int>*>(c)->apply(keyA, keyB, t);
+                    break;
+                case ValueType::Vector2:
+                    static_cast<Container<QX::Vector2f>*>(c)->apply(keyA, keyB, t);
+                    break;
+                case ValueType::Color:
+                    static_cast<Container<QX::Color>*>(c)->apply(keyA, keyB, t);
+                    break;
+            }
+        } else {
+            switch (static_cast<ValueType>(h.kind)) {
+                case ValueType::Float:
+                    runChannel<float>(p, h, keyCount, keyA, keyB, t);
+                    break;
+                case ValueType::Int:
+                    runChannel<int>(p, h, keyCount, keyA, keyB, t);
+                    break;
+                case ValueType::Vector2:
+                    runChannel<QX::Vector2f>(p, h, keyCount, keyA, keyB, t);
+                    break;
+                case ValueType::Color:
+                    runChannel<QX::Color>(p, h, keyCount, keyA, keyB, t);
+                    break;
+            }
+        }
+        p += h.bytes;
     }
 }
 
@@ -220,9 +367,9 @@ float SceneNodeAnimation::getLerpCoeff(int keyIndex, bool beforeFirst) {
                            : 0.0f;
     float c = std::fabs(span) <= FLT_EPSILON ? 1.0f : std::min(elapsed / span, 1.0f);
     if (beforeFirst) c = 0;
-    if (nested) {
+    if (mBlended) {
         // A blend track without keys evaluates nothing: it leaves the factor at 1.
-        if (nested->keyFrames.empty()) {
+        if (!nested || nested->keyFrames.empty()) {
             blendFactor = 1.0f;
         } else {
             nested->setTime(time);
@@ -250,12 +397,13 @@ bool SceneNodeAnimation::addKeyFrame(uint32_t frame) {
     if (hasKeyFrame(frame)) return false;
     for (IContainer* c : containers) c->addKey(frame, false);
     keyFrames.insert(std::upper_bound(keyFrames.begin(), keyFrames.end(), frame), frame);
-    noteHotExtent();
+    markChanged();
     return true;
 }
 
 void SceneNodeAnimation::removeKeyFrameAt(uint32_t index) {
     if (index >= keyFrames.size()) return;
+    markChanged();
     keyFrames.erase(keyFrames.begin() + index);
     for (IContainer* c : containers) c->removeKey(index);
 }
@@ -263,6 +411,7 @@ void SceneNodeAnimation::removeKeyFrameAt(uint32_t index) {
 bool SceneNodeAnimation::moveKeyFrame(uint32_t from, uint32_t to) {
     const int index = keyFrameIndex(from);
     if (from == to || index < 0) return false;
+    markChanged();
     uint32_t target = to;
     while (hasKeyFrame(target)) ++target;
     keyFrames[static_cast<size_t>(index)] = target;
@@ -272,6 +421,7 @@ bool SceneNodeAnimation::moveKeyFrame(uint32_t from, uint32_t to) {
 }
 
 SceneNodeAnimation::IContainer* SceneNodeAnimation::findContainer(const std::string& name) const {
+    markChanged();  // what it returns can be changed in place
     for (IContainer* c : containers) {
         if (c->name == name) return c;
     }
@@ -283,46 +433,8 @@ SceneNodeAnimation::Container<T>& SceneNodeAnimation::createContainer(const std:
     auto* created = std::pmr::polymorphic_allocator<>(&mArena).new_object<Container<T>>(&mArena);
     created->name = name;
     containers.push_back(created);
-    noteHotExtent();
+    markChanged();
     return *created;
-}
-
-void SceneNodeAnimation::noteHotExtent() {
-    if (containers.empty()) return;
-    // The first container is the arena's first allocation: its block starts there.
-    const std::byte* first = reinterpret_cast<const std::byte*>(containers.front());
-    const size_t block = nested ? kArenaWithNested : kArenaNested;
-    size_t reach = 0;
-    auto note = [&](const void* at, size_t bytes) {
-        const std::byte* p = static_cast<const std::byte*>(at);
-        // Only what lies in that block; what the arena took from the heap later is elsewhere.
-        if (!p || p < first || p >= first + block) return;
-        reach = std::max(reach, std::min(static_cast<size_t>(p - first) + bytes, block));
-    };
-    auto arrays = [&](const auto& c) {
-        note(&c, sizeof(c));
-        note(c.keys.data(), c.keys.capacity() * sizeof(c.keys[0]));
-        note(c.targets.data(), c.targets.capacity() * sizeof(c.targets[0]));
-    };
-    note(containers.data(), containers.capacity() * sizeof(IContainer*));
-    for (const IContainer* c : containers) {
-        switch (c->kind) {
-            case ValueType::Float:
-                arrays(static_cast<const Container<float>&>(*c));
-                break;
-            case ValueType::Int:
-                arrays(static_cast<const Container<int>&>(*c));
-                break;
-            case ValueType::Vector2:
-                arrays(static_cast<const Container<QX::Vector2f>&>(*c));
-                break;
-            case ValueType::Color:
-                arrays(static_cast<const Container<QX::Color>&>(*c));
-                break;
-        }
-    }
-    mHotBegin = first;
-    mHotBytes = reach;
 }
 
 template <typename T>
@@ -347,7 +459,7 @@ void SceneNodeAnimation::bindParameter(const std::string& name, T* target) {
     Container<T>& c = found ? static_cast<Container<T>&>(*found) : createContainer<T>(name);
     c.interpolated = 1;
     c.targets.push_back(target);
-    noteHotExtent();
+    markChanged();
 }
 
 void SceneNodeAnimation::bindParameter(const std::string& name, int* target, bool interpolated) {
@@ -356,7 +468,7 @@ void SceneNodeAnimation::bindParameter(const std::string& name, int* target, boo
     Container<int>& c = found ? static_cast<Container<int>&>(*found) : createContainer<int>(name);
     c.interpolated = interpolated ? 1 : 0;
     c.targets.push_back(target);
-    noteHotExtent();
+    markChanged();
 }
 
 template <typename T>
@@ -369,6 +481,7 @@ void SceneNodeAnimation::unbindParameter(const std::string& name, T* target) {
         if (targets[i] == target) {
             targets[i] = targets.back();
             targets.pop_back();
+            markChanged();
         } else {
             ++i;
         }

@@ -133,7 +133,11 @@ public:
     IContainer* findContainer(const std::string& name) const;
     template <typename T>
     Container<T>& createContainer(const std::string& name);
-    const std::pmr::vector<IContainer*>& getContainers() const { return containers; }
+    // Through these a caller may change keys or targets in place, so they count as a change.
+    const std::pmr::vector<IContainer*>& getContainers() const {
+        markChanged();
+        return containers;
+    }
 
     bool loop = false;
     bool active = true;
@@ -150,18 +154,30 @@ private:
     Key<T>& key(const std::string& name, uint32_t index);
     float frameToTime(uint32_t frame) const { return static_cast<float>(frame) * frameTime; }
 
-    // The containers, their keys and their targets live in the track's own arena, so that a frame's
-    // evaluation walks one stretch of memory instead of dozens of heap blocks per node.
+    // The containers, their keys and their targets live in the track's own arena rather than in
+    // dozens of heap blocks per node.
     std::pmr::monotonic_buffer_resource mArena;
     std::pmr::vector<IContainer*> containers{&mArena};  // made in the arena, destroyed with the track
     std::vector<uint32_t> keyFrames;  // ascending
+    // The blend track, whose "mLerpCoeff" scales the key-to-key blend. A blend track without keys
+    // evaluates nothing and leaves the factor at 1, so none is made until one has keys: a frame
+    // then reads no second track per node.
+    bool mBlended = false;
     std::unique_ptr<SceneNodeAnimation> nested;
     float blendFactor = 1.0f;
-    // How much of the arena's first block the containers, keys and targets take: an update asks for
-    // those lines at once instead of finding them one pointer after another.
-    void noteHotExtent();
-    const std::byte* mHotBegin = nullptr;
-    size_t mHotBytes = 0;
+    // What an update evaluates, copied out of the containers into one stretch of memory: per
+    // container a header, its key values and its targets side by side, so that a frame reads a few
+    // consecutive lines instead of chasing every container's lists. Made again at the first update
+    // after anything that can change keys, targets or containers (every path to them marks it).
+    void markChanged() const { mCompiledStale = true; }
+    void compile();
+    void evaluateCompiled(uint32_t keyA, uint32_t keyB, float t) const;
+    static constexpr size_t kInlineCompiled = 448;
+    mutable bool mCompiledStale = true;
+    uint32_t mCompiledBytes = 0;
+    std::unique_ptr<std::byte[]> mCompiledSpill;  // when the inline room is too small
+    const std::byte* mCompiled = nullptr;
+    alignas(64) std::byte mCompiledInline[kInlineCompiled];
 };
 
 // The named parameter's key in force at the node's current track time (the first key before it).
