@@ -27,10 +27,7 @@ struct ISceneNode::KeyPlacement {
 ISceneNode::ISceneNode() : mTrack(std::make_unique<SceneNodeAnimation>(true)) { bindBaseParameters(); }
 
 ISceneNode::ISceneNode(const ISceneNode& source, ISceneNode* newParent)
-    : mFileName(source.mFileName),
-      mName(source.mName),
-      mTableName(source.mTableName),
-      mPosX(source.mPosX),
+    : mPosX(source.mPosX),
       mPosY(source.mPosY),
       mRotation(source.mRotation),
       mPivot(source.mPivot),
@@ -49,7 +46,10 @@ ISceneNode::ISceneNode(const ISceneNode& source, ISceneNode* newParent)
       mRangeEnd(source.mRangeEnd),
       mCameraSelection(source.mCameraSelection),
       mWorld(source.mWorld),
-      mShear(source.mShear) {
+      mShear(source.mShear),
+      mFileName(source.mFileName),
+      mName(source.mName),
+      mTableName(source.mTableName) {
     bindBaseParameters();
     if (source.mParent && source.mParent != newParent) {
         applyPlacement(Matrix3::decompose(mWorld, mPivot, mRotation));
@@ -612,8 +612,8 @@ void ISceneNode::copyKeyFrame(uint32_t from, uint32_t to) {
     SceneNodeAnimation& t = *mTrack;
     const uint32_t k = static_cast<uint32_t>(source);
     const KeyPlacement key = readKey(k);
-    setKeyValues(to, key.position.x, key.position.y, t.getKey<float>("posZ", k), key.rotation, key.scale.x,
-                 key.scale.y, t.getKey<QX::Color>("color", k), key.shear, key.pivot);
+    setKeyValues(to, key.position.x, key.position.y, t.getKey<float>("posZ", k), key.rotation, key.scale.x, key.scale.y,
+                 t.getKey<QX::Color>("color", k), key.shear, key.pivot);
 }
 
 void ISceneNode::insertKeyFrame(uint32_t frame) {
@@ -638,9 +638,7 @@ std::unique_ptr<IFrameData> ISceneNode::createFrameData(int32_t frame, bool worl
 
 // ---- snapshots ----
 
-std::unique_ptr<ISceneNodeData> ISceneNode::createNodeData(bool bake) {
-    return snapshotAs<ISceneNodeData>(bake);
-}
+std::unique_ptr<ISceneNodeData> ISceneNode::createNodeData(bool bake) { return snapshotAs<ISceneNodeData>(bake); }
 
 void ISceneNode::saveState(ISceneNodeData& d, bool bake) {
     d.color = mColor;

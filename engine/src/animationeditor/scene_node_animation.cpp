@@ -17,7 +17,6 @@ namespace {
 
 [[noreturn]] void fail(const char* text, int line) { QX::assertFailed("AE", text, "scene_node_animation", line); }
 
-
 float linear(float a, float b, float t) { return a * (1.0f - t) + b * t; }
 QX::Vector2f linear(QX::Vector2f a, QX::Vector2f b, float t) { return QX::Animation::interpolate(a, b, t); }
 QX::Color linear(QX::Color a, QX::Color b, float t) { return QX::Animation::interpolate(a, b, t); }
@@ -136,7 +135,7 @@ constexpr size_t kArenaWithNested = 4096;
 constexpr size_t kArenaNested = 512;
 
 SceneNodeAnimation::SceneNodeAnimation(bool withNested)
-    : mArena(withNested ? kArenaWithNested : kArenaNested), mBlended(withNested) {}
+    : mBlended(withNested), mArena(withNested ? kArenaWithNested : kArenaNested) {}
 
 SceneNodeAnimation::SceneNodeAnimation(const SceneNodeAnimation& other)
     : loop(other.loop),
@@ -146,10 +145,10 @@ SceneNodeAnimation::SceneNodeAnimation(const SceneNodeAnimation& other)
       currentKeyFrame(other.currentKeyFrame),
       duration(other.duration),
       frameTime(other.frameTime),
-      mArena(other.mBlended ? kArenaWithNested : kArenaNested),
       keyFrames(other.keyFrames),
+      blendFactor(other.blendFactor),
       mBlended(other.mBlended),
-      blendFactor(other.blendFactor) {
+      mArena(other.mBlended ? kArenaWithNested : kArenaNested) {
     containers.reserve(other.containers.size());
     for (const IContainer* c : other.containers) containers.push_back(c->cloneInto(&mArena));
     if (other.nested) {
