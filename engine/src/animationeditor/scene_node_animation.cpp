@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "animationeditor/scene_node.h"
 #include "base/assertion.h"
@@ -190,6 +191,7 @@ enum class Mode : uint8_t {
     Linear,
     Stepped,
     Curved,     // float keys of which some take part in a Bezier segment: whole keys are kept
+    Floats,     // straight float blends of one target each, as a table: a row of values per key
     Container,  // key counts differ from the track's: the container itself evaluates
 };
 
@@ -275,22 +277,84 @@ void runChannel(const std::byte* p, const Channel& h, size_t keyCount, uint32_t 
 
 }  // namespace
 
+namespace {
+
+// The bytes every target of the container writes, as [begin, end) pairs.
+template <typename T>
+void noteWritten(const SceneNodeAnimation::IContainer* base, std::vector<std::pair<uintptr_t, uintptr_t>>& out) {
+    for (const T* target : static_cast<const SceneNodeAnimation::Container<T>*>(base)->targets) {
+        const uintptr_t at = reinterpret_cast<uintptr_t>(target);
+        out.emplace_back(at, at + sizeof(T));
+    }
+}
+
+}  // namespace
+
 void SceneNodeAnimation::compile() {
+    const size_t keyCount = keyFrames.size();
     std::vector<std::byte> out;
     out.reserve(kInlineCompiled);
-    for (IContainer* c : containers) {
+
+    // The plain float parameters go first, as one table, unless two parameters write overlapping
+    // bytes: then the containers' order decides what stays, and every parameter keeps its place.
+    std::vector<std::pair<uintptr_t, uintptr_t>> written;
+    for (const IContainer* c : containers) {
         switch (c->kind) {
             case ValueType::Float:
-                compileChannel<float>(out, c, keyFrames.size());
+                noteWritten<float>(c, written);
                 break;
             case ValueType::Int:
-                compileChannel<int>(out, c, keyFrames.size());
+                noteWritten<int>(c, written);
                 break;
             case ValueType::Vector2:
-                compileChannel<QX::Vector2f>(out, c, keyFrames.size());
+                noteWritten<QX::Vector2f>(c, written);
                 break;
             case ValueType::Color:
-                compileChannel<QX::Color>(out, c, keyFrames.size());
+                noteWritten<QX::Color>(c, written);
+                break;
+        }
+    }
+    std::sort(written.begin(), written.end());
+    bool overlap = false;
+    for (size_t i = 1; i < written.size(); ++i) overlap = overlap || written[i].first < written[i - 1].second;
+    std::vector<const Container<float>*> plain;
+    std::vector<bool> inTable(containers.size(), false);
+    for (size_t i = 0; i < containers.size() && !overlap; ++i) {
+        if (containers[i]->kind != ValueType::Float) continue;
+        const auto* f = static_cast<const Container<float>*>(containers[i]);
+        if (!f->interpolated || f->keys.size() != keyCount || f->targets.size() != 1) continue;
+        if (std::any_of(f->keys.begin(), f->keys.end(), [](const Key<float>& k) { return k.bezier != 0; })) continue;
+        if (plain.size() == UINT16_MAX) break;
+        plain.push_back(f);
+        inTable[i] = true;
+    }
+    if (!plain.empty()) {
+        Channel h{static_cast<uint8_t>(ValueType::Float), Mode::Floats, static_cast<uint16_t>(plain.size()), 0};
+        put(out, h);
+        for (size_t k = 0; k < keyCount; ++k) {
+            for (const Container<float>* f : plain) put(out, f->keys[k].value);
+        }
+        out.resize(roundUp8(out.size()));
+        for (const Container<float>* f : plain) put(out, f->targets.front());
+        h.bytes = static_cast<uint32_t>(out.size());
+        std::memcpy(out.data(), &h, sizeof h);
+    }
+
+    for (size_t i = 0; i < containers.size(); ++i) {
+        if (inTable[i]) continue;
+        IContainer* c = containers[i];
+        switch (c->kind) {
+            case ValueType::Float:
+                compileChannel<float>(out, c, keyCount);
+                break;
+            case ValueType::Int:
+                compileChannel<int>(out, c, keyCount);
+                break;
+            case ValueType::Vector2:
+                compileChannel<QX::Vector2f>(out, c, keyCount);
+                break;
+            case ValueType::Color:
+                compileChannel<QX::Color>(out, c, keyCount);
                 break;
         }
     }
@@ -310,7 +374,18 @@ void SceneNodeAnimation::evaluateCompiled(uint32_t keyA, uint32_t keyB, float t)
     const size_t keyCount = keyFrames.size();
     for (const std::byte *p = mCompiled, *end = mCompiled + mCompiledBytes; p < end;) {
         const Channel h = take<Channel>(p);
-        if (h.mode == Mode::Container) {
+        if (h.mode == Mode::Floats) {
+            const size_t count = h.targetCount;
+            const std::byte* values = p + sizeof(Channel);
+            const std::byte* rowA = values + keyA * count * sizeof(float);
+            const std::byte* rowB = values + keyB * count * sizeof(float);
+            const std::byte* targets = values + roundUp8(keyCount * count * sizeof(float));
+            for (size_t i = 0; i < count; ++i) {
+                const float value =
+                    linear(take<float>(rowA + i * sizeof(float)), take<float>(rowB + i * sizeof(float)), t);
+                *take<float*>(targets + i * sizeof(float*)) = value;
+            }
+        } else if (h.mode == Mode::Container) {
             IContainer* c = take<IContainer*>(p + sizeof(Channel));
             switch (static_cast<ValueType>(h.kind)) {
                 case ValueType::Float:

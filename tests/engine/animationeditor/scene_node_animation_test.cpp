@@ -413,4 +413,29 @@ TEST(NodeTrack, EvaluatesAsItsContainersWould) {
     EXPECT_FLOAT_EQ(floats[1], 21.0f);
 }
 
+// Parameters that write the same bytes, wholly or in part, leave what the later container writes.
+TEST(NodeTrack, OverlappingTargetsKeepTheContainersOrder) {
+    SceneNodeAnimation t;
+    float shared = -1, own = -1;
+    QX::Vector2f pair{-1, -1};
+    t.bindParameter("first", &shared);
+    t.bindParameter("own", &own);
+    t.bindParameter("second", &shared);
+    t.bindParameter("pair", &pair);
+    t.bindParameter("y", &pair.y);
+    t.addKeyFrame(0);
+    t.addKeyFrame(24);
+    const char* names[] = {"first", "own", "second", "y"};
+    for (uint32_t k = 0; k < 2; ++k) {
+        for (int i = 0; i < 4; ++i) t.getKey<float>(names[i], k) = static_cast<float>(10 * (i + 1) + k * 100);
+        t.getKey<QX::Vector2f>("pair", k) = {1000.0f + static_cast<float>(k), 2000.0f + static_cast<float>(k)};
+    }
+    t.setTime(0.5f);
+    t.update(0);
+    EXPECT_FLOAT_EQ(shared, 80.0f);  // "second", 30 to 130
+    EXPECT_FLOAT_EQ(own, 70.0f);
+    EXPECT_FLOAT_EQ(pair.x, 1000.5f);
+    EXPECT_FLOAT_EQ(pair.y, 90.0f);  // "y", 40 to 140, after "pair"
+}
+
 }  // namespace
