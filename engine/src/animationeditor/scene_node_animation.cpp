@@ -192,7 +192,7 @@ enum class Mode : uint8_t {
     Stepped,
     Curved,     // float keys of which some take part in a Bezier segment: whole keys are kept
     Floats,     // straight float blends of one target each, as a table: a row of values per key
-    Container,  // key counts differ from the track's: the container itself evaluates
+    Container,  // key counts differ from the track's, or targets are too many: the container evaluates
 };
 
 struct Channel {
