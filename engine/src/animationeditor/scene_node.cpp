@@ -22,6 +22,17 @@ struct ISceneNode::KeyPlacement {
     Matrix3 local() const { return Matrix3::compose(pivot, scale, shear, rotation, position); }
 };
 
+namespace {
+
+// What a frame reads of a node: the base's fields and a kind's first ones.
+constexpr size_t kPrefetchedNodeBytes = 448;
+
+void prefetchLines(const void* at, size_t bytes) {
+    for (size_t offset = 0; offset < bytes; offset += 64) __builtin_prefetch(static_cast<const char*>(at) + offset);
+}
+
+}  // namespace
+
 // ---- life ----
 
 ISceneNode::ISceneNode() : mTrack(std::make_unique<SceneNodeAnimation>(true)) { bindBaseParameters(); }
@@ -435,7 +446,13 @@ void ISceneNode::advance(float dt) {
     animateSelf(dt);
     mWorld = Matrix3::compose(mPivot, {mScaleX, mScaleY}, mShear, mRotation, {mPosX, mPosY}) * parentWorld();
     if (mEnabled) updateDerived(dt);
-    for (ISceneNode* child : mChildren) child->advance(dt);
+    // Hints only: the next children's nodes and tracks are asked for while this one is worked on,
+    // a node ahead of its track, whose address the node holds.
+    for (size_t i = 0; i < mChildren.size(); ++i) {
+        if (i + 2 < mChildren.size()) prefetchLines(mChildren[i + 2], kPrefetchedNodeBytes);
+        if (i + 1 < mChildren.size()) mChildren[i + 1]->mTrack->prefetch();
+        mChildren[i]->advance(dt);
+    }
 }
 
 void ISceneNode::selectActiveCamera() {
@@ -546,7 +563,10 @@ void renderSceneTree(ISceneNode* root) {
     }
     // A tree at one depth, or already back to front, is in order: the check is linear.
     if (!std::is_sorted(order.begin(), order.end())) std::sort(order.begin(), order.end());
-    for (auto it = order.rbegin(); it != order.rend(); ++it) list[it->second]->render();
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        if (it + 2 < order.rend()) prefetchLines(list[(it + 2)->second], kPrefetchedNodeBytes);  // a hint only
+        list[it->second]->render();
+    }
     if (rs) rs->setView(saved);
 }
 

@@ -99,6 +99,12 @@ public:
     ~SceneNodeAnimation();
 
     void update(float dt);
+    // Asks for the memory an update reads first, ahead of it; a hint that changes nothing.
+    void prefetch() const {
+        for (size_t offset = 0; offset < kPrefetchedBytes; offset += 64) {
+            __builtin_prefetch(reinterpret_cast<const char*>(this) + offset);
+        }
+    }
     void setTime(float seconds) { time = seconds > 0 ? seconds : 0; }
     float getDuration() const;
     // The key in force at the current time; -1 before the first key. Needs at least one key frame.
@@ -162,6 +168,7 @@ private:
     void compile();
     void evaluateCompiled(uint32_t keyA, uint32_t keyB, float t) const;
     static constexpr size_t kInlineCompiled = 448;
+    static constexpr size_t kPrefetchedBytes = 448;  // the fields a frame reads and most compiled blocks
 
     // What a frame reads comes first, the compiled block right behind it; the containers, read only
     // to compile, after.
