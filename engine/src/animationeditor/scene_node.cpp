@@ -22,15 +22,23 @@ struct ISceneNode::KeyPlacement {
     Matrix3 local() const { return Matrix3::compose(pivot, scale, shear, rotation, position); }
 };
 
+namespace {
+
+// What a frame reads of a node: the base's fields and a kind's first ones.
+constexpr size_t kPrefetchedNodeBytes = 448;
+
+void prefetchLines(const void* at, size_t bytes) {
+    for (size_t offset = 0; offset < bytes; offset += 64) __builtin_prefetch(static_cast<const char*>(at) + offset);
+}
+
+}  // namespace
+
 // ---- life ----
 
 ISceneNode::ISceneNode() : mTrack(std::make_unique<SceneNodeAnimation>(true)) { bindBaseParameters(); }
 
 ISceneNode::ISceneNode(const ISceneNode& source, ISceneNode* newParent)
-    : mFileName(source.mFileName),
-      mName(source.mName),
-      mTableName(source.mTableName),
-      mPosX(source.mPosX),
+    : mPosX(source.mPosX),
       mPosY(source.mPosY),
       mRotation(source.mRotation),
       mPivot(source.mPivot),
@@ -49,7 +57,10 @@ ISceneNode::ISceneNode(const ISceneNode& source, ISceneNode* newParent)
       mRangeEnd(source.mRangeEnd),
       mCameraSelection(source.mCameraSelection),
       mWorld(source.mWorld),
-      mShear(source.mShear) {
+      mShear(source.mShear),
+      mFileName(source.mFileName),
+      mName(source.mName),
+      mTableName(source.mTableName) {
     bindBaseParameters();
     if (source.mParent && source.mParent != newParent) {
         applyPlacement(Matrix3::decompose(mWorld, mPivot, mRotation));
@@ -423,10 +434,25 @@ float ISceneNode::getMaxTime() const {
 
 void ISceneNode::update(float dt) {
     if (!mEnabled) mTrack->setTime(mTrack->time + dt);
-    animate(dt);
-    updateWorldTransform();
-    updateDerivedRecursive(dt);
+    advance(dt);
     selectActiveCamera();
+}
+
+// What animate, updateWorldTransform and updateDerivedRecursive do, node by node in one pre-order
+// walk, so that a node is fetched once a frame rather than three times. The result is the same: a
+// node's animation reads only the node, its world matrix only its own values and its parent's
+// matrix, and its derived values only itself and its parent's.
+void ISceneNode::advance(float dt) {
+    animateSelf(dt);
+    mWorld = Matrix3::compose(mPivot, {mScaleX, mScaleY}, mShear, mRotation, {mPosX, mPosY}) * parentWorld();
+    if (mEnabled) updateDerived(dt);
+    // Hints only: the next children's nodes and tracks are asked for while this one is worked on,
+    // a node ahead of its track, whose address the node holds.
+    for (size_t i = 0; i < mChildren.size(); ++i) {
+        if (i + 2 < mChildren.size()) prefetchLines(mChildren[i + 2], kPrefetchedNodeBytes);
+        if (i + 1 < mChildren.size()) mChildren[i + 1]->mTrack->prefetch();
+        mChildren[i]->advance(dt);
+    }
 }
 
 void ISceneNode::selectActiveCamera() {
@@ -445,6 +471,11 @@ void ISceneNode::selectActiveCamera() {
 }
 
 void ISceneNode::animate(float dt) {
+    animateSelf(dt);
+    for (ISceneNode* child : mChildren) child->animate(dt);
+}
+
+void ISceneNode::animateSelf(float dt) {
     SceneNodeAnimation& t = *mTrack;
     if (dt == 0.0f) t.update(0);
     if (mPlaying && mEnabled) {
@@ -465,7 +496,6 @@ void ISceneNode::animate(float dt) {
             }
         }
     }
-    for (ISceneNode* child : mChildren) child->animate(dt);
 }
 
 void ISceneNode::updateDerivedRecursive(float dt) {
@@ -533,7 +563,10 @@ void renderSceneTree(ISceneNode* root) {
     }
     // A tree at one depth, or already back to front, is in order: the check is linear.
     if (!std::is_sorted(order.begin(), order.end())) std::sort(order.begin(), order.end());
-    for (auto it = order.rbegin(); it != order.rend(); ++it) list[it->second]->render();
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        if (it + 2 < order.rend()) prefetchLines(list[(it + 2)->second], kPrefetchedNodeBytes);  // a hint only
+        list[it->second]->render();
+    }
     if (rs) rs->setView(saved);
 }
 
@@ -599,8 +632,8 @@ void ISceneNode::copyKeyFrame(uint32_t from, uint32_t to) {
     SceneNodeAnimation& t = *mTrack;
     const uint32_t k = static_cast<uint32_t>(source);
     const KeyPlacement key = readKey(k);
-    setKeyValues(to, key.position.x, key.position.y, t.getKey<float>("posZ", k), key.rotation, key.scale.x,
-                 key.scale.y, t.getKey<QX::Color>("color", k), key.shear, key.pivot);
+    setKeyValues(to, key.position.x, key.position.y, t.getKey<float>("posZ", k), key.rotation, key.scale.x, key.scale.y,
+                 t.getKey<QX::Color>("color", k), key.shear, key.pivot);
 }
 
 void ISceneNode::insertKeyFrame(uint32_t frame) {
@@ -625,9 +658,7 @@ std::unique_ptr<IFrameData> ISceneNode::createFrameData(int32_t frame, bool worl
 
 // ---- snapshots ----
 
-std::unique_ptr<ISceneNodeData> ISceneNode::createNodeData(bool bake) {
-    return snapshotAs<ISceneNodeData>(bake);
-}
+std::unique_ptr<ISceneNodeData> ISceneNode::createNodeData(bool bake) { return snapshotAs<ISceneNodeData>(bake); }
 
 void ISceneNode::saveState(ISceneNodeData& d, bool bake) {
     d.color = mColor;

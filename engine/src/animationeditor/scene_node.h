@@ -210,6 +210,8 @@ protected:
 private:
     struct KeyPlacement;
     KeyPlacement readKey(uint32_t index) const;
+    void animateSelf(float dt);
+    void advance(float dt);
     void writeKey(uint32_t index, const Matrix3::Parts& parts);
     void applyPlacement(const Matrix3::Parts& parts);
     void leaveParent();
@@ -218,9 +220,7 @@ private:
     void convertKeys(const ISceneNode& space, bool inverse);
     Matrix3 parentWorld() const { return mParent ? mParent->mWorld : Matrix3::identity(); }
 
-    std::string mFileName;
-    std::string mName = "default";
-    std::string mTableName = "default";
+    // What a frame reads first; the names, read by lookups and loaders only, last.
     float mPosX = 0, mPosY = 0;
     float mRotation = 0;
     QX::Vector2f mPivot{0, 0};
@@ -241,6 +241,9 @@ private:
     Matrix3 mWorld;
     Matrix3 mShear;
     std::vector<std::unique_ptr<SceneNodeMarker>> mMarkers;
+    std::string mFileName;
+    std::string mName = "default";
+    std::string mTableName = "default";
 };
 
 // Draws the tree back to front: larger posZ first; equal depths in reverse pre-order, so a parent is

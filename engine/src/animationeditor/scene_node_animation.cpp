@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 #include "animationeditor/scene_node.h"
 #include "base/assertion.h"
@@ -15,7 +17,6 @@ namespace AE {
 namespace {
 
 [[noreturn]] void fail(const char* text, int line) { QX::assertFailed("AE", text, "scene_node_animation", line); }
-
 
 float linear(float a, float b, float t) { return a * (1.0f - t) + b * t; }
 QX::Vector2f linear(QX::Vector2f a, QX::Vector2f b, float t) { return QX::Animation::interpolate(a, b, t); }
@@ -134,12 +135,8 @@ template struct SceneNodeAnimation::Container<QX::Color>;
 constexpr size_t kArenaWithNested = 4096;
 constexpr size_t kArenaNested = 512;
 
-SceneNodeAnimation::SceneNodeAnimation(bool withNested) : mArena(withNested ? kArenaWithNested : kArenaNested) {
-    if (withNested) {
-        nested = std::make_unique<SceneNodeAnimation>(false);
-        nested->bindParameter("mLerpCoeff", &blendFactor);
-    }
-}
+SceneNodeAnimation::SceneNodeAnimation(bool withNested)
+    : mBlended(withNested), mArena(withNested ? kArenaWithNested : kArenaNested) {}
 
 SceneNodeAnimation::SceneNodeAnimation(const SceneNodeAnimation& other)
     : loop(other.loop),
@@ -149,16 +146,17 @@ SceneNodeAnimation::SceneNodeAnimation(const SceneNodeAnimation& other)
       currentKeyFrame(other.currentKeyFrame),
       duration(other.duration),
       frameTime(other.frameTime),
-      mArena(other.nested ? kArenaWithNested : kArenaNested),
       keyFrames(other.keyFrames),
-      blendFactor(other.blendFactor) {
+      blendFactor(other.blendFactor),
+      mBlended(other.mBlended),
+      mArena(other.mBlended ? kArenaWithNested : kArenaNested) {
     containers.reserve(other.containers.size());
     for (const IContainer* c : other.containers) containers.push_back(c->cloneInto(&mArena));
     if (other.nested) {
         nested = std::make_unique<SceneNodeAnimation>(*other.nested);
         nested->bindParameter("mLerpCoeff", &blendFactor);
     }
-    noteHotExtent();
+    markChanged();
 }
 
 SceneNodeAnimation::~SceneNodeAnimation() {
@@ -167,8 +165,9 @@ SceneNodeAnimation::~SceneNodeAnimation() {
 
 void SceneNodeAnimation::update(float dt) {
     if (keyFrames.empty()) return;
+    if (mCompiledStale) compile();
     // A hint only: what it names is read below either way.
-    for (size_t offset = 0; offset < mHotBytes; offset += 64) __builtin_prefetch(mHotBegin + offset);
+    for (size_t offset = 0; offset < mCompiledBytes; offset += 64) __builtin_prefetch(mCompiled + offset);
     duration = frameToTime(keyFrames.back());
     if (active) time += dt;
     if (loop && time > duration) {
@@ -181,22 +180,244 @@ void SceneNodeAnimation::update(float dt) {
     k = std::max(k, 0);
     currentKeyFrame = keyFrames[static_cast<size_t>(k)];
     const float c = getLerpCoeff(k, beforeFirst);
-    const uint32_t a = static_cast<uint32_t>(k), b = static_cast<uint32_t>(next);
-    for (IContainer* container : containers) {
-        switch (container->kind) {
+    evaluateCompiled(static_cast<uint32_t>(k), static_cast<uint32_t>(next), c);
+}
+
+// ---- the compiled evaluation ----
+
+namespace {
+
+enum class Mode : uint8_t {
+    Linear,
+    Stepped,
+    Curved,     // float keys of which some take part in a Bezier segment: whole keys are kept
+    Floats,     // straight float blends of one target each, as a table: a row of values per key
+    Container,  // key counts differ from the track's, or targets are too many: the container evaluates
+};
+
+struct Channel {
+    uint8_t kind;  // a SceneNodeAnimation::ValueType
+    Mode mode;
+    uint16_t targetCount;
+    uint32_t bytes;  // with the header: the next channel starts there
+};
+static_assert(sizeof(Channel) == 8, "values and targets that follow stay 8-byte aligned");
+
+constexpr size_t roundUp8(size_t n) { return (n + 7) & ~size_t{7}; }
+
+template <typename T>
+void put(std::vector<std::byte>& out, const T& value) {
+    const size_t at = out.size();
+    out.resize(at + sizeof(T));
+    std::memcpy(out.data() + at, &value, sizeof(T));
+}
+
+template <typename T>
+T take(const std::byte* at) {
+    T value;
+    std::memcpy(&value, at, sizeof(T));
+    return value;
+}
+
+template <typename T>
+void compileChannel(std::vector<std::byte>& out, SceneNodeAnimation::IContainer* base, size_t keyCount) {
+    auto& c = static_cast<SceneNodeAnimation::Container<T>&>(*base);
+    const size_t start = out.size();
+    Channel h{static_cast<uint8_t>(c.kind), Mode::Linear, 0, 0};
+    bool curved = false;
+    if constexpr (std::is_same_v<T, float>) {
+        for (const auto& k : c.keys) curved = curved || k.bezier != 0;
+    }
+    if (c.keys.size() != keyCount || c.targets.size() > UINT16_MAX) {
+        h.mode = Mode::Container;
+        put(out, h);
+        put(out, base);
+    } else {
+        h.mode = !c.interpolated ? Mode::Stepped : curved ? Mode::Curved : Mode::Linear;
+        h.targetCount = static_cast<uint16_t>(c.targets.size());
+        put(out, h);
+        for (const auto& k : c.keys) {
+            if (h.mode == Mode::Curved) {
+                put(out, k);
+            } else {
+                put(out, k.value);
+            }
+        }
+        out.resize(roundUp8(out.size()));
+        for (T* target : c.targets) put(out, target);
+    }
+    out.resize(roundUp8(out.size()));
+    h.bytes = static_cast<uint32_t>(out.size() - start);
+    std::memcpy(out.data() + start, &h, sizeof h);
+}
+
+// The same values Container<T>::apply writes, read from the compiled channel at p.
+template <typename T>
+void runChannel(const std::byte* p, const Channel& h, size_t keyCount, uint32_t a, uint32_t b, float t) {
+    const std::byte* values = p + sizeof(Channel);
+    T value{};
+    size_t valueBytes;
+    if (h.mode == Mode::Curved) {
+        if constexpr (std::is_same_v<T, float>) {
+            using Key = SceneNodeAnimation::Key<float>;
+            const Key ka = take<Key>(values + a * sizeof(Key));
+            const Key kb = take<Key>(values + b * sizeof(Key));
+            const bool curved = (ka.bezier || kb.bezier) && keyCount >= 2 && a != b;
+            value = curved ? bezier(ka, kb, t) : linear(ka.value, kb.value, t);
+        }
+        valueBytes = keyCount * sizeof(SceneNodeAnimation::Key<float>);
+    } else {
+        const T va = take<T>(values + a * sizeof(T));
+        value = h.mode == Mode::Stepped ? va : linear(va, take<T>(values + b * sizeof(T)), t);
+        valueBytes = keyCount * sizeof(T);
+    }
+    const std::byte* targets = values + roundUp8(valueBytes);
+    for (size_t i = 0; i < h.targetCount; ++i) *take<T*>(targets + i * sizeof(T*)) = value;
+}
+
+}  // namespace
+
+namespace {
+
+// The bytes every target of the container writes, as [begin, end) pairs.
+template <typename T>
+void noteWritten(const SceneNodeAnimation::IContainer* base, std::vector<std::pair<uintptr_t, uintptr_t>>& out) {
+    for (const T* target : static_cast<const SceneNodeAnimation::Container<T>*>(base)->targets) {
+        const uintptr_t at = reinterpret_cast<uintptr_t>(target);
+        out.emplace_back(at, at + sizeof(T));
+    }
+}
+
+}  // namespace
+
+void SceneNodeAnimation::compile() {
+    const size_t keyCount = keyFrames.size();
+    std::vector<std::byte> out;
+    out.reserve(kInlineCompiled);
+
+    // The plain float parameters go first, as one table, unless two parameters write overlapping
+    // bytes: then the containers' order decides what stays, and every parameter keeps its place.
+    std::vector<std::pair<uintptr_t, uintptr_t>> written;
+    for (const IContainer* c : containers) {
+        switch (c->kind) {
             case ValueType::Float:
-                static_cast<Container<float>*>(container)->apply(a, b, c);
+                noteWritten<float>(c, written);
                 break;
             case ValueType::Int:
-                static_cast<Container<int>*>(container)->apply(a, b, c);
+                noteWritten<int>(c, written);
                 break;
             case ValueType::Vector2:
-                static_cast<Container<QX::Vector2f>*>(container)->apply(a, b, c);
+                noteWritten<QX::Vector2f>(c, written);
                 break;
             case ValueType::Color:
-                static_cast<Container<QX::Color>*>(container)->apply(a, b, c);
+                noteWritten<QX::Color>(c, written);
                 break;
         }
+    }
+    std::sort(written.begin(), written.end());
+    bool overlap = false;
+    for (size_t i = 1; i < written.size(); ++i) overlap = overlap || written[i].first < written[i - 1].second;
+    std::vector<const Container<float>*> plain;
+    std::vector<bool> inTable(containers.size(), false);
+    for (size_t i = 0; i < containers.size() && !overlap; ++i) {
+        if (containers[i]->kind != ValueType::Float) continue;
+        const auto* f = static_cast<const Container<float>*>(containers[i]);
+        if (!f->interpolated || f->keys.size() != keyCount || f->targets.size() != 1) continue;
+        if (std::any_of(f->keys.begin(), f->keys.end(), [](const Key<float>& k) { return k.bezier != 0; })) continue;
+        if (plain.size() == UINT16_MAX) break;
+        plain.push_back(f);
+        inTable[i] = true;
+    }
+    if (!plain.empty()) {
+        Channel h{static_cast<uint8_t>(ValueType::Float), Mode::Floats, static_cast<uint16_t>(plain.size()), 0};
+        put(out, h);
+        for (size_t k = 0; k < keyCount; ++k) {
+            for (const Container<float>* f : plain) put(out, f->keys[k].value);
+        }
+        out.resize(roundUp8(out.size()));
+        for (const Container<float>* f : plain) put(out, f->targets.front());
+        h.bytes = static_cast<uint32_t>(out.size());
+        std::memcpy(out.data(), &h, sizeof h);
+    }
+
+    for (size_t i = 0; i < containers.size(); ++i) {
+        if (inTable[i]) continue;
+        IContainer* c = containers[i];
+        switch (c->kind) {
+            case ValueType::Float:
+                compileChannel<float>(out, c, keyCount);
+                break;
+            case ValueType::Int:
+                compileChannel<int>(out, c, keyCount);
+                break;
+            case ValueType::Vector2:
+                compileChannel<QX::Vector2f>(out, c, keyCount);
+                break;
+            case ValueType::Color:
+                compileChannel<QX::Color>(out, c, keyCount);
+                break;
+        }
+    }
+    mCompiledSpill.reset();
+    std::byte* into = mCompiledInline;
+    if (out.size() > kInlineCompiled) {
+        mCompiledSpill = std::make_unique<std::byte[]>(out.size());
+        into = mCompiledSpill.get();
+    }
+    if (!out.empty()) std::memcpy(into, out.data(), out.size());
+    mCompiled = into;
+    mCompiledBytes = static_cast<uint32_t>(out.size());
+    mCompiledStale = false;
+}
+
+void SceneNodeAnimation::evaluateCompiled(uint32_t keyA, uint32_t keyB, float t) const {
+    const size_t keyCount = keyFrames.size();
+    for (const std::byte *p = mCompiled, *end = mCompiled + mCompiledBytes; p < end;) {
+        const Channel h = take<Channel>(p);
+        if (h.mode == Mode::Floats) {
+            const size_t count = h.targetCount;
+            const std::byte* values = p + sizeof(Channel);
+            const std::byte* rowA = values + keyA * count * sizeof(float);
+            const std::byte* rowB = values + keyB * count * sizeof(float);
+            const std::byte* targets = values + roundUp8(keyCount * count * sizeof(float));
+            for (size_t i = 0; i < count; ++i) {
+                const float value =
+                    linear(take<float>(rowA + i * sizeof(float)), take<float>(rowB + i * sizeof(float)), t);
+                *take<float*>(targets + i * sizeof(float*)) = value;
+            }
+        } else if (h.mode == Mode::Container) {
+            IContainer* c = take<IContainer*>(p + sizeof(Channel));
+            switch (static_cast<ValueType>(h.kind)) {
+                case ValueType::Float:
+                    static_cast<Container<float>*>(c)->apply(keyA, keyB, t);
+                    break;
+                case ValueType::Int:
+                    static_cast<Container<int>*>(c)->apply(keyA, keyB, t);
+                    break;
+                case ValueType::Vector2:
+                    static_cast<Container<QX::Vector2f>*>(c)->apply(keyA, keyB, t);
+                    break;
+                case ValueType::Color:
+                    static_cast<Container<QX::Color>*>(c)->apply(keyA, keyB, t);
+                    break;
+            }
+        } else {
+            switch (static_cast<ValueType>(h.kind)) {
+                case ValueType::Float:
+                    runChannel<float>(p, h, keyCount, keyA, keyB, t);
+                    break;
+                case ValueType::Int:
+                    runChannel<int>(p, h, keyCount, keyA, keyB, t);
+                    break;
+                case ValueType::Vector2:
+                    runChannel<QX::Vector2f>(p, h, keyCount, keyA, keyB, t);
+                    break;
+                case ValueType::Color:
+                    runChannel<QX::Color>(p, h, keyCount, keyA, keyB, t);
+                    break;
+            }
+        }
+        p += h.bytes;
     }
 }
 
@@ -220,9 +441,9 @@ float SceneNodeAnimation::getLerpCoeff(int keyIndex, bool beforeFirst) {
                            : 0.0f;
     float c = std::fabs(span) <= FLT_EPSILON ? 1.0f : std::min(elapsed / span, 1.0f);
     if (beforeFirst) c = 0;
-    if (nested) {
+    if (mBlended) {
         // A blend track without keys evaluates nothing: it leaves the factor at 1.
-        if (nested->keyFrames.empty()) {
+        if (!nested || nested->keyFrames.empty()) {
             blendFactor = 1.0f;
         } else {
             nested->setTime(time);
@@ -250,12 +471,13 @@ bool SceneNodeAnimation::addKeyFrame(uint32_t frame) {
     if (hasKeyFrame(frame)) return false;
     for (IContainer* c : containers) c->addKey(frame, false);
     keyFrames.insert(std::upper_bound(keyFrames.begin(), keyFrames.end(), frame), frame);
-    noteHotExtent();
+    markChanged();
     return true;
 }
 
 void SceneNodeAnimation::removeKeyFrameAt(uint32_t index) {
     if (index >= keyFrames.size()) return;
+    markChanged();
     keyFrames.erase(keyFrames.begin() + index);
     for (IContainer* c : containers) c->removeKey(index);
 }
@@ -263,6 +485,7 @@ void SceneNodeAnimation::removeKeyFrameAt(uint32_t index) {
 bool SceneNodeAnimation::moveKeyFrame(uint32_t from, uint32_t to) {
     const int index = keyFrameIndex(from);
     if (from == to || index < 0) return false;
+    markChanged();
     uint32_t target = to;
     while (hasKeyFrame(target)) ++target;
     keyFrames[static_cast<size_t>(index)] = target;
@@ -272,6 +495,7 @@ bool SceneNodeAnimation::moveKeyFrame(uint32_t from, uint32_t to) {
 }
 
 SceneNodeAnimation::IContainer* SceneNodeAnimation::findContainer(const std::string& name) const {
+    markChanged();  // what it returns can be changed in place
     for (IContainer* c : containers) {
         if (c->name == name) return c;
     }
@@ -283,46 +507,8 @@ SceneNodeAnimation::Container<T>& SceneNodeAnimation::createContainer(const std:
     auto* created = std::pmr::polymorphic_allocator<>(&mArena).new_object<Container<T>>(&mArena);
     created->name = name;
     containers.push_back(created);
-    noteHotExtent();
+    markChanged();
     return *created;
-}
-
-void SceneNodeAnimation::noteHotExtent() {
-    if (containers.empty()) return;
-    // The first container is the arena's first allocation: its block starts there.
-    const std::byte* first = reinterpret_cast<const std::byte*>(containers.front());
-    const size_t block = nested ? kArenaWithNested : kArenaNested;
-    size_t reach = 0;
-    auto note = [&](const void* at, size_t bytes) {
-        const std::byte* p = static_cast<const std::byte*>(at);
-        // Only what lies in that block; what the arena took from the heap later is elsewhere.
-        if (!p || p < first || p >= first + block) return;
-        reach = std::max(reach, std::min(static_cast<size_t>(p - first) + bytes, block));
-    };
-    auto arrays = [&](const auto& c) {
-        note(&c, sizeof(c));
-        note(c.keys.data(), c.keys.capacity() * sizeof(c.keys[0]));
-        note(c.targets.data(), c.targets.capacity() * sizeof(c.targets[0]));
-    };
-    note(containers.data(), containers.capacity() * sizeof(IContainer*));
-    for (const IContainer* c : containers) {
-        switch (c->kind) {
-            case ValueType::Float:
-                arrays(static_cast<const Container<float>&>(*c));
-                break;
-            case ValueType::Int:
-                arrays(static_cast<const Container<int>&>(*c));
-                break;
-            case ValueType::Vector2:
-                arrays(static_cast<const Container<QX::Vector2f>&>(*c));
-                break;
-            case ValueType::Color:
-                arrays(static_cast<const Container<QX::Color>&>(*c));
-                break;
-        }
-    }
-    mHotBegin = first;
-    mHotBytes = reach;
 }
 
 template <typename T>
@@ -347,7 +533,7 @@ void SceneNodeAnimation::bindParameter(const std::string& name, T* target) {
     Container<T>& c = found ? static_cast<Container<T>&>(*found) : createContainer<T>(name);
     c.interpolated = 1;
     c.targets.push_back(target);
-    noteHotExtent();
+    markChanged();
 }
 
 void SceneNodeAnimation::bindParameter(const std::string& name, int* target, bool interpolated) {
@@ -356,7 +542,7 @@ void SceneNodeAnimation::bindParameter(const std::string& name, int* target, boo
     Container<int>& c = found ? static_cast<Container<int>&>(*found) : createContainer<int>(name);
     c.interpolated = interpolated ? 1 : 0;
     c.targets.push_back(target);
-    noteHotExtent();
+    markChanged();
 }
 
 template <typename T>
@@ -369,6 +555,7 @@ void SceneNodeAnimation::unbindParameter(const std::string& name, T* target) {
         if (targets[i] == target) {
             targets[i] = targets.back();
             targets.pop_back();
+            markChanged();
         } else {
             ++i;
         }

@@ -23,7 +23,7 @@ public:
     template <typename T>
     struct Key {
         T value{};
-        T control{};              // Bezier control offset
+        T control{};               // Bezier control offset
         float coefficient = 0.5f;  // Bezier coefficient of the segment starting here
         uint32_t frame = 0;
         uint8_t bezier = 0;  // takes part in a Bezier segment (float keys only)
@@ -45,7 +45,7 @@ public:
 
     struct IContainer {
         std::string name;
-        uint8_t interpolated = 1;  // 0: the value steps from key to key
+        uint8_t interpolated = 1;           // 0: the value steps from key to key
         ValueType kind = ValueType::Float;  // type(), read by an update without a virtual call
 
         virtual ~IContainer() = default;
@@ -99,6 +99,12 @@ public:
     ~SceneNodeAnimation();
 
     void update(float dt);
+    // Asks for the memory an update reads first, ahead of it; a hint that changes nothing.
+    void prefetch() const {
+        for (size_t offset = 0; offset < kPrefetchedBytes; offset += 64) {
+            __builtin_prefetch(reinterpret_cast<const char*>(this) + offset);
+        }
+    }
     void setTime(float seconds) { time = seconds > 0 ? seconds : 0; }
     float getDuration() const;
     // The key in force at the current time; -1 before the first key. Needs at least one key frame.
@@ -133,7 +139,11 @@ public:
     IContainer* findContainer(const std::string& name) const;
     template <typename T>
     Container<T>& createContainer(const std::string& name);
-    const std::pmr::vector<IContainer*>& getContainers() const { return containers; }
+    // Through these a caller may change keys or targets in place, so they count as a change.
+    const std::pmr::vector<IContainer*>& getContainers() const {
+        markChanged();
+        return containers;
+    }
 
     bool loop = false;
     bool active = true;
@@ -150,18 +160,34 @@ private:
     Key<T>& key(const std::string& name, uint32_t index);
     float frameToTime(uint32_t frame) const { return static_cast<float>(frame) * frameTime; }
 
-    // The containers, their keys and their targets live in the track's own arena, so that a frame's
-    // evaluation walks one stretch of memory instead of dozens of heap blocks per node.
+    // What an update evaluates, copied out of the containers into one stretch of memory: per
+    // container a header, its key values and its targets side by side, so that a frame reads a few
+    // consecutive lines instead of chasing every container's lists. Made again at the first update
+    // after anything that can change keys, targets or containers (every path to them marks it).
+    void markChanged() const { mCompiledStale = true; }
+    void compile();
+    void evaluateCompiled(uint32_t keyA, uint32_t keyB, float t) const;
+    static constexpr size_t kInlineCompiled = 448;
+    static constexpr size_t kPrefetchedBytes = 448;  // the fields a frame reads and most compiled blocks
+
+    // What a frame reads comes first, the compiled block right behind it; the containers, read only
+    // to compile, after.
+    std::vector<uint32_t> keyFrames;  // ascending
+    float blendFactor = 1.0f;
+    uint32_t mCompiledBytes = 0;
+    // The blend track, whose "mLerpCoeff" scales the key-to-key blend. A blend track without keys
+    // evaluates nothing and leaves the factor at 1, so none is made until one has keys: a frame
+    // then reads no second track per node.
+    bool mBlended = false;
+    mutable bool mCompiledStale = true;
+    const std::byte* mCompiled = nullptr;
+    alignas(8) std::byte mCompiledInline[kInlineCompiled];
+    std::unique_ptr<std::byte[]> mCompiledSpill;  // when the inline room is too small
+    std::unique_ptr<SceneNodeAnimation> nested;
+    // The containers, their keys and their targets live in the track's own arena rather than in
+    // dozens of heap blocks per node.
     std::pmr::monotonic_buffer_resource mArena;
     std::pmr::vector<IContainer*> containers{&mArena};  // made in the arena, destroyed with the track
-    std::vector<uint32_t> keyFrames;  // ascending
-    std::unique_ptr<SceneNodeAnimation> nested;
-    float blendFactor = 1.0f;
-    // How much of the arena's first block the containers, keys and targets take: an update asks for
-    // those lines at once instead of finding them one pointer after another.
-    void noteHotExtent();
-    const std::byte* mHotBegin = nullptr;
-    size_t mHotBytes = 0;
 };
 
 // The named parameter's key in force at the node's current track time (the first key before it).

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory_resource>
+#include <string>
+#include <type_traits>
+
 #include "support/test_support.h"
 
 namespace {
@@ -299,6 +304,138 @@ TEST(NodeTrack, CopyDrivesNothingUntilRebound) {
     EXPECT_EQ(mine, 10.0f);
     copy.getKey<float>("v", 1) = 99;
     EXPECT_EQ(a.t.getKey<float>("v", 1), 10.0f);
+}
+
+// A track keeps what it evaluates apart from its containers: every way of changing keys, targets or
+// containers after an update shows at the next one.
+TEST(NodeTrack, EditsBetweenUpdatesShowAtTheNextUpdate) {
+    struct Case {
+        const char* what;
+        void (*edit)(Track&, float& other);
+        float value, other;
+    };
+    const Case cases[] = {
+        {"key value", [](Track& a, float&) { a.t.getKey<float>("v", 1) = 20; }, 10, -1},
+        {"stepped", [](Track& a, float&) { a.t.findContainer("v")->interpolated = 0; }, 0, -1},
+        {"second target", [](Track& a, float& other) { a.t.bindParameter("v", &other); }, 5, 5},
+        {"target taken out",
+         [](Track& a, float&) {
+             a.t.unbindParameter("v", &a.value);
+             a.value = -1;
+         },
+         -1, -1},
+        {"key frame added", [](Track& a, float&) { a.t.addKeyFrame(12); }, 10, -1},
+        {"key frame removed", [](Track& a, float&) { a.t.removeKeyFrameAt(1); }, 0, -1},
+        {"key frame moved", [](Track& a, float&) { a.t.moveKeyFrame(24, 48); }, 2.5f, -1},
+        {"keys through the container list",
+         [](Track& a, float&) {
+             auto* c = static_cast<SceneNodeAnimation::Container<float>*>(a.t.getContainers().front());
+             c->keys[1].value = 30;
+         },
+         15, -1},
+        {"keys sorted in the container",
+         [](Track& a, float&) {
+             auto* c = static_cast<SceneNodeAnimation::Container<float>*>(a.t.findContainer("v"));
+             std::swap(c->keys[0].value, c->keys[1].value);
+         },
+         5, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Track a({0, 24});
+        float other = -1;
+        a.t.setTime(0.5f);
+        a.t.update(0);
+        EXPECT_FLOAT_EQ(a.value, 5.0f);
+        c.edit(a, other);
+        a.t.update(0);
+        EXPECT_FLOAT_EQ(a.value, c.value);
+        EXPECT_FLOAT_EQ(other, c.other);
+    }
+}
+
+// Bezier segments, stepped and blended keys of every type, and more parameters than fit beside the
+// track: each target gets what its container alone would write.
+TEST(NodeTrack, EvaluatesAsItsContainersWould) {
+    SceneNodeAnimation t;
+    constexpr int kFloats = 40;
+    float floats[kFloats] = {};
+    int stepped = -1, blended = -1;
+    QX::Vector2f vector{-1, -1};
+    QX::Color colour{0};
+    for (int i = 0; i < kFloats; ++i) t.bindParameter("f" + std::to_string(i), &floats[i]);
+    t.bindParameter("stepped", &stepped, false);
+    t.bindParameter("blended", &blended, true);
+    t.bindParameter("vector", &vector);
+    t.bindParameter("colour", &colour);
+    for (uint32_t frame : {0u, 12u, 36u}) t.addKeyFrame(frame);
+    for (uint32_t k = 0; k < 3; ++k) {
+        const float base = static_cast<float>(k);
+        for (int i = 0; i < kFloats; ++i) {
+            const std::string name = "f" + std::to_string(i);
+            t.getKey<float>(name, k) = base * 10 + static_cast<float>(i);
+            // Every third parameter curves.
+            t.getKeyBezier(name, k) = i % 3 == 0 ? 1 : 0;
+            t.getKeyControl(name, k) = 4.0f + base;
+            t.getKeyCoefficient(name, k) = 0.25f;
+        }
+        t.getKey<int>("stepped", k) = 100 * static_cast<int>(k) + 1;
+        t.getKey<int>("blended", k) = 100 * static_cast<int>(k) + 1;
+        t.getKey<QX::Vector2f>("vector", k) = {base, -base * 2};
+        t.getKey<QX::Color>("colour", k) = QX::Color(0x10203040u * (k + 1));
+    }
+    for (const float seconds : {0.0f, 0.2f, 0.5f, 0.9f, 1.4f, 2.0f}) {
+        SCOPED_TRACE(seconds);
+        t.setTime(seconds);
+        t.update(0);
+        const int found = t.findKeyIndex();
+        const uint32_t a = static_cast<uint32_t>(std::max(found, 0));
+        const uint32_t b = std::min(a + 1, 2u);
+        const float c = t.getLerpCoeff(static_cast<int>(a), found < 0);
+        auto expect = [&](const char* name, auto* target) {
+            auto* container = t.findContainer(name);
+            auto copy = *target;
+            auto reference = copy;
+            using T = std::remove_pointer_t<decltype(target)>;
+            auto& typed = static_cast<SceneNodeAnimation::Container<T>&>(*container);
+            SceneNodeAnimation::Container<T> alone(typed, std::pmr::get_default_resource());
+            alone.targets.push_back(&reference);
+            alone.evaluate(a, b, c);
+            EXPECT_EQ(copy, reference) << name;
+        };
+        for (int i = 0; i < kFloats; ++i) expect(("f" + std::to_string(i)).c_str(), &floats[i]);
+        expect("stepped", &stepped);
+        expect("blended", &blended);
+        expect("vector", &vector);
+        expect("colour", &colour);
+    }
+    EXPECT_EQ(stepped, 201);
+    EXPECT_FLOAT_EQ(floats[1], 21.0f);
+}
+
+// Parameters that write the same bytes, wholly or in part, leave what the later container writes.
+TEST(NodeTrack, OverlappingTargetsKeepTheContainersOrder) {
+    SceneNodeAnimation t;
+    float shared = -1, own = -1;
+    QX::Vector2f pair{-1, -1};
+    t.bindParameter("first", &shared);
+    t.bindParameter("own", &own);
+    t.bindParameter("second", &shared);
+    t.bindParameter("pair", &pair);
+    t.bindParameter("y", &pair.y);
+    t.addKeyFrame(0);
+    t.addKeyFrame(24);
+    const char* names[] = {"first", "own", "second", "y"};
+    for (uint32_t k = 0; k < 2; ++k) {
+        for (int i = 0; i < 4; ++i) t.getKey<float>(names[i], k) = static_cast<float>(10 * (i + 1) + k * 100);
+        t.getKey<QX::Vector2f>("pair", k) = {1000.0f + static_cast<float>(k), 2000.0f + static_cast<float>(k)};
+    }
+    t.setTime(0.5f);
+    t.update(0);
+    EXPECT_FLOAT_EQ(shared, 80.0f);  // "second", 30 to 130
+    EXPECT_FLOAT_EQ(own, 70.0f);
+    EXPECT_FLOAT_EQ(pair.x, 1000.5f);
+    EXPECT_FLOAT_EQ(pair.y, 90.0f);  // "y", 40 to 140, after "pair"
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // Playback of scene nodes: play ranges, loops, stop, rewind, frames, the per-frame update and the
 // key editing operations.
-#include "animationeditor/scene_node.h"
-
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "animationeditor/scene_node.h"
 #include "support/scene_builder.h"
 
 namespace {
@@ -176,6 +179,52 @@ TEST(ScenePlayback, KeyEditing) {
     bare.setPosition({3, 0});
     bare.insertKeyFrame(4);  // no key in force: the node's own values
     EXPECT_EQ(bare.getTrack().getKey<float>("posX", 0), 3.0f);
+}
+
+// A tree of three levels, turned, scaled, sheared, tinted and partly disabled: one update leaves every
+// node as animating the tree, then composing its matrices, then deriving its colours does.
+TEST(ScenePlayback, OneUpdateMatchesTheSeparatePasses) {
+    auto build = [] {
+        auto root = makeRoot("root");
+        addKey(*root, 0, {.position = {10, 20}, .rotation = 0, .color = QX::Color(0xFF808080u)});
+        addKey(*root, 24, {.position = {50, 0}, .rotation = 90, .scale = {2, 1}, .color = QX::kWhite});
+        ISceneNode& a = addNode(*root, "a");
+        addKey(a, 0, {.position = {5, 5}, .scale = {1, 3}, .pivot = {4, 4}});
+        addKey(a, 12, {.position = {-5, 15}, .rotation = -30, .color = QX::Color(0x80FF0000u)});
+        AE::Matrix3 shear;
+        shear.m[0][1] = 0.5f;
+        ISceneNode& b = addNode(a, "b");
+        addKey(b, 0, {.position = {1, 2}, .shear = shear});
+        addKey(b, 36, {.position = {30, -2}, .rotation = 45, .color = QX::Color(0x4000FF00u)});
+        ISceneNode& c = addNode(*root, "c");
+        addKey(c, 0, {.position = {0, 0}});
+        addKey(c, 24, {.position = {100, 100}, .color = QX::Color(0xFF0000FFu)});
+        addNode(c, "unkeyed", {.position = {3, 3}, .rotation = 10});
+        c.setEnabled(false);
+        root->play();
+        b.setLoop(true);
+        return root;
+    };
+    auto together = build();
+    auto apart = build();
+    std::vector<ISceneNode*> one, other;
+    together->collectTree(one);
+    apart->collectTree(other);
+    ASSERT_EQ(one.size(), other.size());
+    for (int frame = 0; frame < 60; ++frame) {
+        const float dt = frame == 30 ? 0.0f : 1.0f / 30.0f;
+        together->update(dt);
+        apart->animate(dt);
+        apart->updateWorldTransform();
+        apart->updateDerivedRecursive(dt);
+        apart->selectActiveCamera();
+        for (size_t i = 0; i < one.size(); ++i) {
+            SCOPED_TRACE(one[i]->getName() + " at frame " + std::to_string(frame));
+            EXPECT_EQ(std::memcmp(&one[i]->getWorldMatrix(), &other[i]->getWorldMatrix(), sizeof(AE::Matrix3)), 0);
+            EXPECT_EQ(one[i]->getDerivedColor().value, other[i]->getDerivedColor().value);
+            EXPECT_EQ(one[i]->getTrack().time, other[i]->getTrack().time);
+        }
+    }
 }
 
 }  // namespace
