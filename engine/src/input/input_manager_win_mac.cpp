@@ -13,6 +13,8 @@ void KeyboardDevice::update() {
     std::memcpy(previousKeys, keys, sizeof keys);
     mSource->readKeyTable(keys);
     mSource->readTypedChars(mTyped);
+    mSource->readTypedKeys(mTyped, mTypedKeys);
+    ++mPolls;
     keys[Platform::VK::LButton] = 0;
     keys[Platform::VK::RButton] = 0;
 }

@@ -4,17 +4,15 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
-#include "input/mouse_device_win.h"
 #include "base/singleton.h"
+#include "input/mouse_device_win.h"
+#include "platform/sdl/keyboard.h"
 
 class Application;
 
 namespace QX {
-
-namespace Platform {
-class KeySource;
-}
 
 class KeyboardDevice {
 public:
@@ -31,6 +29,11 @@ public:
     // The first UTF-16 unit of the text typed with that key's press in this poll, with the user's
     // layout, Shift and Caps Lock applied; 0 when the press typed nothing.
     char16_t typedChar(uint8_t vk) const { return mTyped[vk]; }
+    // Every character typed in this poll, in the order typed, with the key that typed it (several
+    // presses can fall into one poll; the UI hears only one of them).
+    const std::vector<Platform::TypedKey>& typedKeys() const { return mTypedKeys; }
+    // Counts the polls, so a reader can take a poll's typed characters once.
+    uint64_t pollCount() const { return mPolls; }
 
     uint8_t keys[256] = {};  // indexed by virtual-key code, 0x80 = down
     uint8_t previousKeys[256] = {};
@@ -38,6 +41,8 @@ public:
 private:
     Platform::KeySource* mSource;
     char16_t mTyped[256] = {};
+    std::vector<Platform::TypedKey> mTypedKeys;
+    uint64_t mPolls = 0;
 };
 
 class InputManager : public Singleton<InputManager> {

@@ -50,6 +50,8 @@ int32_t UITextEdit::processMessage(int32_t code) {
     }
     if ((code & 0xFFFF) != static_cast<int32_t>(UIMessage::KeyPressed)) return 0;
     const uint32_t vk = static_cast<uint32_t>(code) >> 16;
+    // Characters first: in one poll they were most likely typed before the editing key.
+    typePolledKeys();
     switch (vk) {
         case kBackspace:
             deleteBackward();
@@ -67,7 +69,6 @@ int32_t UITextEdit::processMessage(int32_t code) {
             if (caption) cursor = std::min<uint32_t>(cursor + 1, static_cast<uint32_t>(caption->text().size()));
             break;
         default:
-            if (vk <= 0xFF && isAcceptedKey(static_cast<uint8_t>(vk))) typeKey(static_cast<uint8_t>(vk));
             break;
     }
     return 1;
@@ -105,6 +106,21 @@ void UITextEdit::typeKey(uint8_t vk) {
     const InputManager* input = InputManager::instancePtr();
     const KeyboardDevice* keyboard = input ? input->keyboard() : nullptr;
     const char16_t c = keyboard ? keyboard->typedChar(vk) : 0;
+    insertChar(c);
+}
+
+void UITextEdit::typePolledKeys() {
+    const InputManager* input = InputManager::instancePtr();
+    const KeyboardDevice* keyboard = input ? input->keyboard() : nullptr;
+    if (!keyboard || typedPoll == keyboard->pollCount() + 1) return;
+    typedPoll = keyboard->pollCount() + 1;
+    for (const Platform::TypedKey& t : keyboard->typedKeys()) {
+        // The space key types nothing; its space is not let in by the process key either.
+        if (isAcceptedKey(t.vk) && !(t.vk == Platform::VK::ProcessKey && t.c == u' ')) insertChar(t.c);
+    }
+}
+
+void UITextEdit::insertChar(char16_t c) {
     if (c == 0) return;
     if (filterSpecialCharacters && isSpecialCharacter(c)) return;
     resolveCaption();

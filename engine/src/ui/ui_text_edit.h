@@ -38,6 +38,9 @@ public:
     // The caption's text; empty without a caption.
     WString getText();
     void typeKey(uint8_t vk);
+    // Types every character of this poll's accepted keys, in the order typed, once a poll: a poll
+    // can hold several presses (Shift with a letter, a fast typist) and the key message names one.
+    void typePolledKeys();
     void deleteBackward();
     void deleteForward();
 
@@ -53,8 +56,10 @@ public:
     float blinkTimer = 0.0f;
     uint32_t cursor = 0;  // characters of the caption's text before the insertion point
     uint8_t filterSpecialCharacters = 0;
+    uint64_t typedPoll = 0;  // the keyboard poll last typed (+1; 0 = none yet)
 
 private:
+    void insertChar(char16_t c);
     void resolveCaption() {
         if (!captionResolved) initCaption();
     }

@@ -366,6 +366,29 @@ TEST_F(UITextEditTest, TypedThroughTheUIManager) {
     EXPECT_EQ(edit->getText(), u"Ho");
 }
 
+// Several presses in one poll: the UI hears only the lowest key (Shift here), yet every character
+// of the poll is typed, once.
+TEST_F(UITextEditTest, EveryCharacterOfAPollWithSeveralPressesIsTyped) {
+    addCaption();
+    keys.press(kShift, 0);
+    keys.press('E', u'E');
+    keys.press(0x20, u' ');  // the space bar types nothing
+    keys.press(0xDE, u'\u00e4');
+    input.keyboard()->update();
+    ui.update();
+    EXPECT_EQ(edit->getText(), u"E\u00e4");
+    EXPECT_EQ(edit->cursor, 2u);
+    EXPECT_EQ(edit->processMessage(keyCode('E')), 1);  // the same poll again types nothing more
+    EXPECT_EQ(edit->getText(), u"E\u00e4");
+    for (uint8_t vk : {kShift, uint8_t{'E'}, uint8_t{0x20}, uint8_t{0xDE}}) keys.table[vk] = 0;
+    input.keyboard()->update();
+    ui.update();
+    keys.press(QX::Platform::VK::ProcessKey, u'\u00f6');  // text with no key of its own
+    input.keyboard()->update();
+    ui.update();
+    EXPECT_EQ(edit->getText(), u"E\u00e4\u00f6");
+}
+
 }  // namespace
 
 namespace {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -123,7 +125,7 @@ protected:
             value = found->second;
             return true;
         };
-        q.virtualToWindow = [](QX::Vector2i p) { return QX::Vector2i{p.x / 2, p.y / 2}; };
+        q.virtualToWindow = mapping ? mapping : [](QX::Vector2i p) { return QX::Vector2i{p.x / 2, p.y / 2}; };
         q.grabScreen = [this](std::vector<uint32_t>& pixels, int& width, int& height) {
             if (!screenReadable) return false;
             pixels = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
@@ -154,6 +156,7 @@ protected:
     std::map<std::string, std::string> triggers;
     std::map<std::string, int> values;
     bool screenReadable = true;
+    std::function<QX::Vector2i(QX::Vector2i)> mapping;  // replaces the half-size window
     int quits = 0;
     // With game steps, a sleep counts the game time the frames advanced by, not the clock.
     bool gameSteps = false;
@@ -397,3 +400,67 @@ TEST_F(ScriptedPlayerTest, TheProgramsEndPassesOnlyAtAClosingWaitForIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A picture fitted into a window, and the program's mapping of window pixels back to the virtual
+// screen (offset cut to whole pixels, then scaled and cut).
+struct Fit {
+    const char* what;
+    QX::Vector2i virtualSize;
+    QX::Vector2f fitted;
+    QX::Vector2f offset;
+    QX::Vector2i toVirtual(QX::Vector2i w) const {
+        const float x = float(w.x - int(std::trunc(offset.x))) * float(virtualSize.x) / fitted.x;
+        const float y = float(w.y - int(std::trunc(offset.y))) * float(virtualSize.y) / fitted.y;
+        return {int(std::trunc(x)), int(std::trunc(y))};
+    }
+    QX::Vector2i toWindow(QX::Vector2i p) const {
+        return HOG::windowPointOf(p, fitted, offset, virtualSize, [this](QX::Vector2i w) { return toVirtual(w); });
+    }
+};
+
+const Fit kFits[] = {
+    {"the window of the virtual screen's size", {1024, 768}, {1024, 768}, {0, 0}},
+    {"pillarboxed full screen, 16:10", {1024, 768}, {1400, 1050}, {140, 0}},
+    {"letterboxed full screen, 5:4", {1024, 768}, {1280, 960}, {0, 32}},
+    {"pillarboxed with half a pixel of offset", {1024, 768}, {1365, 1023.75f}, {170.5f, 0.125f}},
+    {"doubled and pillarboxed", {800, 600}, {1600, 1200}, {160, 0}},
+};
+
+}  // namespace
+
+// Every virtual point is reached at a window pixel the program maps back to that very point, however
+// the picture is fitted.
+TEST(WindowPointTest, EveryVirtualPointMapsBackToItself) {
+    for (const Fit& f : kFits) {
+        SCOPED_TRACE(f.what);
+        for (int x = 0; x < f.virtualSize.x; ++x) ASSERT_EQ(f.toVirtual(f.toWindow({x, 0})).x, x) << x;
+        for (int y = 0; y < f.virtualSize.y; ++y) ASSERT_EQ(f.toVirtual(f.toWindow({0, y})).y, y) << y;
+    }
+}
+
+// A drag on a letterboxed picture presses, moves and lets go where clicks on the same points land.
+TEST_F(ScriptedPlayerTest, ADragOnALetterboxedPictureFollowsItsVirtualPath) {
+    const Fit& fit = kFits[1];
+    mapping = [&fit](QX::Vector2i p) { return fit.toWindow(p); };
+    auto player = make("drag 101 203 517 611\n");
+    std::vector<QX::Vector2i> held;
+    QX::Vector2i press{-1, -1};
+    bool wasDown = false;
+    for (int i = 0; i < 20 && !player->finished(); ++i) {
+        frame(*player);
+        const bool down = mouse.buttons[0] != 0;
+        if (down && !wasDown) press = fit.toVirtual({mouse.x, mouse.y});
+        if (down) held.push_back(fit.toVirtual({mouse.x, mouse.y}));
+        wasDown = down;
+    }
+    frame(*player);
+    ASSERT_FALSE(held.empty());
+    EXPECT_EQ(press, (QX::Vector2i{101, 203}));
+    EXPECT_EQ(held.back(), (QX::Vector2i{517, 611}));
+    for (size_t k = 1; k < held.size(); ++k) {
+        EXPECT_GE(held[k].x, held[k - 1].x);
+        EXPECT_GE(held[k].y, held[k - 1].y);
+    }
+}

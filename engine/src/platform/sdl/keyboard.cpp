@@ -1,7 +1,9 @@
 // The SDL keyboard turned into the virtual-key table. Key state is kept from the events (SDL resets
 // held keys with release events when focus leaves), so scripted events are seen like real ones. A press
 // or a release since the last read is latched, so a tap shorter than a frame is still read: down in one
-// frame, up in the next.
+// frame, up in the next. Typed characters are also kept in the order typed, so a frame with several
+// presses (Shift and a letter together) loses none; text that belongs to no press shown is typed
+// with a tap of the process key.
 #include "platform/sdl/keyboard.h"
 
 #include <SDL.h>
@@ -22,10 +24,16 @@ struct KeyboardState {
     std::array<bool, 256> reported{};         // down in the last table read
     std::array<char16_t, 256> pendingText{};  // by code, typed since the last table read
     std::array<char16_t, 256> frameTextByVk{};
+    std::vector<TypedKey> pendingKeys;  // typed since the last read, in order
+    std::vector<TypedKey> frameKeys;
     std::u16string pending;
     std::u16string frame;
     uint8_t lastPressedVk = 0;  // the key whose press text input belongs to; 0 after a repeat
+    bool afterRepeat = false;   // text now is a held key's repeat, which types nothing
 };
+
+// More typed and unread characters than any frame can hold are dropped (a window left unread).
+constexpr size_t kMaxPendingKeys = 1024;
 
 KeyboardState gKeys;
 
@@ -49,6 +57,7 @@ uint8_t keypadCode(int scancode, bool numLock) {
 class SdlKeyboard : public KeySource {
 public:
     void readKeyTable(uint8_t table[256]) override {
+        const bool processKeyWasDown = gKeys.reported[VK::ProcessKey];
         std::array<bool, 256> held{};
         for (uint8_t vk : gKeys.heldVk) {
             if (vk) held[vk] = true;
@@ -69,6 +78,24 @@ public:
         }
         gKeys.pressedSinceRead.fill(false);
         gKeys.releasedSinceRead.fill(false);
+        // Text of no press: the process key taps (down in one read, up in the next) for it.
+        bool haveLoneText = false;
+        for (const TypedKey& t : gKeys.pendingKeys) haveLoneText |= t.vk == VK::ProcessKey;
+        if (haveLoneText && !processKeyWasDown) {
+            table[VK::ProcessKey] = 0x80;
+            gKeys.reported[VK::ProcessKey] = true;
+        }
+        // The characters whose press shows now; from the first that waits on, all wait, to keep the order.
+        gKeys.frameKeys.clear();
+        size_t shown = 0;
+        for (const TypedKey& t : gKeys.pendingKeys) {
+            const bool showsNow = t.vk == VK::ProcessKey ? table[VK::ProcessKey] != 0 : !deferredText[t.vk];
+            if (!showsNow) break;
+            gKeys.frameKeys.push_back(t);
+            ++shown;
+        }
+        gKeys.pendingKeys.erase(gKeys.pendingKeys.begin(),
+                                gKeys.pendingKeys.begin() + static_cast<std::ptrdiff_t>(shown));
         // The generic modifiers are down while either side is.
         if (table[VK::LShift] | table[VK::RShift]) table[VK::Shift] = 0x80;
         if (table[VK::LControl] | table[VK::RControl]) table[VK::Control] = 0x80;
@@ -90,6 +117,8 @@ public:
     void readTypedChars(char16_t chars[256]) override {
         for (int i = 0; i < 256; ++i) chars[i] = gKeys.frameTextByVk[i];
     }
+
+    void readTypedKeys(const char16_t[256], std::vector<TypedKey>& typed) override { typed = gKeys.frameKeys; }
 };
 
 bool isSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
@@ -278,6 +307,7 @@ void noteKeyboardEvent(const SDL_Event& event) {
             if (!event.key.repeat || !gKeys.heldVk[scancode]) gKeys.heldVk[scancode] = vk;
             // Text that follows a repeat belongs to no press.
             if (vk) gKeys.lastPressedVk = event.key.repeat ? 0 : vk;
+            gKeys.afterRepeat = event.key.repeat != 0;
             break;
         }
         case SDL_KEYUP: {
@@ -292,11 +322,28 @@ void noteKeyboardEvent(const SDL_Event& event) {
             gKeys.pending += text;
             // Only the first text after a press is that press's character; half a surrogate pair is none.
             const uint8_t vk = gKeys.lastPressedVk;
-            if (!text.empty() && vk && !gKeys.pendingText[vk] && !isSurrogate(text.front()))
-                gKeys.pendingText[vk] = text.front();
             gKeys.lastPressedVk = 0;
+            if (gKeys.afterRepeat) break;
+            size_t next = 0;
+            if (!text.empty() && vk && !gKeys.pendingText[vk] && !isSurrogate(text.front())) {
+                gKeys.pendingText[vk] = text.front();
+                if (gKeys.pendingKeys.size() < kMaxPendingKeys) gKeys.pendingKeys.push_back({vk, text.front()});
+                next = 1;
+            }
+            // The rest, or text with no press before it in this poll (an input method's, a key with
+            // no code, or text that came a poll after its press), is typed on its own.
+            for (; next < text.size(); ++next) {
+                if (isSurrogate(text[next]) || gKeys.pendingKeys.size() >= kMaxPendingKeys) continue;
+                gKeys.pendingKeys.push_back({VK::ProcessKey, text[next]});
+            }
             break;
         }
+        case SDL_WINDOWEVENT:
+            // Typed characters need text input on; make sure it is whenever the window comes back.
+            if ((event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || event.window.event == SDL_WINDOWEVENT_SHOWN) &&
+                !SDL_IsTextInputActive())
+                SDL_StartTextInput();
+            break;
         default:
             break;
     }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace QX::Platform {
 
@@ -12,7 +13,16 @@ namespace VK {
 inline constexpr uint8_t LButton = 0x01, RButton = 0x02, Back = 0x08, Tab = 0x09, Return = 0x0D, Shift = 0x10,
                          Control = 0x11, Menu = 0x12, Escape = 0x1B, Space = 0x20, LShift = 0xA0, RShift = 0xA1,
                          LControl = 0xA2, RControl = 0xA3, LMenu = 0xA4, RMenu = 0xA5;
-}
+// Text that came with no key of its own (an input method's, a key with no code, text that came a
+// poll after its press) is typed by this code's tap.
+inline constexpr uint8_t ProcessKey = 0xE5;
+}  // namespace VK
+
+// One typed character and the key whose press typed it.
+struct TypedKey {
+    uint8_t vk = 0;
+    char16_t c = 0;
+};
 
 class KeySource {
 public:
@@ -23,6 +33,14 @@ public:
     // typed, or 0. A source without typed text leaves the table clear.
     virtual void readTypedChars(char16_t chars[256]) {
         for (int i = 0; i < 256; ++i) chars[i] = 0;
+    }
+    // After readTypedChars, given what it read: every character typed for the frame just read, in the
+    // order typed. A source that knows no order lists those characters by key code.
+    virtual void readTypedKeys(const char16_t chars[256], std::vector<TypedKey>& typed) {
+        typed.clear();
+        for (int i = 0; i < 256; ++i) {
+            if (chars[i]) typed.push_back({static_cast<uint8_t>(i), chars[i]});
+        }
     }
 };
 

@@ -91,12 +91,8 @@ QX::Vector2i virtualToWindow(QX::Vector2i point) {
     QX::Vector2f fitted, offset;
     float scale = 1;
     QX::getScreenFit(fitted, offset, scale);
-    const QX::Vector2i v = config->currentPlatform->resolution;
-    // The pixel whose mapping back lands on the point: the centre of the point's cell in the window.
-    const auto to = [](int p, float off, float fit, int size) {
-        return int(std::trunc(off)) + int(std::floor((float(p) + 0.5f) * fit / float(size)));
-    };
-    return {to(point.x, offset.x, fitted.x, v.x), to(point.y, offset.y, fitted.y, v.y)};
+    // The pixel the game's own mapping takes back to the point, as clicks, drags and grabs need.
+    return windowPointOf(point, fitted, offset, config->currentPlatform->resolution, QX::windowToVirtual);
 }
 
 // The drawn window, sampled back to the virtual screen's pixels.
@@ -114,11 +110,17 @@ bool grabScreen(std::vector<uint32_t>& pixels, int& width, int& height) {
     width = config->currentPlatform->resolution.x;
     height = config->currentPlatform->resolution.y;
     pixels.assign(size_t(width) * size_t(height), 0xFF000000u);
+    // Each virtual pixel is read where a click on it lands.
+    std::vector<int> columns(static_cast<size_t>(width)), rows(static_cast<size_t>(height));
+    for (int x = 0; x < width; ++x)
+        columns[size_t(x)] = windowPointOf({x, 0}, fitted, offset, {width, height}, QX::windowToVirtual).x;
+    for (int y = 0; y < height; ++y)
+        rows[size_t(y)] = windowPointOf({0, y}, fitted, offset, {width, height}, QX::windowToVirtual).y;
     for (int y = 0; y < height; ++y) {
-        const int wy = int(offset.y) + int((float(y) + 0.5f) * fitted.y / float(height));
+        const int wy = rows[size_t(y)];
         if (wy < 0 || wy >= back->height()) continue;
         for (int x = 0; x < width; ++x) {
-            const int wx = int(offset.x) + int((float(x) + 0.5f) * fitted.x / float(width));
+            const int wx = columns[size_t(x)];
             if (wx < 0 || wx >= back->width()) continue;
             pixels[size_t(y) * size_t(width) + size_t(x)] = window[size_t(wy) * size_t(back->width()) + size_t(wx)];
         }

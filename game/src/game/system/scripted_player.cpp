@@ -2,6 +2,7 @@
 #include "game/system/scripted_player.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -54,6 +55,32 @@ uint8_t keyOfCharacter(char c) {
 }
 
 }  // namespace
+
+QX::Vector2i windowPointOf(QX::Vector2i virtualPoint, QX::Vector2f fitted, QX::Vector2f offset,
+                           QX::Vector2i virtualSize, const std::function<QX::Vector2i(QX::Vector2i)>& windowToVirtual) {
+    if (virtualSize.x <= 0 || virtualSize.y <= 0) return virtualPoint;
+    const auto centre = [](int p, float off, float fit, int size) {
+        return int(std::trunc(off)) + int(std::floor((float(p) + 0.5f) * fit / float(size)));
+    };
+    QX::Vector2i w{centre(virtualPoint.x, offset.x, fitted.x, virtualSize.x),
+                   centre(virtualPoint.y, offset.y, fitted.y, virtualSize.y)};
+    if (!windowToVirtual) return w;
+    // A cell is at least a pixel wide when the picture is scaled up, so a step or two settles it; a
+    // picture scaled down has points no pixel maps back to, and the centre's pixel stays.
+    for (int axis = 0; axis < 2; ++axis) {
+        int& at = axis == 0 ? w.x : w.y;
+        const int want = axis == 0 ? virtualPoint.x : virtualPoint.y;
+        const auto back = [&] {
+            const QX::Vector2i v = windowToVirtual(w);
+            return axis == 0 ? v.x : v.y;
+        };
+        const int start = at;
+        for (int step = 0; step < 4 && back() < want; ++step) ++at;
+        for (int step = 0; step < 4 && back() > want; ++step) --at;
+        if (back() != want) at = start;
+    }
+    return w;
+}
 
 uint8_t ScriptedPlayer::keyCode(const std::string& name) {
     namespace VK = QX::Platform::VK;

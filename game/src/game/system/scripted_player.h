@@ -44,6 +44,13 @@ struct PlayerStep {
 // Parses a script: one step a line, '#' starts a comment. False with "line N: ..." on the first bad line.
 bool parsePlayerScript(const std::string& source, std::vector<PlayerStep>& steps, std::string& error);
 
+// The window pixel that the program's own mapping (window pixels to the virtual screen) takes back to
+// a virtual point: the pixel at the centre of the point's cell in the picture fitted at `offset` with
+// `fitted` size, moved until the mapping agrees. A scaled picture (letterboxed full screen) has cells
+// of a pixel and a fraction, where the centre's pixel alone can fall into the cell before.
+QX::Vector2i windowPointOf(QX::Vector2i virtualPoint, QX::Vector2f fitted, QX::Vector2f offset,
+                           QX::Vector2i virtualSize, const std::function<QX::Vector2i(QX::Vector2i)>& windowToVirtual);
+
 // The program's answers to the player; each may be left empty where the program has no such thing.
 struct PlayerQueries {
     std::function<std::string()> currentState;

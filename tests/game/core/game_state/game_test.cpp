@@ -2,19 +2,21 @@
 // stack, completion, cut scenes, and building and tearing down its parts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "animationeditor/scene_node.h"
 #include "app/main_window.h"
 #include "game/core/app_state_manager.h"
-#include "game/support/stand_in_app_state.h"
 #include "game/core/game_state/game_test_world.h"
 #include "game/core/game_state/hos_item_disapperence_effect_manager.h"
+#include "game/core/game_state/in_game_menu.h"
 #include "game/core/game_state/in_game_ui.h"
 #include "game/core/game_state/inventory.h"
 #include "game/core/game_state/test_view_extension.h"
 #include "game/core/game_state/tutorial.h"
+#include "game/support/stand_in_app_state.h"
 #include "platform/render_device.h"
 
 namespace HOG::Testing {
@@ -533,6 +535,52 @@ TEST(GameLifeTest, LeavingSavesStopsAndPausesAndEnteringAgainLoads) {
     w.journal.clear();
     game.onActivate();
     EXPECT_EQ(w.count("loadGame"), 0u);
+}
+
+}  // namespace
+}  // namespace HOG::Testing
+
+namespace HOG::Testing {
+namespace {
+
+// Escape, let go, opens the in-game menu while play runs and closes it again, although the open menu
+// locks play; a lock of anything else keeps the menu shut.
+TEST_F(GameTest, EscapeOpensAndClosesTheInGameMenu) {
+    w.push(l1);
+    QX::KeyboardDevice& keys = *w.input.keyboard();
+    const auto frame = [&](bool escapeDown) {
+        std::copy(std::begin(keys.keys), std::end(keys.keys), std::begin(keys.previousKeys));
+        keys.keys[InGameUI::kEscapeKey] = escapeDown ? 0x80 : 0;
+        game().processInput();
+    };
+    InGameMenu& menu = game().inGameUI().menu();
+    struct Step {
+        const char* what;
+        bool escapeDown;
+        bool otherLock;
+        bool shown;
+    };
+    const Step steps[] = {
+        {"pressed: nothing yet", true, false, false},
+        {"let go: opens", false, false, true},
+        {"held again: stays open", true, false, true},
+        {"let go while the menu locks play: closes", false, false, false},
+        {"pressed and let go while something else locks play", true, true, false},
+        {"...stays shut", false, true, false},
+        {"pressed once play runs again", true, false, false},
+        {"let go: opens again", false, false, true},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        if (!menu.isShown()) game().setLockFlag(s.otherLock);
+        frame(s.escapeDown);
+        EXPECT_EQ(menu.isShown(), s.shown);
+        EXPECT_EQ(game().isLocked(), s.shown || s.otherLock);
+    }
+    frame(true);
+    frame(false);
+    EXPECT_FALSE(menu.isShown());
+    EXPECT_FALSE(game().isLocked());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "game/core/game_application.h"
 #include "game/core/game_state/game.h"
 #include "game/core/game_state/game_view_access.h"
+#include "game/core/game_state/in_game_menu.h"
 #include "game/core/game_state/in_game_ui.h"
 #include "game/core/game_state/tutorial_message_box.h"
 #include "input/input_manager_win_mac.h"
@@ -58,7 +59,15 @@ void Game::readInput(InputSnapshot& input) {
 
 void Game::processInput() {
     InputSnapshot input;
-    if (!isLocked()) readInput(input);
+    if (!isLocked()) {
+        readInput(input);
+    } else if (mInGameUI->menu().isShown()) {
+        // The open menu locks play itself; Escape must still close it, or the key that opened the
+        // menu could never close it. Nothing else passes the lock: the frame's input stays empty.
+        InputSnapshot keys;
+        readInput(keys);
+        if (keys.keyReleased == InGameUI::kEscapeKey) mInGameUI->menu().hideWindow();
+    }
 
     QX::UIManager* ui = QX::UIManager::instancePtr();
     const auto* controller = ui ? dynamic_cast<const QX::UIPCController*>(&ui->controller()) : nullptr;
