@@ -553,4 +553,129 @@ TEST_F(RenderDisplayTest, ASceneTargetSetAgainKeepsItsOwnPicture) {
     device.setRenderTarget(device.backBuffer(), device.backBufferDepthStencil());
 }
 
+struct GLCalls {
+    int clears = 0;
+    GLbitfield clearMasks = 0;
+    int draws = 0, blits = 0, reads = 0, waits = 0, offscreenBinds = 0;
+};
+
+// Counts the GL calls made while it lives, standing in for epoxy's entry points (each wrapper passes the
+// call on to the entry it replaced).
+class GLCallCounter {
+public:
+    GLCallCounter() {
+        counts = {};
+        clear = epoxy_glClear;
+        epoxy_glClear = [](GLbitfield mask) {
+            ++counts.clears;
+            counts.clearMasks |= mask;
+            clear(mask);
+        };
+        drawElements = epoxy_glDrawElementsBaseVertex;
+        epoxy_glDrawElementsBaseVertex = [](GLenum mode, GLsizei count, GLenum type, const void* at, GLint base) {
+            ++counts.draws;
+            drawElements(mode, count, type, at, base);
+        };
+        drawArrays = epoxy_glDrawArrays;
+        epoxy_glDrawArrays = [](GLenum mode, GLint first, GLsizei count) {
+            ++counts.draws;
+            drawArrays(mode, first, count);
+        };
+        blit = epoxy_glBlitFramebuffer;
+        epoxy_glBlitFramebuffer = [](GLint a, GLint b, GLint c, GLint d, GLint e, GLint f, GLint g, GLint h,
+                                     GLbitfield mask, GLenum filter) {
+            ++counts.blits;
+            blit(a, b, c, d, e, f, g, h, mask, filter);
+        };
+        read = epoxy_glReadPixels;
+        epoxy_glReadPixels = [](GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type, void* out) {
+            ++counts.reads;
+            read(x, y, w, h, format, type, out);
+        };
+        finish = epoxy_glFinish;
+        epoxy_glFinish = [] {
+            ++counts.waits;
+            finish();
+        };
+        flush = epoxy_glFlush;
+        epoxy_glFlush = [] {
+            ++counts.waits;
+            flush();
+        };
+        bind = epoxy_glBindFramebuffer;
+        epoxy_glBindFramebuffer = [](GLenum target, GLuint framebuffer) {
+            if (framebuffer != 0) ++counts.offscreenBinds;
+            bind(target, framebuffer);
+        };
+    }
+    ~GLCallCounter() {
+        epoxy_glClear = clear;
+        epoxy_glDrawElementsBaseVertex = drawElements;
+        epoxy_glDrawArrays = drawArrays;
+        epoxy_glBlitFramebuffer = blit;
+        epoxy_glReadPixels = read;
+        epoxy_glFinish = finish;
+        epoxy_glFlush = flush;
+        epoxy_glBindFramebuffer = bind;
+    }
+    GLCallCounter(const GLCallCounter&) = delete;
+    GLCallCounter& operator=(const GLCallCounter&) = delete;
+
+    static inline GLCalls counts;
+
+private:
+    static inline PFNGLCLEARPROC clear = nullptr;
+    static inline PFNGLDRAWELEMENTSBASEVERTEXPROC drawElements = nullptr;
+    static inline PFNGLDRAWARRAYSPROC drawArrays = nullptr;
+    static inline PFNGLBLITFRAMEBUFFERPROC blit = nullptr;
+    static inline PFNGLREADPIXELSPROC read = nullptr;
+    static inline PFNGLFINISHPROC finish = nullptr;
+    static inline PFNGLFLUSHPROC flush = nullptr;
+    static inline PFNGLBINDFRAMEBUFFERPROC bind = nullptr;
+};
+
+// Once a frame has been shown whole, a frame costs the driver what the window needs and no more: one
+// clear of its colour, a draw for what the scene holds, the swap; no other target, copy, read or wait.
+TEST_F(RenderDisplayTest, AFrameDrawsOnlyWhatItHoldsOnTheWindow) {
+    const int w = 48, h = 32;
+    Frame f(w, h, w, h);
+    ASSERT_TRUE(f.start());
+    auto box = quad(4, 6, 10, 8, 0xFF20C040u);
+    auto frame = [&](bool withBox, bool shown = true) {
+        ASSERT_TRUE(f.rs->beginScene());
+        if (withBox) f.rs->addToBatch(box.get());
+        f.rs->endScene();
+        if (shown) {
+            EXPECT_EQ(f.rs->getDevice()->present(), QX::Platform::DeviceResult::Ok);
+        }
+    };
+    for (bool withBox : {true, false, true}) frame(withBox);
+
+    struct Case {
+        bool withBox;
+        int draws;
+    };
+    for (const Case c : {Case{false, 0}, Case{true, 1}, Case{false, 0}}) {
+        SCOPED_TRACE(c.withBox ? "a box" : "empty");
+        GLCalls seen;
+        {
+            GLCallCounter counter;
+            frame(c.withBox);
+            seen = GLCallCounter::counts;
+        }
+        EXPECT_EQ(seen.clears, 1);
+        EXPECT_EQ(seen.clearMasks, GLbitfield(GL_COLOR_BUFFER_BIT));
+        EXPECT_EQ(seen.draws, c.draws);
+        EXPECT_EQ(seen.blits, 0);
+        EXPECT_EQ(seen.reads, 0);
+        EXPECT_EQ(seen.waits, 0);
+        EXPECT_EQ(seen.offscreenBinds, 0);
+    }
+    // A swap leaves the back buffer undefined: one more frame, not shown, to look at.
+    frame(true, false);
+    EXPECT_EQ(f.windowPixel(0, 0) & 0xFFFFFF, 0u);
+    EXPECT_EQ(f.windowPixel(5, 7) & 0xFFFFFF, 0x20C040u);
+    EXPECT_EQ(f.windowPixel(14, 7) & 0xFFFFFF, 0u);
+}
+
 }  // namespace
