@@ -2,6 +2,9 @@
 // through our render system and sprite batch, and through SDL2's own renderer (SDL_RenderCopyEx, batching
 // on), on the same window with vsync off. Each iteration is a frame; the peer runs first at each size and
 // ours reports "vs_peer", its frames a second over the peer's. Needs a display (run under xvfb-run -a).
+// Both draw one untimed frame first: a new renderer's first frame has the driver build its shader
+// variants, a one-off cost that differs between the two (ours shows its first frame through the scene
+// texture), so the frames timed are the steady ones.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -147,10 +150,8 @@ void Ours_SpriteBatch(benchmark::State& state) {
     const float half = kSize / 2.0f;
     const float cx[4] = {-half, half, half, -half}, cy[4] = {-half, -half, half, half};
     const float us[4] = {0, 1, 1, 0}, vs[4] = {0, 0, 1, 1};
-    const auto started = std::chrono::steady_clock::now();
-    const std::clock_t cpuStarted = std::clock();
-    for (auto _ : state) {
-        if (!rs->beginScene()) continue;
+    auto frame = [&] {
+        if (!rs->beginScene()) return;
         for (int i = 0; i < count; ++i) {
             Quad& q = quads[i];
             q.angle += q.spin;
@@ -164,7 +165,11 @@ void Ours_SpriteBatch(benchmark::State& state) {
         }
         rs->endScene();
         if (rs->getDevice()->present() == QX::Platform::DeviceResult::DeviceLost) rs->markDeviceLost();
-    }
+    };
+    frame();  // untimed: see the note at the top
+    const auto started = std::chrono::steady_clock::now();
+    const std::clock_t cpuStarted = std::clock();
+    for (auto _ : state) frame();
     countProcessCpu(state, cpuStarted);
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     const double fps = framesPerSecond(state, started);
@@ -199,9 +204,7 @@ void Base_SpriteBatch(benchmark::State& state) {
 
     std::vector<Quad> quads = makeQuads();
     quads.resize(size_t(count));
-    const auto started = std::chrono::steady_clock::now();
-    const std::clock_t cpuStarted = std::clock();
-    for (auto _ : state) {
+    auto frame = [&] {
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
         for (Quad& q : quads) {
@@ -211,7 +214,11 @@ void Base_SpriteBatch(benchmark::State& state) {
             SDL_RenderCopyExF(renderer, texture, nullptr, &dst, q.angle, nullptr, SDL_FLIP_NONE);
         }
         SDL_RenderPresent(renderer);
-    }
+    };
+    frame();  // untimed: see the note at the top
+    const auto started = std::chrono::steady_clock::now();
+    const std::clock_t cpuStarted = std::clock();
+    for (auto _ : state) frame();
     countProcessCpu(state, cpuStarted);
     PeerRate& rate = peerRates()[count];
     if (int64_t(state.iterations()) > rate.iterations) rate = PeerRate{int64_t(state.iterations()), 0.0, 0};
