@@ -4,6 +4,9 @@
 // writes the same quads.
 // Heap allocations inside the timed loop are counted (this program replaces the global operator new)
 // and must stay at zero in the steady state.
+// A shared machine's cores change speed between runs by up to two times, which shows at one effect
+// (a short frame): compare the two sides with --benchmark_enable_random_interleaving=true on one
+// core (taskset), so that both see the same machine.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
