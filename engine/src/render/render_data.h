@@ -2,6 +2,7 @@
 // type and blend mode.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -22,6 +23,42 @@ enum class BlendMode : uint32_t {
 
 enum class PrimitiveKind : uint32_t { Quads = 0, Lines = 1 };
 
+// A record's texture pointers, contiguous; the usual one or two lie inside the list itself.
+class TextureList {
+public:
+    TextureList() = default;
+    TextureList(const TextureList&) = delete;
+    TextureList& operator=(const TextureList&) = delete;
+
+    size_t size() const { return mSize; }
+    bool empty() const { return mSize == 0; }
+    TextureBase** data() { return mData; }
+    TextureBase* const* data() const { return mData; }
+    TextureBase*& operator[](size_t i) { return mData[i]; }
+    TextureBase* operator[](size_t i) const { return mData[i]; }
+    TextureBase*& front() { return mData[0]; }
+    TextureBase* front() const { return mData[0]; }
+    TextureBase** begin() { return mData; }
+    TextureBase** end() { return mData + mSize; }
+    TextureBase* const* begin() const { return mData; }
+    TextureBase* const* end() const { return mData + mSize; }
+
+    void push_back(TextureBase* texture);
+    void assign(size_t count, TextureBase* texture);
+    // Keeps the storage already grown.
+    void clear() { mSize = 0; }
+
+private:
+    void reserve(size_t count);
+
+    static constexpr size_t kInline = 2;
+    TextureBase** mData = mInline;
+    size_t mSize = 0;
+    size_t mCapacity = kInline;
+    TextureBase* mInline[kInline] = {};
+    std::unique_ptr<TextureBase*[]> mHeap;
+};
+
 class RenderData {
 public:
     RenderData() = default;
@@ -35,7 +72,7 @@ public:
     void releaseTextures();
 
     std::unique_ptr<VertexArray> vertices;
-    std::vector<TextureBase*> textures;
+    TextureList textures;
     uint32_t primitiveType = 0;  // PrimitiveKind; other values are never drawn
     uint32_t blendMode = 0;      // BlendMode
 };

@@ -1,6 +1,7 @@
 // The vertex layout and vertex arrays.
 #include "render/vertex_layout.h"
 
+#include <cstring>
 #include <mutex>
 
 #include "files/config_manager.h"
@@ -50,7 +51,14 @@ uint32_t applyConfiguredVertexLayout() {
 
 VertexArray::VertexArray(uint32_t count) : mCount(count) {
     mStride = applyConfiguredVertexLayout();
-    mData = std::make_unique<uint8_t[]>(size_t(count) * mStride);
+    const size_t bytes = size_t(count) * mStride;
+    if (bytes <= kInlineBytes) {
+        std::memset(mInline, 0, sizeof(mInline));  // as the value-initialised heap block
+        mBytes = mInline;
+    } else {
+        mHeap = std::make_unique<uint8_t[]>(bytes);
+        mBytes = mHeap.get();
+    }
 }
 
 }  // namespace QX

@@ -2,6 +2,7 @@
 // order; with mask 21 a vertex is position, colour and one texture coordinate, 24 bytes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -37,21 +38,28 @@ struct Vertex {
 };
 static_assert(sizeof(Vertex) == 24, "the vertex of mask 21 is 24 bytes");
 
-// The vertices of one drawable, in one block of count * stride bytes.
+// The vertices of one drawable, in one block of count * stride bytes; a quad's worth lies inside the
+// array itself, so a small record reads no block of its own for its vertices.
 class VertexArray {
 public:
     explicit VertexArray(uint32_t count);
-    uint8_t* data() { return mData.get(); }
-    const uint8_t* data() const { return mData.get(); }
+    VertexArray(const VertexArray&) = delete;
+    VertexArray& operator=(const VertexArray&) = delete;
+    uint8_t* data() { return mBytes; }
+    const uint8_t* data() const { return mBytes; }
     uint32_t count() const { return mCount; }
     uint32_t stride() const { return mStride; }
     // The vertex i as the 24-byte layout; only for mask 21.
-    Vertex* vertices() { return reinterpret_cast<Vertex*>(mData.get()); }
+    Vertex* vertices() { return reinterpret_cast<Vertex*>(mBytes); }
 
 private:
-    std::unique_ptr<uint8_t[]> mData;
+    static constexpr size_t kInlineBytes = 4 * sizeof(Vertex);
+
+    uint8_t* mBytes = nullptr;
     uint32_t mCount;
     uint32_t mStride;
+    alignas(Vertex) uint8_t mInline[kInlineBytes];
+    std::unique_ptr<uint8_t[]> mHeap;
 };
 
 }  // namespace QX

@@ -59,11 +59,17 @@ Sprite::Sprite(const Sprite& other)
 }
 
 void Sprite::noteRecords() {
+    // A record holds its list, its array and a quad's vertices in its own block: its first line and
+    // both ends of its vertices cover it. Of the grid only the vertices are read in drawing.
+    const auto lastVertexByte = [](const RenderData* d) -> const void* {
+        if (!d || !d->vertices || d->vertices->count() == 0) return nullptr;
+        return d->vertices->data() + size_t(d->vertices->count()) * d->vertices->stride() - 1;
+    };
     mRecordBlocks[0] = quadData.get();
-    mRecordBlocks[1] = quadData ? quadData->vertices.get() : nullptr;
-    mRecordBlocks[2] = quadData && quadData->vertices ? quadData->vertices->data() : nullptr;
-    mRecordBlocks[3] = quadData ? quadData->textures.data() : nullptr;
-    mRecordBlocks[4] = gridData && gridData->vertices ? gridData->vertices->data() : nullptr;
+    mRecordBlocks[1] = quadData && quadData->vertices ? quadData->vertices->data() : nullptr;
+    mRecordBlocks[2] = lastVertexByte(quadData.get());
+    mRecordBlocks[3] = gridData && gridData->vertices ? gridData->vertices->data() : nullptr;
+    mRecordBlocks[4] = columns == 1 && rows == 1 ? lastVertexByte(gridData.get()) : nullptr;
 }
 
 uint32_t Sprite::cornerIndex(uint32_t column, uint32_t row) const {

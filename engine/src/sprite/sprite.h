@@ -80,8 +80,8 @@ public:
     Vector2f texelScale{0.0f, 0.0f};
 
 private:
-    // The quad record, its vertex array, their bytes and its texture list, and the grid's vertices: hints
-    // only, never read through, so a record changed behind the sprite's back costs a wasted prefetch.
+    // Lines of the quad record and of the grid's vertices: hints only, never read through, so a record
+    // changed behind the sprite's back costs a wasted prefetch.
     const void* mRecordBlocks[5] = {};
 
 public:

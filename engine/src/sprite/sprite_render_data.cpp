@@ -8,9 +8,15 @@
 
 namespace QX {
 
+SpriteRenderData::SpriteRenderData(uint32_t count) : mArray(count) { vertices.reset(&mArray); }
+
+SpriteRenderData::~SpriteRenderData() {
+    // The array is a member, not a block of its own: the base must not free it.
+    if (vertices.get() == &mArray) (void)vertices.release();
+}
+
 std::unique_ptr<RenderData> makeSpriteRenderData(uint32_t count) {
-    auto data = std::make_unique<RenderData>();
-    data->vertices = std::make_unique<VertexArray>(count);
+    auto data = std::make_unique<SpriteRenderData>(count);
     // The vertices are reached as the 24-byte layout; another configured layout would be overrun.
     QX_ASSERT(data->vertices->stride() == sizeof(Vertex), "Sprites need the position, colour and texture vertex");
     std::memset(data->vertices->data(), 0, size_t(count) * sizeof(Vertex));
@@ -20,9 +26,11 @@ std::unique_ptr<RenderData> makeSpriteRenderData(uint32_t count) {
 }
 
 std::unique_ptr<RenderData> copyRenderData(const RenderData& other) {
-    auto data = std::make_unique<RenderData>();
-    if (other.vertices) {
-        data->vertices = std::make_unique<VertexArray>(other.vertices->count());
+    std::unique_ptr<RenderData> data;
+    if (!other.vertices) {
+        data = std::make_unique<RenderData>();
+    } else {
+        data = std::make_unique<SpriteRenderData>(other.vertices->count());
         const size_t bytes = size_t(other.vertices->count()) * other.vertices->stride();
         if (data->vertices->stride() == other.vertices->stride()) {
             std::memcpy(data->vertices->data(), other.vertices->data(), bytes);

@@ -13,6 +13,17 @@ namespace QX {
 
 class TextureBase;
 
+// A sprite's record: its vertex array (a quad's vertices inside it) and texture list lie in the record's
+// own block. The array is the record's for its whole life: `vertices` is never given another.
+class SpriteRenderData final : public RenderData {
+public:
+    explicit SpriteRenderData(uint32_t count);
+    ~SpriteRenderData() override;
+
+private:
+    VertexArray mArray;
+};
+
 // A record of `count` zeroed vertices, quads, blend mode alpha, no textures. Sprites draw the 24-byte
 // vertex only.
 std::unique_ptr<RenderData> makeSpriteRenderData(uint32_t count);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "files/config_manager.h"
 
 TEST(VertexLayoutTest, OffsetsRunInBitOrderAndCountOnlyComponentsInTheMask) {
@@ -39,4 +41,29 @@ TEST(VertexLayoutTest, VertexArraysUseTheConfiguredMask) {
     EXPECT_EQ(normal.stride(), 24u);
     EXPECT_EQ(normal.count(), 4u);
     EXPECT_EQ(QX::vertexLayout().previousMask, 31u);
+}
+
+// Small arrays keep their bytes inside the array, larger ones on the heap: either way every byte starts
+// zero, writing the last one leaves the array's own fields alone, and two arrays never share bytes.
+TEST(VertexLayoutTest, VertexArraysOfEverySizeStartZeroAndKeepTheirBytesApart) {
+    QX::ConfigManager::Platform p;
+    p.name = "pc";
+    QX::ConfigManager config(p, "en");
+    struct Case {
+        uint32_t mask, count;
+    };
+    for (const Case c : {Case{21, 1}, Case{21, 4}, Case{21, 5}, Case{21, 300}, Case{31, 2}, Case{31, 4}}) {
+        config.vertexFormat = c.mask;
+        QX::VertexArray a(c.count);
+        QX::VertexArray b(c.count);
+        const size_t bytes = size_t(a.count()) * a.stride();
+        for (size_t i = 0; i < bytes; ++i) ASSERT_EQ(a.data()[i], 0) << c.mask << " " << c.count << " @" << i;
+        std::memset(a.data(), 0xAB, bytes);
+        EXPECT_EQ(a.count(), c.count) << c.mask;
+        EXPECT_EQ(a.stride(), c.mask == 21 ? 24u : 40u) << c.mask;
+        for (size_t i = 0; i < bytes; ++i) ASSERT_EQ(b.data()[i], 0) << c.mask << " " << c.count << " @" << i;
+        EXPECT_EQ(reinterpret_cast<uint8_t*>(a.vertices()), a.data());
+    }
+    config.vertexFormat = 21;
+    QX::applyConfiguredVertexLayout();
 }

@@ -277,4 +277,22 @@ TEST(SpriteRenderData, CopiesShareTexturesAndVertices) {
     EXPECT_EQ(t.references(), 0);
 }
 
+// A record's vertices, inside it for a quad or on the heap for a grid, start zero, copy whole and stay
+// apart from the copy's.
+TEST(SpriteRenderData, RecordsOfAnySizeCopyTheirVerticesApart) {
+    for (const uint32_t count : {1u, 4u, 5u, 20u}) {
+        auto a = QX::makeSpriteRenderData(count);
+        ASSERT_EQ(a->vertices->count(), count);
+        QX::Vertex* va = a->vertices->vertices();
+        for (uint32_t i = 0; i < count; ++i) ASSERT_EQ(va[i].x, 0.0f) << count;
+        for (uint32_t i = 0; i < count; ++i) va[i].u = float(i + 1);
+        auto b = QX::copyRenderData(*a);
+        ASSERT_EQ(b->vertices->count(), count);
+        QX::Vertex* vb = b->vertices->vertices();
+        for (uint32_t i = 0; i < count; ++i) EXPECT_EQ(vb[i].u, float(i + 1)) << count;
+        vb[count - 1].u = -1.0f;
+        EXPECT_EQ(va[count - 1].u, float(count)) << count;
+    }
+}
+
 }  // namespace
