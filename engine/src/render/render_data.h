@@ -71,7 +71,7 @@ public:
     // Gives back one reference for each entry and empties the list.
     void releaseTextures();
 
-    std::unique_ptr<VertexArray> vertices;
+    std::unique_ptr<VertexArray, VertexArrayRelease> vertices;
     TextureList textures;
     uint32_t primitiveType = 0;  // PrimitiveKind; other values are never drawn
     uint32_t blendMode = 0;      // BlendMode

@@ -52,14 +52,29 @@ public:
     // The vertex i as the 24-byte layout; only for mask 21.
     Vertex* vertices() { return reinterpret_cast<Vertex*>(mBytes); }
 
+    // An array that lives inside its record (a sprite's) is never freed on its own.
+    void markPartOfRecord() { mPartOfRecord = true; }
+    bool partOfRecord() const { return mPartOfRecord; }
+
 private:
     static constexpr size_t kInlineBytes = 4 * sizeof(Vertex);
 
     uint8_t* mBytes = nullptr;
     uint32_t mCount;
     uint32_t mStride;
+    bool mPartOfRecord = false;
     alignas(Vertex) uint8_t mInline[kInlineBytes];
     std::unique_ptr<uint8_t[]> mHeap;
+};
+
+// How a record lets go of its vertex array: a heap array is deleted, one that is part of the record
+// is left to it, so giving such a record another array frees nothing it should not.
+struct VertexArrayRelease {
+    VertexArrayRelease() = default;
+    VertexArrayRelease(std::default_delete<VertexArray>) {}  // from std::make_unique's pointers
+    void operator()(VertexArray* array) const {
+        if (!array->partOfRecord()) delete array;
+    }
 };
 
 }  // namespace QX

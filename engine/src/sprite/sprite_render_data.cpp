@@ -8,10 +8,13 @@
 
 namespace QX {
 
-SpriteRenderData::SpriteRenderData(uint32_t count) : mArray(count) { vertices.reset(&mArray); }
+SpriteRenderData::SpriteRenderData(uint32_t count) : mArray(count) {
+    mArray.markPartOfRecord();
+    vertices.reset(&mArray);
+}
 
 SpriteRenderData::~SpriteRenderData() {
-    // The array is a member, not a block of its own: the base must not free it.
+    // The member is gone before the base lets go of its pointer.
     if (vertices.get() == &mArray) (void)vertices.release();
 }
 

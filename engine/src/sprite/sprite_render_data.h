@@ -14,7 +14,7 @@ namespace QX {
 class TextureBase;
 
 // A sprite's record: its vertex array (a quad's vertices inside it) and texture list lie in the record's
-// own block. The array is the record's for its whole life: `vertices` is never given another.
+// own block. Given another array, the record frees that one and keeps its own until it goes.
 class SpriteRenderData final : public RenderData {
 public:
     explicit SpriteRenderData(uint32_t count);

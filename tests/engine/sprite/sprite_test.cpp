@@ -295,4 +295,17 @@ TEST(SpriteRenderData, RecordsOfAnySizeCopyTheirVerticesApart) {
     }
 }
 
+// A record whose array lives inside it may still be given a heap array: its own is not freed on its
+// own, the given one is freed with the record (the sanitizers see a wrong free or a leak).
+TEST(SpriteRenderData, ARecordGivenAnotherArrayFreesOnlyThatOne) {
+    auto record = QX::makeSpriteRenderData(4);
+    EXPECT_TRUE(record->vertices->partOfRecord());
+    record->vertices = std::make_unique<QX::VertexArray>(8);
+    ASSERT_EQ(record->vertices->count(), 8u);
+    EXPECT_FALSE(record->vertices->partOfRecord());
+    record->vertices->vertices()[7].x = 3.0f;
+    record->vertices.reset();
+    record.reset();
+}
+
 }  // namespace
