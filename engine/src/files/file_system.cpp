@@ -22,6 +22,7 @@ namespace QX {
 
 FileSystem::FileSystem(Chain chain) {
     ScopedLock lock(mLock);
+    forgetAnswers();
     if (chain == Chain::Standard) {
         addReader(std::make_unique<QXPReader>());
         addReader(std::make_unique<ZipReader>());
@@ -44,6 +45,15 @@ void FileSystem::addReader(std::unique_ptr<FileReader> reader) {
     forgetAnswers();
 }
 
+namespace {
+
+const std::string& defaultPackage() {
+    static const std::string kDefault = "default";
+    return kDefault;
+}
+
+}  // namespace
+
 int32_t FileSystem::askedPackage(const std::string& package) {
     for (size_t i = 0; i < mAskedPackages.size(); ++i) {
         if (mAskedPackages[i] == package) return static_cast<int32_t>(i);
@@ -55,11 +65,12 @@ int32_t FileSystem::askedPackage(const std::string& package) {
 void FileSystem::forgetAnswers() {
     mResolved.clear();
     mMoreResolved.clear();
-    mAskedPackages.clear();
+    mAskedPackages.assign(1, defaultPackage());
 }
 
-FileSystem::Resolved& FileSystem::resolve(const std::string& package, const std::string& name) {
-    const int32_t asked = askedPackage(package);
+FileSystem::Resolved& FileSystem::resolve(int32_t asked, const std::string& package, const std::string& name) {
+    // The common case, a name asked again in the package it was first asked in: one probe.
+    if (Resolved* known = mResolved.find(name); known && known->asked == asked) return *known;
     Resolved& first = mResolved[name];
     // Most names are asked in one package only: that answer is held in the table's own entry.
     if (first.asked == asked) return first;
@@ -82,7 +93,7 @@ FileSystem::Resolved& FileSystem::resolve(const std::string& package, const std:
         return found;
     };
     Resolved found = findIn(package);
-    if (!found.fileName) found = findIn("default");
+    if (!found.fileName) found = findIn(defaultPackage());
     found.asked = asked;
     if (!more) {
         first = found;
@@ -91,10 +102,19 @@ FileSystem::Resolved& FileSystem::resolve(const std::string& package, const std:
     return more->emplace_back(found);
 }
 
+std::unique_ptr<File> FileSystem::openFile(const std::string& name) {
+    ScopedLock lock(mLock);
+    return openResolved(name, resolve(0, defaultPackage(), name));
+}
+
 std::unique_ptr<File> FileSystem::openFile(const std::string& name, const std::string& package) {
     static const std::string kLocalization = "localization";
     ScopedLock lock(mLock);
-    Resolved& found = resolve(package == kLocalization ? ConfigManager::instance().currentLanguage : package, name);
+    const std::string& asked = package == kLocalization ? ConfigManager::instance().currentLanguage : package;
+    return openResolved(name, resolve(askedPackage(asked), asked, name));
+}
+
+std::unique_ptr<File> FileSystem::openResolved(const std::string& name, Resolved& found) {
     if (!found.fileName) return nullptr;
     if (found.reader >= 0) {
         if (std::unique_ptr<File> file = mReaders[static_cast<size_t>(found.reader)]->openPlace(found.place)) {
@@ -114,7 +134,7 @@ std::unique_ptr<File> FileSystem::openFile(const std::string& name, const std::s
         const int64_t place = reader.findPlace(*found.fileName);
         if (place < 0) continue;
         if (std::unique_ptr<File> file = reader.openPlace(place)) {
-            found.reader = static_cast<int>(i);
+            found.reader = static_cast<int32_t>(i);
             found.place = place;
             return file;
         }

@@ -29,7 +29,9 @@ public:
     void addReader(std::unique_ptr<FileReader> reader);  // appended to the chain; null is ignored
     // A new open file, or null. "localization" stands for the current language;
     // a name missing from its package is looked up in "default".
-    std::unique_ptr<File> openFile(const std::string& name, const std::string& package = "default");
+    std::unique_ptr<File> openFile(const std::string& name, const std::string& package);
+    // The same in the package "default".
+    std::unique_ptr<File> openFile(const std::string& name);
     // Literal look-up: no alias and no fall-back.
     bool hasFile(const std::string& package, const std::string& name);
     void registerFile(const std::string& name, const std::string& fileName, const std::string& package = "default");
@@ -52,11 +54,14 @@ private:
         int32_t reader = -1;  // index in mReaders; -1 until known
         int32_t asked = -1;   // the package asked, as an index in mAskedPackages; -1 for none yet
     };
-    // The package map's answer for a name asked in a package, worked out once and kept until the map
-    // or the reader chain changes.
-    Resolved& resolve(const std::string& package, const std::string& name);
-    // The index of a package name among those asked since the answers were last emptied.
+    static_assert(sizeof(std::string) + sizeof(Resolved) <= 64, "a name and its answer share a cache line");
+    // The package map's answer for a name asked in a package (`asked` its index), worked out once and
+    // kept until the map or the reader chain changes.
+    Resolved& resolve(int32_t asked, const std::string& package, const std::string& name);
+    // The index of a package name among those asked since the answers were last emptied; "default" is
+    // always 0.
     int32_t askedPackage(const std::string& package);
+    std::unique_ptr<File> openResolved(const std::string& name, Resolved& found);
 
     RecursiveMutex mLock;
     std::vector<std::unique_ptr<FileReader>> mReaders;

@@ -13,6 +13,69 @@
 
 namespace QX {
 
+namespace {
+
+// The blocks of entries freed on this thread, kept for its next opens. Plain data, so it outlives
+// every object of the thread (an entry may be dropped by a thread-local or static owner at exit);
+// the drain below frees the blocks when the thread ends and sends later frees straight to the heap.
+struct FreeBlocks {
+    struct Block {
+        Block* next;
+    };
+    static constexpr int kKept = 64;  // enough for the files a loader holds open at once
+    Block* head = nullptr;
+    int count = 0;
+    bool armed = false;  // the drain is set up for this thread
+    bool ended = false;  // the thread is ending: frees go to the heap
+};
+thread_local FreeBlocks tFreeBlocks;
+
+struct FreeBlocksDrain {
+    bool set = false;
+    ~FreeBlocksDrain() {
+        FreeBlocks& blocks = tFreeBlocks;
+        while (blocks.head) {
+            FreeBlocks::Block* block = blocks.head;
+            blocks.head = block->next;
+            ::operator delete(block);
+        }
+        blocks.count = 0;
+        blocks.ended = true;
+    }
+};
+thread_local FreeBlocksDrain tFreeBlocksDrain;
+
+}  // namespace
+
+void* QXPFile::operator new(size_t size) {
+    FreeBlocks& blocks = tFreeBlocks;
+    if (size == sizeof(QXPFile) && blocks.head) {
+        FreeBlocks::Block* block = blocks.head;
+        blocks.head = block->next;
+        --blocks.count;
+        return block;
+    }
+    static_assert(sizeof(QXPFile) >= sizeof(FreeBlocks::Block) && alignof(QXPFile) <= alignof(std::max_align_t));
+    return ::operator new(size);
+}
+
+void QXPFile::operator delete(void* block, size_t size) {
+    FreeBlocks& blocks = tFreeBlocks;
+    if (size != sizeof(QXPFile) || blocks.ended || blocks.count == FreeBlocks::kKept) {
+        ::operator delete(block);
+        return;
+    }
+    if (!blocks.armed) {
+        // The first use of the drain registers its end-of-thread run.
+        tFreeBlocksDrain.set = true;
+        blocks.armed = true;
+    }
+    auto* kept = static_cast<FreeBlocks::Block*>(block);
+    kept->next = blocks.head;
+    blocks.head = kept;
+    ++blocks.count;
+}
+
 int32_t QXPFile::read(void* destination, int32_t count) {
     if (count <= 0) return 0;
     const int64_t remaining = static_cast<int64_t>(mSize) - mPosition;
@@ -115,9 +178,7 @@ int64_t QXPReader::findPlace(const std::string& fileName) const {
 std::unique_ptr<File> QXPReader::openPlace(int64_t place) {
     if (!mTable || place < 0 || place >= static_cast<int64_t>(mSpans.size())) return nullptr;
     const auto [offset, size] = mSpans[static_cast<size_t>(place)];
-    auto file = std::make_unique<QXPFile>(&mPack, offset, size);
-    file->open(std::string());  // the name plays no part in opening an entry
-    return file;
+    return std::make_unique<QXPFile>(&mPack, offset, size);
 }
 
 }  // namespace QX

@@ -1,6 +1,7 @@
 // The pack reader: every entry of "data.qxp" is a window onto the one pack stream.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,11 +15,16 @@
 
 namespace QX {
 
-class QXPFile : public File {
+class QXPFile final : public File {
 public:
     // Reads go straight to the pack with positioned reads: they share no file position, so entries
-    // need no lock between them.
+    // need no lock between them. An entry is open once made.
     QXPFile(LocalFile* pack, uint32_t offset, uint32_t size) : mPack(pack), mOffset(offset), mSize(size) {}
+
+    // Entries are opened and dropped by the thousand: their blocks are kept for reuse on the thread
+    // that frees them, so an open takes no trip through the heap.
+    static void* operator new(size_t size);
+    static void operator delete(void* block, size_t size);
 
     int32_t read(void* destination, int32_t count) override;
     int close() override;
@@ -32,7 +38,7 @@ private:
     uint32_t mOffset;
     uint32_t mSize;
     int32_t mPosition = 0;
-    bool mOpen = false;
+    bool mOpen = true;
 };
 
 class QXPReader : public FileReader {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -71,6 +72,31 @@ TEST(FileSystem, ANameAskedInSeveralPackagesInTurnGetsEachPackagesFile) {
         for (const Ask& ask : asks) {
             SCOPED_TRACE(std::string(ask.package) + "/" + ask.name + " round " + std::to_string(round));
             std::unique_ptr<QX::File> file(mem.fileSystem().openFile(ask.name, ask.package));
+            EXPECT_EQ(readAll(file.get()), ask.expected);
+        }
+    }
+}
+
+TEST(FileSystem, LeavingThePackageOutAsksDefaultWhateverWasAskedBefore) {
+    // An open without a package and one in "default" are the same question, also when the name was
+    // first asked in another package and after the answers are emptied by a change of the map.
+    QXTest::MemoryFileSystem mem;
+    mem.addFile("title", "english", "en");
+    mem.addFile("title", "plain", "default");
+    struct Ask {
+        const char* package;  // null: left out
+        const char* expected;
+    };
+    const Ask asks[] = {{"en", "english"},  {nullptr, "plain"}, {"default", "plain"},
+                        {nullptr, "plain"}, {"en", "english"},  {nullptr, "plain"}};
+    for (int round = 0; round < 3; ++round) {
+        // Each round starts from emptied answers, in a different order of first questions.
+        mem.addFile("filler" + std::to_string(round), "x");
+        for (size_t i = 0; i < std::size(asks); ++i) {
+            const Ask& ask = asks[(i + static_cast<size_t>(round)) % std::size(asks)];
+            SCOPED_TRACE(std::string(ask.package ? ask.package : "(none)") + " round " + std::to_string(round));
+            std::unique_ptr<QX::File> file(ask.package ? mem.fileSystem().openFile("title", ask.package)
+                                                       : mem.fileSystem().openFile("title"));
             EXPECT_EQ(readAll(file.get()), ask.expected);
         }
     }

@@ -1,11 +1,12 @@
 // The flat name table: every name keeps its own value through growth, look-ups never mix names of one
-// hash slot, and clearing forgets everything.
+// hash slot or names a byte apart, a look-up never adds, and clearing forgets everything.
 #include "files/name_table.h"
 
 #include <gtest/gtest.h>
 
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -30,6 +31,46 @@ TEST(NameTable, NamesThatDifferLittleStayApart) {
     for (const std::string& name : names) table[name] = "<" + name + ">";
     EXPECT_EQ(table.size(), std::size(names));
     for (const std::string& name : names) EXPECT_EQ(table[name], "<" + name + ">");
+}
+
+TEST(NameTable, NamesOfEveryLengthDifferingInAnyOneByteStayApart) {
+    // The hash and the comparison go a word at a time with a tail of 4, 2 and 1 bytes: a change in any
+    // byte, at any length across those steps, must reach both.
+    QX::NameTable<int> table;
+    std::vector<std::string> names;
+    for (size_t length = 0; length <= 33; ++length) {
+        const std::string base(length, 'q');
+        names.push_back(base);
+        for (size_t at = 0; at < length; ++at) {
+            for (const char other : {'r', '\0', '\xff'}) {
+                std::string changed = base;
+                changed[at] = other;
+                names.push_back(changed);
+            }
+        }
+    }
+    for (size_t i = 0; i < names.size(); ++i) table[names[i]] = static_cast<int>(i) + 1;
+    ASSERT_EQ(table.size(), names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        const int* found = table.find(names[i]);
+        ASSERT_NE(found, nullptr) << i;
+        EXPECT_EQ(*found, static_cast<int>(i) + 1) << i;
+    }
+}
+
+TEST(NameTable, FindNeverAddsAName) {
+    QX::NameTable<int> table;
+    EXPECT_EQ(table.find("absent"), nullptr);  // on an empty table too
+    table["present"] = 3;
+    for (const std::string& missing : {std::string("absent"), std::string("presen"), std::string("presentt"),
+                                       std::string("Present"), std::string()}) {
+        EXPECT_EQ(table.find(missing), nullptr) << missing;
+    }
+    ASSERT_NE(table.find("present"), nullptr);
+    EXPECT_EQ(*table.find("present"), 3);
+    EXPECT_EQ(table.size(), 1u);
+    table.clear();
+    EXPECT_EQ(table.find("present"), nullptr);
 }
 
 TEST(NameTable, ClearForgetsEveryName) {

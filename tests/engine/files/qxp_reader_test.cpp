@@ -314,6 +314,39 @@ TEST(QXPReader, APlaceItGaveOpensTheSameEntryAndNoOtherPlaceOpens) {
     EXPECT_EQ(broken.openPlace(0), nullptr);
 }
 
+TEST(QXPFile, EntriesOpenedAndDroppedInAnyOrderEachStartFreshOnTheirOwnBytes) {
+    // Entry files reuse the blocks of dropped ones: a reused one must not keep anything of the last.
+    QXTest::TempDir dir;
+    QX::QXPWriter writer;
+    constexpr int kEntries = 150;  // more held at once than blocks are kept
+    for (int i = 0; i < kEntries; ++i) ASSERT_TRUE(writer.add("/e" + std::to_string(i), "entry " + std::to_string(i)));
+    ASSERT_TRUE(writer.write(dir.file("p.qxp")));
+    QX::QXPReader reader(dir.file("p.qxp"));
+    for (int round = 0; round < 4; ++round) {
+        std::vector<std::unique_ptr<QX::File>> held;
+        for (int i = 0; i < kEntries; ++i) {
+            held.push_back(reader.open("/e" + std::to_string(i)));
+            ASSERT_NE(held.back(), nullptr);
+            EXPECT_EQ(held.back()->tell(), 0) << i;
+            char first[3];
+            if (i % 2 == 0) {
+                ASSERT_EQ(held.back()->read(first, 3), 3);  // leave a position behind
+            }
+        }
+        // Drop every third, then open them again into the freed blocks.
+        for (int i = round % 3; i < kEntries; i += 3) held[i].reset();
+        for (int i = round % 3; i < kEntries; i += 3) {
+            held[i] = reader.openPlace(reader.findPlace("/e" + std::to_string(i)));
+            ASSERT_NE(held[i], nullptr);
+            EXPECT_EQ(held[i]->tell(), 0) << i;
+        }
+        for (int i = 0; i < kEntries; ++i) {
+            held[i]->seek(0);
+            EXPECT_EQ(readAll(held[i].get()), "entry " + std::to_string(i)) << i;
+        }
+    }
+}
+
 TEST(QXPReader, TheFileSystemFindsAPackedFileAgainAfterItsMapChanges) {
     QXTest::TempDir dir;
     QX::setContentFolder(dir.path() + "/");
