@@ -29,6 +29,10 @@ public:
         if (count <= 0) return 0;
         return static_cast<int32_t>(mFile.readAt(position, destination, static_cast<size_t>(count)));
     }
+    // A window at base that keeps its own position (see Platform::ReadOnlyFile::readWindow).
+    int32_t readWindow(int64_t base, int32_t& position, void* destination, int32_t count) {
+        return mFile.readWindow(base, position, destination, count);
+    }
     bool isOpen() const { return mFile.isOpen(); }
 
 private:

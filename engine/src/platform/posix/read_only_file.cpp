@@ -76,6 +76,18 @@ int64_t ReadOnlyFile::readAt(int64_t position, void* destination, size_t count) 
     });
 }
 
+int32_t ReadOnlyFile::readWindow(int64_t base, int32_t& position, void* destination, int32_t count) {
+    const int64_t at = base + position;
+    if (mFd < 0 || at < 0) return -1;
+    if (count <= 0) return 0;
+    const int64_t n =
+        readWhole(destination, static_cast<size_t>(count), [this, at](size_t done, char* out, size_t wanted) {
+            return ::pread(mFd, out, wanted, static_cast<off_t>(at + static_cast<int64_t>(done)));
+        });
+    if (n > 0) position += static_cast<int32_t>(n);
+    return static_cast<int32_t>(n);
+}
+
 int64_t ReadOnlyFile::tell() const {
     if (mFd < 0) return -1;
     return static_cast<int64_t>(::lseek(mFd, 0, SEEK_CUR));

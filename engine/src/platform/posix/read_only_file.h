@@ -29,6 +29,9 @@ public:
     int64_t read(void* destination, size_t count);
     // The same at an absolute position, leaving the file's position alone; -1 for a negative position.
     int64_t readAt(int64_t position, void* destination, size_t count);
+    // A window onto the file that keeps its own position (a pack entry): reads at base + position
+    // as readAt does and moves the position past the bytes read; -1 with the position kept on an error.
+    int32_t readWindow(int64_t base, int32_t& position, void* destination, int32_t count);
     // The file's position; -1 when closed.
     int64_t tell() const;
     // Moves the file's position; false when closed or refused.

@@ -90,6 +90,44 @@ TEST(ReadOnlyFileTest, ReadsToTheEndThenZeroAndReadsAtAPositionWithoutMovingIt) 
     EXPECT_EQ(file.tell(), 5);
 }
 
+TEST(ReadOnlyFileTest, AWindowReadsFromItsBaseAndMovesOnlyItsOwnPosition) {
+    QXTest::TempDir dir;
+    ReadOnlyFile file;
+    ASSERT_TRUE(file.openRegular(writeFixture(dir)));
+    char buffer[32] = {};
+    struct Step {
+        int64_t base;
+        int32_t position;  // before the read
+        int32_t count;
+        int32_t result;
+        int32_t after;  // the position after it
+    } steps[] = {
+        {10, 0, 3, 3, 3},    // "abc"
+        {10, 3, 10, 3, 6},   // cut at the end of the file
+        {10, 6, 10, 0, 6},   // at the end
+        {0, 2, 0, 0, 2},     // nothing asked
+        {0, 2, -4, 0, 2},    // a negative count reads nothing
+        {4, -5, 3, -1, -5},  // before the start: an error, the position kept
+        {-1, 0, 3, -1, 0},   // a negative base too
+        {1000, 0, 3, 0, 0},  // past the end
+    };
+    for (const Step& step : steps) {
+        int32_t position = step.position;
+        EXPECT_EQ(file.readWindow(step.base, position, buffer, step.count), step.result)
+            << step.base << "+" << step.position;
+        EXPECT_EQ(position, step.after) << step.base << "+" << step.position;
+        if (step.result > 0) {
+            EXPECT_EQ(std::string(buffer, static_cast<size_t>(step.result)),
+                      kBytes.substr(static_cast<size_t>(step.base + step.position), static_cast<size_t>(step.result)));
+        }
+    }
+    EXPECT_EQ(file.tell(), 0);  // the file's own position never moves
+    int32_t position = 0;
+    file.close();
+    EXPECT_EQ(file.readWindow(0, position, buffer, 4), -1);
+    EXPECT_EQ(position, 0);
+}
+
 TEST(ReadOnlyFileTest, AClosedFileAnswersFailureEverywhere) {
     QXTest::TempDir dir;
     const std::string data = writeFixture(dir);
