@@ -81,8 +81,8 @@ int32_t QXPFile::read(void* destination, int32_t count) {
     const int64_t remaining = static_cast<int64_t>(mSize) - mPosition;
     const int32_t wanted = static_cast<int32_t>(std::min<int64_t>(count, std::max<int64_t>(remaining, 0)));
     if (wanted == 0) return 0;
-    // Left as the last call, so it returns straight to our caller: every return taken after the system
-    // call below is mispredicted, and an open-read-drop of a small entry is mostly that call.
+    // Left as the last call, so it returns straight to our caller: returns taken just after a system
+    // call are often mispredicted, and reading a small entry is mostly that call.
     return mPack->readWindow(mOffset, mPosition, destination, wanted);
 }
 
