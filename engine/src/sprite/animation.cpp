@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory_resource>
 #include <new>
 #include <pugixml.hpp>
 #include <type_traits>
@@ -375,6 +376,13 @@ template class Animation::Container<Color>;
 template class Animation::Container<Rect>;
 
 // ---- the animation ----
+
+std::pmr::memory_resource* Animation::parameterPool() {
+    // Never destroyed: an animation may outlive every other static. Thread-safe, as animations are
+    // also made on the loading thread.
+    static auto* const pool = new std::pmr::synchronized_pool_resource(std::pmr::pool_options{0, 4096});
+    return pool;
+}
 
 Animation::Animation() = default;
 

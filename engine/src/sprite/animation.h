@@ -201,16 +201,15 @@ private:
     std::unique_ptr<std::byte[]> mPlanHeap;
     alignas(16) std::byte mPlanInline[kInlinePlan];
 
-    // The parameters with their names, keys, targets and listeners, taken from one stretch of memory
-    // inside the animation; more comes from the heap once it is full. Declared before everything placed
-    // in it.
+    // The parameters with their names, keys, targets and listeners. An update never reads them, so
+    // their store comes from a pool shared by all animations: an animation's own block holds only what
+    // an update reads, and the hot blocks of animations made one after another lie side by side.
+    // Declared before everything placed in it.
     static constexpr size_t kFirstBlock = 1536;  // a sprite's parameters with a few frames
-    std::pmr::monotonic_buffer_resource mStore{mFirstBlock, kFirstBlock, std::pmr::new_delete_resource()};
+    static std::pmr::memory_resource* parameterPool();
+    std::pmr::monotonic_buffer_resource mStore{kFirstBlock, parameterPool()};
     std::pmr::vector<ParameterPtr> mParameters{&mStore};
     std::pmr::vector<float> mDurations{&mStore};
-
-    // Only storage: its bytes are handed out by mStore, which outlives what it places here.
-    alignas(std::max_align_t) std::byte mFirstBlock[kFirstBlock];
 };
 
 }  // namespace QX
