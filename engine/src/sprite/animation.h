@@ -201,15 +201,20 @@ private:
     std::unique_ptr<std::byte[]> mPlanHeap;
     alignas(16) std::byte mPlanInline[kInlinePlan];
 
-    // The parameters with their names, keys, targets and listeners. An update never reads them, so
-    // their store comes from a pool shared by all animations: an animation's own block holds only what
-    // an update reads, and the hot blocks of animations made one after another lie side by side.
-    // Declared before everything placed in it.
+    // The parameters with their names, keys, targets and listeners, and the durations. An update never
+    // reads them, so they and their store come from a pool shared by all animations: an animation's own
+    // block holds only what an update reads, and the blocks of animations made one after another lie
+    // side by side.
     static constexpr size_t kFirstBlock = 1536;  // a sprite's parameters with a few frames
     static std::pmr::memory_resource* parameterPool();
-    std::pmr::monotonic_buffer_resource mStore{kFirstBlock, parameterPool()};
-    std::pmr::vector<ParameterPtr> mParameters{&mStore};
-    std::pmr::vector<float> mDurations{&mStore};
+    struct Cold;
+    struct ColdRelease {
+        void operator()(Cold* cold) const;
+    };
+    static std::unique_ptr<Cold, ColdRelease> makeCold();
+    std::unique_ptr<Cold, ColdRelease> mCold;
+    std::pmr::vector<ParameterPtr>& mParameters;  // in mCold
+    std::pmr::vector<float>& mDurations;          // in mCold
 };
 
 }  // namespace QX
