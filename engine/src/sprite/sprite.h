@@ -94,7 +94,7 @@ private:
     SpriteRecordSlot mGridSlot;
 
 public:
-    // What a frame does not read.
+    // What a frame of a plain, unclipped sprite does not read.
     Vector2f size{0.0f, 0.0f};
     Rect clipRect;
     bool meshLoaded = false;
