@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory_resource>
 #include <new>
 #include <pugixml.hpp>
 #include <type_traits>
@@ -376,7 +377,30 @@ template class Animation::Container<Rect>;
 
 // ---- the animation ----
 
-Animation::Animation() = default;
+std::pmr::memory_resource* Animation::parameterPool() {
+    // Never destroyed: an animation may outlive every other static. Thread-safe, as animations are
+    // also made on the loading thread.
+    static auto* const pool = new std::pmr::synchronized_pool_resource(std::pmr::pool_options{0, 4096});
+    return pool;
+}
+
+struct Animation::Cold {
+    std::pmr::monotonic_buffer_resource store{kFirstBlock, parameterPool()};
+    std::pmr::vector<ParameterPtr> parameters{&store};
+    std::pmr::vector<float> durations{&store};
+};
+
+void Animation::ColdRelease::operator()(Cold* cold) const {
+    std::destroy_at(cold);
+    parameterPool()->deallocate(cold, sizeof(Cold), alignof(Cold));
+}
+
+std::unique_ptr<Animation::Cold, Animation::ColdRelease> Animation::makeCold() {
+    void* memory = parameterPool()->allocate(sizeof(Cold), alignof(Cold));
+    return std::unique_ptr<Cold, ColdRelease>(new (memory) Cold);
+}
+
+Animation::Animation() : mCold(makeCold()), mParameters(mCold->parameters), mDurations(mCold->durations) {}
 
 Animation::~Animation() = default;
 
@@ -399,8 +423,8 @@ void Animation::bindParameter(const std::string& name, T* target) {
         QX_ASSERT_AT(parameter, "Parameter with specified name has another type", "src/animation", __LINE__);
     } else {
         if (mParameters.empty()) mParameters.reserve(8);
-        void* memory = mStore.allocate(sizeof(Container<T>), alignof(Container<T>));
-        parameter = new (memory) Container<T>(name, smooth, &mStore);
+        void* memory = mCold->store.allocate(sizeof(Container<T>), alignof(Container<T>));
+        parameter = new (memory) Container<T>(name, smooth, &mCold->store);
         mParameters.emplace_back(parameter);
         // Room for the keys, targets and listeners taken at once, so that few blocks come from the heap.
         parameter->keys.reserve(std::max<size_t>(mDurations.size(), 2));

@@ -201,16 +201,20 @@ private:
     std::unique_ptr<std::byte[]> mPlanHeap;
     alignas(16) std::byte mPlanInline[kInlinePlan];
 
-    // The parameters with their names, keys, targets and listeners, taken from one stretch of memory
-    // inside the animation; more comes from the heap once it is full. Declared before everything placed
-    // in it.
+    // The parameters with their names, keys, targets and listeners, and the durations. An update never
+    // reads them, so they and their store come from a pool shared by all animations: an animation's own
+    // block holds only what an update reads, and the blocks of animations made one after another lie
+    // side by side.
     static constexpr size_t kFirstBlock = 1536;  // a sprite's parameters with a few frames
-    std::pmr::monotonic_buffer_resource mStore{mFirstBlock, kFirstBlock, std::pmr::new_delete_resource()};
-    std::pmr::vector<ParameterPtr> mParameters{&mStore};
-    std::pmr::vector<float> mDurations{&mStore};
-
-    // Only storage: its bytes are handed out by mStore, which outlives what it places here.
-    alignas(std::max_align_t) std::byte mFirstBlock[kFirstBlock];
+    static std::pmr::memory_resource* parameterPool();
+    struct Cold;
+    struct ColdRelease {
+        void operator()(Cold* cold) const;
+    };
+    static std::unique_ptr<Cold, ColdRelease> makeCold();
+    std::unique_ptr<Cold, ColdRelease> mCold;
+    std::pmr::vector<ParameterPtr>& mParameters;  // in mCold
+    std::pmr::vector<float>& mDurations;          // in mCold
 };
 
 }  // namespace QX

@@ -29,7 +29,16 @@ bool movedEnough(const Vector2f& a, const Vector2f& b) {
 
 Sprite::Sprite() = default;
 
-Sprite::~Sprite() = default;
+Sprite::~Sprite() {
+    // Before the slots they may lie in go.
+    quadData.reset();
+    gridData.reset();
+}
+
+void Sprite::placeRecord(SpriteRecordPtr& handle, SpriteRecordSlot& slot, uint32_t count) {
+    handle.reset();
+    handle = makeSpriteRenderDataIn(slot, count);
+}
 
 Sprite::Sprite(const Sprite& other)
     : angle(other.angle),
@@ -48,28 +57,13 @@ Sprite::Sprite(const Sprite& other)
       size(other.size),
       clipRect(other.clipRect),
       meshLoaded(other.meshLoaded) {
-    if (other.quadData) quadData = copyRenderData(*other.quadData);
+    if (other.quadData) quadData = copyRenderDataIn(mQuadSlot, *other.quadData);
     if (other.gridData) {
-        gridData = copyRenderData(*other.gridData);
+        gridData = copyRenderDataIn(mGridSlot, *other.gridData);
         pointIntoGrid();
     }
     updateTexCoords();
     texelScale = texelScaleOf(gridData.get());
-    noteRecords();
-}
-
-void Sprite::noteRecords() {
-    // A record holds its list, its array and a quad's vertices in its own block: its first line and
-    // both ends of its vertices cover it. Of the grid only the vertices are read in drawing.
-    const auto lastVertexByte = [](const RenderData* d) -> const void* {
-        if (!d || !d->vertices || d->vertices->count() == 0) return nullptr;
-        return d->vertices->data() + size_t(d->vertices->count()) * d->vertices->stride() - 1;
-    };
-    mRecordBlocks[0] = quadData.get();
-    mRecordBlocks[1] = quadData && quadData->vertices ? quadData->vertices->data() : nullptr;
-    mRecordBlocks[2] = lastVertexByte(quadData.get());
-    mRecordBlocks[3] = gridData && gridData->vertices ? gridData->vertices->data() : nullptr;
-    mRecordBlocks[4] = columns == 1 && rows == 1 ? lastVertexByte(gridData.get()) : nullptr;
 }
 
 uint32_t Sprite::cornerIndex(uint32_t column, uint32_t row) const {
@@ -95,14 +89,14 @@ void Sprite::buildGrid(uint32_t newColumns, uint32_t newRows) {
     const uint32_t count = cornerCount();
     baseGrid.assign(count, Vector2f());
     texCoords.assign(count, Vector2f());
-    gridData = makeSpriteRenderData(count);
+    placeRecord(gridData, mGridSlot, count);
     pointIntoGrid();
     const Color white = Color::fromFloats(1, 1, 1, 1);
     for (Color* c : vertexColors) *c = white;
 }
 
 void Sprite::create(TextureBase* texture) {
-    quadData = makeSpriteRenderData(4);
+    placeRecord(quadData, mQuadSlot, 4);
     position = Vector2f(0, 0);
     angle = 0;
     mirrorH = mirrorV = false;
@@ -130,7 +124,6 @@ void Sprite::adoptQuadLook() {
     texelScale = texelScaleOf(gridData.get());
     // The new grid's positions are written by the next transform, even on a sprite that was clean.
     transformDirty = true;
-    noteRecords();
 }
 
 void Sprite::loadTexture(const std::string& name, const std::string& package) {
@@ -154,15 +147,17 @@ int Sprite::load(const std::string& script, const std::string& table, const std:
 }
 
 void Sprite::loadFromTable(LuaScript& lua) {
-    quadData = makeSpriteRenderData(4);
+    placeRecord(quadData, mQuadSlot, 4);
     const SpriteTable::Placement placement = SpriteTable::readPlacement(lua);
     position = placement.position;
     mirrorH = placement.mirrorH;
     mirrorV = placement.mirrorV;
     angle = placement.angle;
     quadData->blendMode = SpriteTable::readBlendMode(lua);
-    SpriteTable::readFrames(lua, *quadData, frames, "src/sprite");
-    SpriteTable::readExtent(lua, *quadData, frames, size, rotationCenter, clipRect);
+    std::vector<Rect> read = frames.toVector();
+    SpriteTable::readFrames(lua, *quadData, read, "src/sprite");
+    frames = read;
+    SpriteTable::readExtent(lua, *quadData, read, size, rotationCenter, clipRect);
 
     const Color color = SpriteTable::readColor(lua);
     if (!lua.openTable("Mesh")) {
@@ -231,7 +226,7 @@ void Sprite::copyFrom(const Sprite& other) {
         buildGrid(other.columns, other.rows);
         gridData->blendMode = blend;
     }
-    if (!quadData) quadData = makeSpriteRenderData(4);
+    if (!quadData) placeRecord(quadData, mQuadSlot, 4);
     transformDirty = other.transformDirty;
     meshLoaded = other.meshLoaded;
     clipEnabled = other.clipEnabled;
@@ -251,7 +246,6 @@ void Sprite::copyFrom(const Sprite& other) {
     }
     updateTexCoords();
     texelScale = texelScaleOf(gridData.get());
-    noteRecords();
 }
 
 void Sprite::setPosition(float x, float y) {
@@ -294,12 +288,18 @@ void Sprite::setVertexUV(const Vector2f& uv, uint32_t column, uint32_t row) {
 }
 
 void Sprite::prefetchRecords() const {
-    // What render reads lies in blocks of their own, each found through another: asking for them all
-    // at once lets their misses overlap with other work instead of following one another. Hints only.
-    for (const void* block : mRecordBlocks) {
-        if (!block) continue;
-        __builtin_prefetch(block);
-        __builtin_prefetch(static_cast<const char*>(block) + 63);  // a block may straddle two lines
+    // Asked for at once, the misses overlap with other work instead of following one another: the
+    // sprite's lines after the first through its grid's vertices, and a record given by a caller where
+    // it lies. Hints only.
+    const char* from = reinterpret_cast<const char*>(&baseGrid);
+    const char* const to = reinterpret_cast<const char*>(&mGridSlot + 1);
+    for (; from < to; from += 64) __builtin_prefetch(from);
+    __builtin_prefetch(to - 1);
+    for (const RenderData* record : {quadData.get(), gridData.get()}) {
+        const auto* at = reinterpret_cast<const std::byte*>(record);
+        if (!record || (at >= mQuadSlot.bytes && at < mGridSlot.bytes + sizeof(mGridSlot.bytes))) continue;
+        __builtin_prefetch(record);
+        __builtin_prefetch(reinterpret_cast<const char*>(record) + 63);
     }
 }
 

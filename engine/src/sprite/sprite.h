@@ -13,6 +13,8 @@
 #include "render/render_data.h"
 #include "render/vertex_layout.h"
 #include "sprite/corner_array.h"
+#include "sprite/frame_list.h"
+#include "sprite/sprite_render_data.h"
 
 namespace QX {
 
@@ -65,8 +67,10 @@ public:
     Vector2f cornerPosition(uint32_t i) const { return {vertexPositions[i]->x, vertexPositions[i]->y}; }
 
     // What a frame's update and drawing read comes first, so that it shares as few cache lines as can be.
-    std::unique_ptr<RenderData> quadData;
-    std::unique_ptr<RenderData> gridData;
+    // The records the sprite makes lie in its own block (see the slots below); one given by a caller
+    // is held and freed as before.
+    SpriteRecordPtr quadData;
+    SpriteRecordPtr gridData;
     float angle = 0.0f;  // degrees, clockwise on screen
     Vector2f position{0.0f, 0.0f};
     Vector2f rotationCenter{0.0f, 0.0f};  // from position, not scaled
@@ -78,31 +82,34 @@ public:
     bool mirrorH = false;
     bool mirrorV = false;
     Vector2f texelScale{0.0f, 0.0f};
-
-private:
-    // Lines of the quad record and of the grid's vertices: hints only, never read through, so a record
-    // changed behind the sprite's back costs a wasted prefetch.
-    const void* mRecordBlocks[5] = {};
-
-public:
     CornerArray<Vector2f> baseGrid;        // corner offsets before scale and rotation
     CornerArray<Vertex*> vertexPositions;  // into the grid record
     CornerArray<Vector2f> texCoords;       // texels
-    std::vector<Rect> frames;              // texels, one per texture of the quad record
+    FrameList frames;                      // texels, one per texture of the quad record
+
+private:
+    // Where the sprite's own records live, so that a plain sprite is one block; the quad record is read
+    // whole in drawing, of the grid only its vertices.
+    SpriteRecordSlot mQuadSlot;
+    SpriteRecordSlot mGridSlot;
+
+public:
+    // What a frame of a plain, unclipped sprite does not read.
     Vector2f size{0.0f, 0.0f};
     Rect clipRect;
     bool meshLoaded = false;
     CornerArray<Color*> vertexColors;  // into the grid record
 
 private:
+    // A new record of `count` vertices in the slot, after the one the handle holds goes.
+    static void placeRecord(SpriteRecordPtr& handle, SpriteRecordSlot& slot, uint32_t count);
     // A grid record of columns x rows cells with its pointer arrays; colours opaque white.
     void buildGrid(uint32_t newColumns, uint32_t newRows);
     void pointIntoGrid();
     // A new grid takes the quad's texture coordinates, primitive, blend mode and textures.
     void adoptQuadLook();
     uint32_t cornerIndex(uint32_t column, uint32_t row) const;
-    // Notes where the records' blocks lie, for the prefetch before drawing.
-    void noteRecords();
+    // Asks for the lines drawing reads: hints only.
     void prefetchRecords() const;
     // The position's listener: the first a bound animation calls in an update, early enough for the
     // records to arrive before the sprite is drawn.

@@ -2,6 +2,7 @@
 #include "sprite/sprite_render_data.h"
 
 #include <cstring>
+#include <new>
 
 #include "base/assertion.h"
 #include "render/texture_base.h"
@@ -18,13 +19,43 @@ SpriteRenderData::~SpriteRenderData() {
     if (vertices.get() == &mArray) (void)vertices.release();
 }
 
+namespace {
+
+void initSpriteRecord(RenderData& data, uint32_t count) {
+    // The vertices are reached as the 24-byte layout; another configured layout would be overrun.
+    QX_ASSERT(data.vertices->stride() == sizeof(Vertex), "Sprites need the position, colour and texture vertex");
+    std::memset(data.vertices->data(), 0, size_t(count) * sizeof(Vertex));
+    data.primitiveType = static_cast<uint32_t>(PrimitiveKind::Quads);
+    data.blendMode = static_cast<uint32_t>(BlendMode::Alpha);
+}
+
+void copyInto(RenderData& data, const RenderData& other) {
+    if (other.vertices && data.vertices->stride() == other.vertices->stride()) {
+        const size_t bytes = size_t(other.vertices->count()) * other.vertices->stride();
+        std::memcpy(data.vertices->data(), other.vertices->data(), bytes);
+    }
+    for (TextureBase* t : other.textures) data.addTexture(t);
+    data.primitiveType = other.primitiveType;
+    data.blendMode = other.blendMode;
+}
+
+SpriteRecordPtr inSlot(RenderData* data) {
+    SpriteRecordRelease release;
+    release.inPlace = true;
+    return SpriteRecordPtr(data, release);
+}
+
+}  // namespace
+
 std::unique_ptr<RenderData> makeSpriteRenderData(uint32_t count) {
     auto data = std::make_unique<SpriteRenderData>(count);
-    // The vertices are reached as the 24-byte layout; another configured layout would be overrun.
-    QX_ASSERT(data->vertices->stride() == sizeof(Vertex), "Sprites need the position, colour and texture vertex");
-    std::memset(data->vertices->data(), 0, size_t(count) * sizeof(Vertex));
-    data->primitiveType = static_cast<uint32_t>(PrimitiveKind::Quads);
-    data->blendMode = static_cast<uint32_t>(BlendMode::Alpha);
+    initSpriteRecord(*data, count);
+    return data;
+}
+
+SpriteRecordPtr makeSpriteRenderDataIn(SpriteRecordSlot& slot, uint32_t count) {
+    SpriteRecordPtr data = inSlot(new (slot.bytes) SpriteRenderData(count));
+    initSpriteRecord(*data, count);
     return data;
 }
 
@@ -34,14 +65,16 @@ std::unique_ptr<RenderData> copyRenderData(const RenderData& other) {
         data = std::make_unique<RenderData>();
     } else {
         data = std::make_unique<SpriteRenderData>(other.vertices->count());
-        const size_t bytes = size_t(other.vertices->count()) * other.vertices->stride();
-        if (data->vertices->stride() == other.vertices->stride()) {
-            std::memcpy(data->vertices->data(), other.vertices->data(), bytes);
-        }
     }
-    for (TextureBase* t : other.textures) data->addTexture(t);
-    data->primitiveType = other.primitiveType;
-    data->blendMode = other.blendMode;
+    copyInto(*data, other);
+    return data;
+}
+
+SpriteRecordPtr copyRenderDataIn(SpriteRecordSlot& slot, const RenderData& other) {
+    static_assert(sizeof(RenderData) <= sizeof(SpriteRecordSlot) && alignof(RenderData) <= alignof(SpriteRecordSlot));
+    SpriteRecordPtr data = other.vertices ? inSlot(new (slot.bytes) SpriteRenderData(other.vertices->count()))
+                                          : inSlot(new (slot.bytes) RenderData());
+    copyInto(*data, other);
     return data;
 }
 

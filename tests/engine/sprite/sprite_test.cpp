@@ -308,4 +308,86 @@ TEST(SpriteRenderData, ARecordGivenAnotherArrayFreesOnlyThatOne) {
     record.reset();
 }
 
+bool insideOf(const void* p, const Sprite& s) {
+    const auto* at = static_cast<const char*>(p);
+    const auto* begin = reinterpret_cast<const char*>(&s);
+    return at >= begin && at < begin + sizeof(Sprite);
+}
+
+// A plain sprite's records lie in its own block; a record a caller gives it is drawn, held and freed as
+// before, and making the sprite again puts its own back (the sanitizers see a wrong free or a leak, the
+// texture's count a lost reference).
+TEST(Sprite, OwnRecordsLieInTheSpriteAndACallersRecordStillWorks) {
+    QXTest::RecordingFrame frame;
+    SizedTexture texture(16, 16);
+    {
+        Sprite s;
+        s.create(&texture);
+        EXPECT_TRUE(insideOf(s.quadData.get(), s));
+        EXPECT_TRUE(insideOf(s.gridData.get(), s));
+        EXPECT_TRUE(insideOf(s.quadData->vertices->data(), s));
+
+        auto given = QX::makeSpriteRenderData(4);
+        given->addTexture(&texture);
+        given->blendMode = 2;
+        s.quadData = std::move(given);
+        EXPECT_FALSE(insideOf(s.quadData.get(), s));
+        EXPECT_EQ(texture.references(), 2);  // the sprite's own quad gave its reference back
+        s.setPosition(5, 6);
+        s.updateTransform();
+        s.render();
+        const auto v = frame.takeVertices();
+        ASSERT_EQ(v.size(), 4u);
+        EXPECT_EQ(v[0].x, 5.0f);
+        EXPECT_EQ(v[2].y, 22.0f);
+        EXPECT_EQ(s.quadData->vertices->vertices()[2].y, 22.0f);
+
+        s.create(&texture);
+        EXPECT_TRUE(insideOf(s.quadData.get(), s));
+        EXPECT_EQ(texture.references(), 2);
+
+        // A copy makes its own records in its own block.
+        Sprite copy(s);
+        EXPECT_TRUE(insideOf(copy.quadData.get(), copy));
+        EXPECT_TRUE(insideOf(copy.gridData.get(), copy));
+        EXPECT_EQ(texture.references(), 4);
+    }
+    EXPECT_EQ(texture.references(), 0);
+}
+
+// The first source rectangle stays where a bound animation writes it, whatever the sprite is given:
+// a copy of a sprite with more rectangles must not leave the animation writing into freed memory.
+TEST(Sprite, ABoundAnimationKeepsWritingTheFirstRectangleAfterACopyWithMoreFrames) {
+    SizedTexture texture(64, 32);
+    Sprite s;
+    s.create(&texture);
+    QX::Animation a;
+    s.bindAnimation(a);
+    a.addFrame(1);
+    a.getParameterKey<Vector2f>("scale", 0) = Vector2f(1, 1);
+    a.getParameterKey<Rect>("SrcRect0", 0) = Rect(8, 0, 40, 32);
+    const Rect* bound = &s.frames[0];
+
+    Sprite other;
+    other.create(&texture);
+    for (int i = 1; i <= 8; ++i) other.frames.push_back(Rect(float(i), 0, float(i) + 4, 4));
+    s.copyFrom(other);
+    ASSERT_EQ(s.frames.size(), 9u);
+    EXPECT_EQ(&s.frames[0], bound);
+    EXPECT_EQ(s.frames[8], Rect(8, 0, 12, 4));
+
+    a.update(0.25f);
+    EXPECT_EQ(s.frames[0], Rect(8, 0, 40, 32));
+    // Texture coordinates follow the last rectangle, as for any sprite.
+    EXPECT_EQ(s.texCoords[1], Vector2f(12, 0));
+
+    s.frames = other.frames;
+    s.frames.clear();
+    s.frames.emplace_back() = Rect(1, 1, 2, 2);
+    EXPECT_EQ(&s.frames[0], bound);
+    a.update(0.25f);
+    EXPECT_EQ(s.frames[0], Rect(8, 0, 40, 32));
+    EXPECT_EQ(s.texCoords[0], Vector2f(8, 0));
+}
+
 }  // namespace
