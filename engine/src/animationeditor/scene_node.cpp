@@ -35,7 +35,7 @@ void prefetchLines(const void* at, size_t bytes) {
 
 // ---- life ----
 
-ISceneNode::ISceneNode() : mTrack(std::make_unique<SceneNodeAnimation>(true)) { bindBaseParameters(); }
+ISceneNode::ISceneNode() : mTrack(true) { bindBaseParameters(); }
 
 ISceneNode::ISceneNode(const ISceneNode& source, ISceneNode* newParent)
     : mPosX(source.mPosX),
@@ -50,7 +50,6 @@ ISceneNode::ISceneNode(const ISceneNode& source, ISceneNode* newParent)
       // The source's camera lives in the source's tree, which may go before the copy does.
       mActiveCamera(nullptr),
       mEnabled(source.mEnabled),
-      mTrack(std::make_unique<SceneNodeAnimation>(*source.mTrack)),
       mLoop(source.mLoop),
       mReverse(source.mReverse),
       mRangeStart(source.mRangeStart),
@@ -58,6 +57,7 @@ ISceneNode::ISceneNode(const ISceneNode& source, ISceneNode* newParent)
       mCameraSelection(source.mCameraSelection),
       mWorld(source.mWorld),
       mShear(source.mShear),
+      mTrack(source.mTrack),
       mFileName(source.mFileName),
       mName(source.mName),
       mTableName(source.mTableName) {
@@ -88,7 +88,7 @@ ISceneNode::~ISceneNode() {
 }
 
 void ISceneNode::bindBaseParameters() {
-    SceneNodeAnimation& t = *mTrack;
+    SceneNodeAnimation& t = mTrack;
     t.bindParameter("posX", &mPosX);
     t.bindParameter("posY", &mPosY);
     t.bindParameter("rotation", &mRotation);
@@ -180,7 +180,7 @@ void ISceneNode::joinParent(ISceneNode* parent) {
 }
 
 void ISceneNode::convertKeys(const ISceneNode& space, bool inverse) {
-    const auto frames = mTrack->getKeyFrames();
+    const auto frames = mTrack.getKeyFrames();
     for (uint32_t i = 0; i < frames.size(); ++i) {
         const KeyPlacement key = readKey(i);
         Matrix3 frameMatrix = space.getWorldMatrixAtFrame(static_cast<int32_t>(frames[i]));
@@ -190,7 +190,8 @@ void ISceneNode::convertKeys(const ISceneNode& space, bool inverse) {
 }
 
 ISceneNode::KeyPlacement ISceneNode::readKey(uint32_t index) const {
-    SceneNodeAnimation& t = *mTrack;
+    // The key lookups give writable keys; nothing is written through them here.
+    SceneNodeAnimation& t = const_cast<SceneNodeAnimation&>(mTrack);
     KeyPlacement k;
     k.pivot = t.getKey<QX::Vector2f>("pivotPoint", index);
     k.scale = {t.getKey<float>("scaleX", index), t.getKey<float>("scaleY", index)};
@@ -203,7 +204,7 @@ ISceneNode::KeyPlacement ISceneNode::readKey(uint32_t index) const {
 }
 
 void ISceneNode::writeKey(uint32_t index, const Matrix3::Parts& parts) {
-    SceneNodeAnimation& t = *mTrack;
+    SceneNodeAnimation& t = mTrack;
     t.getKey<float>("posX", index) = parts.position.x;
     t.getKey<float>("posY", index) = parts.position.y;
     t.getKey<float>("rotation", index) = parts.rotation * kRadToDeg;
@@ -264,11 +265,11 @@ void ISceneNode::updateWorldTransform() {
 
 Matrix3 ISceneNode::getWorldMatrixAtFrame(int32_t frame) const {
     Matrix3 local;
-    const auto& frames = mTrack->getKeyFrames();
+    const auto& frames = mTrack.getKeyFrames();
     if (frames.empty()) {
         local = Matrix3::compose(mPivot, {mScaleX, mScaleY}, mShear, mRotation, {mPosX, mPosY});
     } else {
-        local = keyLocalMatrix(mTrack->keyIndexAt(frame));
+        local = keyLocalMatrix(mTrack.keyIndexAt(frame));
     }
     return mParent ? local * mParent->getWorldMatrixAtFrame(frame) : local;
 }
@@ -359,7 +360,7 @@ void ISceneNode::updateDerived(float) { mDerivedColor = mParent ? mParent->mDeri
 
 void ISceneNode::play(bool reverse) {
     mPlaying = true;
-    mTrack->active = true;
+    mTrack.active = true;
     mRangeStart = mRangeEnd = 0;
     mReverse = reverse;
     for (ISceneNode* child : mChildren) child->play(reverse);
@@ -370,22 +371,22 @@ void ISceneNode::playRange(int32_t firstFrame, int32_t lastFrame, bool reverse) 
     mReverse = reverse;
     mRangeStart = std::min(firstFrame, lastFrame);
     mRangeEnd = std::max(firstFrame, lastFrame);
-    mTrack->setTime(static_cast<float>(reverse ? mRangeEnd : mRangeStart) / mTrack->framesPerSecond);
-    mTrack->active = true;
+    mTrack.setTime(static_cast<float>(reverse ? mRangeEnd : mRangeStart) / mTrack.framesPerSecond);
+    mTrack.active = true;
     for (ISceneNode* child : mChildren) child->playRange(firstFrame, lastFrame, reverse);
 }
 
 void ISceneNode::stop() {
     mPlaying = false;
-    mTrack->active = false;
-    mTrack->time = 0;
+    mTrack.active = false;
+    mTrack.time = 0;
     stopDerived();
     for (ISceneNode* child : mChildren) child->stop();
 }
 
 void ISceneNode::setPlaying(bool playing, bool recursive) {
     mPlaying = playing;
-    mTrack->active = true;
+    mTrack.active = true;
     if (!recursive) return;
     for (ISceneNode* child : mChildren) child->setPlaying(playing, true);
 }
@@ -393,12 +394,12 @@ void ISceneNode::setPlaying(bool playing, bool recursive) {
 void ISceneNode::setFrame(uint32_t frame) {
     if (frame == 0) onRewind();
     if (mLoop) {
-        const auto& frames = mTrack->getKeyFrames();
+        const auto& frames = mTrack.getKeyFrames();
         const uint64_t period = frames.empty() ? 0 : static_cast<uint64_t>(frames.back()) + 1;
         frame = period > 1 ? static_cast<uint32_t>(frame % period) : 0;
     }
-    mTrack->time = static_cast<float>(frame) * mTrack->frameTime;
-    mTrack->update(0);
+    mTrack.time = static_cast<float>(frame) * mTrack.frameTime;
+    mTrack.update(0);
 }
 
 void ISceneNode::setFrameWithChildren(uint32_t frame) {
@@ -412,20 +413,20 @@ void ISceneNode::rewindToBegin() {
 }
 
 void ISceneNode::rewindToEnd() {
-    const auto& frames = mTrack->getKeyFrames();
+    const auto& frames = mTrack.getKeyFrames();
     setFrame(frames.empty() ? 0 : frames.back());
     onEnd();
     for (ISceneNode* child : mChildren) child->rewindToEnd();
 }
 
 void ISceneNode::setTime(float seconds) {
-    mTrack->setTime(seconds);
-    mTrack->update(0);
+    mTrack.setTime(seconds);
+    mTrack.update(0);
     for (ISceneNode* child : mChildren) child->setTime(seconds);
 }
 
 float ISceneNode::getMaxTime() const {
-    float longest = mTrack->time;
+    float longest = mTrack.time;
     for (const ISceneNode* child : mChildren) longest = std::max(longest, child->getMaxTime());
     return longest;
 }
@@ -433,7 +434,7 @@ float ISceneNode::getMaxTime() const {
 // ---- the frame ----
 
 void ISceneNode::update(float dt) {
-    if (!mEnabled) mTrack->setTime(mTrack->time + dt);
+    if (!mEnabled) mTrack.setTime(mTrack.time + dt);
     advance(dt);
     selectActiveCamera();
 }
@@ -450,7 +451,7 @@ void ISceneNode::advance(float dt) {
     // a node ahead of its track, whose address the node holds.
     for (size_t i = 0; i < mChildren.size(); ++i) {
         if (i + 2 < mChildren.size()) prefetchLines(mChildren[i + 2], kPrefetchedNodeBytes);
-        if (i + 1 < mChildren.size()) mChildren[i + 1]->mTrack->prefetch();
+        if (i + 1 < mChildren.size()) mChildren[i + 1]->mTrack.prefetch();
         mChildren[i]->advance(dt);
     }
 }
@@ -476,7 +477,7 @@ void ISceneNode::animate(float dt) {
 }
 
 void ISceneNode::animateSelf(float dt) {
-    SceneNodeAnimation& t = *mTrack;
+    SceneNodeAnimation& t = mTrack;
     if (dt == 0.0f) t.update(0);
     if (mPlaying && mEnabled) {
         t.loop = mLoop;
@@ -574,7 +575,7 @@ void renderSceneTree(ISceneNode* root) {
 
 void ISceneNode::setKeyValues(uint32_t frame, float x, float y, float z, float rotation, float scaleX, float scaleY,
                               QX::Color color, const Matrix3& shear, QX::Vector2f pivot) {
-    SceneNodeAnimation& t = *mTrack;
+    SceneNodeAnimation& t = mTrack;
     t.addKeyFrame(frame);
     const uint32_t k = static_cast<uint32_t>(t.keyFrameIndex(frame));
     t.getKey<float>("posX", k) = x;
@@ -595,7 +596,7 @@ void ISceneNode::storeKeyFrame(uint32_t frame) {
 }
 
 void ISceneNode::setParametersAtFrame(uint32_t frame, const IFrameData& r) {
-    SceneNodeAnimation& t = *mTrack;
+    SceneNodeAnimation& t = mTrack;
     t.addKeyFrame(frame);
     const uint32_t k = static_cast<uint32_t>(t.keyFrameIndex(frame));
     const auto curve = [&](const char* name, float value, float control, float coefficient, uint8_t flag) {
@@ -618,18 +619,18 @@ void ISceneNode::setParametersAtFrame(uint32_t frame, const IFrameData& r) {
 }
 
 void ISceneNode::removeKeyFrame(uint32_t frame) {
-    const int index = mTrack->keyFrameIndex(frame);
-    if (index >= 0) mTrack->removeKeyFrameAt(static_cast<uint32_t>(index));
+    const int index = mTrack.keyFrameIndex(frame);
+    if (index >= 0) mTrack.removeKeyFrameAt(static_cast<uint32_t>(index));
 }
 
 bool ISceneNode::moveKeyFrame(int32_t from, int32_t to) {
-    return mTrack->moveKeyFrame(static_cast<uint32_t>(from), static_cast<uint32_t>(to));
+    return mTrack.moveKeyFrame(static_cast<uint32_t>(from), static_cast<uint32_t>(to));
 }
 
 void ISceneNode::copyKeyFrame(uint32_t from, uint32_t to) {
-    const int source = mTrack->keyFrameIndex(from);
-    if (mTrack->hasKeyFrame(to) || source < 0) return;
-    SceneNodeAnimation& t = *mTrack;
+    const int source = mTrack.keyFrameIndex(from);
+    if (mTrack.hasKeyFrame(to) || source < 0) return;
+    SceneNodeAnimation& t = mTrack;
     const uint32_t k = static_cast<uint32_t>(source);
     const KeyPlacement key = readKey(k);
     setKeyValues(to, key.position.x, key.position.y, t.getKey<float>("posZ", k), key.rotation, key.scale.x, key.scale.y,
@@ -637,7 +638,7 @@ void ISceneNode::copyKeyFrame(uint32_t from, uint32_t to) {
 }
 
 void ISceneNode::insertKeyFrame(uint32_t frame) {
-    SceneNodeAnimation& t = *mTrack;
+    SceneNodeAnimation& t = mTrack;
     // Without keys there is nothing in force to copy: the node's own values become the key.
     if (t.getKeyFrames().empty()) {
         storeKeyFrame(frame);
