@@ -24,7 +24,7 @@ struct ISceneNode::KeyPlacement {
 
 namespace {
 
-// What a frame reads of a node: the base's fields and a kind's first ones.
+// What a frame reads of a node: the base's fields and its track's first ones.
 constexpr size_t kPrefetchedNodeBytes = 448;
 
 void prefetchLines(const void* at, size_t bytes) {

@@ -28,7 +28,7 @@ inline uint32_t colorWeight(double c) {
 }
 // a * fromScalar(1 - t) + b * fromScalar(t) per channel, the integer steps of the sprite animation's
 // colour blend, here where an update can inline it.
-QX::Color linear(QX::Color a, QX::Color b, float t) {
+[[gnu::always_inline]] inline QX::Color linear(QX::Color a, QX::Color b, float t) {
     const uint32_t wa = colorWeight(1.0f - t);
     const uint32_t wb = colorWeight(t);
     const auto channel = [&](int shift) {
