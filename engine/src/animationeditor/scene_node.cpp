@@ -31,6 +31,13 @@ void prefetchLines(const void* at, size_t bytes) {
     for (size_t offset = 0; offset < bytes; offset += 64) __builtin_prefetch(static_cast<const char*>(at) + offset);
 }
 
+// A node's first lines and the first of a kind's own fields, which follow the base's.
+void prefetchNode(const ISceneNode* node) {
+    prefetchLines(node, kPrefetchedNodeBytes);
+    const uintptr_t kindFields = reinterpret_cast<uintptr_t>(node) + sizeof(ISceneNode);
+    prefetchLines(reinterpret_cast<const void*>(kindFields), 128);
+}
+
 }  // namespace
 
 // ---- life ----
@@ -450,7 +457,7 @@ void ISceneNode::advance(float dt) {
     // Hints only: the next children's nodes and tracks are asked for while this one is worked on,
     // a node ahead of its track, whose address the node holds.
     for (size_t i = 0; i < mChildren.size(); ++i) {
-        if (i + 2 < mChildren.size()) prefetchLines(mChildren[i + 2], kPrefetchedNodeBytes);
+        if (i + 2 < mChildren.size()) prefetchNode(mChildren[i + 2]);
         if (i + 1 < mChildren.size()) mChildren[i + 1]->mTrack.prefetch();
         mChildren[i]->advance(dt);
     }
@@ -565,7 +572,7 @@ void renderSceneTree(ISceneNode* root) {
     // A tree at one depth, or already back to front, is in order: the check is linear.
     if (!std::is_sorted(order.begin(), order.end())) std::sort(order.begin(), order.end());
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        if (it + 2 < order.rend()) prefetchLines(list[(it + 2)->second], kPrefetchedNodeBytes);  // a hint only
+        if (it + 2 < order.rend()) prefetchNode(list[(it + 2)->second]);  // a hint only
         list[it->second]->render();
     }
     if (rs) rs->setView(saved);

@@ -182,8 +182,10 @@ SceneNodeAnimation::~SceneNodeAnimation() {
 void SceneNodeAnimation::update(float dt) {
     if (keyFrames.empty()) return;
     if (mCompiledStale) compile();
-    // A hint only: what it names is read below either way.
-    for (size_t offset = 0; offset < mCompiledBytes; offset += 64) __builtin_prefetch(mCompiled + offset);
+    // A hint only, for a block of its own: one inside the track is asked for with its node.
+    if (mCompiled != mCompiledInline) {
+        for (size_t offset = 0; offset < mCompiledBytes; offset += 64) __builtin_prefetch(mCompiled + offset);
+    }
     // The key frames as the compiled block holds them, beside the values they select.
     const uint32_t* frames = compiledFrames();
     const size_t count = keyFrames.size();
