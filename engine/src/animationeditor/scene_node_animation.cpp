@@ -151,8 +151,18 @@ template struct SceneNodeAnimation::Container<QX::Color>;
 constexpr size_t kArenaWithNested = 4096;
 constexpr size_t kArenaNested = 512;
 
+// Where the arenas take their blocks: apart from the nodes, since a frame reads none of them, so that
+// the nodes and sprites a frame walks lie close together. Blocks given back are kept for later
+// tracks. Made once and never destroyed, so that a track may outlive every other static.
+namespace {
+std::pmr::memory_resource* arenaBlocks() {
+    static auto* blocks = new std::pmr::synchronized_pool_resource(std::pmr::pool_options{0, 2 * kArenaWithNested});
+    return blocks;
+}
+}  // namespace
+
 SceneNodeAnimation::SceneNodeAnimation(bool withNested)
-    : mBlended(withNested), mArena(withNested ? kArenaWithNested : kArenaNested) {}
+    : mBlended(withNested), mArena(withNested ? kArenaWithNested : kArenaNested, arenaBlocks()) {}
 
 SceneNodeAnimation::SceneNodeAnimation(const SceneNodeAnimation& other)
     : loop(other.loop),
@@ -165,7 +175,7 @@ SceneNodeAnimation::SceneNodeAnimation(const SceneNodeAnimation& other)
       keyFrames(other.keyFrames),
       blendFactor(other.blendFactor),
       mBlended(other.mBlended),
-      mArena(other.mBlended ? kArenaWithNested : kArenaNested) {
+      mArena(other.mBlended ? kArenaWithNested : kArenaNested, arenaBlocks()) {
     containers.reserve(other.containers.size());
     for (const IContainer* c : other.containers) containers.push_back(c->cloneInto(&mArena));
     if (other.nested) {
