@@ -24,7 +24,7 @@ struct ISceneNode::KeyPlacement {
 
 namespace {
 
-// What a frame reads of a node: the base's fields and its track's first ones.
+// What a frame reads of a node from its start: the base's fields and its track's first lines.
 constexpr size_t kPrefetchedNodeBytes = 448;
 
 void prefetchLines(const void* at, size_t bytes) {
@@ -454,8 +454,8 @@ void ISceneNode::advance(float dt) {
     animateSelf(dt);
     mWorld = Matrix3::compose(mPivot, {mScaleX, mScaleY}, mShear, mRotation, {mPosX, mPosY}) * parentWorld();
     if (mEnabled) updateDerived(dt);
-    // Hints only: the next children's nodes and tracks are asked for while this one is worked on,
-    // a node ahead of its track, whose address the node holds.
+    // Hints only: the next children are asked for while this one is worked on, a node's first lines
+    // two turns ahead, the rest of the track inside it one turn ahead.
     for (size_t i = 0; i < mChildren.size(); ++i) {
         if (i + 2 < mChildren.size()) prefetchNode(mChildren[i + 2]);
         if (i + 1 < mChildren.size()) mChildren[i + 1]->mTrack.prefetch();
