@@ -442,24 +442,36 @@ float ISceneNode::getMaxTime() const {
 
 void ISceneNode::update(float dt) {
     if (!mEnabled) mTrack.setTime(mTrack.time + dt);
-    advance(dt);
-    selectActiveCamera();
+    // What selectActiveCamera chooses, found as the walk passes each child: a camera's weight is its
+    // own and final once its turn is done, and the child is then at hand rather than fetched again.
+    MovieCamera* chosen = nullptr;
+    advance(dt, &chosen);
+    if (mCameraSelection && chosen) mActiveCamera = chosen;
 }
 
 // What animate, updateWorldTransform and updateDerivedRecursive do, node by node in one pre-order
 // walk, so that a node is fetched once a frame rather than three times. The result is the same: a
 // node's animation reads only the node, its world matrix only its own values and its parent's
 // matrix, and its derived values only itself and its parent's.
-void ISceneNode::advance(float dt) {
+void ISceneNode::advance(float dt, MovieCamera** chosenCamera) {
     animateSelf(dt);
     mWorld = Matrix3::compose(mPivot, {mScaleX, mScaleY}, mShear, mRotation, {mPosX, mPosY}) * parentWorld();
     if (mEnabled) updateDerived(dt);
     // Hints only: the next children are asked for while this one is worked on, a node's first lines
     // two turns ahead, the rest of the track inside it one turn ahead.
+    float best = 0;
     for (size_t i = 0; i < mChildren.size(); ++i) {
         if (i + 2 < mChildren.size()) prefetchNode(mChildren[i + 2]);
         if (i + 1 < mChildren.size()) mChildren[i + 1]->mTrack.prefetch();
-        mChildren[i]->advance(dt);
+        ISceneNode* child = mChildren[i];
+        child->advance(dt, nullptr);
+        if (chosenCamera && child->kind() == NodeKind::Camera) {
+            auto* camera = static_cast<MovieCamera*>(child);
+            if (camera->getWeight() >= best) {
+                best = camera->getWeight();
+                *chosenCamera = camera;
+            }
+        }
     }
 }
 

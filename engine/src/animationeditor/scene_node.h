@@ -211,7 +211,8 @@ private:
     struct KeyPlacement;
     KeyPlacement readKey(uint32_t index) const;
     void animateSelf(float dt);
-    void advance(float dt);
+    // With chosenCamera, also the direct camera child selectActiveCamera would choose, or null.
+    void advance(float dt, MovieCamera** chosenCamera);
     void writeKey(uint32_t index, const Matrix3::Parts& parts);
     void applyPlacement(const Matrix3::Parts& parts);
     void leaveParent();
