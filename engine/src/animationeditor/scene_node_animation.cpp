@@ -371,7 +371,8 @@ void SceneNodeAnimation::compile() {
             if (f->targets.size() != 1) continue;
             if (!f->interpolated) {
                 words.push_back({c, 0, f->targets.front()});
-            } else if (std::none_of(f->keys.begin(), f->keys.end(), [](const Key<float>& k) { return k.bezier != 0; })) {
+            } else if (std::none_of(f->keys.begin(), f->keys.end(),
+                                    [](const Key<float>& k) { return k.bezier != 0; })) {
                 floats.push_back({c, 0, f->targets.front()});
             } else {
                 continue;
@@ -526,8 +527,8 @@ int SceneNodeAnimation::keyIndexIn(const uint32_t* frames, size_t size) const {
     if (count <= 1) return 0;
     if (time < frameToTime(frames[0])) return -1;
     // Key frames ascend, so their times do: the last key whose time is not after the current one.
-    const uint32_t* after =
-        std::upper_bound(frames, frames + size, time, [this](float t, uint32_t frame) { return t < frameToTime(frame); });
+    const uint32_t* after = std::upper_bound(frames, frames + size, time,
+                                             [this](float t, uint32_t frame) { return t < frameToTime(frame); });
     return static_cast<int>(after - frames) - 1;
 }
 
@@ -538,8 +539,7 @@ float SceneNodeAnimation::getLerpCoeff(int keyIndex, bool beforeFirst) {
 float SceneNodeAnimation::lerpCoeffIn(const uint32_t* frames, size_t size, int keyIndex, bool beforeFirst) {
     const size_t k = static_cast<size_t>(keyIndex);
     const float elapsed = time - frameToTime(currentKeyFrame);
-    const float span =
-        k + 1 < size ? static_cast<float>(frames[k + 1] - frames[k]) * (1.0f / framesPerSecond) : 0.0f;
+    const float span = k + 1 < size ? static_cast<float>(frames[k + 1] - frames[k]) * (1.0f / framesPerSecond) : 0.0f;
     float c = std::fabs(span) <= FLT_EPSILON ? 1.0f : std::min(elapsed / span, 1.0f);
     if (beforeFirst) c = 0;
     if (mBlended) {

@@ -38,7 +38,8 @@ TEST(NodeTrackThreads, TracksOfTwoThreadsKeepTheirOwnKeys) {
     other.join();
     for (int side = 0; side < 2; ++side) {
         for (int i = 0; i < kNodes; ++i) {
-            EXPECT_FLOAT_EQ(made[side][static_cast<size_t>(i)]->getPosition().x, static_cast<float>(side * 1000 + i) + 12)
+            EXPECT_FLOAT_EQ(made[side][static_cast<size_t>(i)]->getPosition().x,
+                            static_cast<float>(side * 1000 + i) + 12)
                 << side << " " << i;
         }
     }

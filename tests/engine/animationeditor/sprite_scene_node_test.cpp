@@ -150,20 +150,16 @@ TEST_F(SpriteSceneNodeTest, SingleCellsDrawWhatTheSpritesOwnPathDraws) {
         bool mirrorH, mirrorV;
         int32_t blendMode;
     };
+    AE::Matrix3 shear;
+    shear.m[0][1] = 0.5f;
+    shear.m[1][0] = -0.25f;
+    const QX::Color tint(0x80FF8000u);
     const Case cases[] = {
         {"plain", {}, {0, 0}, false, false, 0},
-        {"turned and tinted", {.position = {10.5f, -3.25f}, .rotation = 33.3f, .color = QX::Color(0x80FF8000u)},
-         {0, 0}, false, false, 1},
-        {"scaled about a pivot", {.rotation = -170, .scale = {-1.5f, 0.25f}, .pivot = {7, 3}}, {2.5f, -1}, false, false,
-         2},
+        {"turned and tinted", {.position = {10.5f, -3.25f}, .rotation = 33.3f, .color = tint}, {0, 0}, false, false, 1},
+        {"scaled, pivoted", {.rotation = -170, .scale = {-1.5f, 0.25f}, .pivot = {7, 3}}, {2.5f, -1}, false, false, 2},
         {"mirrored", {.position = {1e5f, 1e-5f}, .rotation = 90}, {-0.0f, 0.5f}, true, true, 0},
-        {"sheared", {.shear = [] {
-                         AE::Matrix3 m;
-                         m.m[0][1] = 0.5f;
-                         m.m[1][0] = -0.25f;
-                         return m;
-                     }()},
-         {0, 0}, true, false, 3},
+        {"sheared", {.shear = shear}, {0, 0}, true, false, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
