@@ -73,6 +73,12 @@ void Ours_SceneUpdateDraw(benchmark::State& state) {
         node->setLoop(true);
     }
     root->play();
+    // One frame before timing, as the sprite and particle benchmarks have: it turns every node's keys
+    // into the form a frame reads, which a scene does once after loading.
+    rs.beginScene();
+    root->update(0);
+    AE::renderSceneTree(root.get());
+    rs.endScene();
 
     for (auto _ : state) {
         rs.beginScene();

@@ -24,18 +24,25 @@ struct ISceneNode::KeyPlacement {
 
 namespace {
 
-// What a frame reads of a node: the base's fields and a kind's first ones.
+// What a frame reads of a node from its start: the base's fields and its track's first lines.
 constexpr size_t kPrefetchedNodeBytes = 448;
 
 void prefetchLines(const void* at, size_t bytes) {
     for (size_t offset = 0; offset < bytes; offset += 64) __builtin_prefetch(static_cast<const char*>(at) + offset);
 }
 
+// A node's first lines and the first of a kind's own fields, which follow the base's.
+void prefetchNode(const ISceneNode* node) {
+    prefetchLines(node, kPrefetchedNodeBytes);
+    const uintptr_t kindFields = reinterpret_cast<uintptr_t>(node) + sizeof(ISceneNode);
+    prefetchLines(reinterpret_cast<const void*>(kindFields), 128);
+}
+
 }  // namespace
 
 // ---- life ----
 
-ISceneNode::ISceneNode() : mTrack(std::make_unique<SceneNodeAnimation>(true)) { bindBaseParameters(); }
+ISceneNode::ISceneNode() : mTrack(true) { bindBaseParameters(); }
 
 ISceneNode::ISceneNode(const ISceneNode& source, ISceneNode* newParent)
     : mPosX(source.mPosX),
@@ -50,7 +57,6 @@ ISceneNode::ISceneNode(const ISceneNode& source, ISceneNode* newParent)
       // The source's camera lives in the source's tree, which may go before the copy does.
       mActiveCamera(nullptr),
       mEnabled(source.mEnabled),
-      mTrack(std::make_unique<SceneNodeAnimation>(*source.mTrack)),
       mLoop(source.mLoop),
       mReverse(source.mReverse),
       mRangeStart(source.mRangeStart),
@@ -58,6 +64,7 @@ ISceneNode::ISceneNode(const ISceneNode& source, ISceneNode* newParent)
       mCameraSelection(source.mCameraSelection),
       mWorld(source.mWorld),
       mShear(source.mShear),
+      mTrack(source.mTrack),
       mFileName(source.mFileName),
       mName(source.mName),
       mTableName(source.mTableName) {
@@ -88,7 +95,7 @@ ISceneNode::~ISceneNode() {
 }
 
 void ISceneNode::bindBaseParameters() {
-    SceneNodeAnimation& t = *mTrack;
+    SceneNodeAnimation& t = mTrack;
     t.bindParameter("posX", &mPosX);
     t.bindParameter("posY", &mPosY);
     t.bindParameter("rotation", &mRotation);
@@ -180,7 +187,7 @@ void ISceneNode::joinParent(ISceneNode* parent) {
 }
 
 void ISceneNode::convertKeys(const ISceneNode& space, bool inverse) {
-    const auto frames = mTrack->getKeyFrames();
+    const auto frames = mTrack.getKeyFrames();
     for (uint32_t i = 0; i < frames.size(); ++i) {
         const KeyPlacement key = readKey(i);
         Matrix3 frameMatrix = space.getWorldMatrixAtFrame(static_cast<int32_t>(frames[i]));
@@ -190,7 +197,8 @@ void ISceneNode::convertKeys(const ISceneNode& space, bool inverse) {
 }
 
 ISceneNode::KeyPlacement ISceneNode::readKey(uint32_t index) const {
-    SceneNodeAnimation& t = *mTrack;
+    // The key lookups give writable keys; nothing is written through them here.
+    SceneNodeAnimation& t = const_cast<SceneNodeAnimation&>(mTrack);
     KeyPlacement k;
     k.pivot = t.getKey<QX::Vector2f>("pivotPoint", index);
     k.scale = {t.getKey<float>("scaleX", index), t.getKey<float>("scaleY", index)};
@@ -203,7 +211,7 @@ ISceneNode::KeyPlacement ISceneNode::readKey(uint32_t index) const {
 }
 
 void ISceneNode::writeKey(uint32_t index, const Matrix3::Parts& parts) {
-    SceneNodeAnimation& t = *mTrack;
+    SceneNodeAnimation& t = mTrack;
     t.getKey<float>("posX", index) = parts.position.x;
     t.getKey<float>("posY", index) = parts.position.y;
     t.getKey<float>("rotation", index) = parts.rotation * kRadToDeg;
@@ -264,11 +272,11 @@ void ISceneNode::updateWorldTransform() {
 
 Matrix3 ISceneNode::getWorldMatrixAtFrame(int32_t frame) const {
     Matrix3 local;
-    const auto& frames = mTrack->getKeyFrames();
+    const auto& frames = mTrack.getKeyFrames();
     if (frames.empty()) {
         local = Matrix3::compose(mPivot, {mScaleX, mScaleY}, mShear, mRotation, {mPosX, mPosY});
     } else {
-        local = keyLocalMatrix(mTrack->keyIndexAt(frame));
+        local = keyLocalMatrix(mTrack.keyIndexAt(frame));
     }
     return mParent ? local * mParent->getWorldMatrixAtFrame(frame) : local;
 }
@@ -359,7 +367,7 @@ void ISceneNode::updateDerived(float) { mDerivedColor = mParent ? mParent->mDeri
 
 void ISceneNode::play(bool reverse) {
     mPlaying = true;
-    mTrack->active = true;
+    mTrack.active = true;
     mRangeStart = mRangeEnd = 0;
     mReverse = reverse;
     for (ISceneNode* child : mChildren) child->play(reverse);
@@ -370,22 +378,22 @@ void ISceneNode::playRange(int32_t firstFrame, int32_t lastFrame, bool reverse) 
     mReverse = reverse;
     mRangeStart = std::min(firstFrame, lastFrame);
     mRangeEnd = std::max(firstFrame, lastFrame);
-    mTrack->setTime(static_cast<float>(reverse ? mRangeEnd : mRangeStart) / mTrack->framesPerSecond);
-    mTrack->active = true;
+    mTrack.setTime(static_cast<float>(reverse ? mRangeEnd : mRangeStart) / mTrack.framesPerSecond);
+    mTrack.active = true;
     for (ISceneNode* child : mChildren) child->playRange(firstFrame, lastFrame, reverse);
 }
 
 void ISceneNode::stop() {
     mPlaying = false;
-    mTrack->active = false;
-    mTrack->time = 0;
+    mTrack.active = false;
+    mTrack.time = 0;
     stopDerived();
     for (ISceneNode* child : mChildren) child->stop();
 }
 
 void ISceneNode::setPlaying(bool playing, bool recursive) {
     mPlaying = playing;
-    mTrack->active = true;
+    mTrack.active = true;
     if (!recursive) return;
     for (ISceneNode* child : mChildren) child->setPlaying(playing, true);
 }
@@ -393,12 +401,12 @@ void ISceneNode::setPlaying(bool playing, bool recursive) {
 void ISceneNode::setFrame(uint32_t frame) {
     if (frame == 0) onRewind();
     if (mLoop) {
-        const auto& frames = mTrack->getKeyFrames();
+        const auto& frames = mTrack.getKeyFrames();
         const uint64_t period = frames.empty() ? 0 : static_cast<uint64_t>(frames.back()) + 1;
         frame = period > 1 ? static_cast<uint32_t>(frame % period) : 0;
     }
-    mTrack->time = static_cast<float>(frame) * mTrack->frameTime;
-    mTrack->update(0);
+    mTrack.time = static_cast<float>(frame) * mTrack.frameTime;
+    mTrack.update(0);
 }
 
 void ISceneNode::setFrameWithChildren(uint32_t frame) {
@@ -412,20 +420,20 @@ void ISceneNode::rewindToBegin() {
 }
 
 void ISceneNode::rewindToEnd() {
-    const auto& frames = mTrack->getKeyFrames();
+    const auto& frames = mTrack.getKeyFrames();
     setFrame(frames.empty() ? 0 : frames.back());
     onEnd();
     for (ISceneNode* child : mChildren) child->rewindToEnd();
 }
 
 void ISceneNode::setTime(float seconds) {
-    mTrack->setTime(seconds);
-    mTrack->update(0);
+    mTrack.setTime(seconds);
+    mTrack.update(0);
     for (ISceneNode* child : mChildren) child->setTime(seconds);
 }
 
 float ISceneNode::getMaxTime() const {
-    float longest = mTrack->time;
+    float longest = mTrack.time;
     for (const ISceneNode* child : mChildren) longest = std::max(longest, child->getMaxTime());
     return longest;
 }
@@ -433,25 +441,37 @@ float ISceneNode::getMaxTime() const {
 // ---- the frame ----
 
 void ISceneNode::update(float dt) {
-    if (!mEnabled) mTrack->setTime(mTrack->time + dt);
-    advance(dt);
-    selectActiveCamera();
+    if (!mEnabled) mTrack.setTime(mTrack.time + dt);
+    // What selectActiveCamera chooses, found as the walk passes each child: a camera's weight is its
+    // own and final once its turn is done, and the child is then at hand rather than fetched again.
+    MovieCamera* chosen = nullptr;
+    advance(dt, &chosen);
+    if (mCameraSelection && chosen) mActiveCamera = chosen;
 }
 
 // What animate, updateWorldTransform and updateDerivedRecursive do, node by node in one pre-order
 // walk, so that a node is fetched once a frame rather than three times. The result is the same: a
 // node's animation reads only the node, its world matrix only its own values and its parent's
 // matrix, and its derived values only itself and its parent's.
-void ISceneNode::advance(float dt) {
+void ISceneNode::advance(float dt, MovieCamera** chosenCamera) {
     animateSelf(dt);
     mWorld = Matrix3::compose(mPivot, {mScaleX, mScaleY}, mShear, mRotation, {mPosX, mPosY}) * parentWorld();
     if (mEnabled) updateDerived(dt);
-    // Hints only: the next children's nodes and tracks are asked for while this one is worked on,
-    // a node ahead of its track, whose address the node holds.
+    // Hints only: the next children are asked for while this one is worked on, a node's first lines
+    // two turns ahead, the rest of the track inside it one turn ahead.
+    float best = 0;
     for (size_t i = 0; i < mChildren.size(); ++i) {
-        if (i + 2 < mChildren.size()) prefetchLines(mChildren[i + 2], kPrefetchedNodeBytes);
-        if (i + 1 < mChildren.size()) mChildren[i + 1]->mTrack->prefetch();
-        mChildren[i]->advance(dt);
+        if (i + 2 < mChildren.size()) prefetchNode(mChildren[i + 2]);
+        if (i + 1 < mChildren.size()) mChildren[i + 1]->mTrack.prefetch();
+        ISceneNode* child = mChildren[i];
+        child->advance(dt, nullptr);
+        if (chosenCamera && child->kind() == NodeKind::Camera) {
+            auto* camera = static_cast<MovieCamera*>(child);
+            if (camera->getWeight() >= best) {
+                best = camera->getWeight();
+                *chosenCamera = camera;
+            }
+        }
     }
 }
 
@@ -476,7 +496,7 @@ void ISceneNode::animate(float dt) {
 }
 
 void ISceneNode::animateSelf(float dt) {
-    SceneNodeAnimation& t = *mTrack;
+    SceneNodeAnimation& t = mTrack;
     if (dt == 0.0f) t.update(0);
     if (mPlaying && mEnabled) {
         t.loop = mLoop;
@@ -564,7 +584,7 @@ void renderSceneTree(ISceneNode* root) {
     // A tree at one depth, or already back to front, is in order: the check is linear.
     if (!std::is_sorted(order.begin(), order.end())) std::sort(order.begin(), order.end());
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        if (it + 2 < order.rend()) prefetchLines(list[(it + 2)->second], kPrefetchedNodeBytes);  // a hint only
+        if (it + 2 < order.rend()) prefetchNode(list[(it + 2)->second]);  // a hint only
         list[it->second]->render();
     }
     if (rs) rs->setView(saved);
@@ -574,7 +594,7 @@ void renderSceneTree(ISceneNode* root) {
 
 void ISceneNode::setKeyValues(uint32_t frame, float x, float y, float z, float rotation, float scaleX, float scaleY,
                               QX::Color color, const Matrix3& shear, QX::Vector2f pivot) {
-    SceneNodeAnimation& t = *mTrack;
+    SceneNodeAnimation& t = mTrack;
     t.addKeyFrame(frame);
     const uint32_t k = static_cast<uint32_t>(t.keyFrameIndex(frame));
     t.getKey<float>("posX", k) = x;
@@ -595,7 +615,7 @@ void ISceneNode::storeKeyFrame(uint32_t frame) {
 }
 
 void ISceneNode::setParametersAtFrame(uint32_t frame, const IFrameData& r) {
-    SceneNodeAnimation& t = *mTrack;
+    SceneNodeAnimation& t = mTrack;
     t.addKeyFrame(frame);
     const uint32_t k = static_cast<uint32_t>(t.keyFrameIndex(frame));
     const auto curve = [&](const char* name, float value, float control, float coefficient, uint8_t flag) {
@@ -618,18 +638,18 @@ void ISceneNode::setParametersAtFrame(uint32_t frame, const IFrameData& r) {
 }
 
 void ISceneNode::removeKeyFrame(uint32_t frame) {
-    const int index = mTrack->keyFrameIndex(frame);
-    if (index >= 0) mTrack->removeKeyFrameAt(static_cast<uint32_t>(index));
+    const int index = mTrack.keyFrameIndex(frame);
+    if (index >= 0) mTrack.removeKeyFrameAt(static_cast<uint32_t>(index));
 }
 
 bool ISceneNode::moveKeyFrame(int32_t from, int32_t to) {
-    return mTrack->moveKeyFrame(static_cast<uint32_t>(from), static_cast<uint32_t>(to));
+    return mTrack.moveKeyFrame(static_cast<uint32_t>(from), static_cast<uint32_t>(to));
 }
 
 void ISceneNode::copyKeyFrame(uint32_t from, uint32_t to) {
-    const int source = mTrack->keyFrameIndex(from);
-    if (mTrack->hasKeyFrame(to) || source < 0) return;
-    SceneNodeAnimation& t = *mTrack;
+    const int source = mTrack.keyFrameIndex(from);
+    if (mTrack.hasKeyFrame(to) || source < 0) return;
+    SceneNodeAnimation& t = mTrack;
     const uint32_t k = static_cast<uint32_t>(source);
     const KeyPlacement key = readKey(k);
     setKeyValues(to, key.position.x, key.position.y, t.getKey<float>("posZ", k), key.rotation, key.scale.x, key.scale.y,
@@ -637,7 +657,7 @@ void ISceneNode::copyKeyFrame(uint32_t from, uint32_t to) {
 }
 
 void ISceneNode::insertKeyFrame(uint32_t frame) {
-    SceneNodeAnimation& t = *mTrack;
+    SceneNodeAnimation& t = mTrack;
     // Without keys there is nothing in force to copy: the node's own values become the key.
     if (t.getKeyFrames().empty()) {
         storeKeyFrame(frame);

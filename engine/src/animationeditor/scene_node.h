@@ -138,8 +138,8 @@ public:
     // ---- keys ----
     void setKeyValues(uint32_t frame, float x, float y, float z, float rotation, float scaleX, float scaleY,
                       QX::Color color, const Matrix3& shear, QX::Vector2f pivot);
-    bool hasKeyFrame(uint32_t frame) const { return mTrack->hasKeyFrame(frame); }
-    std::vector<uint32_t> getKeyFrames() const { return mTrack->getKeyFrames(); }
+    bool hasKeyFrame(uint32_t frame) const { return mTrack.hasKeyFrame(frame); }
+    std::vector<uint32_t> getKeyFrames() const { return mTrack.getKeyFrames(); }
     // The node's world matrix as it would stand at that frame (the key in force there, unblended).
     Matrix3 getWorldMatrixAtFrame(int32_t frame) const;
     // The local matrix of the node's key at that index.
@@ -178,8 +178,8 @@ public:
     void setCameraSelection(bool on) { mCameraSelection = on; }
     MovieCamera* getActiveCamera() const { return mActiveCamera; }
     void setActiveCamera(MovieCamera* camera) { mActiveCamera = camera; }
-    SceneNodeAnimation& getTrack() { return *mTrack; }
-    const SceneNodeAnimation& getTrack() const { return *mTrack; }
+    SceneNodeAnimation& getTrack() { return mTrack; }
+    const SceneNodeAnimation& getTrack() const { return mTrack; }
     std::vector<std::unique_ptr<SceneNodeMarker>>& getMarkers() { return mMarkers; }
 
     QX::Vector2f getGlobalPosition() const;
@@ -211,7 +211,8 @@ private:
     struct KeyPlacement;
     KeyPlacement readKey(uint32_t index) const;
     void animateSelf(float dt);
-    void advance(float dt);
+    // With chosenCamera, also the direct camera child selectActiveCamera would choose, or null.
+    void advance(float dt, MovieCamera** chosenCamera);
     void writeKey(uint32_t index, const Matrix3::Parts& parts);
     void applyPlacement(const Matrix3::Parts& parts);
     void leaveParent();
@@ -233,13 +234,14 @@ private:
     ISceneNode* mParent = nullptr;
     bool mPlaying = false;
     bool mEnabled = true;
-    std::unique_ptr<SceneNodeAnimation> mTrack;
     bool mLoop = false;
     bool mReverse = false;
     int32_t mRangeStart = 0, mRangeEnd = 0;
     bool mCameraSelection = true;
     Matrix3 mWorld;
     Matrix3 mShear;
+    // Part of the node, so that a frame reads the node and its track from one stretch of memory.
+    SceneNodeAnimation mTrack;
     std::vector<std::unique_ptr<SceneNodeMarker>> mMarkers;
     std::string mFileName;
     std::string mName = "default";

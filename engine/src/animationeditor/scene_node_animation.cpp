@@ -20,7 +20,23 @@ namespace {
 
 float linear(float a, float b, float t) { return a * (1.0f - t) + b * t; }
 QX::Vector2f linear(QX::Vector2f a, QX::Vector2f b, float t) { return QX::Animation::interpolate(a, b, t); }
-QX::Color linear(QX::Color a, QX::Color b, float t) { return QX::Animation::interpolate(a, b, t); }
+// The blend weight of a channel: trunc(c * 255) of which the low 8 bits count, 0 for what does not fit.
+inline uint32_t colorWeight(double c) {
+    const double scaled = std::trunc(c * 255.0);
+    if (!(std::fabs(scaled) < 9.2233720368547758e18)) return 0;
+    return static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(scaled)) & 0xFF);
+}
+// a * fromScalar(1 - t) + b * fromScalar(t) per channel, the integer steps of the sprite animation's
+// colour blend, here where an update can inline it.
+[[gnu::always_inline]] inline QX::Color linear(QX::Color a, QX::Color b, float t) {
+    const uint32_t wa = colorWeight(1.0f - t);
+    const uint32_t wb = colorWeight(t);
+    const auto channel = [&](int shift) {
+        const uint32_t p = (a.value >> shift) & 0xFF, q = (b.value >> shift) & 0xFF;
+        return (((p * wa / 255) & 0xFF) + ((q * wb / 255) & 0xFF)) & 0xFF;
+    };
+    return QX::Color((channel(24) << 24) | (channel(16) << 16) | (channel(8) << 8) | channel(0));
+}
 int linear(int a, int b, float t) {
     const int64_t k = QX::truncateToInt32(static_cast<double>(t * 1000.0f));
     return static_cast<int>(((1000 - k) * a + k * b) / 1000);
@@ -135,8 +151,18 @@ template struct SceneNodeAnimation::Container<QX::Color>;
 constexpr size_t kArenaWithNested = 4096;
 constexpr size_t kArenaNested = 512;
 
+// Where the arenas take their blocks: apart from the nodes, since a frame reads none of them, so that
+// the nodes and sprites a frame walks lie close together. Blocks given back are kept for later
+// tracks. Made once and never destroyed, so that a track may outlive every other static.
+namespace {
+std::pmr::memory_resource* arenaBlocks() {
+    static auto* blocks = new std::pmr::synchronized_pool_resource(std::pmr::pool_options{0, 2 * kArenaWithNested});
+    return blocks;
+}
+}  // namespace
+
 SceneNodeAnimation::SceneNodeAnimation(bool withNested)
-    : mBlended(withNested), mArena(withNested ? kArenaWithNested : kArenaNested) {}
+    : mBlended(withNested), mArena(withNested ? kArenaWithNested : kArenaNested, arenaBlocks()) {}
 
 SceneNodeAnimation::SceneNodeAnimation(const SceneNodeAnimation& other)
     : loop(other.loop),
@@ -149,7 +175,7 @@ SceneNodeAnimation::SceneNodeAnimation(const SceneNodeAnimation& other)
       keyFrames(other.keyFrames),
       blendFactor(other.blendFactor),
       mBlended(other.mBlended),
-      mArena(other.mBlended ? kArenaWithNested : kArenaNested) {
+      mArena(other.mBlended ? kArenaWithNested : kArenaNested, arenaBlocks()) {
     containers.reserve(other.containers.size());
     for (const IContainer* c : other.containers) containers.push_back(c->cloneInto(&mArena));
     if (other.nested) {
@@ -166,20 +192,25 @@ SceneNodeAnimation::~SceneNodeAnimation() {
 void SceneNodeAnimation::update(float dt) {
     if (keyFrames.empty()) return;
     if (mCompiledStale) compile();
-    // A hint only: what it names is read below either way.
-    for (size_t offset = 0; offset < mCompiledBytes; offset += 64) __builtin_prefetch(mCompiled + offset);
-    duration = frameToTime(keyFrames.back());
+    // A hint only, for a block of its own: one inside the track is asked for with its node.
+    if (mCompiled != mCompiledInline) {
+        for (size_t offset = 0; offset < mCompiledBytes; offset += 64) __builtin_prefetch(mCompiled + offset);
+    }
+    // The key frames as the compiled block holds them, beside the values they select.
+    const uint32_t* frames = compiledFrames();
+    const size_t count = keyFrames.size();
+    duration = frameToTime(frames[count - 1]);
     if (active) time += dt;
     if (loop && time > duration) {
         time = duration > 0 ? time - std::trunc(time / duration) * duration : 0.0f;
     }
-    int k = findKeyIndex();
+    int k = keyIndexIn(frames, count);
     const bool beforeFirst = k < 0;
-    const int last = static_cast<int>(keyFrames.size()) - 1;
+    const int last = static_cast<int>(count) - 1;
     const int next = std::min(k + 1, last);
     k = std::max(k, 0);
-    currentKeyFrame = keyFrames[static_cast<size_t>(k)];
-    const float c = getLerpCoeff(k, beforeFirst);
+    currentKeyFrame = frames[static_cast<size_t>(k)];
+    const float c = lerpCoeffIn(frames, count, k, beforeFirst);
     evaluateCompiled(static_cast<uint32_t>(k), static_cast<uint32_t>(next), c);
 }
 
@@ -192,6 +223,7 @@ enum class Mode : uint8_t {
     Stepped,
     Curved,     // float keys of which some take part in a Bezier segment: whole keys are kept
     Floats,     // straight float blends of one target each, as a table: a row of values per key
+    Words,      // stepped 32-bit values of one target each, as a table: a row of values per key
     Container,  // key counts differ from the track's, or targets are too many: the container evaluates
 };
 
@@ -202,6 +234,7 @@ struct Channel {
     uint32_t bytes;  // with the header: the next channel starts there
 };
 static_assert(sizeof(Channel) == 8, "values and targets that follow stay 8-byte aligned");
+static_assert(sizeof(QX::Color) == 4 && sizeof(int) == 4 && sizeof(float) == 4, "stepped values copy as 32-bit words");
 
 constexpr size_t roundUp8(size_t n) { return (n + 7) & ~size_t{7}; }
 
@@ -294,9 +327,11 @@ void SceneNodeAnimation::compile() {
     const size_t keyCount = keyFrames.size();
     std::vector<std::byte> out;
     out.reserve(kInlineCompiled);
+    for (uint32_t frame : keyFrames) put(out, frame);
+    out.resize(roundUp8(out.size()));
 
-    // The plain float parameters go first, as one table, unless two parameters write overlapping
-    // bytes: then the containers' order decides what stays, and every parameter keeps its place.
+    // The plain parameters go first, as tables, unless two parameters write overlapping bytes: then
+    // the containers' order decides what stays, and every parameter keeps its place.
     std::vector<std::pair<uintptr_t, uintptr_t>> written;
     for (const IContainer* c : containers) {
         switch (c->kind) {
@@ -317,28 +352,82 @@ void SceneNodeAnimation::compile() {
     std::sort(written.begin(), written.end());
     bool overlap = false;
     for (size_t i = 1; i < written.size(); ++i) overlap = overlap || written[i].first < written[i - 1].second;
-    std::vector<const Container<float>*> plain;
+
+    // A float blend of one target: a straight float, or one coordinate of a vector, whose blend is the
+    // same per coordinate. A stepped value of one target: 32 bits copied from the key in force.
+    struct Entry {
+        const IContainer* container;
+        int coordinate;  // of a vector; 0 otherwise
+        void* target;
+    };
+    std::vector<Entry> floats, words;
     std::vector<bool> inTable(containers.size(), false);
     for (size_t i = 0; i < containers.size() && !overlap; ++i) {
-        if (containers[i]->kind != ValueType::Float) continue;
-        const auto* f = static_cast<const Container<float>*>(containers[i]);
-        if (!f->interpolated || f->keys.size() != keyCount || f->targets.size() != 1) continue;
-        if (std::any_of(f->keys.begin(), f->keys.end(), [](const Key<float>& k) { return k.bezier != 0; })) continue;
-        if (plain.size() == UINT16_MAX) break;
-        plain.push_back(f);
+        const IContainer* c = containers[i];
+        if (floats.size() + 2 > UINT16_MAX || words.size() + 1 > UINT16_MAX) break;
+        if (c->keyCount() != keyCount) continue;
+        if (c->kind == ValueType::Float) {
+            const auto* f = static_cast<const Container<float>*>(c);
+            if (f->targets.size() != 1) continue;
+            if (!f->interpolated) {
+                words.push_back({c, 0, f->targets.front()});
+            } else if (std::none_of(f->keys.begin(), f->keys.end(),
+                                    [](const Key<float>& k) { return k.bezier != 0; })) {
+                floats.push_back({c, 0, f->targets.front()});
+            } else {
+                continue;
+            }
+        } else if (c->kind == ValueType::Vector2) {
+            const auto* v = static_cast<const Container<QX::Vector2f>*>(c);
+            if (v->targets.size() != 1 || !v->interpolated) continue;
+            floats.push_back({c, 0, &v->targets.front()->x});
+            floats.push_back({c, 1, &v->targets.front()->y});
+        } else if (c->kind == ValueType::Int) {
+            const auto* n = static_cast<const Container<int>*>(c);
+            if (n->targets.size() != 1 || n->interpolated) continue;
+            words.push_back({c, 0, n->targets.front()});
+        } else {
+            const auto* n = static_cast<const Container<QX::Color>*>(c);
+            if (n->targets.size() != 1 || n->interpolated) continue;
+            words.push_back({c, 0, n->targets.front()});
+        }
         inTable[i] = true;
     }
-    if (!plain.empty()) {
-        Channel h{static_cast<uint8_t>(ValueType::Float), Mode::Floats, static_cast<uint16_t>(plain.size()), 0};
+    const auto keyWord = [](const Entry& e, size_t k) -> uint32_t {
+        uint32_t word = 0;
+        switch (e.container->kind) {
+            case ValueType::Float:
+                std::memcpy(&word, &static_cast<const Container<float>*>(e.container)->keys[k].value, 4);
+                break;
+            case ValueType::Int:
+                std::memcpy(&word, &static_cast<const Container<int>*>(e.container)->keys[k].value, 4);
+                break;
+            case ValueType::Color:
+                std::memcpy(&word, &static_cast<const Container<QX::Color>*>(e.container)->keys[k].value, 4);
+                break;
+            case ValueType::Vector2: {
+                const QX::Vector2f& v = static_cast<const Container<QX::Vector2f>*>(e.container)->keys[k].value;
+                std::memcpy(&word, e.coordinate == 0 ? &v.x : &v.y, 4);
+                break;
+            }
+        }
+        return word;
+    };
+    const auto putTable = [&](const std::vector<Entry>& entries, Mode mode) {
+        if (entries.empty()) return;
+        const size_t start = out.size();
+        Channel h{static_cast<uint8_t>(ValueType::Float), mode, static_cast<uint16_t>(entries.size()), 0};
         put(out, h);
         for (size_t k = 0; k < keyCount; ++k) {
-            for (const Container<float>* f : plain) put(out, f->keys[k].value);
+            for (const Entry& e : entries) put(out, keyWord(e, k));
         }
         out.resize(roundUp8(out.size()));
-        for (const Container<float>* f : plain) put(out, f->targets.front());
-        h.bytes = static_cast<uint32_t>(out.size());
-        std::memcpy(out.data(), &h, sizeof h);
-    }
+        for (const Entry& e : entries) put(out, e.target);
+        h.bytes = static_cast<uint32_t>(out.size() - start);
+        std::memcpy(out.data() + start, &h, sizeof h);
+    };
+    putTable(floats, Mode::Floats);
+    putTable(words, Mode::Words);
 
     for (size_t i = 0; i < containers.size(); ++i) {
         if (inTable[i]) continue;
@@ -364,7 +453,7 @@ void SceneNodeAnimation::compile() {
         mCompiledSpill = std::make_unique<std::byte[]>(out.size());
         into = mCompiledSpill.get();
     }
-    if (!out.empty()) std::memcpy(into, out.data(), out.size());
+    std::memcpy(into, out.data(), out.size());
     mCompiled = into;
     mCompiledBytes = static_cast<uint32_t>(out.size());
     mCompiledStale = false;
@@ -372,7 +461,7 @@ void SceneNodeAnimation::compile() {
 
 void SceneNodeAnimation::evaluateCompiled(uint32_t keyA, uint32_t keyB, float t) const {
     const size_t keyCount = keyFrames.size();
-    for (const std::byte *p = mCompiled, *end = mCompiled + mCompiledBytes; p < end;) {
+    for (const std::byte *p = mCompiled + compiledFramesBytes(), *end = mCompiled + mCompiledBytes; p < end;) {
         const Channel h = take<Channel>(p);
         if (h.mode == Mode::Floats) {
             const size_t count = h.targetCount;
@@ -384,6 +473,14 @@ void SceneNodeAnimation::evaluateCompiled(uint32_t keyA, uint32_t keyB, float t)
                 const float value =
                     linear(take<float>(rowA + i * sizeof(float)), take<float>(rowB + i * sizeof(float)), t);
                 *take<float*>(targets + i * sizeof(float*)) = value;
+            }
+        } else if (h.mode == Mode::Words) {
+            const size_t count = h.targetCount;
+            const std::byte* values = p + sizeof(Channel);
+            const std::byte* rowA = values + keyA * count * sizeof(uint32_t);
+            const std::byte* targets = values + roundUp8(keyCount * count * sizeof(uint32_t));
+            for (size_t i = 0; i < count; ++i) {
+                std::memcpy(take<void*>(targets + i * sizeof(void*)), rowA + i * sizeof(uint32_t), sizeof(uint32_t));
             }
         } else if (h.mode == Mode::Container) {
             IContainer* c = take<IContainer*>(p + sizeof(Channel));
@@ -423,22 +520,26 @@ void SceneNodeAnimation::evaluateCompiled(uint32_t keyA, uint32_t keyB, float t)
 
 float SceneNodeAnimation::getDuration() const { return keyFrames.empty() ? 0.0f : frameToTime(keyFrames.back()); }
 
-int SceneNodeAnimation::findKeyIndex() const {
-    const int count = static_cast<int>(keyFrames.size());
+int SceneNodeAnimation::findKeyIndex() const { return keyIndexIn(keyFrames.data(), keyFrames.size()); }
+
+int SceneNodeAnimation::keyIndexIn(const uint32_t* frames, size_t size) const {
+    const int count = static_cast<int>(size);
     if (count <= 1) return 0;
-    if (time < frameToTime(keyFrames[0])) return -1;
+    if (time < frameToTime(frames[0])) return -1;
     // Key frames ascend, so their times do: the last key whose time is not after the current one.
-    const auto after = std::upper_bound(keyFrames.begin(), keyFrames.end(), time,
-                                        [this](float t, uint32_t frame) { return t < frameToTime(frame); });
-    return static_cast<int>(after - keyFrames.begin()) - 1;
+    const uint32_t* after = std::upper_bound(frames, frames + size, time,
+                                             [this](float t, uint32_t frame) { return t < frameToTime(frame); });
+    return static_cast<int>(after - frames) - 1;
 }
 
 float SceneNodeAnimation::getLerpCoeff(int keyIndex, bool beforeFirst) {
+    return lerpCoeffIn(keyFrames.data(), keyFrames.size(), keyIndex, beforeFirst);
+}
+
+float SceneNodeAnimation::lerpCoeffIn(const uint32_t* frames, size_t size, int keyIndex, bool beforeFirst) {
     const size_t k = static_cast<size_t>(keyIndex);
     const float elapsed = time - frameToTime(currentKeyFrame);
-    const float span = k + 1 < keyFrames.size()
-                           ? static_cast<float>(keyFrames[k + 1] - keyFrames[k]) * (1.0f / framesPerSecond)
-                           : 0.0f;
+    const float span = k + 1 < size ? static_cast<float>(frames[k + 1] - frames[k]) * (1.0f / framesPerSecond) : 0.0f;
     float c = std::fabs(span) <= FLT_EPSILON ? 1.0f : std::min(elapsed / span, 1.0f);
     if (beforeFirst) c = 0;
     if (mBlended) {

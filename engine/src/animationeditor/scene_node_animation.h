@@ -167,6 +167,12 @@ private:
     void markChanged() const { mCompiledStale = true; }
     void compile();
     void evaluateCompiled(uint32_t keyA, uint32_t keyB, float t) const;
+    // The compiled block opens with a copy of the key frames; its channels follow them.
+    const uint32_t* compiledFrames() const { return reinterpret_cast<const uint32_t*>(mCompiled); }
+    size_t compiledFramesBytes() const { return (keyFrames.size() * sizeof(uint32_t) + 7) & ~size_t{7}; }
+    // findKeyIndex and getLerpCoeff over a list of key frames.
+    int keyIndexIn(const uint32_t* frames, size_t count) const;
+    float lerpCoeffIn(const uint32_t* frames, size_t count, int keyIndex, bool beforeFirst);
     static constexpr size_t kInlineCompiled = 448;
     static constexpr size_t kPrefetchedBytes = 448;  // the fields a frame reads and most compiled blocks
 

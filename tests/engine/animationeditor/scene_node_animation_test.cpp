@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory_resource>
 #include <string>
 #include <type_traits>
 
+#include "sprite/animation.h"
 #include "support/test_support.h"
 
 namespace {
@@ -411,6 +413,69 @@ TEST(NodeTrack, EvaluatesAsItsContainersWould) {
     }
     EXPECT_EQ(stepped, 201);
     EXPECT_FLOAT_EQ(floats[1], 21.0f);
+}
+
+// Stepped values of every 32-bit type, several vectors and colours blended at factors around every
+// rounding step: each target gets what its container alone would write.
+TEST(NodeTrack, SteppedWordsVectorsAndColoursEvaluateAsTheirContainers) {
+    SceneNodeAnimation t;
+    float steppedFloat = -1, blendedFloat = -1;
+    QX::Color steppedColour{1}, colours[3] = {};
+    QX::Vector2f vectors[2] = {};
+    int steppedInt = -1;
+    t.bindParameter("steppedFloat", &steppedFloat);
+    t.findContainer("steppedFloat")->interpolated = 0;
+    t.bindParameter("steppedColour", &steppedColour);
+    t.findContainer("steppedColour")->interpolated = 0;
+    t.bindParameter("steppedInt", &steppedInt, false);
+    t.bindParameter("blendedFloat", &blendedFloat);
+    for (int i = 0; i < 3; ++i) t.bindParameter("colour" + std::to_string(i), &colours[i]);
+    for (int i = 0; i < 2; ++i) t.bindParameter("vector" + std::to_string(i), &vectors[i]);
+    t.addKeyFrame(0);
+    t.addKeyFrame(24);
+    const QX::Color ends[3][2] = {{QX::Color(0xFFFFFFFFu), QX::Color(0u)},
+                                  {QX::Color(0xFFFFFFFFu), QX::Color(0x80FF8000u)},
+                                  {QX::Color(0x01FE7F80u), QX::Color(0xFE01807Fu)}};
+    for (uint32_t k = 0; k < 2; ++k) {
+        const float f = static_cast<float>(k);
+        t.getKey<float>("steppedFloat", k) = k == 0 ? -0.0f : 3.25f;
+        t.getKey<QX::Color>("steppedColour", k) = QX::Color(0x11223344u + k);
+        t.getKey<int>("steppedInt", k) = k == 0 ? -7 : 9;
+        t.getKey<float>("blendedFloat", k) = 0.1f + 1.7f * f;
+        for (int i = 0; i < 3; ++i) t.getKey<QX::Color>("colour" + std::to_string(i), k) = ends[i][k];
+        t.getKey<QX::Vector2f>("vector0", k) = {17.3f + f * 0.9f, -5.1f - f * 100.0f};
+        t.getKey<QX::Vector2f>("vector1", k) = {1e-3f * (f + 1), 3e7f * (1 - f)};
+    }
+    for (int step = 0; step <= 48; ++step) {
+        const float seconds = static_cast<float>(step) / 48.0f;
+        SCOPED_TRACE(seconds);
+        t.setTime(seconds);
+        t.update(0);
+        const int found = t.findKeyIndex();
+        const uint32_t a = static_cast<uint32_t>(std::max(found, 0));
+        const uint32_t b = std::min(a + 1, 1u);
+        const float c = t.getLerpCoeff(static_cast<int>(a), found < 0);
+        auto expect = [&](const std::string& name, auto* target) {
+            using T = std::remove_pointer_t<decltype(target)>;
+            auto& typed = static_cast<SceneNodeAnimation::Container<T>&>(*t.findContainer(name));
+            T reference{};
+            SceneNodeAnimation::Container<T> alone(typed, std::pmr::get_default_resource());
+            alone.targets.push_back(&reference);
+            alone.evaluate(a, b, c);
+            EXPECT_EQ(std::memcmp(target, &reference, sizeof(T)), 0) << name;
+        };
+        expect("steppedFloat", &steppedFloat);
+        expect("steppedColour", &steppedColour);
+        expect("steppedInt", &steppedInt);
+        expect("blendedFloat", &blendedFloat);
+        for (int i = 0; i < 3; ++i) {
+            expect("colour" + std::to_string(i), &colours[i]);
+            EXPECT_EQ(colours[i].value, QX::Animation::interpolate(ends[i][0], ends[i][1], c).value) << i;
+        }
+        for (int i = 0; i < 2; ++i) expect("vector" + std::to_string(i), &vectors[i]);
+    }
+    EXPECT_EQ(steppedInt, 9);
+    EXPECT_EQ(steppedColour.value, 0x11223345u);
 }
 
 // Parameters that write the same bytes, wholly or in part, leave what the later container writes.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <tuple>
 
@@ -137,6 +138,54 @@ TEST_F(SpriteSceneNodeTest, DrawnWhereTheWorldMatrixPutsIt) {
     root->setEnabled(false);
     AE::renderSceneTree(root.get());
     EXPECT_TRUE(world.frame().takeVertices().empty());
+}
+
+// A single cell drawn by the node gives, byte for byte, the vertices the sprite's own placing and
+// drawing give from the state the node left, and leaves the sprite's corners where it drew them.
+TEST_F(SpriteSceneNodeTest, SingleCellsDrawWhatTheSpritesOwnPathDraws) {
+    struct Case {
+        const char* name;
+        QXTest::NodePlacement placement;
+        QX::Vector2f texPos;
+        bool mirrorH, mirrorV;
+        int32_t blendMode;
+    };
+    AE::Matrix3 shear;
+    shear.m[0][1] = 0.5f;
+    shear.m[1][0] = -0.25f;
+    const QX::Color tint(0x80FF8000u);
+    const Case cases[] = {
+        {"plain", {}, {0, 0}, false, false, 0},
+        {"turned and tinted", {.position = {10.5f, -3.25f}, .rotation = 33.3f, .color = tint}, {0, 0}, false, false, 1},
+        {"scaled, pivoted", {.rotation = -170, .scale = {-1.5f, 0.25f}, .pivot = {7, 3}}, {2.5f, -1}, false, false, 2},
+        {"mirrored", {.position = {1e5f, 1e-5f}, .rotation = 90}, {-0.0f, 0.5f}, true, true, 0},
+        {"sheared", {.shear = shear}, {0, 0}, true, false, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto root = QXTest::makeRoot("root", {.position = {100, 50}, .rotation = 15});
+        auto& node = QXTest::addNode<SpriteSceneNode>(*root, "sprite", c.placement);
+        node.setImage("small_png");
+        node.setTexPos(c.texPos);
+        node.setBlendMode(c.blendMode);
+        node.getSprite()->mirrorH = c.mirrorH;
+        node.getSprite()->mirrorV = c.mirrorV;
+        root->update(0);
+        world.frame().takeVertices();
+        AE::renderSceneTree(root.get());
+        const std::vector<QX::Vertex> drawn = world.frame().takeVertices();
+        QX::Sprite& sprite = *node.getSprite();
+        QX::Vector2f corners[4];
+        for (uint32_t i = 0; i < 4; ++i) corners[i] = sprite.cornerPosition(i);
+        sprite.applyMatrix(node.getWorldMatrix().data());
+        sprite.render();
+        const std::vector<QX::Vertex> reference = world.frame().takeVertices();
+        ASSERT_EQ(drawn.size(), 4u);
+        ASSERT_EQ(reference.size(), 4u);
+        EXPECT_EQ(std::memcmp(drawn.data(), reference.data(), 4 * sizeof(QX::Vertex)), 0);
+        for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(corners[i], sprite.cornerPosition(i)) << i;
+        EXPECT_EQ(sprite.quadData->blendMode, static_cast<uint32_t>(c.blendMode));
+    }
 }
 
 TEST_F(SpriteSceneNodeTest, MasksDrawIntoTheStencilForMaskedChildrenOnly) {
