@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "files/config_manager.h"
@@ -439,6 +440,89 @@ TEST_F(RenderDisplayTest, AHomogeneousScaleDrawsTheSamePixels) {
     ASSERT_EQ(weighted.size(), plain.size());
     for (int i = 0; i < w * h; ++i) ASSERT_EQ(weighted[i] & 0xFFFFFF, plain[i] & 0xFFFFFF) << "pixel " << i;
     EXPECT_NE(plain[5 * w + 6] & 0xFFFFFF, 0x204060u) << "the sprites are drawn";
+}
+
+// Whether the program in use passes the colour flat, as its shaders' source says.
+bool programPassesColorFlat() {
+    GLint program = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    GLuint shaders[4] = {};
+    GLsizei count = 0;
+    if (program) glGetAttachedShaders(GLuint(program), 4, &count, shaders);
+    for (GLsizei i = 0; i < count; ++i) {
+        GLint length = 0;
+        glGetShaderiv(shaders[i], GL_SHADER_SOURCE_LENGTH, &length);
+        std::string source(size_t(std::max(length, 1)), '\0');
+        glGetShaderSource(shaders[i], length, nullptr, source.data());
+        if (source.find("#define COLOR_INTERPOLATION flat") != std::string::npos) return true;
+    }
+    return false;
+}
+
+// Triangles with one colour at all their corners are drawn with the colour passed flat: the same pixels
+// as interpolating it, with and without perspective, textured or not. One triangle of another colour at
+// a corner keeps the whole draw interpolated.
+TEST_F(RenderDisplayTest, OneColourTrianglesDrawTheSamePixelsFlat) {
+    const int w = 32, h = 24;
+    std::vector<uint32_t> pixels(8 * 8);
+    for (int i = 0; i < 64; ++i)
+        pixels[i] = uint32_t(i % 6 == 0 ? 0 : 0x30 + i * 3) << 24 | uint32_t(255 - i * 2) << 16 | uint32_t(i * 4) << 8 |
+                    uint32_t(0x20 + i);
+    struct Case {
+        const char* name;
+        bool textured;
+        float weight;    // 1: no perspective; 2: a homogeneous scale that moves nothing
+        bool oneCorner;  // a corner of the last quad has a colour of its own
+    };
+    const Case cases[] = {
+        {"textured", true, 1.0f, false},
+        {"textured, with perspective", true, 2.0f, false},
+        {"untextured", false, 1.0f, false},
+        {"textured, one corner apart", true, 1.0f, true},
+        {"untextured, one corner apart, with perspective", false, 2.0f, true},
+    };
+    auto draw = [&](const Case& c, bool keepSmooth, bool& flat) {
+        Frame f(w, h, w, h);
+        EXPECT_TRUE(f.start());
+        if (!f.rs) return std::vector<uint32_t>();
+        auto texture = imageTexture(*f.rs->getDevice(), 8, 8, pixels);
+        QX::TextureBase* t = c.textured ? texture.get() : nullptr;
+        std::vector<std::unique_ptr<QX::RenderData>> quads;
+        quads.push_back(quad(0, 0, float(w), float(h), 0xFF203050u, t));
+        quads.push_back(quad(1.25f, 0.75f, 21.5f, 13.25f, 0xC0FFE0A0u, t));
+        quads.push_back(quad(9.5f, 5.25f, 17.75f, 15.5f, 0x7F40FF80u, t));
+        quads.push_back(quad(4.75f, 10.5f, 25.25f, 11.75f, 0x33FFFFFFu, t));
+        if (c.oneCorner) quads.back()->vertices->vertices()[2].color = 0xE0102040u;
+        QX::Platform::Matrix4 world = QX::Platform::Matrix4::identity();
+        for (int i = 0; i < 4; ++i) world.at(i, i) = c.weight;
+        f.device().keepSmoothColor(keepSmooth);
+        // Two frames: the second is drawn straight into the window.
+        for (int frame = 0; frame < 2; ++frame) {
+            EXPECT_TRUE(f.rs->beginScene());
+            f.rs->getDevice()->setTransform(QX::Platform::TransformState::World, world);
+            for (const auto& q : quads) f.rs->addToBatch(q.get());
+            f.rs->flush();
+            flat = programPassesColorFlat();
+            f.rs->getDevice()->setTransform(QX::Platform::TransformState::World, QX::Platform::Matrix4::identity());
+            f.rs->endScene();
+            if (frame == 0) {
+                EXPECT_EQ(f.rs->getDevice()->present(), QX::Platform::DeviceResult::Ok);
+            }
+        }
+        return f.window(0, 0, w, h);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool flat = false, keptFlat = true;
+        const std::vector<uint32_t> shown = draw(c, false, flat);
+        const std::vector<uint32_t> kept = draw(c, true, keptFlat);
+        EXPECT_EQ(flat, !c.oneCorner);
+        EXPECT_FALSE(keptFlat);
+        ASSERT_EQ(shown.size(), size_t(w * h));
+        ASSERT_EQ(kept.size(), shown.size());
+        for (int i = 0; i < w * h; ++i) ASSERT_EQ(shown[i] & 0xFFFFFF, kept[i] & 0xFFFFFF) << "window pixel " << i;
+        EXPECT_NE(shown[12 * w + 14] & 0xFFFFFF, shown[1 * w + 30] & 0xFFFFFF) << "the quads are drawn";
+    }
 }
 
 // A clear of the window is seen by whatever uses the window next: a read, a draw beside it, the swap.

@@ -39,7 +39,10 @@ layout(location = 2) in vec2 aTexCoord;
 uniform mat4 uTransform;      // world * view * projection, applied to a row vector
 uniform vec2 uTargetSize;     // pixels of the render target
 uniform bool uTextureTarget;  // a render texture: row 0 stays at the top of the texture
-INTERPOLATION out vec4 vColor;
+#ifndef COLOR_INTERPOLATION
+#define COLOR_INTERPOLATION INTERPOLATION
+#endif
+COLOR_INTERPOLATION out vec4 vColor;
 INTERPOLATION out vec2 vTexCoord;
 void main() {
     vec4 p = vec4(aPosition, 1.0) * uTransform;
@@ -69,9 +72,13 @@ bool alphaPasses(int func, float alpha) {
 )";
 
 // The fixed-function stage 0, made for each combination of states in use: the states are constants of
-// the program, so the compiler drops every branch that does not apply.
+// the program, so the compiler drops every branch that does not apply. COLOR_INTERPOLATION is flat where
+// each triangle has one colour at all its corners: the same values, without interpolating them.
 const char* kFixedFragment = R"(
-INTERPOLATION in vec4 vColor;
+#ifndef COLOR_INTERPOLATION
+#define COLOR_INTERPOLATION INTERPOLATION
+#endif
+COLOR_INTERPOLATION in vec4 vColor;
 INTERPOLATION in vec2 vTexCoord;
 uniform sampler2D uStage0;
 out vec4 fragColor;
@@ -981,14 +988,14 @@ bool GLRenderDevice::alphaTestChangesNothing() const {
     return true;
 }
 
-GLRenderDevice::Program* GLRenderDevice::fixedProgram(bool affine) {
+GLRenderDevice::Program* GLRenderDevice::fixedProgram(bool affine, bool flatColor) {
     const uint32_t* s0 = mStageStates[0];
     auto arg = [](uint32_t a) { return a == value(TextureArg::Texture) ? 2u : 0u; };
     uint32_t alphaFunc = state(RenderState::AlphaTestEnable) ? state(RenderState::AlphaFunc) : 8;
     if (alphaTestChangesNothing()) alphaFunc = 8;
     // Bit 1 of the first entry: w is 1 at every vertex, so interpolating without perspective gives the
-    // same values for less work.
-    const uint32_t first = (mTextures[0] ? 1u : 0u) | (affine ? 2u : 0u);
+    // same values for less work; bit 2: the colour is passed flat.
+    const uint32_t first = (mTextures[0] ? 1u : 0u) | (affine ? 2u : 0u) | (flatColor ? 4u : 0u);
     const uint32_t key[8] = {first,
                              s0[int(TextureStageState::ColorOp)],
                              arg(s0[int(TextureStageState::ColorArg1)]),
@@ -1004,6 +1011,7 @@ GLRenderDevice::Program* GLRenderDevice::fixedProgram(bool affine) {
     static const char* names[8] = {"HAS_TEXTURE", "COLOR_OP",   "COLOR_ARG1", "COLOR_ARG2",
                                    "ALPHA_OP",    "ALPHA_ARG1", "ALPHA_ARG2", "ALPHA_FUNC"};
     std::string defines = affine ? "#define INTERPOLATION noperspective\n" : "#define INTERPOLATION smooth\n";
+    if (flatColor) defines += "#define COLOR_INTERPOLATION flat\n";
     for (int i = 0; i < 8; ++i) {
         const uint32_t v = i == 0 ? key[i] & 1u : key[i];
         defines += "#define " + std::string(names[i]) + " " + std::to_string(v) + "\n";
@@ -1193,7 +1201,30 @@ bool GLRenderDevice::drawOpaqueWindowQuad(uint32_t startIndex) {
     return true;
 }
 
-void GLRenderDevice::prepareDraw(uint32_t verticesNeeded) {
+bool GLRenderDevice::trianglesShareColor(uint32_t startIndex, uint32_t triangles, bool indexed) const {
+    if (mKeepSmoothColor || triangles == 0) return false;
+    auto* vb = static_cast<const GLVertexBuffer*>(mStream);
+    auto* ib = static_cast<const GLIndexBuffer*>(mIndices);
+    if (!vb || mStride < 16 || (indexed && !ib)) return false;
+    const uint64_t corners = uint64_t(triangles) * 3;
+    if (indexed && uint64_t(startIndex) + corners > ib->count()) return false;
+    const uint8_t* vertices = vb->data();
+    const uint64_t vertexCount = vb->byteSize() / mStride;
+    const uint16_t* indices = indexed ? ib->data() + startIndex : nullptr;
+    auto colorAt = [&](uint64_t corner, uint32_t& color) {
+        const uint64_t vertex = indexed ? uint64_t(mBaseVertex) + indices[corner] : uint64_t(startIndex) + corner;
+        if (vertex >= vertexCount) return false;
+        std::memcpy(&color, vertices + vertex * mStride + 12, 4);
+        return true;
+    };
+    for (uint64_t corner = 0; corner < corners; corner += 3) {
+        uint32_t a, b, c;
+        if (!colorAt(corner, a) || !colorAt(corner + 1, b) || !colorAt(corner + 2, c) || a != b || a != c) return false;
+    }
+    return true;
+}
+
+void GLRenderDevice::prepareDraw(uint32_t verticesNeeded, bool flatColor) {
     flushClear();
     if (mDirect) {
         // The texture is wanted as a picture, its stencil or depth is used, the window is drawn beside it,
@@ -1211,7 +1242,7 @@ void GLRenderDevice::prepareDraw(uint32_t verticesNeeded) {
     const Matrix4 wvp = mTransforms[int(TransformState::World)] * mTransforms[int(TransformState::View)] *
                         mTransforms[int(TransformState::Projection)];
     const bool affine = wvp.at(0, 3) == 0.0f && wvp.at(1, 3) == 0.0f && wvp.at(2, 3) == 0.0f && wvp.at(3, 3) == 1.0f;
-    Program* p = mShader && mDistortion ? mDistortion.get() : fixedProgram(affine);
+    Program* p = mShader && mDistortion ? mDistortion.get() : fixedProgram(affine, flatColor);
     QX_ASSERT(p, "The render device's shader program cannot be made");
     if (p != mCurrentProgram) {
         glUseProgram(p->id);
@@ -1236,7 +1267,8 @@ void GLRenderDevice::drawIndexedPrimitive(PrimitiveType type, uint32_t minIndex,
                                           uint32_t startIndex, uint32_t primitiveCount) {
     QX_ASSERT(mIndices, "No index buffer is set");
     if (type == PrimitiveType::TriangleList && primitiveCount == 2 && drawOpaqueWindowQuad(startIndex)) return;
-    prepareDraw(mBaseVertex + minIndex + numVertices);
+    prepareDraw(mBaseVertex + minIndex + numVertices,
+                type == PrimitiveType::TriangleList && trianglesShareColor(startIndex, primitiveCount, true));
     const GLenum mode = type == PrimitiveType::LineList ? GL_LINES : GL_TRIANGLES;
     const GLsizei count = static_cast<GLsizei>(primitiveCount * (type == PrimitiveType::LineList ? 2 : 3));
     glDrawElementsBaseVertex(mode, count, GL_UNSIGNED_SHORT,
@@ -1246,7 +1278,8 @@ void GLRenderDevice::drawIndexedPrimitive(PrimitiveType type, uint32_t minIndex,
 
 void GLRenderDevice::drawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) {
     const uint32_t per = type == PrimitiveType::LineList ? 2 : 3;
-    prepareDraw(startVertex + primitiveCount * per);
+    prepareDraw(startVertex + primitiveCount * per,
+                type == PrimitiveType::TriangleList && trianglesShareColor(startVertex, primitiveCount, false));
     glDrawArrays(type == PrimitiveType::LineList ? GL_LINES : GL_TRIANGLES, static_cast<GLint>(startVertex),
                  static_cast<GLsizei>(primitiveCount * per));
 }

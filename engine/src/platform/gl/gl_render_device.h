@@ -71,6 +71,8 @@ public:
     void forceCpuDxtDecode(bool on) { mS3tc = on ? false : mS3tcAvailable; }
     // Runs the alpha test even where it cannot change a pixel (to compare against the draw without it).
     void keepAlphaTest(bool on) { mKeepAlphaTest = on; }
+    // Interpolates the colour even where every triangle has one colour (to compare against the flat draw).
+    void keepSmoothColor(bool on) { mKeepSmoothColor = on; }
 
 private:
     struct Program;
@@ -81,7 +83,10 @@ private:
     void applyDefaults();
     void applyState(RenderState state);
     void applyCull();
-    void prepareDraw(uint32_t verticesNeeded);
+    void prepareDraw(uint32_t verticesNeeded, bool flatColor = false);
+    // Every triangle of the draw (from its first index, or its first vertex where it is not indexed)
+    // has one colour at its three corners, all within the vertex buffer.
+    bool trianglesShareColor(uint32_t startIndex, uint32_t triangles, bool indexed) const;
     // One opaque textured quad onto the window: drawn without blending or alpha test, or copied as a
     // framebuffer blit where it is the texture's own picture, pixel for pixel. False: not such a quad.
     bool drawOpaqueWindowQuad(uint32_t startIndex);
@@ -133,7 +138,7 @@ private:
     unsigned mSamplers[2] = {0, 0};
     // Where the alpha test is on but every fragment it holds back would leave the target as it is.
     bool alphaTestChangesNothing() const;
-    Program* fixedProgram(bool affine = false);
+    Program* fixedProgram(bool affine = false, bool flatColor = false);
     std::map<uint64_t, std::unique_ptr<Program>> mFixed;  // by the states they are made for
     std::unique_ptr<Program> mDistortion;                 // the program shaders made with createDistortionShader share
     Program* mCurrentProgram = nullptr;
@@ -141,6 +146,7 @@ private:
     bool mS3tcAvailable = false;
     bool mS3tc = false;
     bool mKeepAlphaTest = false;
+    bool mKeepSmoothColor = false;
     int mLostFrames = -1;  // -1: not lost
     bool mPresentLost = false;
 };
