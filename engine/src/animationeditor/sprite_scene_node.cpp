@@ -201,47 +201,18 @@ void SpriteSceneNode::drawSprite() {
 bool SpriteSceneNode::drawSingleCell() {
     QX::Sprite& s = *mSprite;
     QX::RenderData* quad = s.quadData.get();
-    if (!quad || !s.gridData || s.columns != 1 || s.rows != 1 || s.clipEnabled || s.baseGrid.size() != 4 ||
-        s.vertexPositions.size() != 4 || s.texCoords.size() < 4 || !quad->vertices || quad->vertices->count() != 4) {
+    if (!quad || !s.gridData || !s.isSingleCell() || s.baseGrid.size() != 4 || s.vertexPositions.size() != 4 ||
+        !quad->vertices || quad->vertices->count() != 4) {
         return false;
     }
     QX::RenderSystem* rs = QX::RenderSystem::instancePtr();
     if (rs && rs->batchStride() != sizeof(QX::Vertex)) return false;
-    // Read once: the corners written below are the only memory the writes reach.
-    const Matrix3 m = getWorldMatrix();
-    const QX::Vector2f* base = s.baseGrid.data();
-    QX::Vertex* const corner[4] = {s.vertexPositions[0], s.vertexPositions[1], s.vertexPositions[2],
-                                   s.vertexPositions[3]};
-    for (size_t i = 0; i < 4; ++i) {
-        const float x = base[i].x;
-        const float y = base[i].y;
-        const float px = m.m[0][0] * x + m.m[1][0] * y + m.m[2][0];
-        const float py = m.m[0][1] * x + m.m[1][1] * y + m.m[2][1];
-        corner[i]->x = px;
-        corner[i]->y = py;
-    }
-    s.transformDirty = true;
+    s.applyMatrix(getWorldMatrix().data());
     if (!rs) return true;  // render draws nothing without one
     uint8_t* to = rs->batchSpace(quad, 4);
     if (!to) return true;
-    const QX::Vector2f* tex = s.texCoords.data();
-    const QX::Vector2f texel = s.texelScale;
-    const bool mirrorH = s.mirrorH, mirrorV = s.mirrorV;
-    const uint32_t order[4] = {0, 1, 3, 2};
     QX::Vertex out[4];
-    for (int k = 0; k < 4; ++k) {
-        const uint32_t i = order[k];
-        const QX::Vertex& c = *corner[i];
-        QX::Vertex& v = out[k];
-        v.x = c.x;
-        v.y = c.y;
-        v.z = c.z;
-        v.u = (tex[i].x + 0.0f) * texel.x;
-        if (mirrorH) v.u = 1.0f - v.u;
-        v.v = (tex[i].y + 0.0f) * texel.y;
-        if (mirrorV) v.v = 1.0f - v.v;
-        v.color = c.color;
-    }
+    s.writeCellQuad(out);
     std::memcpy(to, out, sizeof out);
     return true;
 }

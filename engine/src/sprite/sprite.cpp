@@ -374,27 +374,31 @@ void Sprite::setRelativeSourceRect(const Rect& rect) {
     updateTexCoords();
 }
 
+void Sprite::writeCellQuad(Vertex out[4]) const {
+    // The grid's corners in drawing order, the same values the general loop of render gives.
+    const uint32_t corners[4] = {0, 1, 3, 2};
+    for (int k = 0; k < 4; ++k) {
+        const uint32_t i = corners[k];
+        const Vertex& corner = *vertexPositions[i];
+        Vertex& v = out[k];
+        v.x = corner.x;
+        v.y = corner.y;
+        v.z = corner.z;
+        v.u = (texCoords[i].x + 0.0f) * texelScale.x;
+        if (mirrorH) v.u = 1.0f - v.u;
+        v.v = (texCoords[i].y + 0.0f) * texelScale.y;
+        if (mirrorV) v.v = 1.0f - v.v;
+        v.color = corner.color;
+    }
+}
+
 void Sprite::render() {
     if (!quadData || !gridData) return;
     RenderSystem* renderSystem = RenderSystem::instancePtr();
     if (!renderSystem) return;
     Vertex* out = quadData->vertices->vertices();
-    if (columns == 1 && rows == 1 && !clipEnabled && vertexPositions.size() >= 4 && texCoords.size() >= 4) {
-        // The single unclipped cell: the grid's corners in drawing order, the same values as below.
-        const uint32_t corners[4] = {0, 1, 3, 2};
-        for (int k = 0; k < 4; ++k) {
-            const uint32_t i = corners[k];
-            const Vertex& corner = *vertexPositions[i];
-            Vertex& v = out[k];
-            v.x = corner.x;
-            v.y = corner.y;
-            v.z = corner.z;
-            v.u = (texCoords[i].x + 0.0f) * texelScale.x;
-            if (mirrorH) v.u = 1.0f - v.u;
-            v.v = (texCoords[i].y + 0.0f) * texelScale.y;
-            if (mirrorV) v.v = 1.0f - v.v;
-            v.color = corner.color;
-        }
+    if (isSingleCell()) {
+        writeCellQuad(out);
         renderSystem->addToBatch(quadData.get());
         return;
     }

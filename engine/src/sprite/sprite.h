@@ -60,6 +60,12 @@ public:
     void setRelativeSourceRect(const Rect& rect);
 
     void render();
+    // One unclipped cell: what render then draws is writeCellQuad's four vertices.
+    bool isSingleCell() const {
+        return columns == 1 && rows == 1 && !clipEnabled && vertexPositions.size() >= 4 && texCoords.size() >= 4;
+    }
+    // The single cell's vertices in drawing order from its placed corners, as render writes them.
+    void writeCellQuad(Vertex out[4]) const;
     void bindAnimation(Animation& animation);
 
     uint32_t cornerCount() const { return (columns + 1) * (rows + 1); }
