@@ -11,9 +11,32 @@
 #include "base/log_system.h"
 #include "platform/posix/clock.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace QX {
 
 namespace {
+
+// A kept block is out of bounds to the address checker until it is handed out again, so a read of a
+// dropped entry is still caught as a use after free.
+void markKept(void* block, size_t size) {
+#if defined(__SANITIZE_ADDRESS__)
+    __asan_poison_memory_region(block, size);
+#else
+    (void)block;
+    (void)size;
+#endif
+}
+void markTaken(void* block, size_t size) {
+#if defined(__SANITIZE_ADDRESS__)
+    __asan_unpoison_memory_region(block, size);
+#else
+    (void)block;
+    (void)size;
+#endif
+}
 
 // The blocks of entries freed on this thread, kept for its next opens. Plain data, so it outlives
 // every object of the thread (an entry may be dropped by a thread-local or static owner at exit);
@@ -36,6 +59,7 @@ struct FreeBlocksDrain {
         FreeBlocks& blocks = tFreeBlocks;
         while (blocks.head) {
             FreeBlocks::Block* block = blocks.head;
+            markTaken(block, sizeof(QXPFile));
             blocks.head = block->next;
             ::operator delete(block);
         }
@@ -51,6 +75,7 @@ void* QXPFile::operator new(size_t size) {
     FreeBlocks& blocks = tFreeBlocks;
     if (size == sizeof(QXPFile) && blocks.head) {
         FreeBlocks::Block* block = blocks.head;
+        markTaken(block, sizeof(QXPFile));
         blocks.head = block->next;
         --blocks.count;
         return block;
@@ -74,6 +99,7 @@ void QXPFile::operator delete(void* block, size_t size) {
     kept->next = blocks.head;
     blocks.head = kept;
     ++blocks.count;
+    markKept(kept, sizeof(QXPFile));
 }
 
 int32_t QXPFile::read(void* destination, int32_t count) {

@@ -365,3 +365,24 @@ TEST(QXPReader, TheFileSystemFindsAPackedFileAgainAfterItsMapChanges) {
 }
 
 }  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+TEST(QXPFile, ADroppedEntryKeptForReuseIsStillOffLimitsToTheAddressChecker) {
+    // Kept blocks never go back to the heap, so without marking them a read through a dropped entry
+    // would pass unnoticed.
+    QXTest::TempDir dir;
+    QX::QXPWriter writer;
+    ASSERT_TRUE(writer.add("/a", "abc"));
+    ASSERT_TRUE(writer.write(dir.file("p.qxp")));
+    QX::QXPReader reader(dir.file("p.qxp"));
+    std::unique_ptr<QX::File> entry = reader.open("/a");
+    ASSERT_NE(entry, nullptr);
+    const volatile char* dropped = reinterpret_cast<const volatile char*>(entry.get());
+    entry.reset();
+    EXPECT_DEATH((void)dropped[sizeof(void*)], "use-after-poison");
+    // Handed out again, the block is usable.
+    std::unique_ptr<QX::File> again = reader.open("/a");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(readAll(again.get()), "abc");
+}
+#endif
