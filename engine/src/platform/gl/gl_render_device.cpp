@@ -646,9 +646,7 @@ void GLRenderDevice::applyState(RenderState s) {
             applyCull();
             break;
         case RenderState::FillMode:
-            mGL->polygonMode(v == value(Fill::Point)       ? GL_POINT
-                             : v == value(Fill::Wireframe) ? GL_LINE
-                                                           : GL_FILL);
+            mGL->polygonMode(v == value(Fill::Point) ? GL_POINT : v == value(Fill::Wireframe) ? GL_LINE : GL_FILL);
             break;
         case RenderState::AlphaBlendEnable:
             mGL->enable(GLStateCache::Cap::Blend, v != 0);
