@@ -14,6 +14,7 @@
 #include "base/assertion.h"
 #include "base/log_system.h"
 #include "platform/dxt_decoder.h"
+#include "platform/gl/gl_state_cache.h"
 #include "platform/sdl/sdl_window.h"
 
 namespace QX::Platform {
@@ -28,6 +29,8 @@ struct GLShared {
     void forgetTexture(const DeviceTexture* t) {
         if (device) device->forgetTexture(t);
     }
+    // Null once the device is gone (and its context with it).
+    GLStateCache* gl() const { return device ? device->mGL.get() : nullptr; }
 };
 
 namespace {
@@ -259,7 +262,10 @@ public:
         if (pool() == Pool::Default) --mShared->liveDefault;
         mShared->forgetSurface(&mSurface);
         mShared->forgetTexture(this);
-        if (mShared->device) glDeleteTextures(1, &id);
+        if (GLStateCache* gl = mShared->gl()) {
+            glDeleteTextures(1, &id);
+            gl->textureDeleted(id);
+        }
     }
     Surface* surface() override { return isRenderTarget() ? &mSurface : nullptr; }
     LockedRect lock(bool) override {
@@ -268,9 +274,9 @@ public:
         return {mShadow.data(), textureRowPitch(format(), width())};
     }
     void unlock() override {
-        if (isRenderTarget() || mShadow.empty() || !mShared->device) return;
-        glActiveTexture(GL_TEXTURE2);
-        glBindTexture(GL_TEXTURE_2D, id);
+        GLStateCache* gl = mShared->gl();
+        if (isRenderTarget() || mShadow.empty() || !gl) return;
+        gl->editTexture(id);
         if (!isCompressed(format())) {
             glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width(), height(), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
                             mShadow.data());
@@ -283,8 +289,6 @@ public:
             glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width(), height(), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
                             pixels.data());
         }
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glActiveTexture(GL_TEXTURE0);
         // Managed textures keep their copy, as a managed pool does; others drop it.
         if (pool() != Pool::Managed) std::vector<uint8_t>().swap(mShadow);
     }
@@ -305,7 +309,10 @@ public:
     }
     ~GLVertexBuffer() override {
         --mShared->liveDefault;
-        if (mShared->device) glDeleteBuffers(1, &id);
+        if (GLStateCache* gl = mShared->gl()) {
+            glDeleteBuffers(1, &id);
+            gl->bufferDeleted(id);
+        }
     }
     // A CPU copy: the lock cannot fail, and the driver gets a fresh buffer at the next draw.
     void* lock(bool) override {
@@ -317,10 +324,10 @@ public:
         uploaded = 0;
     }
     // Uploads what a draw reads and was not uploaded since the unlock.
-    void upload(uint32_t bytes) {
+    void upload(GLStateCache& gl, uint32_t bytes) {
         if (bytes > byteSize()) bytes = byteSize();
         if (bytes <= uploaded) return;
-        glBindBuffer(GL_ARRAY_BUFFER, id);
+        gl.bindArrayBuffer(id);
         if (uploaded == 0) glBufferData(GL_ARRAY_BUFFER, byteSize(), nullptr, GL_STREAM_DRAW);
         glBufferSubData(GL_ARRAY_BUFFER, uploaded, bytes - uploaded, mShadow.data() + uploaded);
         uploaded = bytes;
@@ -343,21 +350,23 @@ public:
     }
     ~GLIndexBuffer() override {
         --mShared->liveDefault;
-        if (mShared->device) {
+        if (GLStateCache* gl = mShared->gl()) {
             if (*mBound == this) *mBound = nullptr;
             glDeleteBuffers(1, &id);
+            gl->bufferDeleted(id);
         }
     }
     uint16_t* lock() override { return mShadow.data(); }
     const uint16_t* data() const { return mShadow.data(); }
     size_t count() const { return mShadow.size(); }
     void unlock() override {
-        if (!mShared->device) return;
+        GLStateCache* gl = mShared->gl();
+        if (!gl) return;
         // The element binding belongs to the vertex array: put back the bound one afterwards.
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, id);
+        gl->bindElementBuffer(id);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, byteSize(), mShadow.data(), GL_STATIC_DRAW);
         auto* bound = static_cast<GLIndexBuffer*>(*mBound);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, bound ? bound->id : 0);
+        gl->bindElementBuffer(bound ? bound->id : 0);
     }
     GLuint id;
 
@@ -442,7 +451,9 @@ struct GLRenderDevice::Program {
     ~Program() {
         if (id) glDeleteProgram(id);
     }
-    static std::unique_ptr<Program> build(const std::string& defines, const std::string& fragmentBody) {
+    // Leaves the new program in use.
+    static std::unique_ptr<Program> build(GLStateCache& gl, const std::string& defines,
+                                          const std::string& fragmentBody) {
         GLuint vs = compile(GL_VERTEX_SHADER, "#version 330 core\n" + defines + kVertexShader);
         GLuint fs = compile(GL_FRAGMENT_SHADER, "#version 330 core\n" + defines + kAlphaTest + fragmentBody);
         if (!vs || !fs) {
@@ -473,10 +484,9 @@ struct GLRenderDevice::Program {
         p->stage1 = at("uStage1");
         p->alphaFunc = at("uAlphaFunc");
         p->alphaRef = at("uAlphaRef");
-        glUseProgram(p->id);
+        gl.useProgram(p->id);
         glUniform1i(p->stage0, 0);
         glUniform1i(p->stage1, 1);
-        glUseProgram(0);
         return p;
     }
 };
@@ -517,7 +527,11 @@ std::unique_ptr<GLRenderDevice> GLRenderDevice::create(Window& window, const Pre
 }
 
 GLRenderDevice::GLRenderDevice(Window& window, void* context, const PresentParameters& parameters)
-    : mWindow(window), mContext(context), mParameters(parameters), mShared(std::make_shared<GLShared>()) {
+    : mWindow(window),
+      mContext(context),
+      mParameters(parameters),
+      mShared(std::make_shared<GLShared>()),
+      mGL(std::make_unique<GLStateCache>()) {
     mShared->device = this;
     mBackBuffer = std::make_unique<GLBackSurface>(parameters.backBufferWidth, parameters.backBufferHeight);
     mBackBufferDepth = std::make_unique<GLBackSurface>(parameters.backBufferWidth, parameters.backBufferHeight);
@@ -599,8 +613,8 @@ void GLRenderDevice::applyDefaults() {
         updateSampler(stage);
     }
     for (int s = 0; s < static_cast<int>(RenderState::Count); ++s) applyState(static_cast<RenderState>(s));
-    glDepthFunc(GL_LEQUAL);
-    glDisable(GL_SCISSOR_TEST);
+    mGL->depthFunc(GL_LEQUAL);
+    mGL->enable(GLStateCache::Cap::ScissorTest, false);
     mTextures[0] = mTextures[1] = nullptr;
     mShader = nullptr;
     for (Matrix4& m : mTransforms) m = Matrix4::identity();
@@ -609,22 +623,20 @@ void GLRenderDevice::applyDefaults() {
 
 void GLRenderDevice::updateSampler(int stage) {
     auto filter = [](uint32_t f) { return f == value(TextureFilter::Linear) ? GL_LINEAR : GL_NEAREST; };
-    glSamplerParameteri(mSamplers[stage], GL_TEXTURE_MIN_FILTER,
-                        filter(mStageStates[stage][int(TextureStageState::MinFilter)]));
-    glSamplerParameteri(mSamplers[stage], GL_TEXTURE_MAG_FILTER,
+    mGL->samplerFilters(stage, mSamplers[stage], filter(mStageStates[stage][int(TextureStageState::MinFilter)]),
                         filter(mStageStates[stage][int(TextureStageState::MagFilter)]));
 }
 
 void GLRenderDevice::applyCull() {
     if (state(RenderState::CullMode) == value(Cull::None)) {
-        glDisable(GL_CULL_FACE);
+        mGL->enable(GLStateCache::Cap::CullFace, false);
         return;
     }
     // Direct3D's front faces are clockwise on screen (y down); the window's flip keeps that winding in
     // GL's window space, a render texture reverses it.
-    glEnable(GL_CULL_FACE);
-    glFrontFace(mTargetIsTexture ? GL_CCW : GL_CW);
-    glCullFace(state(RenderState::CullMode) == value(Cull::CounterClockwise) ? GL_BACK : GL_FRONT);
+    mGL->enable(GLStateCache::Cap::CullFace, true);
+    mGL->frontFace(mTargetIsTexture ? GL_CCW : GL_CW);
+    mGL->cullFace(state(RenderState::CullMode) == value(Cull::CounterClockwise) ? GL_BACK : GL_FRONT);
 }
 
 void GLRenderDevice::applyState(RenderState s) {
@@ -634,43 +646,41 @@ void GLRenderDevice::applyState(RenderState s) {
             applyCull();
             break;
         case RenderState::FillMode:
-            glPolygonMode(GL_FRONT_AND_BACK, v == value(Fill::Point)       ? GL_POINT
-                                             : v == value(Fill::Wireframe) ? GL_LINE
-                                                                           : GL_FILL);
+            mGL->polygonMode(v == value(Fill::Point) ? GL_POINT : v == value(Fill::Wireframe) ? GL_LINE : GL_FILL);
             break;
         case RenderState::AlphaBlendEnable:
-            v ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+            mGL->enable(GLStateCache::Cap::Blend, v != 0);
             break;
         case RenderState::SrcBlend:
         case RenderState::DestBlend:
-            glBlendFunc(blendFactor(state(RenderState::SrcBlend)), blendFactor(state(RenderState::DestBlend)));
+            mGL->blendFunc(blendFactor(state(RenderState::SrcBlend)), blendFactor(state(RenderState::DestBlend)));
             break;
         case RenderState::ZEnable:
-            v ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
+            mGL->enable(GLStateCache::Cap::DepthTest, v != 0);
             break;
         case RenderState::ZWriteEnable:
-            glDepthMask(v ? GL_TRUE : GL_FALSE);
+            mGL->depthMask(v != 0);
             break;
         case RenderState::StencilEnable:
-            v ? glEnable(GL_STENCIL_TEST) : glDisable(GL_STENCIL_TEST);
+            mGL->enable(GLStateCache::Cap::StencilTest, v != 0);
             break;
         case RenderState::StencilFunc:
         case RenderState::StencilRef:
         case RenderState::StencilMask:
-            glStencilFunc(compareFunc(state(RenderState::StencilFunc)),
-                          static_cast<GLint>(state(RenderState::StencilRef)), state(RenderState::StencilMask));
+            mGL->stencilFunc(compareFunc(state(RenderState::StencilFunc)),
+                             static_cast<GLint>(state(RenderState::StencilRef)), state(RenderState::StencilMask));
             break;
         case RenderState::StencilWriteMask:
-            glStencilMask(v);
+            mGL->stencilMask(v);
             break;
         case RenderState::StencilFail:
         case RenderState::StencilZFail:
         case RenderState::StencilPass:
-            glStencilOp(stencilOp(state(RenderState::StencilFail)), stencilOp(state(RenderState::StencilZFail)),
-                        stencilOp(state(RenderState::StencilPass)));
+            mGL->stencilOp(stencilOp(state(RenderState::StencilFail)), stencilOp(state(RenderState::StencilZFail)),
+                           stencilOp(state(RenderState::StencilPass)));
             break;
         case RenderState::ColorWriteEnable:
-            glColorMask((v & 1) != 0, (v & 2) != 0, (v & 4) != 0, (v & 8) != 0);
+            mGL->colorMask((v & 1) != 0, (v & 2) != 0, (v & 4) != 0, (v & 8) != 0);
             break;
         default:
             break;  // lighting and the alpha test are read at the draw
@@ -716,7 +726,9 @@ DeviceResult GLRenderDevice::reset(const PresentParameters& parameters) {
         ->resize(parameters.backBufferWidth, parameters.backBufferHeight);
     mStream = nullptr;
     mIndices = nullptr;
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    // Everything is sent again: a reset starts from what GL is known to hold.
+    mGL->invalidate();
+    mGL->bindElementBuffer(0);
     applyDefaults();
     setRenderTarget(mBackBuffer.get(), mBackBufferDepth.get());
     const char* vsync = std::getenv("QX_VSYNC");
@@ -731,8 +743,7 @@ std::unique_ptr<DeviceTexture> GLRenderDevice::createTexture(int width, int heig
     clearGLErrors();
     GLuint id = 0;
     glGenTextures(1, &id);
-    glActiveTexture(GL_TEXTURE2);
-    glBindTexture(GL_TEXTURE_2D, id);
+    mGL->editTexture(id);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);  // one level, or the texture samples black
     if (format == TextureFormat::X8R8G8B8) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
@@ -744,10 +755,9 @@ std::unique_ptr<DeviceTexture> GLRenderDevice::createTexture(int width, int heig
     } else {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
     }
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glActiveTexture(GL_TEXTURE0);
     if (glGetError() != GL_NO_ERROR) {
         glDeleteTextures(1, &id);
+        mGL->textureDeleted(id);
         return nullptr;
     }
     return std::make_unique<GLTexture>(mShared, id, width, height, format, pool, renderTarget, s3tc);
@@ -773,7 +783,7 @@ std::unique_ptr<VertexBuffer> GLRenderDevice::createVertexBuffer(uint32_t byteSi
     QX_ASSERT(fvf == (kFvfXyz | kFvfDiffuse | kFvfTex1), "Only position, colour and one texture coordinate are drawn");
     GLuint id = 0;
     glGenBuffers(1, &id);
-    glBindBuffer(GL_ARRAY_BUFFER, id);
+    mGL->bindArrayBuffer(id);
     glBufferData(GL_ARRAY_BUFFER, byteSize, nullptr, GL_STREAM_DRAW);
     return std::make_unique<GLVertexBuffer>(mShared, byteSize, id);
 }
@@ -785,7 +795,7 @@ std::unique_ptr<IndexBuffer> GLRenderDevice::createIndexBuffer(uint32_t byteSize
 }
 
 std::unique_ptr<PixelShader> GLRenderDevice::createDistortionShader() {
-    if (!mDistortion) mDistortion = Program::build("#define INTERPOLATION smooth\n", kDistortionFragment);
+    if (!mDistortion) mDistortion = Program::build(*mGL, "#define INTERPOLATION smooth\n", kDistortionFragment);
     if (!mDistortion) return nullptr;
     return std::make_unique<GLPixelShader>();
 }
@@ -808,12 +818,12 @@ void GLRenderDevice::setRenderTarget(Surface* color, Surface* depthStencil) {
         QX_ASSERT(!depthStencil || dynamic_cast<GLDepthSurface*>(depthStencil),
                   "A render texture is drawn with a depth-stencil surface of its own");
         mDirectDepth = depthStencil;
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        mGL->bindFramebuffer(GL_FRAMEBUFFER, 0);
         mTargetIsTexture = false;
         mTarget = color;
         mDepth = depthStencil;
         mViewport = {0, 0, color->width(), color->height()};
-        glViewport(0, 0, color->width(), color->height());
+        mGL->viewport(0, 0, color->width(), color->height());
         applyCull();
         return;
     }
@@ -823,7 +833,7 @@ void GLRenderDevice::setRenderTarget(Surface* color, Surface* depthStencil) {
 void GLRenderDevice::bindTarget(Surface* color, Surface* depthStencil) {
     if (color == mBackBuffer.get()) {
         QX_ASSERT(depthStencil == mBackBufferDepth.get(), "The back buffer is drawn with its own depth buffer");
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        mGL->bindFramebuffer(GL_FRAMEBUFFER, 0);
         mTargetIsTexture = false;
     } else {
         auto* colour = dynamic_cast<GLColorSurface*>(color);
@@ -835,7 +845,7 @@ void GLRenderDevice::bindTarget(Surface* color, Surface* depthStencil) {
         if (it == mFramebuffers.end()) {
             GLuint fbo = 0;
             glGenFramebuffers(1, &fbo);
-            glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+            mGL->bindFramebuffer(GL_FRAMEBUFFER, fbo);
             glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour->texture, 0);
             if (depthStencil) {
                 glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
@@ -845,13 +855,13 @@ void GLRenderDevice::bindTarget(Surface* color, Surface* depthStencil) {
                       "Render target cannot be drawn into");
             it = mFramebuffers.emplace(key, fbo).first;
         }
-        glBindFramebuffer(GL_FRAMEBUFFER, it->second);
+        mGL->bindFramebuffer(GL_FRAMEBUFFER, it->second);
         mTargetIsTexture = true;
     }
     mTarget = color;
     mDepth = depthStencil;
     mViewport = {0, 0, color->width(), color->height()};
-    glViewport(0, 0, color->width(), color->height());
+    mGL->viewport(0, 0, color->width(), color->height());
     applyCull();
 }
 
@@ -866,6 +876,7 @@ void GLRenderDevice::forgetSurface(const Surface* surface) {
     for (auto it = mFramebuffers.begin(); it != mFramebuffers.end();) {
         if (it->first.first == surface || it->first.second == surface) {
             glDeleteFramebuffers(1, &it->second);
+            mGL->framebufferDeleted(it->second);
             it = mFramebuffers.erase(it);
         } else {
             ++it;
@@ -914,21 +925,13 @@ void GLRenderDevice::setStreamSource(VertexBuffer* buffer, uint32_t stride) {
     mStream = buffer;
     mStride = stride;
     if (!buffer) return;
-    glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLVertexBuffer*>(buffer)->id);
-    const auto s = static_cast<GLsizei>(stride);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, s, reinterpret_cast<void*>(0));
-    // 0xAARRGGBB is B, G, R, A in memory.
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, s, reinterpret_cast<void*>(12));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, s, reinterpret_cast<void*>(16));
+    mGL->vertexFormat(static_cast<GLVertexBuffer*>(buffer)->id, static_cast<GLsizei>(stride));
 }
 
 void GLRenderDevice::setIndices(IndexBuffer* buffer, uint32_t baseVertex) {
     mIndices = buffer;
     mBaseVertex = baseVertex;
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer ? static_cast<GLIndexBuffer*>(buffer)->id : 0);
+    mGL->bindElementBuffer(buffer ? static_cast<GLIndexBuffer*>(buffer)->id : 0);
 }
 
 void GLRenderDevice::clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) {
@@ -955,13 +958,19 @@ void GLRenderDevice::clear(uint32_t flags, uint32_t argb, float z, uint32_t sten
         bits &= ~GLbitfield(GL_DEPTH_BUFFER_BIT);
         if (!bits) return;
     }
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDepthMask(GL_TRUE);
-    glStencilMask(0xFF);
-    glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
-                 ((argb >> 24) & 0xFF) / 255.0f);
-    glClearDepth(z);
-    glClearStencil(static_cast<GLint>(stencil & 0xFF));
+    // Only the buffers cleared need their write mask open and their clear value.
+    if (bits & GL_COLOR_BUFFER_BIT) {
+        mGL->colorMask(true, true, true, true);
+        mGL->clearColor(argb);
+    }
+    if (bits & GL_DEPTH_BUFFER_BIT) {
+        mGL->depthMask(true);
+        mGL->clearDepth(z);
+    }
+    if (bits & GL_STENCIL_BUFFER_BIT) {
+        mGL->stencilMask(0xFF);
+        mGL->clearStencil(static_cast<GLint>(stencil & 0xFF));
+    }
     glClear(bits);
     applyState(RenderState::ColorWriteEnable);
     applyState(RenderState::ZWriteEnable);
@@ -1016,7 +1025,7 @@ GLRenderDevice::Program* GLRenderDevice::fixedProgram(bool affine, bool flatColo
         const uint32_t v = i == 0 ? key[i] & 1u : key[i];
         defines += "#define " + std::string(names[i]) + " " + std::to_string(v) + "\n";
     }
-    std::unique_ptr<Program> program = Program::build(defines, kFixedFragment);
+    std::unique_ptr<Program> program = Program::build(*mGL, defines, kFixedFragment);
     Program* raw = program.get();
     if (program) mFixed.emplace(packed, std::move(program));
     return raw;
@@ -1026,10 +1035,8 @@ void GLRenderDevice::flushClear() {
     if (!mClearPending) return;
     mClearPending = false;
     drawSceneIntoTexture();  // the window still holds its picture
-    const uint32_t argb = mPendingClearArgb;
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
-                 ((argb >> 24) & 0xFF) / 255.0f);
+    mGL->colorMask(true, true, true, true);
+    mGL->clearColor(mPendingClearArgb);
     glClear(GL_COLOR_BUFFER_BIT);
     applyState(RenderState::ColorWriteEnable);
 }
@@ -1046,9 +1053,9 @@ void GLRenderDevice::drawSceneIntoTexture() {
         return;
     }
     if (!mBlitFramebuffer) glGenFramebuffers(1, &mBlitFramebuffer);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    mGL->bindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glReadBuffer(GL_BACK);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, mBlitFramebuffer);
+    mGL->bindFramebuffer(GL_DRAW_FRAMEBUFFER, mBlitFramebuffer);
     glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
                            static_cast<GLTexture*>(texture)->id, 0);
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
@@ -1058,8 +1065,8 @@ void GLRenderDevice::drawSceneIntoTexture() {
     glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
     if (mDirectDepthCleared && mDirectDepth) {
         bindTarget(texture->surface(), mDirectDepth);
-        glDepthMask(GL_TRUE);
-        glClearDepth(mDirectDepthValue);
+        mGL->depthMask(true);
+        mGL->clearDepth(mDirectDepthValue);
         glClear(GL_DEPTH_BUFFER_BIT);
         applyState(RenderState::ZWriteEnable);
     }
@@ -1144,12 +1151,12 @@ bool GLRenderDevice::drawOpaqueWindowQuad(uint32_t startIndex) {
         const uint32_t keptTest = state(RenderState::AlphaTestEnable);
         mStates[int(RenderState::AlphaTestEnable)] = 0;
         prepareDraw(mBaseVertex + *std::max_element(corners, corners + 4) + 1);
-        if (blend) glDisable(GL_BLEND);
+        if (blend) mGL->enable(GLStateCache::Cap::Blend, false);
         glDrawElementsBaseVertex(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT,
                                  reinterpret_cast<void*>(static_cast<uintptr_t>(startIndex) * 2),
                                  static_cast<GLint>(mBaseVertex));
         mStates[int(RenderState::AlphaTestEnable)] = keptTest;
-        if (blend) glEnable(GL_BLEND);
+        if (blend) mGL->enable(GLStateCache::Cap::Blend, true);
         return true;
     };
     if (!white) return drawWithoutBlend();
@@ -1187,7 +1194,7 @@ bool GLRenderDevice::drawOpaqueWindowQuad(uint32_t startIndex) {
         flushClear();
     drawSceneIntoTexture();
     if (!mBlitFramebuffer) glGenFramebuffers(1, &mBlitFramebuffer);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, mBlitFramebuffer);
+    mGL->bindFramebuffer(GL_READ_FRAMEBUFFER, mBlitFramebuffer);
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
                            static_cast<GLTexture*>(texture)->id, 0);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
@@ -1196,7 +1203,7 @@ bool GLRenderDevice::drawOpaqueWindowQuad(uint32_t startIndex) {
     glBlitFramebuffer(0, 0, texture->width(), texture->height(), GLint(x0), h - GLint(y0), GLint(x1), h - GLint(y1),
                       GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    mGL->bindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     if (whole) mDirectCandidate = texture;
     return true;
 }
@@ -1237,17 +1244,14 @@ void GLRenderDevice::prepareDraw(uint32_t verticesNeeded, bool flatColor) {
     auto* vb = static_cast<GLVertexBuffer*>(mStream);
     QX_ASSERT(vb && mStride, "Nothing to draw from");
     QX_ASSERT(!vb->locked, "The vertex buffer is drawn from while locked");
-    vb->upload(verticesNeeded * mStride);
+    vb->upload(*mGL, verticesNeeded * mStride);
 
     const Matrix4 wvp = mTransforms[int(TransformState::World)] * mTransforms[int(TransformState::View)] *
                         mTransforms[int(TransformState::Projection)];
     const bool affine = wvp.at(0, 3) == 0.0f && wvp.at(1, 3) == 0.0f && wvp.at(2, 3) == 0.0f && wvp.at(3, 3) == 1.0f;
     Program* p = mShader && mDistortion ? mDistortion.get() : fixedProgram(affine, flatColor);
     QX_ASSERT(p, "The render device's shader program cannot be made");
-    if (p != mCurrentProgram) {
-        glUseProgram(p->id);
-        mCurrentProgram = p;
-    }
+    mGL->useProgram(p->id);
     Program::Uniforms u;
     u.transform = wvp;
     u.targetWidth = float(mViewport.width);
@@ -1256,11 +1260,8 @@ void GLRenderDevice::prepareDraw(uint32_t verticesNeeded, bool flatColor) {
     u.alphaFunc = state(RenderState::AlphaTestEnable) ? int(state(RenderState::AlphaFunc)) : 8;
     u.alphaRef = float(state(RenderState::AlphaRef) & 0xFF);
     p->apply(u);
-    for (int unit = 0; unit < 2; ++unit) {
-        glActiveTexture(GL_TEXTURE0 + unit);
-        glBindTexture(GL_TEXTURE_2D, mTextures[unit] ? static_cast<GLTexture*>(mTextures[unit])->id : 0);
-    }
-    glActiveTexture(GL_TEXTURE0);
+    for (int unit = 0; unit < 2; ++unit)
+        mGL->bindTexture(unit, mTextures[unit] ? static_cast<GLTexture*>(mTextures[unit])->id : 0);
 }
 
 void GLRenderDevice::drawIndexedPrimitive(PrimitiveType type, uint32_t minIndex, uint32_t numVertices,
@@ -1291,7 +1292,7 @@ std::vector<uint32_t> GLRenderDevice::readPixels(Surface* surface, int x, int y,
     drawSceneIntoTexture();
     GLuint temporary = 0;
     if (surface == mBackBuffer.get()) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        mGL->bindFramebuffer(GL_READ_FRAMEBUFFER, 0);
         glReadBuffer(GL_BACK);
         glReadPixels(x, surface->height() - y - height, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
                      pixels.data());
@@ -1302,12 +1303,15 @@ std::vector<uint32_t> GLRenderDevice::readPixels(Surface* surface, int x, int y,
         }
     } else if (auto* colour = dynamic_cast<GLColorSurface*>(surface)) {
         glGenFramebuffers(1, &temporary);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, temporary);
+        mGL->bindFramebuffer(GL_READ_FRAMEBUFFER, temporary);
         glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour->texture, 0);
         glReadBuffer(GL_COLOR_ATTACHMENT0);
         glReadPixels(x, y, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
     }
-    if (temporary) glDeleteFramebuffers(1, &temporary);
+    if (temporary) {
+        glDeleteFramebuffers(1, &temporary);
+        mGL->framebufferDeleted(temporary);
+    }
     // Back to the target in force.
     bindTarget(mTarget, mDepth);
     return pixels;

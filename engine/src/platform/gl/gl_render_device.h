@@ -13,6 +13,7 @@
 namespace QX::Platform {
 
 class Window;
+class GLStateCache;
 
 // The attributes the window's pixel format needs (16-bit depth, no stencil, double buffered, a 3.3 core
 // context); Window::create sets them before it makes its window.
@@ -125,6 +126,7 @@ private:
     IndexBuffer* mIndices = nullptr;
     uint32_t mBaseVertex = 0;
 
+    std::unique_ptr<GLStateCache> mGL;  // every piece of state the device sets goes through it
     unsigned mVao = 0;
     unsigned mBlitFramebuffer = 0;  // reads a render texture for a blit
     bool mClearPending = false;
@@ -141,7 +143,6 @@ private:
     Program* fixedProgram(bool affine = false, bool flatColor = false);
     std::map<uint64_t, std::unique_ptr<Program>> mFixed;  // by the states they are made for
     std::unique_ptr<Program> mDistortion;                 // the program shaders made with createDistortionShader share
-    Program* mCurrentProgram = nullptr;
     int mMaxTextureSize = 0;
     bool mS3tcAvailable = false;
     bool mS3tc = false;
