@@ -20,10 +20,11 @@ namespace QX {
 namespace {
 
 // A kept block is out of bounds to the address checker until it is handed out again, so a read of a
-// dropped entry is still caught as a use after free.
+// dropped entry is still caught as a use after free. Its link stays readable: the leak checker does not
+// look into marked bytes, and must still find the kept blocks through one another.
 void markKept(void* block, size_t size) {
 #if defined(__SANITIZE_ADDRESS__)
-    __asan_poison_memory_region(block, size);
+    __asan_poison_memory_region(static_cast<char*>(block) + sizeof(void*), size - sizeof(void*));
 #else
     (void)block;
     (void)size;
