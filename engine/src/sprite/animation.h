@@ -31,6 +31,7 @@ public:
         std::unique_ptr<IFunction> function;
         void* object = nullptr;
         void (*thunk)(void*) = nullptr;
+        bool once = false;  // one call at the end of each update; see addUpdateListener
 
         void call() const {
             if (thunk)
@@ -137,8 +138,13 @@ public:
     // The same for a member of an object, kept in the store without an allocation of its own.
     template <typename O, void (O::*method)()>
     void addParameterListener(const std::string& name, O* object) {
-        if (IContainer* parameter = findParameter(name))
-            parameter->functions.push_back(Listener{nullptr, object, [](void* o) { (static_cast<O*>(o)->*method)(); }});
+        addMemberListener(name, Listener{nullptr, object, [](void* o) { (static_cast<O*>(o)->*method)(); }, false});
+    }
+    // The same member called once at the end of each update, after every parameter's own listeners,
+    // however many parameters name it for that object: for a listener that only marks its object changed.
+    template <typename O, void (O::*method)()>
+    void addUpdateListener(const std::string& name, O* object) {
+        addMemberListener(name, Listener{nullptr, object, [](void* o) { (static_cast<O*>(o)->*method)(); }, true});
     }
     void setSmooth(bool value);
 
@@ -186,6 +192,7 @@ public:
 
 private:
     bool readDescription(LuaScript& script);
+    void addMemberListener(const std::string& name, Listener listener);
     // Copies what an update needs (the durations, then the kinds, keys, targets and listeners of the
     // parameters in creation order) into the plan.
     void buildPlan();
@@ -198,6 +205,7 @@ private:
     uint32_t mPlanFrames = 0;  // the durations at the plan's start
     uint32_t mPlanBytes = 0;
     uint32_t mPlanCapacity = kInlinePlan;
+    uint32_t mPlanOnce = 0;  // the distinct once-an-update listeners at the plan's end
     std::unique_ptr<std::byte[]> mPlanHeap;
     alignas(16) std::byte mPlanInline[kInlinePlan];
 
