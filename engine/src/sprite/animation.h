@@ -24,7 +24,7 @@ namespace QX {
 
 class LuaScript;
 
-class Animation {
+class alignas(64) Animation {
 public:
     // Runs after each interpolation of its parameter: an owned function, or an object's member.
     struct Listener {
