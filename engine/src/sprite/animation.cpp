@@ -573,7 +573,8 @@ int Animation::getCurrentFrame() const {
 void Animation::update(float dt) {
     // Hints only. The inline plan's lines are asked for before anything of the animation is read, so
     // that their misses overlap with the first one's.
-    for (size_t offset = 0; offset < std::min<size_t>(mPlanBytes, kInlinePlan); offset += 64)
+    for (size_t offset = 0; offset < kSurePlan; offset += 64) __builtin_prefetch(mPlanInline + offset);
+    for (size_t offset = kSurePlan; offset < std::min<size_t>(mPlanBytes, kInlinePlan); offset += 64)
         __builtin_prefetch(mPlanInline + offset);
     if (mPlanStale) buildPlan();
     if (mPlanFrames == 0) return;
@@ -584,7 +585,10 @@ void Animation::update(float dt) {
     const std::byte* const recordsEnd = at + mPlanBytes - mPlanOnce * sizeof(PlanListener);
     const auto* once = std::launder(reinterpret_cast<const PlanListener*>(recordsEnd));
     prefetchTargets(at + padded(mPlanFrames * sizeof(float)), recordsEnd);
-    for (uint32_t i = 0; i < mPlanOnce; ++i) __builtin_prefetch(once[i].object);
+    for (uint32_t i = 0; i < mPlanOnce; ++i) {
+        __builtin_prefetch(once[i].object);
+        __builtin_prefetch(static_cast<const char*>(once[i].object) + 64);
+    }
     const float* durations = std::launder(reinterpret_cast<const float*>(at));
 
     float step = dt * speedCoef;

@@ -200,7 +200,10 @@ private:
 
     // The update walks only the plan: one stretch of memory beside the clock, rebuilt from the
     // parameters after any change to them, so that an animation costs a few cache lines a frame.
-    static constexpr size_t kInlinePlan = 384;  // a sprite's bindings with two frames
+    static constexpr size_t kInlinePlan = 384;  // a sprite's bindings with a few frames
+    // The plan's lines asked for before its size is read (a sprite's with two frames), so that they
+    // need not wait for the animation's first line; the rest follow once the size is known.
+    static constexpr size_t kSurePlan = 256;
     mutable bool mPlanStale = true;
     uint32_t mPlanFrames = 0;  // the durations at the plan's start
     uint32_t mPlanBytes = 0;
