@@ -289,18 +289,15 @@ void Sprite::setVertexUV(const Vector2f& uv, uint32_t column, uint32_t row) {
 
 void Sprite::prefetchRecords() const {
     // Asked for at once, the misses overlap with other work instead of following one another: the
-    // sprite's lines from its grid's vertex array (the end of the record) through its quad record, and
-    // a record given by a caller where it lies. Hints only.
-    const char* from = reinterpret_cast<const char*>(&mGridSlot + 1) - sizeof(VertexArray);
-    const char* const to = reinterpret_cast<const char*>(&mQuadSlot + 1);
+    // sprite's lines after the first through its grid's vertices, and a record given by a caller where
+    // it lies. Hints only.
+    const char* from = reinterpret_cast<const char*>(&baseGrid);
+    const char* const to = reinterpret_cast<const char*>(&mGridSlot + 1);
     for (; from < to; from += 64) __builtin_prefetch(from);
     __builtin_prefetch(to - 1);
-    const auto inSlot = [](const std::byte* at, const SpriteRecordSlot& slot) {
-        return at >= slot.bytes && at < slot.bytes + sizeof(slot.bytes);
-    };
     for (const RenderData* record : {quadData.get(), gridData.get()}) {
         const auto* at = reinterpret_cast<const std::byte*>(record);
-        if (!record || inSlot(at, mQuadSlot) || inSlot(at, mGridSlot)) continue;
+        if (!record || (at >= mQuadSlot.bytes && at < mGridSlot.bytes + sizeof(mGridSlot.bytes))) continue;
         __builtin_prefetch(record);
         __builtin_prefetch(reinterpret_cast<const char*>(record) + 63);
     }

@@ -72,15 +72,9 @@ public:
     // The screen position of corner i as drawn last (x, y).
     Vector2f cornerPosition(uint32_t i) const { return {vertexPositions[i]->x, vertexPositions[i]->y}; }
 
-private:
-    // The grid's record first: of it a frame reads only the vertices at its end, so what the update
-    // and the drawing read (those vertices, the fields below through the quad's record) is one stretch.
-    SpriteRecordSlot mGridSlot;
-
-public:
-    // What a frame's update and drawing read comes next, so that it shares as few cache lines as can be.
-    // The records the sprite makes lie in its own block (see the slots); one given by a caller is held
-    // and freed as before.
+    // What a frame's update and drawing read comes first, so that it shares as few cache lines as can be.
+    // The records the sprite makes lie in its own block (see the slots below); one given by a caller
+    // is held and freed as before.
     SpriteRecordPtr quadData;
     SpriteRecordPtr gridData;
     float angle = 0.0f;  // degrees, clockwise on screen
@@ -101,16 +95,16 @@ public:
 
 private:
     // Where the sprite's own records live, so that a plain sprite is one block; the quad record is read
-    // whole in drawing.
+    // whole in drawing, of the grid only its vertices.
     SpriteRecordSlot mQuadSlot;
+    SpriteRecordSlot mGridSlot;
 
 public:
-    // What a frame of a plain, unclipped sprite does not read; a scene's sprite node sets the colours
-    // every frame, next to the quad record.
-    CornerArray<Color*> vertexColors;  // into the grid record
+    // What a frame of a plain, unclipped sprite does not read.
     Vector2f size{0.0f, 0.0f};
     Rect clipRect;
     bool meshLoaded = false;
+    CornerArray<Color*> vertexColors;  // into the grid record
 
 private:
     // A new record of `count` vertices in the slot, after the one the handle holds goes.
