@@ -161,12 +161,21 @@ bool readXmlKey(const XmlDataReader& reader, const std::string& name, Rect& out)
 
 enum class PlanMode : uint8_t { Step, Linear, Smooth };
 
+// Eight bytes for the usual counts. A record with a count past kNarrowMost marks all three narrow
+// counts kWide and carries them in a PlanWideCounts after the head.
 struct PlanHead {
     Animation::Kind kind;
     PlanMode mode;
+    uint16_t keyCount;
+    uint16_t targetCount;
+    uint16_t listenerCount;
+};
+
+struct PlanWideCounts {
     uint32_t keyCount;
     uint32_t targetCount;
     uint32_t listenerCount;
+    uint32_t unused;
 };
 
 struct PlanListener {
@@ -174,7 +183,41 @@ struct PlanListener {
     void (*thunk)(void*);
 };
 
-static_assert(sizeof(PlanHead) % 8 == 0 && sizeof(PlanListener) % 8 == 0);
+static_assert(sizeof(PlanHead) == 8 && sizeof(PlanWideCounts) % 8 == 0 && sizeof(PlanListener) % 8 == 0);
+
+constexpr uint16_t kWide = UINT16_MAX;
+constexpr size_t kNarrowMost = kWide - 1;
+
+// A record's head as read: its counts, wide or not, and where its keys start.
+struct PlanCounts {
+    Animation::Kind kind;
+    PlanMode mode;
+    uint32_t keyCount;
+    uint32_t targetCount;
+    uint32_t listenerCount;
+};
+
+const std::byte* readHead(const std::byte* at, PlanCounts& out) {
+    const PlanHead& head = *std::launder(reinterpret_cast<const PlanHead*>(at));
+    at += sizeof(PlanHead);
+    out.kind = head.kind;
+    out.mode = head.mode;
+    if (head.keyCount != kWide) {
+        out.keyCount = head.keyCount;
+        out.targetCount = head.targetCount;
+        out.listenerCount = head.listenerCount;
+        return at;
+    }
+    const PlanWideCounts& wide = *std::launder(reinterpret_cast<const PlanWideCounts*>(at));
+    out.keyCount = wide.keyCount;
+    out.targetCount = wide.targetCount;
+    out.listenerCount = wide.listenerCount;
+    return at + sizeof(PlanWideCounts);
+}
+
+bool needsWide(size_t keys, size_t targets, size_t listeners) {
+    return keys > kNarrowMost || targets > kNarrowMost || listeners > kNarrowMost;
+}
 
 constexpr size_t padded(size_t bytes) { return (bytes + 7) & ~size_t(7); }
 
@@ -183,7 +226,7 @@ void callFunction(void* function) { static_cast<IFunction*>(function)->call(); }
 // The listeners that do something; an empty one is passed over as its call would be.
 size_t liveListeners(const Animation::IContainer& c) {
     size_t n = 0;
-    for (const Animation::Listener& l : c.functions) n += (l.thunk || l.function) ? 1 : 0;
+    for (const Animation::Listener& l : c.functions) n += (!l.once && (l.thunk || l.function)) ? 1 : 0;
     return n;
 }
 
@@ -191,7 +234,9 @@ template <typename T>
 size_t plannedBytes(const Animation::Container<T>& c) {
     const size_t keys = c.enabled ? c.keys.size() : 0;
     const size_t targets = c.enabled ? c.targets.size() : 0;
-    return sizeof(PlanHead) + padded(keys * sizeof(T)) + targets * sizeof(T*) + liveListeners(c) * sizeof(PlanListener);
+    const size_t listeners = liveListeners(c);
+    const size_t head = sizeof(PlanHead) + (needsWide(keys, targets, listeners) ? sizeof(PlanWideCounts) : 0);
+    return head + padded(keys * sizeof(T)) + targets * sizeof(T*) + listeners * sizeof(PlanListener);
 }
 
 size_t planBytes(const Animation::IContainer& p) {
@@ -210,21 +255,31 @@ size_t planBytes(const Animation::IContainer& p) {
 
 template <typename T>
 std::byte* writePlanned(const Animation::Container<T>& c, std::byte* at) {
-    PlanHead head{};
+    PlanCounts head{};
     head.kind = c.kind;
     head.mode =
         !c.interpolated ? PlanMode::Step : (c.smooth && c.keys.size() >= 3 ? PlanMode::Smooth : PlanMode::Linear);
     head.keyCount = c.enabled ? static_cast<uint32_t>(c.keys.size()) : 0;
     head.targetCount = c.enabled ? static_cast<uint32_t>(c.targets.size()) : 0;
     head.listenerCount = static_cast<uint32_t>(liveListeners(c));
-    new (at) PlanHead(head);
-    at += sizeof(PlanHead);
+    if (needsWide(head.keyCount, head.targetCount, head.listenerCount)) {
+        new (at) PlanHead{head.kind, head.mode, kWide, kWide, kWide};
+        at += sizeof(PlanHead);
+        new (at) PlanWideCounts{head.keyCount, head.targetCount, head.listenerCount, 0};
+        at += sizeof(PlanWideCounts);
+    } else {
+        new (at) PlanHead{head.kind, head.mode, static_cast<uint16_t>(head.keyCount),
+                          static_cast<uint16_t>(head.targetCount), static_cast<uint16_t>(head.listenerCount)};
+        at += sizeof(PlanHead);
+    }
     for (uint32_t i = 0; i < head.keyCount; ++i) new (at + i * sizeof(T)) T(c.keys[i]);
     at += padded(head.keyCount * sizeof(T));
     for (uint32_t i = 0; i < head.targetCount; ++i) new (at + i * sizeof(T*)) T*(c.targets[i]);
     at += head.targetCount * sizeof(T*);
     for (const Animation::Listener& l : c.functions) {
-        if (l.thunk) {
+        if (l.once) {
+            continue;
+        } else if (l.thunk) {
             new (at) PlanListener{l.object, l.thunk};
         } else if (l.function) {
             new (at) PlanListener{l.function.get(), &callFunction};
@@ -238,7 +293,7 @@ std::byte* writePlanned(const Animation::Container<T>& c, std::byte* at) {
 
 // Container::apply over the plan's copy: the same checks and the same blends.
 template <typename T>
-const std::byte* applyPlanned(const PlanHead& head, const std::byte* at, int frame, int next, float u) {
+const std::byte* applyPlanned(const PlanCounts& head, const std::byte* at, int frame, int next, float u) {
     const T* keys = std::launder(reinterpret_cast<const T*>(at));
     at += padded(head.keyCount * sizeof(T));
     T* const* targets = std::launder(reinterpret_cast<T* const*>(at));
@@ -260,8 +315,8 @@ const std::byte* applyPlanned(const PlanHead& head, const std::byte* at, int fra
 // the one before, as the owners' variables are written and their listeners run one after another.
 void prefetchTargets(const std::byte* at, const std::byte* end) {
     while (at < end) {
-        const PlanHead& head = *std::launder(reinterpret_cast<const PlanHead*>(at));
-        at += sizeof(PlanHead);
+        PlanCounts head;
+        at = readHead(at, head);
         size_t keySize = sizeof(float);
         switch (head.kind) {
             case Animation::Kind::Float:
@@ -457,7 +512,17 @@ template Rect& Animation::getParameterKey<Rect>(const std::string&, unsigned);
 
 void Animation::addParameterListener(const std::string& name, IFunction* function) {
     std::unique_ptr<IFunction> owned(function);
-    if (IContainer* parameter = findParameter(name)) parameter->functions.push_back(Listener{std::move(owned)});
+    if (IContainer* parameter = findParameter(name)) {
+        parameter->functions.push_back(Listener{std::move(owned)});
+        mPlanStale = true;
+    }
+}
+
+void Animation::addMemberListener(const std::string& name, Listener listener) {
+    if (IContainer* parameter = findParameter(name)) {
+        parameter->functions.push_back(std::move(listener));
+        mPlanStale = true;
+    }
 }
 
 void Animation::setSmooth(bool value) {
@@ -508,14 +573,22 @@ int Animation::getCurrentFrame() const {
 void Animation::update(float dt) {
     // Hints only. The inline plan's lines are asked for before anything of the animation is read, so
     // that their misses overlap with the first one's.
-    for (size_t offset = 0; offset < kInlinePlan; offset += 64) __builtin_prefetch(mPlanInline + offset);
+    for (size_t offset = 0; offset < kSurePlan; offset += 64) __builtin_prefetch(mPlanInline + offset);
+    for (size_t offset = kSurePlan; offset < std::min<size_t>(mPlanBytes, kInlinePlan); offset += 64)
+        __builtin_prefetch(mPlanInline + offset);
     if (mPlanStale) buildPlan();
     if (mPlanFrames == 0) return;
     const std::byte* at = planData();
     if (mPlanHeap) {
         for (uint32_t offset = 0; offset < mPlanBytes; offset += 64) __builtin_prefetch(at + offset);
     }
-    prefetchTargets(at + padded(mPlanFrames * sizeof(float)), at + mPlanBytes);
+    const std::byte* const recordsEnd = at + mPlanBytes - mPlanOnce * sizeof(PlanListener);
+    const auto* once = std::launder(reinterpret_cast<const PlanListener*>(recordsEnd));
+    prefetchTargets(at + padded(mPlanFrames * sizeof(float)), recordsEnd);
+    for (uint32_t i = 0; i < mPlanOnce; ++i) {
+        __builtin_prefetch(once[i].object);
+        __builtin_prefetch(static_cast<const char*>(once[i].object) + 64);
+    }
     const float* durations = std::launder(reinterpret_cast<const float*>(at));
 
     float step = dt * speedCoef;
@@ -555,11 +628,10 @@ void Animation::update(float dt) {
     float u = 1.0f;
     if (duration > 0.0f) u = std::min((time - acc) / duration, 1.0f);
 
-    const std::byte* const end = at + mPlanBytes;
     at += padded(mPlanFrames * sizeof(float));
-    while (at < end) {
-        const PlanHead& head = *std::launder(reinterpret_cast<const PlanHead*>(at));
-        at += sizeof(PlanHead);
+    while (at < recordsEnd) {
+        PlanCounts head;
+        at = readHead(at, head);
         switch (head.kind) {
             case Kind::Float:
                 at = applyPlanned<float>(head, at, frame, next, u);
@@ -578,6 +650,7 @@ void Animation::update(float dt) {
         for (uint32_t i = 0; i < head.listenerCount; ++i) listeners[i].thunk(listeners[i].object);
         at += sizeof(PlanListener) * head.listenerCount;
     }
+    for (uint32_t i = 0; i < mPlanOnce; ++i) once[i].thunk(once[i].object);
 }
 
 void Animation::buildPlan() {
@@ -585,6 +658,16 @@ void Animation::buildPlan() {
     QX_ASSERT_AT(mDurations.size() <= UINT32_MAX / sizeof(float), "Animation too large", "src/animation", __LINE__);
     size_t bytes = padded(mDurations.size() * sizeof(float));
     for (const auto& p : mParameters) bytes += planBytes(*p);
+    // Each once-an-update listener a single time, in the order the parameters first name it.
+    std::vector<PlanListener> once;
+    for (const auto& p : mParameters) {
+        for (const Listener& l : p->functions) {
+            if (!l.once || !l.thunk) continue;
+            const auto same = [&](const PlanListener& o) { return o.object == l.object && o.thunk == l.thunk; };
+            if (std::find_if(once.begin(), once.end(), same) == once.end()) once.push_back({l.object, l.thunk});
+        }
+    }
+    bytes += once.size() * sizeof(PlanListener);
     QX_ASSERT_AT(bytes <= UINT32_MAX, "Animation too large", "src/animation", __LINE__);
     if (bytes > mPlanCapacity) {
         mPlanHeap = std::make_unique<std::byte[]>(bytes);
@@ -609,6 +692,11 @@ void Animation::buildPlan() {
                 break;
         }
     }
+    for (const PlanListener& l : once) {
+        new (at) PlanListener(l);
+        at += sizeof(PlanListener);
+    }
+    mPlanOnce = static_cast<uint32_t>(once.size());
     mPlanFrames = static_cast<uint32_t>(mDurations.size());
     mPlanBytes = static_cast<uint32_t>(bytes);
     mPlanStale = false;

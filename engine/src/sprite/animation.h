@@ -24,13 +24,14 @@ namespace QX {
 
 class LuaScript;
 
-class Animation {
+class alignas(64) Animation {
 public:
     // Runs after each interpolation of its parameter: an owned function, or an object's member.
     struct Listener {
         std::unique_ptr<IFunction> function;
         void* object = nullptr;
         void (*thunk)(void*) = nullptr;
+        bool once = false;  // one call at the end of each update; see addUpdateListener
 
         void call() const {
             if (thunk)
@@ -137,8 +138,13 @@ public:
     // The same for a member of an object, kept in the store without an allocation of its own.
     template <typename O, void (O::*method)()>
     void addParameterListener(const std::string& name, O* object) {
-        if (IContainer* parameter = findParameter(name))
-            parameter->functions.push_back(Listener{nullptr, object, [](void* o) { (static_cast<O*>(o)->*method)(); }});
+        addMemberListener(name, Listener{nullptr, object, [](void* o) { (static_cast<O*>(o)->*method)(); }, false});
+    }
+    // The same member called once at the end of each update, after every parameter's own listeners,
+    // however many parameters name it for that object: for a listener that only marks its object changed.
+    template <typename O, void (O::*method)()>
+    void addUpdateListener(const std::string& name, O* object) {
+        addMemberListener(name, Listener{nullptr, object, [](void* o) { (static_cast<O*>(o)->*method)(); }, true});
     }
     void setSmooth(bool value);
 
@@ -186,6 +192,7 @@ public:
 
 private:
     bool readDescription(LuaScript& script);
+    void addMemberListener(const std::string& name, Listener listener);
     // Copies what an update needs (the durations, then the kinds, keys, targets and listeners of the
     // parameters in creation order) into the plan.
     void buildPlan();
@@ -193,11 +200,15 @@ private:
 
     // The update walks only the plan: one stretch of memory beside the clock, rebuilt from the
     // parameters after any change to them, so that an animation costs a few cache lines a frame.
-    static constexpr size_t kInlinePlan = 384;  // a sprite's bindings with two frames
+    static constexpr size_t kInlinePlan = 384;  // a sprite's bindings with a few frames
+    // The plan's lines asked for before its size is read (a sprite's with two frames), so that they
+    // need not wait for the animation's first line; the rest follow once the size is known.
+    static constexpr size_t kSurePlan = 256;
     mutable bool mPlanStale = true;
     uint32_t mPlanFrames = 0;  // the durations at the plan's start
     uint32_t mPlanBytes = 0;
     uint32_t mPlanCapacity = kInlinePlan;
+    uint32_t mPlanOnce = 0;  // the distinct once-an-update listeners at the plan's end
     std::unique_ptr<std::byte[]> mPlanHeap;
     alignas(16) std::byte mPlanInline[kInlinePlan];
 

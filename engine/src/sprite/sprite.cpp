@@ -303,7 +303,7 @@ void Sprite::prefetchRecords() const {
     }
 }
 
-void Sprite::positionAnimated() {
+void Sprite::transformAnimated() {
     prefetchRecords();
     invalidateTransform();
 }
@@ -455,10 +455,9 @@ void Sprite::bindAnimation(Animation& animation) {
         animation.bindParameter("SrcRect0", &frames[0]);
         animation.addParameterListener<Sprite, &Sprite::updateTexCoords>("SrcRect0", this);
     }
-    animation.addParameterListener<Sprite, &Sprite::positionAnimated>("pos", this);
-    animation.addParameterListener<Sprite, &Sprite::invalidateTransform>("angle", this);
-    animation.addParameterListener<Sprite, &Sprite::invalidateTransform>("scale", this);
-    animation.addParameterListener<Sprite, &Sprite::invalidateTransform>("rotCenter", this);
+    // One call an update however many of them the animation writes.
+    for (const char* name : {"pos", "angle", "scale", "rotCenter"})
+        animation.addUpdateListener<Sprite, &Sprite::transformAnimated>(name, this);
     if (!meshLoaded) return;
     const uint32_t count =
         std::min({cornerCount(), static_cast<uint32_t>(baseGrid.size()), static_cast<uint32_t>(texCoords.size()),
@@ -469,8 +468,8 @@ void Sprite::bindAnimation(Animation& animation) {
         animation.bindParameter(p, &baseGrid[i]);
         animation.bindParameter(formatString("c%u", i), vertexColors[i]);
         animation.bindParameter(uv, &texCoords[i]);
-        animation.addParameterListener<Sprite, &Sprite::invalidateTransform>(p, this);
-        animation.addParameterListener<Sprite, &Sprite::invalidateTransform>(uv, this);
+        animation.addUpdateListener<Sprite, &Sprite::transformAnimated>(p, this);
+        animation.addUpdateListener<Sprite, &Sprite::transformAnimated>(uv, this);
     }
 }
 

@@ -117,9 +117,9 @@ private:
     uint32_t cornerIndex(uint32_t column, uint32_t row) const;
     // Asks for the lines drawing reads: hints only.
     void prefetchRecords() const;
-    // The position's listener: the first a bound animation calls in an update, early enough for the
-    // records to arrive before the sprite is drawn.
-    void positionAnimated();
+    // A bound animation's listener, called once at the end of its update when it writes the placement:
+    // marks the transform and asks for the records before the sprite is drawn.
+    void transformAnimated();
 };
 
 }  // namespace QX

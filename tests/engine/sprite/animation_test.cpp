@@ -362,6 +362,91 @@ TEST(AnimationParameters, ManyParametersKeepTheirKeysAndMemberListenersRun) {
     EXPECT_EQ(owner.order, (std::vector<int>{1, 2}));
 }
 
+// A listener added after an update runs from the next one, whichever way it was added.
+TEST(AnimationParameters, ListenersAddedAfterAnUpdateRun) {
+    struct Owner {
+        int calls = 0;
+        void count() { ++calls; }
+    };
+    struct Counter : QX::IFunction {
+        int* calls;
+        explicit Counter(int* c) : calls(c) {}
+        void call() override { ++*calls; }
+    };
+    Animation a;
+    float f = -1;
+    a.bindParameter("f", &f);
+    a.addFrame(1);
+    a.update(0.0f);
+    Owner member, once;
+    int owned = 0;
+    a.addParameterListener<Owner, &Owner::count>("f", &member);
+    a.update(0.0f);
+    a.addUpdateListener<Owner, &Owner::count>("f", &once);
+    a.update(0.0f);
+    a.addParameterListener("f", new Counter(&owned));
+    a.update(0.0f);
+    EXPECT_EQ(member.calls, 3);
+    EXPECT_EQ(once.calls, 2);
+    EXPECT_EQ(owned, 1);
+}
+
+// A once-an-update listener runs a single time for its object however many parameters name it, after
+// every value is written and every parameter's own listener has run; missing names add nothing.
+TEST(AnimationParameters, UpdateListenersRunOnceAfterEverything) {
+    struct Owner {
+        std::vector<std::string>* log;
+        const float* watched;
+        const char* tag;
+        void each() { log->push_back(std::string("each ") + tag); }
+        void marked() { log->push_back(std::string("mark ") + tag + " " + std::to_string(static_cast<int>(*watched))); }
+    };
+    Animation a;
+    float x = -1, y = -1, z = -1;
+    a.bindParameter("x", &x);
+    a.bindParameter("y", &y);
+    a.bindParameter("z", &z);
+    a.addFrame(1);
+    a.addFrame(1);
+    for (const char* name : {"x", "y", "z"}) a.getParameterKey<float>(name, 1) = 10;
+    std::vector<std::string> log;
+    Owner first{&log, &z, "1"}, second{&log, &z, "2"};
+    for (const char* name : {"x", "y", "z", "nobody"}) a.addUpdateListener<Owner, &Owner::marked>(name, &first);
+    a.addUpdateListener<Owner, &Owner::marked>("y", &second);
+    a.addParameterListener<Owner, &Owner::each>("y", &first);
+    a.addParameterListener<Owner, &Owner::each>("z", &second);
+    a.update(0.5f);
+    EXPECT_EQ(log, (std::vector<std::string>{"each 1", "each 2", "mark 1 5", "mark 2 5"}));
+    log.clear();
+    a.update(0.25f);
+    EXPECT_EQ(log, (std::vector<std::string>{"each 1", "each 2", "mark 1 7", "mark 2 7"}));
+}
+
+// A parameter with more targets and listeners than the plan's short counts hold plays in full, and
+// the parameters after it still find their keys.
+TEST(AnimationParameters, ParametersWithManyTargetsAndListenersPlayInFull) {
+    struct Owner {
+        int calls = 0;
+        void count() { ++calls; }
+    };
+    constexpr size_t kMany = 70000;
+    Animation a;
+    std::vector<float> wide(kMany, -1.0f);
+    for (float& target : wide) a.bindParameter("wide", &target);
+    Vector2f after;
+    a.bindParameter("after", &after);
+    a.addFrame(1);
+    a.addFrame(1);
+    a.getParameterKey<float>("wide", 1) = 8;
+    a.getParameterKey<Vector2f>("after", 1) = Vector2f(4, 2);
+    Owner owner;
+    for (size_t i = 0; i < kMany; ++i) a.addParameterListener<Owner, &Owner::count>("wide", &owner);
+    a.update(0.5f);
+    EXPECT_EQ(std::count(wide.begin(), wide.end(), 4.0f), static_cast<std::ptrdiff_t>(kMany));
+    EXPECT_EQ(after, Vector2f(2, 1));
+    EXPECT_EQ(owner.calls, static_cast<int>(kMany));
+}
+
 // Whatever changes between two updates (keys, frames, targets, listeners, whole parameters) is what
 // the next update plays, however it was reached.
 TEST(AnimationParameters, ChangesBetweenUpdatesAreTakenIn) {
