@@ -10,7 +10,9 @@
 
 #include "platform/gl/gl_render_device.h"
 #include "platform/sdl/window.h"
+#include "render/render_data.h"
 #include "render/render_system_dx8.h"
+#include "render/vertex_layout.h"
 
 namespace QXTest {
 
@@ -38,5 +40,18 @@ public:
 QX::Platform::GLRenderDevice& glDevice(QX::RenderSystem& rs);
 // The window's pixels (the back buffer) as 0xAARRGGBB, row 0 on top.
 std::vector<uint32_t> readWindow(QX::RenderSystem& rs, int x, int y, int width, int height);
+
+// A quad record over the rectangle, with the texture (or none) and the colour.
+inline std::unique_ptr<QX::RenderData> quadRecord(float x, float y, float w, float h, uint32_t color,
+                                                  QX::TextureBase* texture = nullptr) {
+    auto r = std::make_unique<QX::RenderData>();
+    r->vertices = std::make_unique<QX::VertexArray>(4);
+    if (texture) r->addTexture(texture);
+    QX::Vertex* v = r->vertices->vertices();
+    const float xs[4] = {x, x + w, x + w, x}, ys[4] = {y, y, y + h, y + h};
+    const float us[4] = {0, 1, 1, 0}, vs[4] = {0, 0, 1, 1};
+    for (int i = 0; i < 4; ++i) v[i] = {xs[i], ys[i], 0, color, us[i], vs[i]};
+    return r;
+}
 
 }  // namespace QXTest

@@ -42,18 +42,7 @@ struct Frame {
     std::unique_ptr<QX::RenderSystem> rs;
 };
 
-// A quad record over the rectangle, with the texture (or none) and the colour.
-std::unique_ptr<QX::RenderData> quad(float x, float y, float w, float h, uint32_t color,
-                                     QX::TextureBase* texture = nullptr) {
-    auto r = std::make_unique<QX::RenderData>();
-    r->vertices = std::make_unique<QX::VertexArray>(4);
-    if (texture) r->addTexture(texture);
-    QX::Vertex* v = r->vertices->vertices();
-    const float xs[4] = {x, x + w, x + w, x}, ys[4] = {y, y, y + h, y + h};
-    const float us[4] = {0, 1, 1, 0}, vs[4] = {0, 0, 1, 1};
-    for (int i = 0; i < 4; ++i) v[i] = {xs[i], ys[i], 0, color, us[i], vs[i]};
-    return r;
-}
+using QXTest::quadRecord;
 
 std::unique_ptr<QX::TextureBase> imageTexture(
     QX::Platform::RenderDevice& device, int w, int h, const std::vector<uint32_t>& pixels,
@@ -92,7 +81,7 @@ TEST_F(RenderDisplayTest, QuadBlitsSharpAndUpright) {
             pixels[y * w + x] = 0xFF000000u | (x * 15) << 16 | (y * 30) << 8 | ((x + y) & 1) * 255;
     }
     auto texture = imageTexture(*f.rs->getDevice(), w, h, pixels);
-    auto sprite = quad(0, 0, float(w), float(h), 0xFFFFFFFFu, texture.get());
+    auto sprite = quadRecord(0, 0, float(w), float(h), 0xFFFFFFFFu, texture.get());
 
     ASSERT_TRUE(f.rs->beginScene());
     f.rs->addToBatch(sprite.get());
@@ -111,7 +100,7 @@ TEST_F(RenderDisplayTest, QuadBlitsSharpAndUpright) {
 TEST_F(RenderDisplayTest, UntexturedQuadCoversExactlyItsPixels) {
     Frame f(8, 8, 8, 8);
     ASSERT_TRUE(f.start());
-    auto box = quad(2, 3, 3, 2, 0xFF00FF00u);
+    auto box = quadRecord(2, 3, 3, 2, 0xFF00FF00u);
     ASSERT_TRUE(f.rs->beginScene());
     f.rs->addToBatch(box.get());
     f.rs->endScene();
@@ -132,7 +121,7 @@ TEST_F(RenderDisplayTest, LetterboxBarsHaveTheComputedSize) {
     for (const Case c : {Case{100, 48, 18, 0, 64, 48}, Case{64, 80, 0, 16, 64, 48}}) {
         Frame f(64, 48, c.ww, c.wh);
         ASSERT_TRUE(f.start());
-        auto all = quad(0, 0, 64, 48, 0xFFFFFFFFu);
+        auto all = quadRecord(0, 0, 64, 48, 0xFFFFFFFFu);
         ASSERT_TRUE(f.rs->beginScene());
         f.rs->addToBatch(all.get());
         f.rs->endScene();
@@ -158,7 +147,7 @@ TEST_F(RenderDisplayTest, FadeDarkensTheFrame) {
     for (const Case c : {Case{0.5f, 100}, Case{0.0f, 0}, Case{1.0f, 200}}) {
         Frame f(16, 16, 16, 16);
         ASSERT_TRUE(f.start());
-        auto grey = quad(0, 0, 16, 16, 0xFFC8C8C8u);
+        auto grey = quadRecord(0, 0, 16, 16, 0xFFC8C8C8u);
         f.rs->setFade(c.fade);
         ASSERT_TRUE(f.rs->beginScene());
         f.rs->addToBatch(grey.get());
@@ -172,8 +161,8 @@ TEST_F(RenderDisplayTest, FadeDarkensTheFrame) {
 TEST_F(RenderDisplayTest, StencilMaskedDrawAppearsOnlyInsideTheMask) {
     Frame f(32, 32, 32, 32);
     ASSERT_TRUE(f.start());
-    auto mask = quad(8, 4, 10, 12, 0xFFFFFFFFu);
-    auto red = quad(0, 0, 32, 32, 0xFFFF0000u);
+    auto mask = quadRecord(8, 4, 10, 12, 0xFFFFFFFFu);
+    auto red = quadRecord(0, 0, 32, 32, 0xFFFF0000u);
     ASSERT_TRUE(f.rs->beginScene());
     f.rs->clearStencil();
     f.rs->beginStencilMask();
@@ -193,9 +182,9 @@ TEST_F(RenderDisplayTest, StencilMaskedDrawAppearsOnlyInsideTheMask) {
 
 // Left half red, right half blue; or top red, bottom blue.
 std::vector<uint32_t> frameWithDistortion(Frame& f, bool vertical, uint32_t mapColor, bool drawMap) {
-    auto a = vertical ? quad(0, 0, 64, 32, 0xFFFF0000u) : quad(0, 0, 32, 64, 0xFFFF0000u);
-    auto b = vertical ? quad(0, 32, 64, 32, 0xFF0000FFu) : quad(32, 0, 32, 64, 0xFF0000FFu);
-    auto map = quad(0, 0, 64, 64, mapColor);
+    auto a = vertical ? quadRecord(0, 0, 64, 32, 0xFFFF0000u) : quadRecord(0, 0, 32, 64, 0xFFFF0000u);
+    auto b = vertical ? quadRecord(0, 32, 64, 32, 0xFF0000FFu) : quadRecord(32, 0, 32, 64, 0xFF0000FFu);
+    auto map = quadRecord(0, 0, 64, 64, mapColor);
     EXPECT_TRUE(f.rs->beginScene());
     f.rs->addToBatch(a.get());
     f.rs->addToBatch(b.get());
@@ -263,7 +252,7 @@ TEST_F(RenderDisplayTest, TextureFormatsSampleAsDrawn) {
     };
     auto hw = dxt(false), sw = dxt(true);
     for (QX::TextureBase* t : {x8.get(), hw.get(), sw.get()}) {
-        auto sprite = quad(0, 0, 8, 8, 0xFFFFFFFFu, t);
+        auto sprite = quadRecord(0, 0, 8, 8, 0xFFFFFFFFu, t);
         ASSERT_TRUE(f.rs->beginScene());
         f.rs->addToBatch(sprite.get());
         f.rs->endScene();
@@ -275,7 +264,7 @@ TEST_F(RenderDisplayTest, TextureFormatsSampleAsDrawn) {
 TEST_F(RenderDisplayTest, SimulatedLossSkipsAFrameThenResetsAndDraws) {
     Frame f(8, 8, 8, 8);
     ASSERT_TRUE(f.start());
-    auto green = quad(0, 0, 8, 8, 0xFF00FF00u);
+    auto green = quadRecord(0, 0, 8, 8, 0xFF00FF00u);
     f.device().simulateLoss(1);
     ASSERT_TRUE(f.rs->beginScene());
     f.rs->endScene();
@@ -298,9 +287,9 @@ TEST_F(RenderDisplayTest, TheWindowShowsTheSceneOpaqueAtEveryFit) {
     for (const Case c : {Case{24, 16, true}, Case{48, 32, false}, Case{30, 16, false}}) {
         Frame f(24, 16, c.ww, c.wh);
         ASSERT_TRUE(f.start());
-        auto left = quad(0, 0, 12, 16, 0x80FF4020u);
-        auto right = quad(12, 0, 12, 16, 0x4020C0FFu);
-        auto tinted = quad(6, 4, 12, 8, 0xC0808080u);
+        auto left = quadRecord(0, 0, 12, 16, 0x80FF4020u);
+        auto right = quadRecord(12, 0, 12, 16, 0x4020C0FFu);
+        auto tinted = quadRecord(6, 4, 12, 8, 0xC0808080u);
         ASSERT_TRUE(f.rs->beginScene());
         f.rs->addToBatch(left.get());
         f.rs->addToBatch(right.get());
@@ -363,11 +352,11 @@ TEST_F(RenderDisplayTest, TheAlphaTestLeftOutDrawsTheSamePixels) {
         EXPECT_TRUE(f.start());
         if (!f.rs) return std::vector<uint32_t>();
         auto texture = imageTexture(*f.rs->getDevice(), 8, 8, pixels);
-        auto back = quad(0, 0, float(w), 8, 0xFF3070A0u);
-        auto lower = quad(0, 8, float(w), 8, 0xFFE0C020u);
-        auto faint = quad(1.25f, 0.75f, 21.5f, 13.25f, 0x30FFFFFFu, texture.get());
-        auto half = quad(3.5f, 2.25f, 17.75f, 11.5f, 0x80FF80FFu, texture.get());
-        auto whole = quad(0.5f, 4.5f, 9.25f, 10.75f, 0xFFFFFFFFu, texture.get());
+        auto back = quadRecord(0, 0, float(w), 8, 0xFF3070A0u);
+        auto lower = quadRecord(0, 8, float(w), 8, 0xFFE0C020u);
+        auto faint = quadRecord(1.25f, 0.75f, 21.5f, 13.25f, 0x30FFFFFFu, texture.get());
+        auto half = quadRecord(3.5f, 2.25f, 17.75f, 11.5f, 0x80FF80FFu, texture.get());
+        auto whole = quadRecord(0.5f, 4.5f, 9.25f, 10.75f, 0xFFFFFFFFu, texture.get());
         for (auto* sprite : {faint.get(), half.get(), whole.get()}) sprite->blendMode = c.blendMode;
         f.device().keepAlphaTest(test == Test::Kept);
         // Two frames: the second is drawn straight into the window.
@@ -420,9 +409,9 @@ TEST_F(RenderDisplayTest, AHomogeneousScaleDrawsTheSamePixels) {
         EXPECT_TRUE(f.start());
         if (!f.rs) return std::vector<uint32_t>();
         auto texture = imageTexture(*f.rs->getDevice(), 8, 8, pixels);
-        auto back = quad(0, 0, float(w), float(h), 0xFF204060u);
-        auto stretched = quad(1.25f, 0.75f, 21.5f, 13.25f, 0xC0FFE0FFu, texture.get());
-        auto small = quad(14.5f, 3.25f, 5.75f, 9.5f, 0xFFFFFFFFu, texture.get());
+        auto back = quadRecord(0, 0, float(w), float(h), 0xFF204060u);
+        auto stretched = quadRecord(1.25f, 0.75f, 21.5f, 13.25f, 0xC0FFE0FFu, texture.get());
+        auto small = quadRecord(14.5f, 3.25f, 5.75f, 9.5f, 0xFFFFFFFFu, texture.get());
         QX::Platform::Matrix4 world = QX::Platform::Matrix4::identity();
         for (int i = 0; i < 4; ++i) world.at(i, i) = weight;
         EXPECT_TRUE(f.rs->beginScene());
@@ -488,10 +477,10 @@ TEST_F(RenderDisplayTest, OneColourTrianglesDrawTheSamePixelsFlat) {
         auto texture = imageTexture(*f.rs->getDevice(), 8, 8, pixels);
         QX::TextureBase* t = c.textured ? texture.get() : nullptr;
         std::vector<std::unique_ptr<QX::RenderData>> quads;
-        quads.push_back(quad(0, 0, float(w), float(h), 0xFF203050u, t));
-        quads.push_back(quad(1.25f, 0.75f, 21.5f, 13.25f, 0xC0FFE0A0u, t));
-        quads.push_back(quad(9.5f, 5.25f, 17.75f, 15.5f, 0x7F40FF80u, t));
-        quads.push_back(quad(4.75f, 10.5f, 25.25f, 11.75f, 0x33FFFFFFu, t));
+        quads.push_back(quadRecord(0, 0, float(w), float(h), 0xFF203050u, t));
+        quads.push_back(quadRecord(1.25f, 0.75f, 21.5f, 13.25f, 0xC0FFE0A0u, t));
+        quads.push_back(quadRecord(9.5f, 5.25f, 17.75f, 15.5f, 0x7F40FF80u, t));
+        quads.push_back(quadRecord(4.75f, 10.5f, 25.25f, 11.75f, 0x33FFFFFFu, t));
         if (c.oneCorner) quads.back()->vertices->vertices()[2].color = 0xE0102040u;
         QX::Platform::Matrix4 world = QX::Platform::Matrix4::identity();
         for (int i = 0; i < 4; ++i) world.at(i, i) = c.weight;
@@ -549,11 +538,11 @@ TEST_F(RenderDisplayTest, LaterFramesShowWhatAFirstFrameShows) {
     for (int i = 0; i < 64; ++i) pixels[i] = 0xFF000000u | uint32_t(i * 4) << 16 | uint32_t(255 - i * 3) << 8 | 0x40;
     enum class Kind { Plain, ReadScene, Stencil, Faded };
     auto draw = [&](Frame& f, QX::TextureBase* texture, Kind kind, std::vector<uint32_t>* scene) {
-        auto back = quad(0, 0, float(w), float(h), 0xFF203040u);
-        auto image = quad(3, 2, 8, 8, 0xFFFFFFFFu, texture);
-        auto glass = quad(5.25f, 7.75f, 20.5f, 9.5f, 0x8040FF80u);
-        auto stretched = quad(20, 1, 16, 20, 0xC0FFFFFFu, texture);
-        auto mask = quad(10, 4, 14, 12, 0xFFFFFFFFu);
+        auto back = quadRecord(0, 0, float(w), float(h), 0xFF203040u);
+        auto image = quadRecord(3, 2, 8, 8, 0xFFFFFFFFu, texture);
+        auto glass = quadRecord(5.25f, 7.75f, 20.5f, 9.5f, 0x8040FF80u);
+        auto stretched = quadRecord(20, 1, 16, 20, 0xC0FFFFFFu, texture);
+        auto mask = quadRecord(10, 4, 14, 12, 0xFFFFFFFFu);
         if (kind == Kind::Faded) f.rs->setFade(0.5f);
         EXPECT_TRUE(f.rs->beginScene());
         f.rs->addToBatch(back.get());
@@ -620,8 +609,8 @@ TEST_F(RenderDisplayTest, ASceneTargetSetAgainKeepsItsOwnPicture) {
     BoxHost host;
     std::unique_ptr<QX::RenderSystem> rs = host.createRenderSystem();
     ASSERT_TRUE(rs);
-    host.box = quad(0, 0, 8, 4, 0xFF0000FFu);
-    auto red = quad(0, 0, 8, 8, 0xFFFF0000u);
+    host.box = quadRecord(0, 0, 8, 4, 0xFF0000FFu);
+    auto red = quadRecord(0, 0, 8, 8, 0xFFFF0000u);
     for (int frame = 0; frame < 2; ++frame) {
         ASSERT_TRUE(rs->beginScene());
         rs->addToBatch(red.get());
@@ -724,7 +713,7 @@ TEST_F(RenderDisplayTest, AFrameDrawsOnlyWhatItHoldsOnTheWindow) {
     const int w = 48, h = 32;
     Frame f(w, h, w, h);
     ASSERT_TRUE(f.start());
-    auto box = quad(4, 6, 10, 8, 0xFF20C040u);
+    auto box = quadRecord(4, 6, 10, 8, 0xFF20C040u);
     auto frame = [&](bool withBox, bool shown = true) {
         ASSERT_TRUE(f.rs->beginScene());
         if (withBox) f.rs->addToBatch(box.get());

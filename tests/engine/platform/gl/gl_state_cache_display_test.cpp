@@ -111,17 +111,7 @@ struct Frame {
     std::unique_ptr<QX::RenderSystem> rs;
 };
 
-std::unique_ptr<QX::RenderData> quad(float x, float y, float w, float h, uint32_t color,
-                                     QX::TextureBase* texture = nullptr) {
-    auto r = std::make_unique<QX::RenderData>();
-    r->vertices = std::make_unique<QX::VertexArray>(4);
-    if (texture) r->addTexture(texture);
-    QX::Vertex* v = r->vertices->vertices();
-    const float xs[4] = {x, x + w, x + w, x}, ys[4] = {y, y, y + h, y + h};
-    const float us[4] = {0, 1, 1, 0}, vs[4] = {0, 0, 1, 1};
-    for (int i = 0; i < 4; ++i) v[i] = {xs[i], ys[i], 0, color, us[i], vs[i]};
-    return r;
-}
+using QXTest::quadRecord;
 
 std::unique_ptr<QX::TextureBase> plainTexture(QX::Platform::RenderDevice& device, uint32_t argb) {
     auto t = std::make_unique<QX::TextureBase>(2, 2);
@@ -143,7 +133,7 @@ using GLStateCacheDisplayTest = QXTest::DisplayTest;
 TEST_F(GLStateCacheDisplayTest, AFrameLikeTheOneBeforeSendsNoState) {
     Frame f(48, 32);
     ASSERT_TRUE(f.start());
-    auto box = quad(4, 6, 10, 8, 0xFF20C040u);
+    auto box = quadRecord(4, 6, 10, 8, 0xFF20C040u);
     for (int i = 0; i < 3; ++i) {
         f.draw({});
         f.draw({box.get()});
@@ -176,7 +166,7 @@ TEST_F(GLStateCacheDisplayTest, ATextureMadeAfterOneDeletedIsBoundAgain) {
         record.reset();
         texture.reset();
         texture = plainTexture(device, c.argb);
-        record = quad(0, 0, 8, 8, 0xFFFFFFFFu, texture.get());
+        record = quadRecord(0, 0, 8, 8, 0xFFFFFFFFu, texture.get());
         f.draw({record.get()});
         EXPECT_EQ(f.pixelOf({record.get()}, 3, 3), c.argb & 0xFFFFFF);
         f.draw({});
@@ -188,7 +178,7 @@ TEST_F(GLStateCacheDisplayTest, ATextureMadeAfterOneDeletedIsBoundAgain) {
 TEST_F(GLStateCacheDisplayTest, AResetSendsTheStateAgain) {
     Frame f(16, 16);
     ASSERT_TRUE(f.start());
-    auto box = quad(2, 2, 6, 6, 0xFF3080F0u);
+    auto box = quadRecord(2, 2, 6, 6, 0xFF3080F0u);
     for (int i = 0; i < 2; ++i) f.draw({box.get()});
     f.rs->reset();
     EXPECT_EQ(f.pixelOf({box.get()}, 4, 4), 0x3080F0u);
