@@ -13,6 +13,7 @@ namespace QX {
 class RenderData;
 class RenderSystem;
 class Sprite;
+struct Particle;
 struct ParticleTailPoint;
 struct ParticleTailSettings;
 
@@ -32,6 +33,15 @@ struct ParticlePose {
     Vector2f scale;
     float angle = 0.0f;
     Color color;
+    int blendMode = 0;
+};
+// How an emitter places and tints the records of its pool when it draws them.
+struct ParticlePoolLook {
+    bool global = false;  // positions are absolute; otherwise origin, then offset, is added to each
+    Vector2f origin;
+    Vector2f offset;
+    Vector2f size;  // the sprite's, before a record's scale
+    float alpha = 1.0f;
     int blendMode = 0;
 };
 // Poses the sprite; when `submit` is set it is transformed and drawn once.
@@ -66,6 +76,10 @@ public:
         }
         drawSlow();
     }
+    // Every live record of the pool, in order: the quads and final pose of draw() called once per
+    // record with the pose built from it (top left at its place less half its size, turned about its
+    // centre, its colour's alpha scaled by look.alpha), without building each pose.
+    void drawPool(const Particle* particles, int count, const ParticlePoolLook& look);
 
 private:
     void drawSlow();

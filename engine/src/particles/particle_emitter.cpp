@@ -334,29 +334,14 @@ void ParticleEmitter::render(const Vector2f* offset) {
     uint32_t alphaOut = 0;
     if (direct) {
         // The common case on its own: no per-particle choice between tails, posing and writing.
-        ParticlePose& pose = writer->pose();
-        const bool global = mGlobalCoords;
-        const Vector2f origin = mPosition;
-        const float coef = mAlpha;
-        const int blend = mBlendMode;
-        const Particle* particles = mParticles;
-        for (int i = 0; i < n; ++i) {
-            const Particle& p = particles[i];
-            if (p.dead) continue;
-            const Vector2f where = global ? p.position : p.position + origin + at;
-            const Vector2f half(size.x * p.scaleX * 0.5f, size.y * p.scaleY * 0.5f);
-            if (p.color.a() != alphaIn) {
-                alphaIn = p.color.a();
-                alphaOut = static_cast<uint32_t>(drawAlpha(alphaIn, coef)) << 24;
-            }
-            pose.color = Color((p.color.value & 0x00FFFFFFu) | alphaOut);
-            pose.blendMode = blend;
-            pose.rotationCenter = half;
-            pose.position = where - half;
-            pose.scale = Vector2f(p.scaleX, p.scaleY);
-            pose.angle = p.angle;
-            writer->draw();
-        }
+        ParticlePoolLook look;
+        look.global = mGlobalCoords;
+        look.origin = mPosition;
+        look.offset = at;
+        look.size = size;
+        look.alpha = mAlpha;
+        look.blendMode = mBlendMode;
+        writer->drawPool(mParticles, n, look);
         return;
     }
     for (int i = 0; i < n; ++i) {

@@ -1,15 +1,16 @@
 // Particle quads written straight into the batch against the sprite posed and drawn for each: the
 // same vertices to the bit, the sprite left posed for the last particle, and other shapes refused.
-#include "particles/particle_drawing.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <iterator>
 #include <optional>
-#include <vector>
 #include <string>
+#include <vector>
 
+#include "particles/particle.h"
+#include "particles/particle_drawing.h"
+#include "particles/particle_emitter.h"
 #include "platform/recording_render_device.h"
 #include "render/render_data.h"
 #include "render/render_system_dx8.h"
@@ -199,6 +200,127 @@ TEST_F(ParticleQuadWriterTest, ARecordKeptOnlyAtTheEndGetsTheSameBatchesAndLastQ
     EXPECT_EQ(std::memcmp(quad(other), quad(written), 4 * sizeof(QX::Vertex)), 0);
     EXPECT_EQ(other.quadData->blendMode, written.quadData->blendMode);
     for (uint32_t i = 0; i < written.cornerCount(); ++i) EXPECT_EQ(other.cornerPosition(i), written.cornerPosition(i));
+}
+
+// A pool drawn at once against each live record's pose built by hand and drawn one by one: the same
+// batches to the byte, the same record and the same final pose of the sprite.
+struct PoolCase {
+    const char* name;
+    int records;
+    bool global;
+    float alpha;
+    int blendMode;
+    bool recordEach;
+    int guess;
+};
+
+const PoolCase kPoolCases[] = {
+    {"a few local records", 12, false, 1.0f, 2, false, 12},
+    {"global, faded", 40, true, 0.5f, 0, false, 40},
+    {"past a full batch", 1300, false, 0.75f, 2, false, 1300},
+    {"past a full batch, each recorded", 1300, true, 1.0f, 1, true, 200},
+    {"a wrong guess", 900, false, 1.0f, 2, false, 3},
+};
+
+// Records with dead ones among them, turns that repeat and change (zero of either sign, fractions),
+// alphas that repeat and change, and scales of either sign.
+std::vector<QX::Particle> poolOf(int count) {
+    std::vector<QX::Particle> pool(static_cast<size_t>(count));
+    const float turns[] = {0.0f, 0.0f, 0.0f, -0.0f, 30.0f, 30.0f, 179.9f, -90.0f, 0.0f};
+    const uint32_t colors[] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0x80102030u, 0x80FFFFFFu, 0x00FFFFFFu, 0x7F7F7F7Fu};
+    for (int i = 0; i < count; ++i) {
+        QX::Particle& p = pool[size_t(i)];
+        p.dead = (i % 7 == 3 || i % 11 == 0) ? 1 : 0;
+        p.position = {float(i) * 1.375f - 300.0f, 1e-3f * float(i % 13) + float(i % 5) * 100.125f};
+        p.angle = turns[size_t(i / 3) % std::size(turns)];
+        p.color = QX::Color(colors[size_t(i / 4) % std::size(colors)]);
+        p.scaleX = i % 9 == 0 ? -1.0f : 0.5f + 0.125f * float(i % 6);
+        p.scaleY = 1.0f + 0.0625f * float(i % 4);
+    }
+    return pool;
+}
+
+TEST_F(ParticleQuadWriterTest, APoolDrawnAtOnceMatchesEachRecordPosedAndDrawn) {
+    auto* device = &world.device();
+    const Vector2f origin(12.5f, -7.25f), offset(300.0f, 200.0f);
+    for (const PoolCase& c : kPoolCases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<QX::Particle> pool = poolOf(c.records);
+        QX::Sprite one, all;
+        one.create(&texture);
+        all.create(&texture);
+        const Vector2f size = QX::particleSpriteSize(all);
+        QX::RenderSystem& rs = world.renderSystem();
+        auto run = [&](auto draw) {
+            rs.flush();
+            const size_t start = device->draws.size();
+            draw();
+            rs.flush();
+            return std::vector<QX::Platform::RecordingRenderDevice::Draw>(device->draws.begin() + long(start),
+                                                                          device->draws.end());
+        };
+        const auto each = run([&] {
+            QX::ParticleQuadWriter writer(one, c.guess, c.recordEach);
+            ASSERT_TRUE(writer.usable());
+            for (const QX::Particle& p : pool) {
+                if (p.dead) continue;
+                const Vector2f where = c.global ? p.position : p.position + origin + offset;
+                const Vector2f half(size.x * p.scaleX * 0.5f, size.y * p.scaleY * 0.5f);
+                ParticlePose& pose = writer.pose();
+                const uint32_t alpha = uint32_t(QX::ParticleEmitter::drawAlpha(p.color.a(), c.alpha)) << 24;
+                pose.color = QX::Color((p.color.value & 0x00FFFFFFu) | alpha);
+                pose.blendMode = c.blendMode;
+                pose.rotationCenter = half;
+                pose.position = where - half;
+                pose.scale = Vector2f(p.scaleX, p.scaleY);
+                pose.angle = p.angle;
+                writer.draw();
+            }
+        });
+        const auto once = run([&] {
+            QX::ParticleQuadWriter writer(all, c.guess, c.recordEach);
+            ASSERT_TRUE(writer.usable());
+            QX::ParticlePoolLook look;
+            look.global = c.global;
+            look.origin = origin;
+            look.offset = offset;
+            look.size = size;
+            look.alpha = c.alpha;
+            look.blendMode = c.blendMode;
+            writer.drawPool(pool.data(), int(pool.size()), look);
+        });
+        ASSERT_FALSE(each.empty());
+        ASSERT_EQ(once.size(), each.size());
+        for (size_t i = 0; i < each.size(); ++i) {
+            EXPECT_EQ(once[i].primitiveCount, each[i].primitiveCount) << i;
+            EXPECT_EQ(once[i].destBlend, each[i].destBlend) << i;
+            EXPECT_EQ(once[i].vertices, each[i].vertices) << i;
+        }
+        EXPECT_EQ(std::memcmp(quad(all), quad(one), 4 * sizeof(QX::Vertex)), 0);
+        EXPECT_EQ(all.quadData->blendMode, one.quadData->blendMode);
+        EXPECT_EQ(all.position, one.position);
+        EXPECT_EQ(all.rotationCenter, one.rotationCenter);
+        EXPECT_EQ(all.scale, one.scale);
+        EXPECT_EQ(all.angle, one.angle);
+        EXPECT_EQ(*all.vertexColors[0], *one.vertexColors[0]);
+        for (uint32_t i = 0; i < all.cornerCount(); ++i) EXPECT_EQ(all.cornerPosition(i), one.cornerPosition(i));
+    }
+}
+
+TEST_F(ParticleQuadWriterTest, APoolOfDeadRecordsOrNoneDrawsNothingAndLeavesTheSpriteAlone) {
+    std::vector<QX::Particle> pool(5);  // records start dead
+    const Vector2f before = written.position;
+    const uint32_t vertices = world.renderSystem().batchVertexCount();
+    {
+        QX::ParticleQuadWriter writer(written, 5, false);
+        QX::ParticlePoolLook look;
+        look.size = {16, 8};
+        writer.drawPool(pool.data(), int(pool.size()), look);
+        writer.drawPool(nullptr, 3, look);
+        writer.drawPool(pool.data(), -1, look);
+    }
+    EXPECT_EQ(world.renderSystem().batchVertexCount(), vertices);
+    EXPECT_EQ(written.position, before);
 }
 
 }  // namespace
