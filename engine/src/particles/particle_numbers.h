@@ -12,17 +12,20 @@ namespace QX {
 
 // Truncated toward zero and saturated to the 32-bit range; NaN gives 0.
 inline int32_t toCurveTime(double value) {
+    // One test for the common case: everything strictly between these truncates into the range.
+    if (value > -2147483649.0 && value < 2147483648.0) return static_cast<int32_t>(value);
     if (std::isnan(value)) return 0;
-    if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-    if (value <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(value);
+    return value > 0.0 ? std::numeric_limits<int32_t>::max() : std::numeric_limits<int32_t>::min();
 }
 
 // A value worked out in double, stored in a float: out of the float range it becomes the infinity
 // of its sign instead of an undefined conversion.
 inline float toFloat(double value) {
-    if (value > static_cast<double>(std::numeric_limits<float>::max())) return std::numeric_limits<float>::infinity();
-    if (value < -static_cast<double>(std::numeric_limits<float>::max())) return -std::numeric_limits<float>::infinity();
+    constexpr double kMax = std::numeric_limits<float>::max();
+    // One test for the common case; NaN fails it and is converted below.
+    if (std::fabs(value) <= kMax) return static_cast<float>(value);
+    if (value > kMax) return std::numeric_limits<float>::infinity();
+    if (value < -kMax) return -std::numeric_limits<float>::infinity();
     return static_cast<float>(value);
 }
 

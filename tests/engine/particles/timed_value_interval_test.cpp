@@ -325,4 +325,39 @@ TEST(ParticleNumbers, CurveTimesAndChannelsAreDefinedForEveryInput) {
     EXPECT_EQ(QX::toColorByte(std::nan("")), 0);
 }
 
+TEST(ParticleNumbers, CurveTimesAndFloatsAtTheEdgesOfTheirRanges) {
+    struct TimeCase {
+        double in;
+        int32_t expected;
+    };
+    constexpr int32_t kMaxTime = std::numeric_limits<int32_t>::max(), kMinTime = std::numeric_limits<int32_t>::min();
+    const TimeCase times[] = {{2147483646.9, 2147483646}, {2147483647.0, kMaxTime},       {2147483647.5, kMaxTime},
+                              {2147483648.0, kMaxTime},   {-2147483648.0, kMinTime},      {-2147483648.5, kMinTime},
+                              {-2147483649.0, kMinTime},  {-2147483647.9, -2147483647},   {-0.0, 0},
+                              {-std::numeric_limits<double>::infinity(), kMinTime}};
+    for (const TimeCase& c : times) EXPECT_EQ(QX::toCurveTime(c.in), c.expected) << c.in;
+
+    const double top = std::numeric_limits<float>::max();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct FloatCase {
+        double in;
+        float expected;
+    };
+    // Just past the largest float rounds to it in hardware, but is out of range: infinity.
+    const FloatCase floats[] = {{top, std::numeric_limits<float>::max()},
+                                {-top, -std::numeric_limits<float>::max()},
+                                {top * (1.0 + 0x1p-40), inf},
+                                {-top * (1.0 + 0x1p-40), -inf},
+                                {1e300, inf},
+                                {-std::numeric_limits<double>::infinity(), -inf},
+                                {0.1, 0.1f},
+                                {-0.0, -0.0f},
+                                {1e-300, 0.0f}};
+    for (const FloatCase& c : floats) {
+        const float out = QX::toFloat(c.in);
+        EXPECT_EQ(std::memcmp(&out, &c.expected, sizeof out), 0) << c.in << " gave " << out;
+    }
+    EXPECT_TRUE(std::isnan(QX::toFloat(std::nan(""))));
+}
+
 }  // namespace
