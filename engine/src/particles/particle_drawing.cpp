@@ -54,9 +54,23 @@ public:
 #endif
     }
 
-    // Into out and, when given, copy.
-    void write(Vertex* out, Vertex* copy, float x0, float y0, float cx, float cy, float sx, float sy,
-               uint32_t color) const {
+    // The colour of the quads that follow.
+    void tint(uint32_t color) {
+#if defined(__SSE2__)
+        if (mTinted && color == mColor) return;
+        // The rows that hold no position: depth, colour and texture coordinates of corners 1 and 3.
+        const __m128 c = _mm_castsi128_ps(_mm_set1_epi32(static_cast<int>(color)));
+        mZC01 = _mm_unpacklo_ps(mZ, c);
+        mZC23 = _mm_unpackhi_ps(mZ, c);
+        mRow2 = _mm_movehl_ps(mUV01, mZC01);
+        mRow5 = _mm_movehl_ps(mUV23, mZC23);
+        mTinted = true;
+#endif
+        mColor = color;
+    }
+
+    // Into out and, when given, copy, in the colour last given to tint.
+    void write(Vertex* out, Vertex* copy, float x0, float y0, float cx, float cy, float sx, float sy) const {
 #if defined(__SSE2__)
         const __m128 px0 = _mm_set1_ps(x0), py0 = _mm_set1_ps(y0);
         const __m128 pcx = _mm_set1_ps(cx), pcy = _mm_set1_ps(cy);
@@ -65,12 +79,9 @@ public:
         const __m128 x = _mm_add_ps(_mm_sub_ps(_mm_mul_ps(dx, mCos), _mm_mul_ps(dy, mSin)), pcx);
         const __m128 y = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dy, mCos), _mm_mul_ps(dx, mSin)), pcy);
         // Interleaved as four vertices of x, y, z, colour, u, v: six stores of four lanes.
-        const __m128 c = _mm_castsi128_ps(_mm_set1_epi32(static_cast<int>(color)));
         const __m128 xy01 = _mm_unpacklo_ps(x, y), xy23 = _mm_unpackhi_ps(x, y);
-        const __m128 zc01 = _mm_unpacklo_ps(mZ, c), zc23 = _mm_unpackhi_ps(mZ, c);
-        const __m128 rows[6] = {_mm_movelh_ps(xy01, zc01),         _mm_shuffle_ps(mUV01, xy01, 0xE4),
-                                _mm_movehl_ps(mUV01, zc01),        _mm_movelh_ps(xy23, zc23),
-                                _mm_shuffle_ps(mUV23, xy23, 0xE4), _mm_movehl_ps(mUV23, zc23)};
+        const __m128 rows[6] = {_mm_movelh_ps(xy01, mZC01), _mm_shuffle_ps(mUV01, xy01, 0xE4), mRow2,
+                                _mm_movelh_ps(xy23, mZC23), _mm_shuffle_ps(mUV23, xy23, 0xE4), mRow5};
         static_assert(sizeof(Vertex) * 4 == sizeof(rows));
         auto* to = reinterpret_cast<float*>(out);
         for (int r = 0; r < 6; ++r) _mm_storeu_ps(to + 4 * r, rows[r]);
@@ -86,9 +97,9 @@ public:
             x[k] = dx * mCos - dy * mSin + cx;
             y[k] = dy * mCos + dx * mSin + cy;
         }
-        for (int k = 0; k < 4; ++k) out[k] = Vertex{x[k], y[k], mZ[k], color, mU[k], mV[k]};
+        for (int k = 0; k < 4; ++k) out[k] = Vertex{x[k], y[k], mZ[k], mColor, mU[k], mV[k]};
         if (copy) {
-            for (int k = 0; k < 4; ++k) copy[k] = Vertex{x[k], y[k], mZ[k], color, mU[k], mV[k]};
+            for (int k = 0; k < 4; ++k) copy[k] = Vertex{x[k], y[k], mZ[k], mColor, mU[k], mV[k]};
         }
 #endif
     }
@@ -97,11 +108,14 @@ private:
 #if defined(__SSE2__)
     __m128 mBaseX, mBaseY, mZ, mUV01, mUV23;
     __m128 mCos = _mm_set1_ps(1.0f), mSin = _mm_setzero_ps();
+    __m128 mZC01 = _mm_setzero_ps(), mZC23 = _mm_setzero_ps(), mRow2 = _mm_setzero_ps(), mRow5 = _mm_setzero_ps();
+    bool mTinted = false;
 #else
     Vector2f mBase[4];
     float mZ[4], mU[4], mV[4];
     float mCos = 1.0f, mSin = 0.0f;
 #endif
+    uint32_t mColor = 0;
 };
 
 }  // namespace
@@ -268,7 +282,8 @@ void ParticleQuadWriter::drawPool(const Particle* particles, int count, const Pa
             const Vector2f where = global ? p.position : p.position + origin + offset;
             const float hx = size.x * p.scaleX * 0.5f, hy = size.y * p.scaleY * 0.5f;
             const float x0 = where.x - hx, y0 = where.y - hy;
-            quad.write(span, copy, x0, y0, x0 + hx, y0 + hy, p.scaleX, p.scaleY, color);
+            quad.tint(color);
+            quad.write(span, copy, x0, y0, x0 + hx, y0 + hy, p.scaleX, p.scaleY);
             span += 4;
             spanLeft -= 4;
             ++drawn;
