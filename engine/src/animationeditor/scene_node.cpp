@@ -562,6 +562,25 @@ QX::Vector2f ISceneNode::applyCameraView() {
     return {view.offsetX, view.offsetY};
 }
 
+namespace {
+
+// What drawing reads of a node: the base's fields ahead of its track, and a kind's first own fields.
+constexpr size_t kDrawnNodeBytes = 192;
+
+// Pre-order with each node's depth beside its place in the list, in one pass over the nodes.
+void collectDrawn(ISceneNode* node, std::vector<ISceneNode*>& list, std::vector<std::pair<float, uint32_t>>& order) {
+    const float z = node->getPosZ();
+    order.emplace_back(std::isnan(z) ? 0.0f : z, static_cast<uint32_t>(list.size()));
+    list.push_back(node);
+    const std::vector<ISceneNode*>& children = node->getChildren();
+    for (size_t i = 0; i < children.size(); ++i) {
+        if (i + 4 < children.size()) prefetchLines(children[i + 4], 128);  // a hint only
+        collectDrawn(children[i], list, order);
+    }
+}
+
+}  // namespace
+
 void renderSceneTree(ISceneNode* root) {
     if (!root) return;
     // Kept for the whole run, so drawing a tree of up to 1024 nodes allocates nothing.
@@ -573,19 +592,25 @@ void renderSceneTree(ISceneNode* root) {
     }
     list.clear();
     order.clear();
-    root->collectTree(list);
+    // Depth, then pre-order: one deterministic order for any size, and a NaN depth counts as 0.
+    collectDrawn(root, list, order);
     QX::RenderSystem* rs = QX::RenderSystem::instancePtr();
     const QX::ViewTransform saved = rs ? rs->getView() : QX::ViewTransform{};
-    // Depth, then pre-order: one deterministic order for any size, and a NaN depth counts as 0.
-    for (uint32_t i = 0; i < list.size(); ++i) {
-        const float z = list[i]->getPosZ();
-        order.emplace_back(std::isnan(z) ? 0.0f : z, i);
-    }
     // A tree at one depth, or already back to front, is in order: the check is linear.
     if (!std::is_sorted(order.begin(), order.end())) std::sort(order.begin(), order.end());
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        if (it + 2 < order.rend()) prefetchNode(list[(it + 2)->second]);  // a hint only
-        list[it->second]->render();
+    // Hints only: a node's fields are asked for four turns ahead, what it draws from two turns ahead,
+    // when the node's own line naming it is at hand.
+    for (size_t r = order.size(); r-- > 0;) {
+        if (r >= 4) {
+            const ISceneNode* ahead = list[order[r - 4].second];
+            prefetchLines(ahead, kDrawnNodeBytes);
+            prefetchLines(reinterpret_cast<const char*>(ahead) + sizeof(ISceneNode), 128);
+        }
+        if (r >= 2) {
+            const ISceneNode* ahead = list[order[r - 2].second];
+            if (ahead->mDrawnBlock) prefetchLines(ahead->mDrawnBlock, ahead->mDrawnBytes);
+        }
+        list[order[r].second]->render();
     }
     if (rs) rs->setView(saved);
 }
