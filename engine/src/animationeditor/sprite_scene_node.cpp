@@ -210,18 +210,7 @@ bool SpriteSceneNode::drawSingleCell() {
     }
     QX::RenderSystem* rs = QX::RenderSystem::instancePtr();
     if (rs && rs->batchStride() != sizeof(QX::Vertex)) return false;
-    // applyMatrix's sums for the four corners, with the lists looked up once.
-    const Matrix3& w = getWorldMatrix();
-    const float m0 = w.m[0][0], m1 = w.m[0][1], m3 = w.m[1][0], m4 = w.m[1][1], m6 = w.m[2][0], m7 = w.m[2][1];
-    const QX::Vector2f* base = s.baseGrid.data();
-    QX::Vertex* const* corners = s.vertexPositions.data();
-    for (int i = 0; i < 4; ++i) {
-        const float x = base[i].x;
-        const float y = base[i].y;
-        corners[i]->x = m0 * x + m3 * y + m6;
-        corners[i]->y = m1 * x + m4 * y + m7;
-    }
-    s.invalidateTransform();
+    s.applyMatrix(getWorldMatrix().data());
     if (!rs) return true;  // render draws nothing without one
     uint8_t* to = rs->batchSpace(quad, 4);
     if (!to) return true;
