@@ -33,9 +33,9 @@ void prefetchLines(const void* at, size_t bytes) {
 
 // How many turns ahead a walk asks for a node's memory: a node's work takes less time than a line
 // from main memory, so the hint has to run well ahead of it.
-constexpr size_t kUpdateAhead = 8;   // the node's first lines; its track half as far ahead
+constexpr size_t kUpdateAhead = 8;  // the node's first lines; its track half as far ahead
 constexpr size_t kCollectAhead = 32;
-constexpr size_t kDrawAhead = 16;    // the node's fields; what it draws from half as far ahead
+constexpr size_t kDrawAhead = 16;  // the node's fields; what it draws from half as far ahead
 
 // A node's first lines and the first of a kind's own fields, which follow the base's.
 void prefetchNode(const ISceneNode* node) {
@@ -469,7 +469,8 @@ void ISceneNode::advance(float dt, MovieCamera** chosenCamera) {
     for (size_t i = 0; i < std::min(kUpdateAhead, mChildren.size()); ++i) {
         const ISceneNode* first = mChildren[i];
         prefetchNode(first);
-        if (i < kUpdateAhead / 2) first->mTrack.prefetchFrom(reinterpret_cast<const char*>(first) + kPrefetchedNodeBytes);
+        if (i < kUpdateAhead / 2)
+            first->mTrack.prefetchFrom(reinterpret_cast<const char*>(first) + kPrefetchedNodeBytes);
     }
     for (size_t i = 0; i < mChildren.size(); ++i) {
         if (i + kUpdateAhead < mChildren.size()) prefetchNode(mChildren[i + kUpdateAhead]);

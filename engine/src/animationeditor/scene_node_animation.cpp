@@ -484,7 +484,8 @@ void SceneNodeAnimation::evaluateCompiled(uint32_t keyA, uint32_t keyB, float t)
                 std::memcpy(&a, rowA + i * sizeof(float), sizeof a);
                 std::memcpy(&b, rowB + i * sizeof(float), sizeof b);
                 const Lanes value = a * wa + b * wb;
-                for (size_t lane = 0; lane < 4; ++lane) *take<float*>(targets + (i + lane) * sizeof(float*)) = value[lane];
+                for (size_t lane = 0; lane < 4; ++lane)
+                    *take<float*>(targets + (i + lane) * sizeof(float*)) = value[lane];
             }
             for (; i < count; ++i) {
                 const float value =

@@ -117,9 +117,9 @@ TEST(KeyFrameContainers, StepIntVectorAndColourBlends) {
 // The colour blend's weights at factors inside and outside 0 to 1 (and not a number): the same
 // channels as the sprite animation's blend gives.
 TEST(KeyFrameContainers, ColourBlendsMatchTheSpriteBlendAtAnyFactor) {
-    const float factors[] = {0.0f,  -0.0f, 1.0f,  0.5f,  1.0f / 255.0f, 254.5f / 255.0f, 0.2f,   0.6f,
-                             0.999f, 1e-9f, -0.5f, 1.5f,  -1e10f,        1e10f,           -300.f, 3e9f,
-                             std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()};
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const float factors[] = {0.0f,  -0.0f, 1.0f, 0.5f,   1.0f / 255.0f, 254.5f / 255.0f, 0.2f, 0.6f, 0.999f,
+                             1e-9f, -0.5f, 1.5f, -1e10f, 1e10f,         -300.0f,         3e9f, nan,  inf};
     const QX::Color ends[][2] = {{QX::Color(0xFFFFFFFFu), QX::Color(0x80FF8000u)},
                                  {QX::Color(0x01FE7F80u), QX::Color(0xFE01807Fu)}};
     for (const auto& pair : ends) {
@@ -159,7 +159,8 @@ TEST(NodeTrack, FloatBlendsOfAnyCountEvaluateAsTheirContainers) {
             const uint32_t b = std::min(a + 1, 1u);
             const float c = t.getLerpCoeff(static_cast<int>(a), found < 0);
             for (int i = 0; i < count; ++i) {
-                auto& typed = static_cast<SceneNodeAnimation::Container<float>&>(*t.findContainer("f" + std::to_string(i)));
+                auto& typed =
+                    static_cast<SceneNodeAnimation::Container<float>&>(*t.findContainer("f" + std::to_string(i)));
                 float reference = 0;
                 SceneNodeAnimation::Container<float> alone(typed, std::pmr::get_default_resource());
                 alone.targets.push_back(&reference);
