@@ -28,7 +28,26 @@ namespace {
 constexpr size_t kPrefetchedNodeBytes = 448;
 
 void prefetchLines(const void* at, size_t bytes) {
-    for (size_t offset = 0; offset < bytes; offset += 64) __builtin_prefetch(static_cast<const char*>(at) + offset);
+    const char* line = static_cast<const char*>(at);
+    const char* end = line + bytes;
+    for (; end - line > 192; line += 256) {
+        __builtin_prefetch(line);
+        __builtin_prefetch(line + 64);
+        __builtin_prefetch(line + 128);
+        __builtin_prefetch(line + 192);
+    }
+    for (; line < end; line += 64) __builtin_prefetch(line);
+}
+
+// Two views bit for bit, as their bytes compare, without a call.
+bool sameView(const QX::ViewTransform& a, const QX::ViewTransform& b) {
+    static_assert(sizeof(QX::ViewTransform) % sizeof(uint32_t) == 0, "a view is whole words");
+    uint32_t x[sizeof a / sizeof(uint32_t)], y[sizeof b / sizeof(uint32_t)];
+    std::memcpy(x, &a, sizeof a);
+    std::memcpy(y, &b, sizeof b);
+    uint32_t differ = 0;
+    for (size_t i = 0; i < std::size(x); ++i) differ |= x[i] ^ y[i];
+    return differ == 0;
 }
 
 // How many turns ahead a walk asks for a node's memory: a node's work takes less time than a line
@@ -571,8 +590,7 @@ QX::Vector2f ISceneNode::applyCameraView() {
     if (QX::RenderSystem* rs = QX::RenderSystem::instancePtr()) {
         // Setting the same view again only flushes the batch; skip it so nodes of one view batch.
         const QX::ViewTransform& current = rs->getView();
-        const bool same = std::memcmp(&current, &view, sizeof view) == 0;
-        if (!same) rs->setView(view);
+        if (!sameView(current, view)) rs->setView(view);
     }
     return {view.offsetX, view.offsetY};
 }
