@@ -20,6 +20,12 @@ constexpr float kTwoPi = 2.0f * kPi;
     return r;
 }
 
+// A row of three floats and a spare lane, so that a product takes a whole row at a time: each entry
+// is still (a0 * b0j + a1 * b1j) + a2 * b2j, the same operations in the same order as the loop above.
+using Row = float __attribute__((vector_size(16)));
+
+inline Row loadRow(const float* row) { return Row{row[0], row[1], row[2], 0.0f}; }
+
 }  // namespace
 
 Matrix3 Matrix3::translation(float x, float y) {
@@ -47,7 +53,17 @@ Matrix3 Matrix3::rotation(float radians) {
     return r;
 }
 
-Matrix3 Matrix3::multiply(const Matrix3& a, const Matrix3& b) { return product(a, b); }
+Matrix3 Matrix3::multiply(const Matrix3& a, const Matrix3& b) {
+    const Row b0 = loadRow(b.m[0]), b1 = loadRow(b.m[1]), b2 = loadRow(b.m[2]);
+    Matrix3 r;
+    for (int i = 0; i < 3; ++i) {
+        const Row row = (a.m[i][0] * b0 + a.m[i][1] * b1) + a.m[i][2] * b2;
+        r.m[i][0] = row[0];
+        r.m[i][1] = row[1];
+        r.m[i][2] = row[2];
+    }
+    return r;
+}
 
 Matrix3 Matrix3::inverse(const Matrix3& x) {
     const auto& m = x.m;

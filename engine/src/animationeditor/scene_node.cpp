@@ -28,8 +28,33 @@ namespace {
 constexpr size_t kPrefetchedNodeBytes = 448;
 
 void prefetchLines(const void* at, size_t bytes) {
-    for (size_t offset = 0; offset < bytes; offset += 64) __builtin_prefetch(static_cast<const char*>(at) + offset);
+    const char* line = static_cast<const char*>(at);
+    const char* end = line + bytes;
+    for (; end - line > 192; line += 256) {
+        __builtin_prefetch(line);
+        __builtin_prefetch(line + 64);
+        __builtin_prefetch(line + 128);
+        __builtin_prefetch(line + 192);
+    }
+    for (; line < end; line += 64) __builtin_prefetch(line);
 }
+
+// Two views bit for bit, as their bytes compare, without a call.
+bool sameView(const QX::ViewTransform& a, const QX::ViewTransform& b) {
+    static_assert(sizeof(QX::ViewTransform) % sizeof(uint32_t) == 0, "a view is whole words");
+    uint32_t x[sizeof a / sizeof(uint32_t)], y[sizeof b / sizeof(uint32_t)];
+    std::memcpy(x, &a, sizeof a);
+    std::memcpy(y, &b, sizeof b);
+    uint32_t differ = 0;
+    for (size_t i = 0; i < std::size(x); ++i) differ |= x[i] ^ y[i];
+    return differ == 0;
+}
+
+// How many turns ahead a walk asks for a node's memory: a node's work takes less time than a line
+// from main memory, so the hint has to run well ahead of it.
+constexpr size_t kUpdateAhead = 8;  // the node's first lines; its track half as far ahead
+constexpr size_t kCollectAhead = 32;
+constexpr size_t kDrawAhead = 16;  // the node's fields; what it draws from half as far ahead
 
 // A node's first lines and the first of a kind's own fields, which follow the base's.
 void prefetchNode(const ISceneNode* node) {
@@ -458,11 +483,20 @@ void ISceneNode::advance(float dt, MovieCamera** chosenCamera) {
     mWorld = Matrix3::compose(mPivot, {mScaleX, mScaleY}, mShear, mRotation, {mPosX, mPosY}) * parentWorld();
     if (mEnabled) updateDerived(dt);
     // Hints only: the next children are asked for while this one is worked on, a node's first lines
-    // two turns ahead, the rest of the track inside it one turn ahead.
+    // first, the rest of the track inside it later.
     float best = 0;
+    for (size_t i = 0; i < std::min(kUpdateAhead, mChildren.size()); ++i) {
+        const ISceneNode* first = mChildren[i];
+        prefetchNode(first);
+        if (i < kUpdateAhead / 2)
+            first->mTrack.prefetchFrom(reinterpret_cast<const char*>(first) + kPrefetchedNodeBytes);
+    }
     for (size_t i = 0; i < mChildren.size(); ++i) {
-        if (i + 2 < mChildren.size()) prefetchNode(mChildren[i + 2]);
-        if (i + 1 < mChildren.size()) mChildren[i + 1]->mTrack.prefetch();
+        if (i + kUpdateAhead < mChildren.size()) prefetchNode(mChildren[i + kUpdateAhead]);
+        if (i + kUpdateAhead / 2 < mChildren.size()) {
+            const ISceneNode* ahead = mChildren[i + kUpdateAhead / 2];
+            ahead->mTrack.prefetchFrom(reinterpret_cast<const char*>(ahead) + kPrefetchedNodeBytes);
+        }
         ISceneNode* child = mChildren[i];
         child->advance(dt, nullptr);
         if (chosenCamera && child->kind() == NodeKind::Camera) {
@@ -556,36 +590,78 @@ QX::Vector2f ISceneNode::applyCameraView() {
     if (QX::RenderSystem* rs = QX::RenderSystem::instancePtr()) {
         // Setting the same view again only flushes the batch; skip it so nodes of one view batch.
         const QX::ViewTransform& current = rs->getView();
-        const bool same = std::memcmp(&current, &view, sizeof view) == 0;
-        if (!same) rs->setView(view);
+        if (!sameView(current, view)) rs->setView(view);
     }
     return {view.offsetX, view.offsetY};
 }
 
+namespace {
+
+// What drawing reads of a node: the base's fields ahead of its track, and a kind's first own fields.
+constexpr size_t kDrawnNodeBytes = 192;
+
+// A node in drawing order: by depth, then by its place in pre-order.
+struct DrawnNode {
+    float z;  // a NaN depth counts as 0
+    uint32_t index;
+    ISceneNode* node;
+    bool operator<(const DrawnNode& o) const { return z < o.z || (z == o.z && index < o.index); }
+};
+
+[[gnu::always_inline]] inline void addDrawn(ISceneNode* node, std::vector<DrawnNode>& order) {
+    const float z = node->getPosZ();
+    order.push_back({std::isnan(z) ? 0.0f : z, static_cast<uint32_t>(order.size()), node});
+}
+
+// Pre-order with each node's depth, in one pass over the nodes; a childless child is taken in place.
+void collectDrawn(ISceneNode* node, std::vector<DrawnNode>& order) {
+    addDrawn(node, order);
+    const std::vector<ISceneNode*>& children = node->getChildren();
+    for (size_t i = 0; i < children.size(); ++i) {
+        if (i + kCollectAhead < children.size()) prefetchLines(children[i + kCollectAhead], 128);  // a hint only
+        ISceneNode* child = children[i];
+        if (child->getChildren().empty()) {
+            addDrawn(child, order);
+        } else {
+            collectDrawn(child, order);
+        }
+    }
+}
+
+// Hints only: what drawing reads of the node, and the block outside it that it draws from.
+void prefetchDrawnFields(const ISceneNode* node) {
+    prefetchLines(node, kDrawnNodeBytes);
+    prefetchLines(reinterpret_cast<const char*>(node) + sizeof(ISceneNode), 128);
+}
+
+}  // namespace
+
 void renderSceneTree(ISceneNode* root) {
     if (!root) return;
     // Kept for the whole run, so drawing a tree of up to 1024 nodes allocates nothing.
-    static std::vector<ISceneNode*> list;
-    static std::vector<std::pair<float, uint32_t>> order;
-    if (list.capacity() < 1024) {
-        list.reserve(1024);
-        order.reserve(1024);
-    }
-    list.clear();
+    static std::vector<DrawnNode> order;
+    if (order.capacity() < 1024) order.reserve(1024);
     order.clear();
-    root->collectTree(list);
+    // Depth, then pre-order: one deterministic order for any size.
+    for (size_t i = 0; i < std::min(kCollectAhead, root->getChildren().size()); ++i) {
+        prefetchLines(root->getChildren()[i], 128);
+    }
+    collectDrawn(root, order);
     QX::RenderSystem* rs = QX::RenderSystem::instancePtr();
     const QX::ViewTransform saved = rs ? rs->getView() : QX::ViewTransform{};
-    // Depth, then pre-order: one deterministic order for any size, and a NaN depth counts as 0.
-    for (uint32_t i = 0; i < list.size(); ++i) {
-        const float z = list[i]->getPosZ();
-        order.emplace_back(std::isnan(z) ? 0.0f : z, i);
-    }
     // A tree at one depth, or already back to front, is in order: the check is linear.
     if (!std::is_sorted(order.begin(), order.end())) std::sort(order.begin(), order.end());
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        if (it + 2 < order.rend()) prefetchNode(list[(it + 2)->second]);  // a hint only
-        list[it->second]->render();
+    // Drawn back to front. A node's fields are asked for first, what it draws from later, when the
+    // node's own line naming it is at hand; the first nodes before the walk starts.
+    const size_t count = order.size();
+    for (size_t k = 1; k <= std::min(kDrawAhead, count); ++k) prefetchDrawnFields(order[count - k].node);
+    for (size_t r = count; r-- > 0;) {
+        if (r >= kDrawAhead) prefetchDrawnFields(order[r - kDrawAhead].node);
+        if (r >= kDrawAhead / 2) {
+            const ISceneNode* ahead = order[r - kDrawAhead / 2].node;
+            if (ahead->mDrawnBlock) prefetchLines(ahead->mDrawnBlock, ahead->mDrawnBytes);
+        }
+        order[r].node->render();
     }
     if (rs) rs->setView(saved);
 }

@@ -206,8 +206,15 @@ protected:
         mScaleX = x;
         mScaleY = y;
     }
+    // The block outside the node that drawing it reads (a kind's own drawable), asked for ahead of the
+    // node's turn; a hint only, so a block that has gone does no harm.
+    void setDrawnBlock(const void* at, uint32_t bytes) {
+        mDrawnBlock = at;
+        mDrawnBytes = bytes;
+    }
 
 private:
+    friend void renderSceneTree(ISceneNode* root);
     struct KeyPlacement;
     KeyPlacement readKey(uint32_t index) const;
     void animateSelf(float dt);
@@ -232,6 +239,8 @@ private:
     MovieCamera* mActiveCamera = nullptr;
     std::vector<ISceneNode*> mChildren;  // owned
     ISceneNode* mParent = nullptr;
+    const void* mDrawnBlock = nullptr;
+    uint32_t mDrawnBytes = 0;
     bool mPlaying = false;
     bool mEnabled = true;
     bool mLoop = false;

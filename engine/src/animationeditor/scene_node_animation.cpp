@@ -22,6 +22,10 @@ float linear(float a, float b, float t) { return a * (1.0f - t) + b * t; }
 QX::Vector2f linear(QX::Vector2f a, QX::Vector2f b, float t) { return QX::Animation::interpolate(a, b, t); }
 // The blend weight of a channel: trunc(c * 255) of which the low 8 bits count, 0 for what does not fit.
 inline uint32_t colorWeight(double c) {
+    // The usual case, a factor from 0 to 1: the conversion truncates as trunc does.
+    if (const double product = c * 255.0; product >= 0.0 && product < 2147483648.0) {
+        return static_cast<uint32_t>(static_cast<int32_t>(product)) & 0xFF;
+    }
     const double scaled = std::trunc(c * 255.0);
     if (!(std::fabs(scaled) < 9.2233720368547758e18)) return 0;
     return static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(scaled)) & 0xFF);
@@ -237,6 +241,9 @@ static_assert(sizeof(Channel) == 8, "values and targets that follow stay 8-byte 
 static_assert(sizeof(QX::Color) == 4 && sizeof(int) == 4 && sizeof(float) == 4, "stepped values copy as 32-bit words");
 
 constexpr size_t roundUp8(size_t n) { return (n + 7) & ~size_t{7}; }
+
+// Four floats worked side by side; each lane is the scalar operation, bit for bit.
+using Lanes = float __attribute__((vector_size(16)));
 
 template <typename T>
 void put(std::vector<std::byte>& out, const T& value) {
@@ -469,7 +476,18 @@ void SceneNodeAnimation::evaluateCompiled(uint32_t keyA, uint32_t keyB, float t)
             const std::byte* rowA = values + keyA * count * sizeof(float);
             const std::byte* rowB = values + keyB * count * sizeof(float);
             const std::byte* targets = values + roundUp8(keyCount * count * sizeof(float));
-            for (size_t i = 0; i < count; ++i) {
+            // Four blends at a time, each a * (1 - t) + b * t as linear takes it.
+            const Lanes wa = Lanes{} + (1.0f - t), wb = Lanes{} + t;
+            size_t i = 0;
+            for (; i + 4 <= count; i += 4) {
+                Lanes a, b;
+                std::memcpy(&a, rowA + i * sizeof(float), sizeof a);
+                std::memcpy(&b, rowB + i * sizeof(float), sizeof b);
+                const Lanes value = a * wa + b * wb;
+                for (size_t lane = 0; lane < 4; ++lane)
+                    *take<float*>(targets + (i + lane) * sizeof(float*)) = value[lane];
+            }
+            for (; i < count; ++i) {
                 const float value =
                     linear(take<float>(rowA + i * sizeof(float)), take<float>(rowB + i * sizeof(float)), t);
                 *take<float*>(targets + i * sizeof(float*)) = value;

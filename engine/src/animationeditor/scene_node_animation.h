@@ -105,6 +105,11 @@ public:
             __builtin_prefetch(reinterpret_cast<const char*>(this) + offset);
         }
     }
+    // The same from `from` on, for a caller that has asked for what lies before it already.
+    void prefetchFrom(const void* from) const {
+        const char* end = reinterpret_cast<const char*>(this) + kPrefetchedBytes;
+        for (const char* at = static_cast<const char*>(from); at < end; at += 64) __builtin_prefetch(at);
+    }
     void setTime(float seconds) { time = seconds > 0 ? seconds : 0; }
     float getDuration() const;
     // The key in force at the current time; -1 before the first key. Needs at least one key frame.
@@ -187,9 +192,10 @@ private:
     bool mBlended = false;
     mutable bool mCompiledStale = true;
     const std::byte* mCompiled = nullptr;
+    // Looked at by every update of a blended track, so it lies with the fields a frame reads.
+    std::unique_ptr<SceneNodeAnimation> nested;
     alignas(8) std::byte mCompiledInline[kInlineCompiled];
     std::unique_ptr<std::byte[]> mCompiledSpill;  // when the inline room is too small
-    std::unique_ptr<SceneNodeAnimation> nested;
     // The containers, their keys and their targets live in the track's own arena rather than in
     // dozens of heap blocks per node.
     std::pmr::monotonic_buffer_resource mArena;

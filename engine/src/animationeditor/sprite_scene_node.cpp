@@ -58,6 +58,7 @@ SpriteFrameData::SpriteFrameData(ISceneNode* node, int32_t frame, bool world) : 
 SpriteSceneNode::SpriteSceneNode()
     : mSprite(sprites().createSprite(static_cast<QX::TextureBase*>(nullptr))) {
     bindOwnParameters();
+    setDrawnBlock(mSprite, sizeof(QX::Sprite));
 }
 
 SpriteSceneNode::SpriteSceneNode(const SpriteSceneNode& source, ISceneNode* newParent)
@@ -73,6 +74,7 @@ SpriteSceneNode::SpriteSceneNode(const SpriteSceneNode& source, ISceneNode* newP
     } else {
         mSprite = sprites().loadSprite(getFileName(), getTableName(), "default");
     }
+    setDrawnBlock(mSprite, sizeof(QX::Sprite));
     bindOwnParameters();
     for (int32_t i : source.mFrameList) addFrameRect(source.frameRect(i));
     mSrcRect = source.mSrcRect;
@@ -101,6 +103,7 @@ void SpriteSceneNode::setImage(const std::string& fileName) {
 bool SpriteSceneNode::loadSprite(const std::string& tableName, const std::string& fileName) {
     if (mSprite) sprites().releaseSprite(mSprite);
     mSprite = sprites().loadSprite(fileName, tableName, "default");
+    setDrawnBlock(mSprite, sizeof(QX::Sprite));
     if (!mSprite) return false;
     setFileName(fileName);
     setTableName(tableName);
@@ -211,22 +214,30 @@ bool SpriteSceneNode::drawSingleCell() {
     if (!rs) return true;  // render draws nothing without one
     uint8_t* to = rs->batchSpace(quad, 4);
     if (!to) return true;
-    QX::Vertex out[4];
-    s.writeCellQuad(out);
-    std::memcpy(to, out, sizeof out);
+    if (reinterpret_cast<uintptr_t>(to) % alignof(QX::Vertex) == 0) {
+        s.writeCellQuad(reinterpret_cast<QX::Vertex*>(to));
+    } else {
+        QX::Vertex out[4];
+        s.writeCellQuad(out);
+        std::memcpy(to, out, sizeof out);
+    }
     return true;
 }
 
 void SpriteSceneNode::render() {
     if (!mSprite || !isEnabled()) return;
     applyCameraView();
-    if (mSprite->frames.empty()) mSprite->frames.emplace_back();
-    mSprite->frames.front() = mDrawnRect;
-    mSprite->updateTexCoords();
-    mSprite->setPosition(0, 0);
-    mSprite->setColor(getDerivedColor());
-    if (mBlendMode >= 0 && mBlendMode <= 3 && mSprite->quadData) {
-        mSprite->quadData->blendMode = static_cast<uint32_t>(mBlendMode);
+    QX::Sprite& s = *mSprite;
+    if (s.frames.empty()) s.frames.emplace_back();
+    // A value written over the same bytes changes nothing: the lines a frame only reads stay clean.
+    if (std::memcmp(&s.frames.front(), &mDrawnRect, sizeof mDrawnRect) != 0) s.frames.front() = mDrawnRect;
+    s.updateTexCoords();
+    constexpr QX::Vector2f kOrigin{0, 0};
+    if (std::memcmp(&s.position, &kOrigin, sizeof kOrigin) != 0) s.setPosition(0, 0);
+    s.setColor(getDerivedColor());
+    if (mBlendMode >= 0 && mBlendMode <= 3 && s.quadData) {
+        const auto mode = static_cast<uint32_t>(mBlendMode);
+        if (s.quadData->blendMode != mode) s.quadData->blendMode = mode;
     }
     QX::RenderSystem& rs = QX::RenderSystem::instance();
     if (mStencilUse == kMasked) beginAncestorMasks(*this);

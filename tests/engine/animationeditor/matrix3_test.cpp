@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 
 namespace {
@@ -73,6 +74,44 @@ TEST(Matrix3, ComposeIsBitForBitTheChainOfProducts) {
                 EXPECT_EQ(std::memcmp(&want, &got, sizeof(float)), 0)
                     << "pivot " << c.pivot.x << "," << c.pivot.y << " angle " << c.degrees << " element " << r << ","
                     << k << ": " << want << " against " << got;
+            }
+        }
+    }
+}
+
+// Each entry of a product is (a0 * b0j + a1 * b1j) + a2 * b2j, bit for bit, with signed zeros,
+// infinities and values that round.
+TEST(Matrix3, ProductIsBitForBitTheSumOfEachRowTimesEachColumn) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const auto make = [](std::initializer_list<float> values) {
+        Matrix3 m;
+        auto it = values.begin();
+        for (int r = 0; r < 3; ++r) {
+            for (int c = 0; c < 3; ++c) m.m[r][c] = *it++;
+        }
+        return m;
+    };
+    const Matrix3 matrices[] = {
+        Matrix3(),
+        make({-0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, -0.0f, 1.0f}),
+        make({0.1f, 0.7f, 0.0f, -0.3f, 1.9f, 0.0f, 100.25f, -37.5f, 1.0f}),
+        make({1e30f, -1e-30f, 3.0f, 1e-38f, 3e38f, -2.0f, 16777217.0f, 0.333333f, 0.5f}),
+        make({inf, 0.0f, 0.0f, 0.0f, -inf, 0.0f, 1.0f, 2.0f, 1.0f}),
+        make({nan, 1.0f, 0.0f, 2.0f, 3.0f, 0.0f, 4.0f, 5.0f, 1.0f}),
+        make({0.99999994f, 1.00000012f, -0.0f, 7.1e-8f, -5e-8f, 0.0f, -1024.75f, 4097.125f, 1.0f}),
+    };
+    for (const Matrix3& a : matrices) {
+        for (const Matrix3& b : matrices) {
+            const Matrix3 product = a * b;
+            for (int r = 0; r < 3; ++r) {
+                for (int c = 0; c < 3; ++c) {
+                    const float want = a.m[r][0] * b.m[0][c] + a.m[r][1] * b.m[1][c] + a.m[r][2] * b.m[2][c];
+                    const float got = product.m[r][c];
+                    if (std::isnan(want) && std::isnan(got)) continue;
+                    EXPECT_EQ(std::memcmp(&want, &got, sizeof(float)), 0)
+                        << "element " << r << "," << c << ": " << want << " against " << got;
+                }
             }
         }
     }

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory_resource>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "sprite/animation.h"
 #include "support/test_support.h"
@@ -110,6 +112,64 @@ TEST(KeyFrameContainers, StepIntVectorAndColourBlends) {
     EXPECT_EQ(c.value, 0x80402010u);
     colours.evaluate(0, 1, 1.0f);
     EXPECT_EQ(c.value, 0x10203040u);
+}
+
+// The colour blend's weights at factors inside and outside 0 to 1 (and not a number): the same
+// channels as the sprite animation's blend gives.
+TEST(KeyFrameContainers, ColourBlendsMatchTheSpriteBlendAtAnyFactor) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const float factors[] = {0.0f,  -0.0f, 1.0f, 0.5f,   1.0f / 255.0f, 254.5f / 255.0f, 0.2f, 0.6f, 0.999f,
+                             1e-9f, -0.5f, 1.5f, -1e10f, 1e10f,         -300.0f,         3e9f, nan,  inf};
+    const QX::Color ends[][2] = {{QX::Color(0xFFFFFFFFu), QX::Color(0x80FF8000u)},
+                                 {QX::Color(0x01FE7F80u), QX::Color(0xFE01807Fu)}};
+    for (const auto& pair : ends) {
+        SceneNodeAnimation::Container<QX::Color> colours;
+        colours.keys.resize(2);
+        colours.keys[0].value = pair[0];
+        colours.keys[1].value = pair[1];
+        QX::Color c;
+        colours.targets.push_back(&c);
+        for (float t : factors) {
+            colours.evaluate(0, 1, t);
+            EXPECT_EQ(c.value, QX::Animation::interpolate(pair[0], pair[1], t).value) << "factor " << t;
+        }
+    }
+}
+
+// Tracks of one to nine straight float blends, so that every count of whole groups and of those left
+// over is taken: each value is the container's own blend, bit for bit.
+TEST(NodeTrack, FloatBlendsOfAnyCountEvaluateAsTheirContainers) {
+    for (int count = 1; count <= 9; ++count) {
+        SCOPED_TRACE(count);
+        SceneNodeAnimation t;
+        std::vector<float> values(static_cast<size_t>(count), -1.0f);
+        for (int i = 0; i < count; ++i) t.bindParameter("f" + std::to_string(i), &values[static_cast<size_t>(i)]);
+        t.addKeyFrame(0);
+        t.addKeyFrame(24);
+        for (int i = 0; i < count; ++i) {
+            const float f = static_cast<float>(i);
+            t.getKey<float>("f" + std::to_string(i), 0) = i % 3 == 0 ? -0.0f : 0.1f * f - 3.7f;
+            t.getKey<float>("f" + std::to_string(i), 1) = i % 2 == 0 ? 1e7f + f : -17.3f * f;
+        }
+        for (int step = 0; step <= 24; ++step) {
+            t.setTime(static_cast<float>(step) / 24.0f);
+            t.update(0);
+            const int found = t.findKeyIndex();
+            const uint32_t a = static_cast<uint32_t>(std::max(found, 0));
+            const uint32_t b = std::min(a + 1, 1u);
+            const float c = t.getLerpCoeff(static_cast<int>(a), found < 0);
+            for (int i = 0; i < count; ++i) {
+                auto& typed =
+                    static_cast<SceneNodeAnimation::Container<float>&>(*t.findContainer("f" + std::to_string(i)));
+                float reference = 0;
+                SceneNodeAnimation::Container<float> alone(typed, std::pmr::get_default_resource());
+                alone.targets.push_back(&reference);
+                alone.evaluate(a, b, c);
+                EXPECT_EQ(std::memcmp(&values[static_cast<size_t>(i)], &reference, sizeof(float)), 0)
+                    << "value " << i << " at step " << step;
+            }
+        }
+    }
 }
 
 TEST(KeyFrameContainers, AddMoveRemoveAndCloneKeys) {

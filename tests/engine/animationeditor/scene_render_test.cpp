@@ -2,6 +2,7 @@
 // view restored afterwards; and the choice of the active camera.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -67,6 +68,32 @@ TEST_F(SceneRender, EqualDepthsDrawInReversePreOrderAtAnySize) {
     for (int i = 39; i >= 0; --i) expected.push_back("n" + std::to_string(i));
     expected.push_back("root");
     AE::renderSceneTree(big.get());
+    EXPECT_EQ(drawnNames(), expected);
+}
+
+// A wide and deep tree of mixed depths (ties, signed zeros, a NaN): drawn back to front by depth and,
+// on a tie, in reverse pre-order, the order a stable sort of the pre-order list gives.
+TEST_F(SceneRender, LargeMixedTreesDrawInDepthThenReversePreOrder) {
+    const float depths[] = {0.0f, 3.0f, -0.0f, -2.5f, 3.0f, 0.0f, 1e6f, std::numeric_limits<float>::quiet_NaN()};
+    auto root = painterRoot();
+    int made = 0;
+    const auto depth = [&] { return depths[made++ % 8]; };
+    for (int i = 0; i < 150; ++i) {
+        ISceneNode& child = addNode<Painter>(*root, "c" + std::to_string(i), {.z = depth()});
+        if (i % 7 != 0) continue;
+        for (int j = 0; j < 5; ++j) {
+            ISceneNode& grandchild = addNode<Painter>(child, child.getName() + "." + std::to_string(j), {.z = depth()});
+            if (j == 2) addNode<Painter>(grandchild, grandchild.getName() + ".x", {.z = depth()});
+        }
+    }
+    std::vector<ISceneNode*> preOrder;
+    root->collectTree(preOrder);
+    const auto key = [](const ISceneNode* n) { return std::isnan(n->getPosZ()) ? 0.0f : n->getPosZ(); };
+    std::stable_sort(preOrder.begin(), preOrder.end(),
+                     [&](const ISceneNode* a, const ISceneNode* b) { return key(a) < key(b); });
+    std::vector<std::string> expected;
+    for (auto it = preOrder.rbegin(); it != preOrder.rend(); ++it) expected.push_back((*it)->getName());
+    AE::renderSceneTree(root.get());
     EXPECT_EQ(drawnNames(), expected);
 }
 
