@@ -99,13 +99,8 @@ public:
     ~SceneNodeAnimation();
 
     void update(float dt);
-    // Asks for the memory an update reads first, ahead of it; a hint that changes nothing.
-    void prefetch() const {
-        for (size_t offset = 0; offset < kPrefetchedBytes; offset += 64) {
-            __builtin_prefetch(reinterpret_cast<const char*>(this) + offset);
-        }
-    }
-    // The same from `from` on, for a caller that has asked for what lies before it already.
+    // Asks for the memory an update reads first, from `from` on, for a caller that has asked for what
+    // lies before it already; a hint that changes nothing.
     void prefetchFrom(const void* from) const {
         const char* end = reinterpret_cast<const char*>(this) + kPrefetchedBytes;
         for (const char* at = static_cast<const char*>(from); at < end; at += 64) __builtin_prefetch(at);
