@@ -720,6 +720,8 @@ DeviceResult GLRenderDevice::reset(const PresentParameters& parameters) {
     mDirect = mDirectCandidate = nullptr;
     mLostFrames = -1;
     mPresentLost = false;
+    mFramePrimitives = 0;
+    mHandOverAt = 0;
     mParameters = parameters;
     static_cast<GLBackSurface*>(mBackBuffer.get())->resize(parameters.backBufferWidth, parameters.backBufferHeight);
     static_cast<GLBackSurface*>(mBackBufferDepth.get())
@@ -1074,6 +1076,12 @@ void GLRenderDevice::drawSceneIntoTexture() {
     bindTarget(mTarget, mDepth);
 }
 
+void GLRenderDevice::beginScene() {
+    // Frames change little from one to the next: the size of the one before tells where half way is.
+    mHandOverAt = mFramePrimitives >= kHandOverLeast ? mFramePrimitives / 2 : 0;
+    mFramePrimitives = 0;
+}
+
 bool GLRenderDevice::drawOpaqueWindowQuad(uint32_t startIndex) {
     // The stage-0 picture must be a render texture whose alpha samples as 1, modulated by the vertices.
     DeviceTexture* texture = mTextures[0];
@@ -1271,18 +1279,41 @@ void GLRenderDevice::drawIndexedPrimitive(PrimitiveType type, uint32_t minIndex,
     prepareDraw(mBaseVertex + minIndex + numVertices,
                 type == PrimitiveType::TriangleList && trianglesShareColor(startIndex, primitiveCount, true));
     const GLenum mode = type == PrimitiveType::LineList ? GL_LINES : GL_TRIANGLES;
-    const GLsizei count = static_cast<GLsizei>(primitiveCount * (type == PrimitiveType::LineList ? 2 : 3));
-    glDrawElementsBaseVertex(mode, count, GL_UNSIGNED_SHORT,
-                             reinterpret_cast<void*>(static_cast<uintptr_t>(startIndex) * 2),
-                             static_cast<GLint>(mBaseVertex));
+    const uint32_t per = type == PrimitiveType::LineList ? 2 : 3;
+    for (uint32_t done = 0; done < primitiveCount;) {
+        const uint32_t part = primitivesBeforeHandOver(primitiveCount - done);
+        glDrawElementsBaseVertex(mode, static_cast<GLsizei>(part * per), GL_UNSIGNED_SHORT,
+                                 reinterpret_cast<void*>((uintptr_t(startIndex) + uintptr_t(done) * per) * 2),
+                                 static_cast<GLint>(mBaseVertex));
+        done += part;
+        noteDrawn(part);
+    }
 }
 
 void GLRenderDevice::drawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) {
     const uint32_t per = type == PrimitiveType::LineList ? 2 : 3;
     prepareDraw(startVertex + primitiveCount * per,
                 type == PrimitiveType::TriangleList && trianglesShareColor(startVertex, primitiveCount, false));
-    glDrawArrays(type == PrimitiveType::LineList ? GL_LINES : GL_TRIANGLES, static_cast<GLint>(startVertex),
-                 static_cast<GLsizei>(primitiveCount * per));
+    const GLenum mode = type == PrimitiveType::LineList ? GL_LINES : GL_TRIANGLES;
+    for (uint32_t done = 0; done < primitiveCount;) {
+        const uint32_t part = primitivesBeforeHandOver(primitiveCount - done);
+        glDrawArrays(mode, static_cast<GLint>(startVertex + done * per), static_cast<GLsizei>(part * per));
+        done += part;
+        noteDrawn(part);
+    }
+}
+
+uint32_t GLRenderDevice::primitivesBeforeHandOver(uint32_t primitives) const {
+    if (mHandOverAt <= mFramePrimitives) return primitives;
+    return uint32_t(std::min<uint64_t>(primitives, mHandOverAt - mFramePrimitives));
+}
+
+void GLRenderDevice::noteDrawn(uint32_t primitives) {
+    mFramePrimitives += primitives;
+    if (mHandOverAt == 0 || mFramePrimitives < mHandOverAt) return;
+    // A flush starts the rasteriser on what is drawn so far while the rest is still sent.
+    glFlush();
+    mHandOverAt = 0;
 }
 
 std::vector<uint32_t> GLRenderDevice::readPixels(Surface* surface, int x, int y, int width, int height) {

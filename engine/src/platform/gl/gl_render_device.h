@@ -57,7 +57,7 @@ public:
     void setIndices(IndexBuffer* buffer, uint32_t baseVertex) override;
 
     void clear(uint32_t flags, uint32_t argb, float z, uint32_t stencil) override;
-    void beginScene() override {}
+    void beginScene() override;
     void endScene() override {}
     void drawIndexedPrimitive(PrimitiveType type, uint32_t minIndex, uint32_t numVertices, uint32_t startIndex,
                               uint32_t primitiveCount) override;
@@ -148,6 +148,15 @@ private:
     bool mS3tc = false;
     bool mKeepAlphaTest = false;
     bool mKeepSmoothColor = false;
+
+    // A frame as big as the one before hands its first half to the rasteriser half way (a software
+    // rasteriser otherwise starts only at the swap, after every triangle is sent).
+    static constexpr uint64_t kHandOverLeast = 8000;  // triangles or lines in the frame before
+    uint32_t primitivesBeforeHandOver(uint32_t primitives) const;
+    void noteDrawn(uint32_t primitives);
+    uint64_t mFramePrimitives = 0;
+    uint64_t mHandOverAt = 0;  // 0: no hand-over in this frame
+
     int mLostFrames = -1;  // -1: not lost
     bool mPresentLost = false;
 };

@@ -1,8 +1,9 @@
-// The GL calls of a frame traced: state goes out only when it changes, and what GL drops on its own
-// (a deleted object's bindings, a reset) is sent again.
+// The GL calls of a frame traced: state goes out only when it changes, what GL drops on its own (a
+// deleted object's bindings, a reset) is sent again, and a big frame is handed over half way.
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -185,6 +186,93 @@ TEST_F(GLStateCacheDisplayTest, AResetSendsTheStateAgain) {
     EXPECT_EQ(f.pixelOf({box.get()}, 12, 12), 0u);
     for (int i = 0; i < 2; ++i) f.draw({box.get()});
     EXPECT_EQ(f.draw({}, true), std::vector<std::string>{"glClear"});
+}
+
+// Many overlapping, half-transparent quads of one texture: the picture depends on the order they are
+// drawn in. 4,400 quads: five batches, 8,800 triangles.
+struct BigFrame {
+    explicit BigFrame(QX::Platform::RenderDevice& device, int quads = 4400)
+        : texture(plainTexture(device, 0xFFFFFFFFu)) {
+        for (int i = 0; i < quads; ++i) {
+            const uint32_t rgb = uint32_t(i) * 2654435761u & 0xFFFFFFu;
+            records.push_back(
+                quadRecord(float(i % 57), float(i / 57 * 7 % 41), 8, 8, 0x80000000u | rgb, texture.get()));
+        }
+        for (auto& r : records) pointers.push_back(r.get());
+    }
+    std::unique_ptr<QX::TextureBase> texture;
+    std::vector<std::unique_ptr<QX::RenderData>> records;
+    std::vector<QX::RenderData*> pointers;
+};
+
+std::vector<std::string> drawsAndFlushes(const std::vector<std::string>& calls) {
+    std::vector<std::string> kept;
+    for (const std::string& c : calls) {
+        if (c == kDrawElements || c == kFlush) kept.push_back(c);
+    }
+    return kept;
+}
+
+// A frame as big as the one before is flushed once, when half as many triangles as that one had are
+// drawn (a draw across that point goes out in two); a frame after a small one, or smaller than half the
+// one before, is not.
+TEST_F(GLStateCacheDisplayTest, ABigFrameAfterOneLikeItIsHandedOverHalfWay) {
+    Frame f(64, 48);
+    ASSERT_TRUE(f.start());
+    BigFrame big(*f.rs->getDevice());
+    BigFrame small(*f.rs->getDevice(), 1500);
+    // Every call the frames make made once untraced: epoxy resolves an entry point at its first call.
+    for (int i = 0; i < 2; ++i) f.draw(big.pointers);
+    const std::string D = kDrawElements, F = kFlush;
+    struct Case {
+        const char* name;
+        std::vector<const BigFrame*> before;
+        const BigFrame* traced;
+        std::vector<std::string> calls;
+    };
+    const std::vector<std::string> bigPlain = {D, D, D, D, D};
+    // Half of 8,800 is 4,400: 400 triangles into the third batch.
+    const std::vector<std::string> bigHandedOver = {D, D, D, F, D, D, D};
+    const std::vector<std::string> smallPlain = {D, D};
+    for (const Case& c :
+         {Case{"after nothing", {}, &big, bigPlain}, Case{"after a small frame", {&small}, &big, bigPlain},
+          Case{"after a big frame", {&big}, &big, bigHandedOver},
+          Case{"after two big frames", {&big, &big}, &big, bigHandedOver},
+          Case{"small after a big frame", {&big}, &small, smallPlain},
+          Case{"big after big and small", {&big, &small}, &big, bigPlain}}) {
+        SCOPED_TRACE(c.name);
+        f.draw({});
+        for (const BigFrame* b : c.before) f.draw(b->pointers);
+        EXPECT_EQ(drawsAndFlushes(f.draw(c.traced->pointers, true)), c.calls);
+    }
+}
+
+// The frame handed over half way shows the same picture as the one drawn in one go.
+TEST_F(GLStateCacheDisplayTest, AFrameHandedOverShowsTheSamePicture) {
+    Frame f(64, 48);
+    ASSERT_TRUE(f.start());
+    BigFrame big(*f.rs->getDevice());
+    for (int i = 0; i < 2; ++i) f.draw(big.pointers);  // every call made once untraced
+    auto picture = [&] {
+        EXPECT_TRUE(f.rs->beginScene());
+        for (QX::RenderData* r : big.pointers) f.rs->addToBatch(r);
+        f.rs->endScene();
+        return QXTest::readWindow(*f.rs, 0, 0, 64, 48);
+    };
+    f.draw({});
+    const std::vector<uint32_t> inOneGo = picture();
+    gTrace.clear();
+    std::vector<uint32_t> handedOver;
+    {
+        FrameTrace trace;
+        handedOver = picture();
+    }
+    ASSERT_EQ(std::count(gTrace.begin(), gTrace.end(), std::string(kFlush)), 1);
+    EXPECT_EQ(handedOver, inOneGo);
+    // Not a blank window that would match anyway.
+    int black = 0;
+    for (uint32_t p : inOneGo) black += (p & 0xFFFFFF) == 0 ? 1 : 0;
+    EXPECT_LT(black, 64 * 48 / 2) << inOneGo[20 * 64 + 20];
 }
 
 }  // namespace
