@@ -600,9 +600,10 @@ void Animation::update(float dt) {
     const auto* once = std::launder(reinterpret_cast<const PlanOnce*>(recordsEnd));
     // The objects the listeners mark first: the blends below write into them.
     for (uint32_t i = 0; i < mPlanOnce; ++i) {
-        const char* object = static_cast<const char*>(once[i].object);
-        for (uint32_t offset = 0; offset < once[i].objectBytes; offset += 64) __builtin_prefetch(object + offset);
-        __builtin_prefetch(object + once[i].objectBytes - 1);
+        const char* line = static_cast<const char*>(once[i].object);
+        const char* const last = line + once[i].objectBytes - 1;
+        for (; line < last; line += 64) __builtin_prefetch(line);
+        __builtin_prefetch(last);
     }
     prefetchTargets(at + padded(mPlanFrames * sizeof(float)), recordsEnd);
     const float* durations = std::launder(reinterpret_cast<const float*>(at));
