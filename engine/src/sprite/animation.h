@@ -24,7 +24,9 @@ namespace QX {
 
 class LuaScript;
 
-class alignas(64) Animation {
+// Not aligned to a cache line: the padding would cost more lines between one sprite's blocks and the
+// next's than the plan saves by starting on one.
+class Animation {
 public:
     // Runs after each interpolation of its parameter: an owned function, or an object's member.
     struct Listener {
