@@ -122,7 +122,8 @@ private:
     // Only the records that do not lie in the sprite's block.
     void prefetchOutsideRecords() const;
     // A bound animation's listener, called once at the end of its update when it writes the placement:
-    // marks the transform and asks for the records before the sprite is drawn.
+    // marks the transform and asks for a record given by a caller (the animation asked for the
+    // sprite's own block as the update began).
     void transformAnimated();
 };
 
