@@ -183,7 +183,19 @@ struct PlanListener {
     void (*thunk)(void*);
 };
 
-static_assert(sizeof(PlanHead) == 8 && sizeof(PlanWideCounts) % 8 == 0 && sizeof(PlanListener) % 8 == 0);
+// A once-an-update listener with the bytes of its object to ask for.
+struct PlanOnce {
+    void* object;
+    void (*thunk)(void*);
+    uint32_t objectBytes;
+    uint32_t unused;
+};
+
+static_assert(sizeof(PlanHead) == 8 && sizeof(PlanWideCounts) % 8 == 0 && sizeof(PlanListener) % 8 == 0 &&
+              sizeof(PlanOnce) % 8 == 0);
+
+// The most of a once listener's object asked for: a sprite's whole block.
+constexpr uint32_t kOnceAskMost = 1024;
 
 constexpr uint16_t kWide = UINT16_MAX;
 constexpr size_t kNarrowMost = kWide - 1;
@@ -571,24 +583,29 @@ int Animation::getCurrentFrame() const {
 }
 
 void Animation::update(float dt) {
-    // Hints only. The inline plan's lines are asked for before anything of the animation is read, so
-    // that their misses overlap with the first one's.
-    for (size_t offset = 0; offset < kSurePlan; offset += 64) __builtin_prefetch(mPlanInline + offset);
-    for (size_t offset = kSurePlan; offset < std::min<size_t>(mPlanBytes, kInlinePlan); offset += 64)
-        __builtin_prefetch(mPlanInline + offset);
+    // Hints only. The clock's line and the inline plan's first lines are asked for before anything of
+    // the animation is read, so that their misses overlap with the first one's.
+    const char* const self = reinterpret_cast<const char*>(this);
+    for (size_t offset = 0; offset < kSureBytes; offset += 64) __builtin_prefetch(self + offset);
+    const size_t inlineEnd =
+        size_t(mPlanInline - reinterpret_cast<const std::byte*>(this)) + std::min<size_t>(mPlanBytes, kInlinePlan);
+    for (size_t offset = kSureBytes; offset < inlineEnd; offset += 64) __builtin_prefetch(self + offset);
     if (mPlanStale) buildPlan();
     if (mPlanFrames == 0) return;
     const std::byte* at = planData();
-    if (mPlanHeap) {
+    if (mPlanCapacity > kInlinePlan) {
         for (uint32_t offset = 0; offset < mPlanBytes; offset += 64) __builtin_prefetch(at + offset);
     }
-    const std::byte* const recordsEnd = at + mPlanBytes - mPlanOnce * sizeof(PlanListener);
-    const auto* once = std::launder(reinterpret_cast<const PlanListener*>(recordsEnd));
-    prefetchTargets(at + padded(mPlanFrames * sizeof(float)), recordsEnd);
+    const std::byte* const recordsEnd = at + mPlanBytes - mPlanOnce * sizeof(PlanOnce);
+    const auto* once = std::launder(reinterpret_cast<const PlanOnce*>(recordsEnd));
+    // The objects the listeners mark first: the blends below write into them.
     for (uint32_t i = 0; i < mPlanOnce; ++i) {
-        __builtin_prefetch(once[i].object);
-        __builtin_prefetch(static_cast<const char*>(once[i].object) + 64);
+        const char* line = static_cast<const char*>(once[i].object);
+        const char* const last = line + once[i].objectBytes - 1;
+        for (; line < last; line += 64) __builtin_prefetch(line);
+        __builtin_prefetch(last);
     }
+    prefetchTargets(at + padded(mPlanFrames * sizeof(float)), recordsEnd);
     const float* durations = std::launder(reinterpret_cast<const float*>(at));
 
     float step = dt * speedCoef;
@@ -659,15 +676,20 @@ void Animation::buildPlan() {
     size_t bytes = padded(mDurations.size() * sizeof(float));
     for (const auto& p : mParameters) bytes += planBytes(*p);
     // Each once-an-update listener a single time, in the order the parameters first name it.
-    std::vector<PlanListener> once;
+    std::vector<PlanOnce> once;
     for (const auto& p : mParameters) {
         for (const Listener& l : p->functions) {
             if (!l.once || !l.thunk) continue;
-            const auto same = [&](const PlanListener& o) { return o.object == l.object && o.thunk == l.thunk; };
-            if (std::find_if(once.begin(), once.end(), same) == once.end()) once.push_back({l.object, l.thunk});
+            const auto same = [&](const PlanOnce& o) { return o.object == l.object && o.thunk == l.thunk; };
+            const uint32_t ask = std::clamp<uint32_t>(l.objectBytes, 1, kOnceAskMost);
+            const auto found = std::find_if(once.begin(), once.end(), same);
+            if (found == once.end())
+                once.push_back({l.object, l.thunk, ask, 0});
+            else
+                found->objectBytes = std::max(found->objectBytes, ask);
         }
     }
-    bytes += once.size() * sizeof(PlanListener);
+    bytes += once.size() * sizeof(PlanOnce);
     QX_ASSERT_AT(bytes <= UINT32_MAX, "Animation too large", "src/animation", __LINE__);
     if (bytes > mPlanCapacity) {
         mPlanHeap = std::make_unique<std::byte[]>(bytes);
@@ -692,9 +714,9 @@ void Animation::buildPlan() {
                 break;
         }
     }
-    for (const PlanListener& l : once) {
-        new (at) PlanListener(l);
-        at += sizeof(PlanListener);
+    for (const PlanOnce& l : once) {
+        new (at) PlanOnce(l);
+        at += sizeof(PlanOnce);
     }
     mPlanOnce = static_cast<uint32_t>(once.size());
     mPlanFrames = static_cast<uint32_t>(mDurations.size());

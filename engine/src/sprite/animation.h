@@ -24,14 +24,17 @@ namespace QX {
 
 class LuaScript;
 
-class alignas(64) Animation {
+// Not aligned to a cache line: the padding would cost more lines between one sprite's blocks and the
+// next's than the plan saves by starting on one.
+class Animation {
 public:
     // Runs after each interpolation of its parameter: an owned function, or an object's member.
     struct Listener {
         std::unique_ptr<IFunction> function;
         void* object = nullptr;
         void (*thunk)(void*) = nullptr;
-        bool once = false;  // one call at the end of each update; see addUpdateListener
+        bool once = false;         // one call at the end of each update; see addUpdateListener
+        uint32_t objectBytes = 0;  // of a once listener's object, asked for at the update's start
 
         void call() const {
             if (thunk)
@@ -142,9 +145,12 @@ public:
     }
     // The same member called once at the end of each update, after every parameter's own listeners,
     // however many parameters name it for that object: for a listener that only marks its object changed.
+    // The object's bytes are asked for as the update starts, so that they arrive with the blends that
+    // write into it rather than one line after another.
     template <typename O, void (O::*method)()>
     void addUpdateListener(const std::string& name, O* object) {
-        addMemberListener(name, Listener{nullptr, object, [](void* o) { (static_cast<O*>(o)->*method)(); }, true});
+        addMemberListener(name, Listener{nullptr, object, [](void* o) { (static_cast<O*>(o)->*method)(); }, true,
+                                         static_cast<uint32_t>(sizeof(O))});
     }
     void setSmooth(bool value);
 
@@ -181,14 +187,16 @@ public:
     static Vector2f interpolate(const Vector2f& a, const Vector2f& b, float u);
     static Color interpolate(const Color& a, const Color& b, float u);
 
+    // The clock and the plan's sizes come first and the plan right after them, so that a small plan
+    // shares the clock's line.
     float time = 0.0f;
     float total = 0.0f;
-    bool loop = false;
-    bool playing = true;
     float speedCoef = 1.0f;
-    bool smooth = false;       // given to parameters created from now on
     float rangeStart = -1.0f;  // 0 or more turns the range on
     float rangeEnd = -1.0f;
+    bool loop = false;
+    bool playing = true;
+    bool smooth = false;  // given to parameters created from now on
 
 private:
     bool readDescription(LuaScript& script);
@@ -196,21 +204,22 @@ private:
     // Copies what an update needs (the durations, then the kinds, keys, targets and listeners of the
     // parameters in creation order) into the plan.
     void buildPlan();
-    std::byte* planData() { return mPlanHeap ? mPlanHeap.get() : mPlanInline; }
+    std::byte* planData() { return mPlanCapacity > kInlinePlan ? mPlanHeap.get() : mPlanInline; }
 
     // The update walks only the plan: one stretch of memory beside the clock, rebuilt from the
     // parameters after any change to them, so that an animation costs a few cache lines a frame.
-    static constexpr size_t kInlinePlan = 384;  // a sprite's bindings with a few frames
-    // The plan's lines asked for before its size is read (a sprite's with two frames), so that they
-    // need not wait for the animation's first line; the rest follow once the size is known.
-    static constexpr size_t kSurePlan = 256;
+    static constexpr size_t kInlinePlan = 432;  // a sprite's bindings with a few frames
+    // The animation's bytes asked for before the plan's size is read (the clock and a sprite's plan
+    // with two frames), so that they need not wait for the first line; the rest follow once the size
+    // is known.
+    static constexpr size_t kSureBytes = 320;
     mutable bool mPlanStale = true;
     uint32_t mPlanFrames = 0;  // the durations at the plan's start
     uint32_t mPlanBytes = 0;
-    uint32_t mPlanCapacity = kInlinePlan;
-    uint32_t mPlanOnce = 0;  // the distinct once-an-update listeners at the plan's end
+    uint32_t mPlanCapacity = kInlinePlan;  // past kInlinePlan the plan lies in mPlanHeap
+    uint32_t mPlanOnce = 0;                // the distinct once-an-update listeners at the plan's end
+    alignas(8) std::byte mPlanInline[kInlinePlan];
     std::unique_ptr<std::byte[]> mPlanHeap;
-    alignas(16) std::byte mPlanInline[kInlinePlan];
 
     // The parameters with their names, keys, targets and listeners, and the durations. An update never
     // reads them, so they and their store come from a pool shared by all animations: an animation's own

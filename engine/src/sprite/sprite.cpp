@@ -75,12 +75,8 @@ uint32_t Sprite::cornerIndex(uint32_t column, uint32_t row) const {
 void Sprite::pointIntoGrid() {
     const uint32_t count = gridData->vertices->count();
     Vertex* v = gridData->vertices->vertices();
-    vertexPositions.resize(count);
-    vertexColors.resize(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        vertexPositions[i] = &v[i];
-        vertexColors[i] = reinterpret_cast<Color*>(&v[i].color);
-    }
+    vertexPositions.point(v, count);
+    vertexColors.point(v, count);
 }
 
 void Sprite::buildGrid(uint32_t newColumns, uint32_t newRows) {
@@ -291,10 +287,14 @@ void Sprite::prefetchRecords() const {
     // Asked for at once, the misses overlap with other work instead of following one another: the
     // sprite's lines after the first through its grid's vertices, and a record given by a caller where
     // it lies. Hints only.
-    const char* from = reinterpret_cast<const char*>(&baseGrid);
+    const char* from = reinterpret_cast<const char*>(&vertexPositions);
     const char* const to = reinterpret_cast<const char*>(&mGridSlot + 1);
     for (; from < to; from += 64) __builtin_prefetch(from);
     __builtin_prefetch(to - 1);
+    prefetchOutsideRecords();
+}
+
+void Sprite::prefetchOutsideRecords() const {
     for (const RenderData* record : {quadData.get(), gridData.get()}) {
         const auto* at = reinterpret_cast<const std::byte*>(record);
         if (!record || (at >= mQuadSlot.bytes && at < mGridSlot.bytes + sizeof(mGridSlot.bytes))) continue;
@@ -304,7 +304,8 @@ void Sprite::prefetchRecords() const {
 }
 
 void Sprite::transformAnimated() {
-    prefetchRecords();
+    // The animation asked for the sprite's own block as its update began.
+    prefetchOutsideRecords();
     invalidateTransform();
 }
 

@@ -2,6 +2,7 @@
 // coloured and given texture coordinates one by one; drawn cell by cell through the sprite batch.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "sprite/corner_array.h"
 #include "sprite/frame_list.h"
 #include "sprite/sprite_render_data.h"
+#include "sprite/vertex_field_refs.h"
 
 namespace QX {
 
@@ -74,7 +76,7 @@ public:
 
     // What a frame's update and drawing read comes first, so that it shares as few cache lines as can be.
     // The records the sprite makes lie in its own block (see the slots below); one given by a caller
-    // is held and freed as before.
+    // is held and freed as before. Of the grid record a frame reads only the vertices.
     SpriteRecordPtr quadData;
     SpriteRecordPtr gridData;
     float angle = 0.0f;  // degrees, clockwise on screen
@@ -88,10 +90,10 @@ public:
     bool mirrorH = false;
     bool mirrorV = false;
     Vector2f texelScale{0.0f, 0.0f};
-    CornerArray<Vector2f> baseGrid;        // corner offsets before scale and rotation
-    CornerArray<Vertex*> vertexPositions;  // into the grid record
-    CornerArray<Vector2f> texCoords;       // texels
-    FrameList frames;                      // texels, one per texture of the quad record
+    VertexFieldRefs<Vertex, 0> vertexPositions;  // into the grid record
+    CornerArray<Vector2f> baseGrid;              // corner offsets before scale and rotation
+    CornerArray<Vector2f> texCoords;             // texels
+    FrameList frames;                            // texels, one per texture of the quad record
 
 private:
     // Where the sprite's own records live, so that a plain sprite is one block; the quad record is read
@@ -104,7 +106,7 @@ public:
     Vector2f size{0.0f, 0.0f};
     Rect clipRect;
     bool meshLoaded = false;
-    CornerArray<Color*> vertexColors;  // into the grid record
+    VertexFieldRefs<Color, offsetof(Vertex, color)> vertexColors;  // into the grid record
 
 private:
     // A new record of `count` vertices in the slot, after the one the handle holds goes.
@@ -117,8 +119,11 @@ private:
     uint32_t cornerIndex(uint32_t column, uint32_t row) const;
     // Asks for the lines drawing reads: hints only.
     void prefetchRecords() const;
+    // Only the records that do not lie in the sprite's block.
+    void prefetchOutsideRecords() const;
     // A bound animation's listener, called once at the end of its update when it writes the placement:
-    // marks the transform and asks for the records before the sprite is drawn.
+    // marks the transform and asks for a record given by a caller (the animation asked for the
+    // sprite's own block as the update began).
     void transformAnimated();
 };
 
