@@ -62,6 +62,17 @@ protected:
     }
     // The four vertices the sprite's record last handed to the batch.
     static const QX::Vertex* quad(const QX::Sprite& s) { return s.quadData->vertices->vertices(); }
+    // Two runs handed the device the same batches: counts, blending and vertex bytes.
+    static void expectSameDraws(const std::vector<QX::Platform::RecordingRenderDevice::Draw>& once,
+                                const std::vector<QX::Platform::RecordingRenderDevice::Draw>& each) {
+        ASSERT_FALSE(each.empty());
+        ASSERT_EQ(once.size(), each.size());
+        for (size_t i = 0; i < each.size(); ++i) {
+            EXPECT_EQ(once[i].primitiveCount, each[i].primitiveCount) << i;
+            EXPECT_EQ(once[i].destBlend, each[i].destBlend) << i;
+            EXPECT_EQ(once[i].vertices, each[i].vertices) << i;
+        }
+    }
 
     QXTest::SceneWorld world;
     QX::TextureBase texture{16, 8};
@@ -190,13 +201,7 @@ TEST_F(ParticleQuadWriterTest, ARecordKeptOnlyAtTheEndGetsTheSameBatchesAndLastQ
     };
     const auto each = drawAll(written, true);
     const auto once = drawAll(other, false);
-    ASSERT_FALSE(each.empty());
-    ASSERT_EQ(once.size(), each.size());
-    for (size_t i = 0; i < each.size(); ++i) {
-        EXPECT_EQ(once[i].primitiveCount, each[i].primitiveCount) << i;
-        EXPECT_EQ(once[i].destBlend, each[i].destBlend) << i;
-        EXPECT_EQ(once[i].vertices, each[i].vertices) << i;
-    }
+    expectSameDraws(once, each);
     EXPECT_EQ(std::memcmp(quad(other), quad(written), 4 * sizeof(QX::Vertex)), 0);
     EXPECT_EQ(other.quadData->blendMode, written.quadData->blendMode);
     for (uint32_t i = 0; i < written.cornerCount(); ++i) EXPECT_EQ(other.cornerPosition(i), written.cornerPosition(i));
@@ -289,13 +294,7 @@ TEST_F(ParticleQuadWriterTest, APoolDrawnAtOnceMatchesEachRecordPosedAndDrawn) {
             look.blendMode = c.blendMode;
             writer.drawPool(pool.data(), int(pool.size()), look);
         });
-        ASSERT_FALSE(each.empty());
-        ASSERT_EQ(once.size(), each.size());
-        for (size_t i = 0; i < each.size(); ++i) {
-            EXPECT_EQ(once[i].primitiveCount, each[i].primitiveCount) << i;
-            EXPECT_EQ(once[i].destBlend, each[i].destBlend) << i;
-            EXPECT_EQ(once[i].vertices, each[i].vertices) << i;
-        }
+        expectSameDraws(once, each);
         EXPECT_EQ(std::memcmp(quad(all), quad(one), 4 * sizeof(QX::Vertex)), 0);
         EXPECT_EQ(all.quadData->blendMode, one.quadData->blendMode);
         EXPECT_EQ(all.position, one.position);
