@@ -103,8 +103,10 @@ T linearBlend(const T& a, const T& b, float u) {
 }
 
 // Color::channelFromFloat, here where the blend can inline it.
+// The conversion to an integer truncates as std::trunc would, and a product of 2^63 or more is whole
+// already, so testing it before truncating gives the same answer in one step fewer.
 inline uint32_t scalarChannel(double c) {
-    const double scaled = std::trunc(c * 255.0);
+    const double scaled = c * 255.0;
     if (!(std::fabs(scaled) < 9.2233720368547758e18)) return 0;
     return static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(scaled)) & 0xFF);
 }

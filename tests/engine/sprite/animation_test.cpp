@@ -210,6 +210,9 @@ TEST(AnimationBlend, ColourBlendMatchesTheColourOperators) {
     std::vector<float> weights = {0.0f, 1.0f, 0.5f, 0.25f, 1.0f / 3.0f, -0.5f, 1.5f, 2.0f, 1e-7f, 0.9999999f,
                                   std::nanf("")};
     for (int i = 1; i < 64; ++i) weights.push_back(float(i) / 64.0f + 1e-3f * float(i % 7));
+    // Weights whose channel products reach the edge of what converts to an integer, and past it.
+    for (float u : {3.6170086e16f, 3.6170088e16f, -3.6170088e16f, 1e20f, -1e30f, INFINITY, -INFINITY, 255.5f, -0.003f})
+        weights.push_back(u);
     for (const Color& a : colours) {
         for (const Color& b : colours) {
             for (float u : weights) {
