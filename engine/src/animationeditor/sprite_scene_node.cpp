@@ -193,35 +193,8 @@ void SpriteSceneNode::setSize(QX::Vector2f size) {
 }
 
 void SpriteSceneNode::drawSprite() {
-    if (drawSingleCell()) return;
     mSprite->applyMatrix(getWorldMatrix().data());
     mSprite->render();
-}
-
-// A sprite of one unclipped cell drawn straight into the batch: its corners placed as applyMatrix
-// places them, then the quad's vertices written where render would copy them from the quad record,
-// with the same values. The quad record's own vertices are left as they were.
-bool SpriteSceneNode::drawSingleCell() {
-    QX::Sprite& s = *mSprite;
-    QX::RenderData* quad = s.quadData.get();
-    if (!quad || !s.gridData || !s.isSingleCell() || s.baseGrid.size() != 4 || s.vertexPositions.size() != 4 ||
-        !quad->vertices || quad->vertices->count() != 4) {
-        return false;
-    }
-    QX::RenderSystem* rs = QX::RenderSystem::instancePtr();
-    if (rs && rs->batchStride() != sizeof(QX::Vertex)) return false;
-    s.applyMatrix(getWorldMatrix().data());
-    if (!rs) return true;  // render draws nothing without one
-    uint8_t* to = rs->batchSpace(quad, 4);
-    if (!to) return true;
-    if (reinterpret_cast<uintptr_t>(to) % alignof(QX::Vertex) == 0) {
-        s.writeCellQuad(reinterpret_cast<QX::Vertex*>(to));
-    } else {
-        QX::Vertex out[4];
-        s.writeCellQuad(out);
-        std::memcpy(to, out, sizeof out);
-    }
-    return true;
 }
 
 void SpriteSceneNode::render() {
@@ -231,10 +204,8 @@ void SpriteSceneNode::render() {
     if (s.frames.empty()) s.frames.emplace_back();
     // A value written over the same bytes changes nothing: the lines a frame only reads stay clean.
     if (std::memcmp(&s.frames.front(), &mDrawnRect, sizeof mDrawnRect) != 0) s.frames.front() = mDrawnRect;
-    s.updateTexCoords();
     constexpr QX::Vector2f kOrigin{0, 0};
     if (std::memcmp(&s.position, &kOrigin, sizeof kOrigin) != 0) s.setPosition(0, 0);
-    s.setColor(getDerivedColor());
     if (mBlendMode >= 0 && mBlendMode <= 3 && s.quadData) {
         const auto mode = static_cast<uint32_t>(mBlendMode);
         if (s.quadData->blendMode != mode) s.quadData->blendMode = mode;
@@ -242,7 +213,14 @@ void SpriteSceneNode::render() {
     QX::RenderSystem& rs = QX::RenderSystem::instance();
     if (mStencilUse == kMasked) beginAncestorMasks(*this);
     if (mDistortion) rs.beginDistortionPass();
-    if (mStencilUse != kMask) drawSprite();
+    // The texture coordinates and the colour are the sprite's own: the ancestors' masks and the
+    // distortion pass drawn above do not read them.
+    const QX::Color color = getDerivedColor();
+    if (mStencilUse == kMask || !s.drawSingleCell(getWorldMatrix().data(), color)) {
+        s.updateTexCoords();
+        s.setColor(color);
+        if (mStencilUse != kMask) drawSprite();
+    }
     if (mStencilUse == kMasked) endAncestorMasks();
     if (mDistortion) rs.endDistortionPass();
 }

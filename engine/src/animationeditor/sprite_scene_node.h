@@ -107,8 +107,6 @@ private:
     void addFrameRect(const QX::Rect& rect);
     void clearFrames();
     void drawSprite();
-    // False when the sprite is not one unclipped cell that can be written straight into the batch.
-    bool drawSingleCell();
     QX::Animation& frameStore() const;
 
     QX::Sprite* mSprite = nullptr;  // the sprite manager's

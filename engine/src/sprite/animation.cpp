@@ -103,8 +103,10 @@ T linearBlend(const T& a, const T& b, float u) {
 }
 
 // Color::channelFromFloat, here where the blend can inline it.
+// The conversion to an integer truncates as std::trunc would, and a product of 2^63 or more is whole
+// already, so testing it before truncating gives the same answer in one step fewer.
 inline uint32_t scalarChannel(double c) {
-    const double scaled = std::trunc(c * 255.0);
+    const double scaled = c * 255.0;
     if (!(std::fabs(scaled) < 9.2233720368547758e18)) return 0;
     return static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(scaled)) & 0xFF);
 }
@@ -157,9 +159,12 @@ bool readXmlKey(const XmlDataReader& reader, const std::string& name, Rect& out)
 //
 // The frame durations (padded to eight bytes), then one record per parameter in creation order: the
 // head, the keys (padded too), the targets, then the listeners. A disabled parameter keeps no keys and
-// no targets, only its listeners.
+// no targets, only its listeners. Two or more straight blends side by side with nothing to call make
+// one record of lanes instead.
 
-enum class PlanMode : uint8_t { Step, Linear, Smooth };
+// Lanes: a run of straight float and vector blends of the same key count and no listeners of their
+// own, as one table of float lanes a key (see PlanLanes).
+enum class PlanMode : uint8_t { Step, Linear, Smooth, Lanes };
 
 // Eight bytes for the usual counts. A record with a count past kNarrowMost marks all three narrow
 // counts kWide and carries them in a PlanWideCounts after the head.
@@ -191,8 +196,15 @@ struct PlanOnce {
     uint32_t unused;
 };
 
+// After a Lanes head: the lanes a key. Then the keys (keyCount rows of laneCount floats, padded), the
+// targetCount float pointers written, and as many lane indices (padded), in the parameters' order.
+struct PlanLanes {
+    uint32_t laneCount;
+    uint32_t unused;
+};
+
 static_assert(sizeof(PlanHead) == 8 && sizeof(PlanWideCounts) % 8 == 0 && sizeof(PlanListener) % 8 == 0 &&
-              sizeof(PlanOnce) % 8 == 0);
+              sizeof(PlanOnce) % 8 == 0 && sizeof(PlanLanes) == 8);
 
 // The most of a once listener's object asked for: a sprite's whole block.
 constexpr uint32_t kOnceAskMost = 1024;
@@ -323,12 +335,138 @@ const std::byte* applyPlanned(const PlanCounts& head, const std::byte* at, int f
     return at;
 }
 
+// ---- lane runs ----
+
+// The float lanes of a parameter that may join a run, 0 when it may not: a straight blend (no step,
+// no smoothing), keys to blend, targets and no listener of its own.
+size_t lanesOf(const Animation::IContainer& p) {
+    const auto fits = [](const auto& c, size_t lanes) -> size_t {
+        const bool linear = c.interpolated && !(c.smooth && c.keys.size() >= 3);
+        return c.enabled && linear && !c.keys.empty() && !c.targets.empty() && liveListeners(c) == 0 ? lanes : 0;
+    };
+    switch (p.kind) {
+        case Animation::Kind::Float:
+            return fits(static_cast<const Animation::Container<float>&>(p), 1);
+        case Animation::Kind::Vector2:
+            return fits(static_cast<const Animation::Container<Vector2f>&>(p), 2);
+        default:
+            return 0;
+    }
+}
+
+size_t keyCountOf(const Animation::IContainer& p) {
+    return p.kind == Animation::Kind::Float ? static_cast<const Animation::Container<float>&>(p).keys.size()
+                                            : static_cast<const Animation::Container<Vector2f>&>(p).keys.size();
+}
+
+size_t targetCountOf(const Animation::IContainer& p) {
+    return p.kind == Animation::Kind::Float ? static_cast<const Animation::Container<float>&>(p).targets.size()
+                                            : static_cast<const Animation::Container<Vector2f>&>(p).targets.size();
+}
+
+// How many parameters from `first` make one run (two or more), or 0 for none; lanes and writes are
+// its totals.
+template <typename It>
+size_t laneRun(It first, It end, size_t& lanes, size_t& writes) {
+    lanes = writes = 0;
+    if (first == end || lanesOf(**first) == 0) return 0;
+    const size_t keys = keyCountOf(**first);
+    size_t n = 0;
+    for (It p = first; p != end; ++p, ++n) {
+        const size_t l = lanesOf(**p);
+        if (l == 0 || keyCountOf(**p) != keys) break;
+        const size_t w = l * targetCountOf(**p);
+        if (keys > kNarrowMost || writes + w > kNarrowMost || (lanes + l) * keys > kNarrowMost) break;
+        lanes += l;
+        writes += w;
+    }
+    if (n < 2) lanes = writes = 0;
+    return n < 2 ? 0 : n;
+}
+
+size_t laneRunBytes(size_t keys, size_t lanes, size_t writes) {
+    return sizeof(PlanHead) + sizeof(PlanLanes) + padded(keys * lanes * sizeof(float)) + writes * sizeof(float*) +
+           padded(writes * sizeof(uint32_t));
+}
+
+// Writes the run of `count` parameters from `first` as one Lanes record.
+template <typename It>
+std::byte* writeLaneRun(It first, size_t count, size_t lanes, size_t writes, std::byte* at) {
+    const size_t keys = keyCountOf(**first);
+    new (at) PlanHead{Animation::Kind::Float, PlanMode::Lanes, static_cast<uint16_t>(keys),
+                      static_cast<uint16_t>(writes), 0};
+    at += sizeof(PlanHead);
+    new (at) PlanLanes{static_cast<uint32_t>(lanes), 0};
+    at += sizeof(PlanLanes);
+    auto* const keyAt = at;
+    at += padded(keys * lanes * sizeof(float));
+    auto* const destAt = at;
+    at += writes * sizeof(float*);
+    auto* const laneAt = at;
+    at += padded(writes * sizeof(uint32_t));
+    size_t lane = 0, write = 0;
+    const auto put = [&](float* dest, size_t index) {
+        new (destAt + write * sizeof(float*)) float*(dest);
+        new (laneAt + write * sizeof(uint32_t)) uint32_t(static_cast<uint32_t>(index));
+        ++write;
+    };
+    It p = first;
+    for (size_t i = 0; i < count; ++i, ++p) {
+        if ((**p).kind == Animation::Kind::Float) {
+            const auto& c = static_cast<const Animation::Container<float>&>(**p);
+            for (size_t k = 0; k < keys; ++k) new (keyAt + (k * lanes + lane) * sizeof(float)) float(c.keys[k]);
+            for (float* t : c.targets) put(t, lane);
+            lane += 1;
+        } else {
+            const auto& c = static_cast<const Animation::Container<Vector2f>&>(**p);
+            for (size_t k = 0; k < keys; ++k) {
+                new (keyAt + (k * lanes + lane) * sizeof(float)) float(c.keys[k].x);
+                new (keyAt + (k * lanes + lane + 1) * sizeof(float)) float(c.keys[k].y);
+            }
+            // Each target whole, x then y, as its value was stored.
+            for (Vector2f* t : c.targets) {
+                put(&t->x, lane);
+                put(&t->y, lane + 1);
+            }
+            lane += 2;
+        }
+    }
+    return at;
+}
+
+// The Lanes record's blends: each lane as linearBlend blends a component, written in the order the
+// parameters' values were.
+const std::byte* applyLanes(const PlanCounts& head, const std::byte* at, int frame, int next, float u) {
+    const uint32_t lanes = std::launder(reinterpret_cast<const PlanLanes*>(at))->laneCount;
+    at += sizeof(PlanLanes);
+    const float* keys = std::launder(reinterpret_cast<const float*>(at));
+    at += padded(size_t(head.keyCount) * lanes * sizeof(float));
+    float* const* dest = std::launder(reinterpret_cast<float* const*>(at));
+    at += head.targetCount * sizeof(float*);
+    const uint32_t* lane = std::launder(reinterpret_cast<const uint32_t*>(at));
+    at += padded(head.targetCount * sizeof(uint32_t));
+    const int count = static_cast<int>(head.keyCount);
+    if (frame >= count || next >= count) return at;
+    const float* const a = keys + size_t(frame) * lanes;
+    const float* const b = keys + size_t(next) * lanes;
+    for (uint32_t i = 0; i < head.targetCount; ++i) *dest[i] = a[lane[i]] * (1.0f - u) + b[lane[i]] * u;
+    return at;
+}
+
 // The targets and the listeners' objects of every record asked for at once: otherwise each waits on
 // the one before, as the owners' variables are written and their listeners run one after another.
 void prefetchTargets(const std::byte* at, const std::byte* end) {
     while (at < end) {
         PlanCounts head;
         at = readHead(at, head);
+        if (head.mode == PlanMode::Lanes) {
+            const uint32_t lanes = std::launder(reinterpret_cast<const PlanLanes*>(at))->laneCount;
+            at += sizeof(PlanLanes) + padded(size_t(head.keyCount) * lanes * sizeof(float));
+            float* const* dest = std::launder(reinterpret_cast<float* const*>(at));
+            for (uint32_t i = 0; i < head.targetCount; ++i) __builtin_prefetch(dest[i], 1);
+            at += head.targetCount * sizeof(float*) + padded(head.targetCount * sizeof(uint32_t));
+            continue;
+        }
         size_t keySize = sizeof(float);
         switch (head.kind) {
             case Animation::Kind::Float:
@@ -649,6 +787,10 @@ void Animation::update(float dt) {
     while (at < recordsEnd) {
         PlanCounts head;
         at = readHead(at, head);
+        if (head.mode == PlanMode::Lanes) {
+            at = applyLanes(head, at, frame, next, u);
+            continue;  // a run has no listeners of its own
+        }
         switch (head.kind) {
             case Kind::Float:
                 at = applyPlanned<float>(head, at, frame, next, u);
@@ -674,7 +816,17 @@ void Animation::buildPlan() {
     // The size first, so that the plan is written once into storage big enough for it.
     QX_ASSERT_AT(mDurations.size() <= UINT32_MAX / sizeof(float), "Animation too large", "src/animation", __LINE__);
     size_t bytes = padded(mDurations.size() * sizeof(float));
-    for (const auto& p : mParameters) bytes += planBytes(*p);
+    for (auto p = mParameters.begin(); p != mParameters.end();) {
+        size_t lanes = 0, writes = 0;
+        const size_t run = laneRun(p, mParameters.end(), lanes, writes);
+        if (run) {
+            bytes += laneRunBytes(keyCountOf(**p), lanes, writes);
+            p += static_cast<std::ptrdiff_t>(run);
+        } else {
+            bytes += planBytes(**p);
+            ++p;
+        }
+    }
     // Each once-an-update listener a single time, in the order the parameters first name it.
     std::vector<PlanOnce> once;
     for (const auto& p : mParameters) {
@@ -698,7 +850,15 @@ void Animation::buildPlan() {
     std::byte* at = planData();
     for (size_t i = 0; i < mDurations.size(); ++i) new (at + i * sizeof(float)) float(mDurations[i]);
     at += padded(mDurations.size() * sizeof(float));
-    for (const auto& p : mParameters) {
+    for (auto run = mParameters.begin(); run != mParameters.end();) {
+        size_t lanes = 0, writes = 0;
+        const size_t count = laneRun(run, mParameters.end(), lanes, writes);
+        if (count) {
+            at = writeLaneRun(run, count, lanes, writes, at);
+            run += static_cast<std::ptrdiff_t>(count);
+            continue;
+        }
+        const ParameterPtr& p = *run++;
         switch (p->kind) {
             case Kind::Float:
                 at = writePlanned(static_cast<const Container<float>&>(*p), at);

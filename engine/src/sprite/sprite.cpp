@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "base/assertion.h"
 #include "base/function.h"
@@ -23,6 +24,34 @@ constexpr float kDirtyThreshold = 0.001f;
 
 bool movedEnough(const Vector2f& a, const Vector2f& b) {
     return std::fabs(a.x - b.x) >= kDirtyThreshold || std::fabs(a.y - b.y) >= kDirtyThreshold;
+}
+
+// The single cell's texture coordinates from frame f, the same sums as the grid's general loop.
+inline void singleCellTexCoords(const Rect& f, Vector2f out[4]) {
+    const float w = f.right - f.left, h = f.bottom - f.top;
+    out[0] = Vector2f(0.0f * w / 1.0f + f.left, f.top + 0.0f * h / 1.0f);
+    out[1] = Vector2f(1.0f * w / 1.0f + f.left, f.top + 0.0f * h / 1.0f);
+    out[2] = Vector2f(0.0f * w / 1.0f + f.left, f.top + 1.0f * h / 1.0f);
+    out[3] = Vector2f(1.0f * w / 1.0f + f.left, f.top + 1.0f * h / 1.0f);
+}
+
+// A single cell's vertices in drawing order from its placed grid corners and texture coordinates.
+inline void cellQuadOf(const Vertex* grid, const Vector2f* uv, Vector2f texelScale, bool mirrorH, bool mirrorV,
+                       Vertex out[4]) {
+    constexpr uint32_t kCorners[4] = {0, 1, 3, 2};
+    for (int k = 0; k < 4; ++k) {
+        const uint32_t i = kCorners[k];
+        const Vertex& corner = grid[i];
+        Vertex& v = out[k];
+        v.x = corner.x;
+        v.y = corner.y;
+        v.z = corner.z;
+        v.u = (uv[i].x + 0.0f) * texelScale.x;
+        if (mirrorH) v.u = 1.0f - v.u;
+        v.v = (uv[i].y + 0.0f) * texelScale.y;
+        if (mirrorV) v.v = 1.0f - v.v;
+        v.color = corner.color;
+    }
 }
 
 }  // namespace
@@ -348,12 +377,7 @@ void Sprite::updateTexCoords() {
     // Every frame writes the same corners, so the last one's coordinates are the ones that stay.
     const Rect& f = frames.back();
     if (columns == 1 && rows == 1 && texCoords.size() >= 4) {
-        // The single cell, the same sums as the grid below.
-        const float w = f.right - f.left, h = f.bottom - f.top;
-        texCoords[0] = Vector2f(0.0f * w / 1.0f + f.left, f.top + 0.0f * h / 1.0f);
-        texCoords[1] = Vector2f(1.0f * w / 1.0f + f.left, f.top + 0.0f * h / 1.0f);
-        texCoords[2] = Vector2f(0.0f * w / 1.0f + f.left, f.top + 1.0f * h / 1.0f);
-        texCoords[3] = Vector2f(1.0f * w / 1.0f + f.left, f.top + 1.0f * h / 1.0f);
+        singleCellTexCoords(f, texCoords.data());
         return;
     }
     for (uint32_t r = 0; r <= rows; ++r) {
@@ -377,20 +401,40 @@ void Sprite::setRelativeSourceRect(const Rect& rect) {
 
 void Sprite::writeCellQuad(Vertex out[4]) const {
     // The grid's corners in drawing order, the same values the general loop of render gives.
-    const uint32_t corners[4] = {0, 1, 3, 2};
-    for (int k = 0; k < 4; ++k) {
-        const uint32_t i = corners[k];
-        const Vertex& corner = *vertexPositions[i];
-        Vertex& v = out[k];
-        v.x = corner.x;
-        v.y = corner.y;
-        v.z = corner.z;
-        v.u = (texCoords[i].x + 0.0f) * texelScale.x;
-        if (mirrorH) v.u = 1.0f - v.u;
-        v.v = (texCoords[i].y + 0.0f) * texelScale.y;
-        if (mirrorV) v.v = 1.0f - v.v;
-        v.color = corner.color;
+    cellQuadOf(vertexPositions[0], texCoords.data(), texelScale, mirrorH, mirrorV, out);
+}
+
+bool Sprite::drawSingleCell(const float m[9], Color color) {
+    RenderData* const quad = quadData.get();
+    if (!quad || !gridData || !isSingleCell() || baseGrid.size() != 4 || vertexPositions.size() != 4 ||
+        !quad->vertices || quad->vertices->count() != 4) {
+        return false;
     }
+    RenderSystem* const renderSystem = RenderSystem::instancePtr();
+    if (renderSystem && renderSystem->batchStride() != sizeof(Vertex)) return false;
+    Vector2f* const uv = texCoords.data();
+    if (!frames.empty()) singleCellTexCoords(frames.back(), uv);
+    const Vector2f* const base = baseGrid.data();
+    Vertex* const grid = vertexPositions[0];
+    for (int i = 0; i < 4; ++i) {
+        const float x = base[i].x;
+        const float y = base[i].y;
+        grid[i].x = m[0] * x + m[3] * y + m[6];
+        grid[i].y = m[1] * x + m[4] * y + m[7];
+        grid[i].color = color.value;
+    }
+    transformDirty = true;
+    if (!renderSystem) return true;  // render draws nothing without one
+    uint8_t* const to = renderSystem->batchSpace(quad, 4);
+    if (!to) return true;
+    if (reinterpret_cast<uintptr_t>(to) % alignof(Vertex) == 0) {
+        cellQuadOf(grid, uv, texelScale, mirrorH, mirrorV, reinterpret_cast<Vertex*>(to));
+    } else {
+        Vertex out[4];
+        cellQuadOf(grid, uv, texelScale, mirrorH, mirrorV, out);
+        std::memcpy(to, out, sizeof out);
+    }
+    return true;
 }
 
 void Sprite::render() {

@@ -68,6 +68,11 @@ public:
     }
     // The single cell's vertices in drawing order from its placed corners, as render writes them.
     void writeCellQuad(Vertex out[4]) const;
+    // What updateTexCoords, applyMatrix(matrix), setColor(color) and writeCellQuad into the batch do
+    // together, in one pass, with the same vertices and sprite state afterwards; the quad record's own
+    // vertices are left as they were. False, with nothing changed, when the sprite is not one
+    // unclipped cell that can be written straight into the batch.
+    bool drawSingleCell(const float matrix[9], Color color);
     void bindAnimation(Animation& animation);
 
     uint32_t cornerCount() const { return (columns + 1) * (rows + 1); }

@@ -162,29 +162,47 @@ TEST_F(SpriteSceneNodeTest, SingleCellsDrawWhatTheSpritesOwnPathDraws) {
         {"sheared", {.shear = shear}, {0, 0}, true, false, 3},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto root = QXTest::makeRoot("root", {.position = {100, 50}, .rotation = 15});
-        auto& node = QXTest::addNode<SpriteSceneNode>(*root, "sprite", c.placement);
-        node.setImage("small_png");
-        node.setTexPos(c.texPos);
-        node.setBlendMode(c.blendMode);
-        node.getSprite()->mirrorH = c.mirrorH;
-        node.getSprite()->mirrorV = c.mirrorV;
-        root->update(0);
-        world.frame().takeVertices();
-        AE::renderSceneTree(root.get());
-        const std::vector<QX::Vertex> drawn = world.frame().takeVertices();
-        QX::Sprite& sprite = *node.getSprite();
-        QX::Vector2f corners[4];
-        for (uint32_t i = 0; i < 4; ++i) corners[i] = sprite.cornerPosition(i);
-        sprite.applyMatrix(node.getWorldMatrix().data());
-        sprite.render();
-        const std::vector<QX::Vertex> reference = world.frame().takeVertices();
-        ASSERT_EQ(drawn.size(), 4u);
-        ASSERT_EQ(reference.size(), 4u);
-        EXPECT_EQ(std::memcmp(drawn.data(), reference.data(), 4 * sizeof(QX::Vertex)), 0);
-        for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(corners[i], sprite.cornerPosition(i)) << i;
-        EXPECT_EQ(sprite.quadData->blendMode, static_cast<uint32_t>(c.blendMode));
+        // The case's own blend mode first, then every other one.
+        for (const int32_t blendMode :
+             {c.blendMode, (c.blendMode + 1) % 4, (c.blendMode + 2) % 4, (c.blendMode + 3) % 4}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", blend mode " << blendMode);
+            auto root = QXTest::makeRoot("root", {.position = {100, 50}, .rotation = 15});
+            auto& node = QXTest::addNode<SpriteSceneNode>(*root, "sprite", c.placement);
+            node.setImage("small_png");
+            node.setTexPos(c.texPos);
+            node.setBlendMode(blendMode);
+            node.getSprite()->mirrorH = c.mirrorH;
+            node.getSprite()->mirrorV = c.mirrorV;
+            root->update(0);
+            world.frame().takeVertices();
+            AE::renderSceneTree(root.get());
+            const std::vector<QX::Vertex> drawn = world.frame().takeVertices();
+            QX::Sprite& sprite = *node.getSprite();
+            QX::Vector2f corners[4];
+            for (uint32_t i = 0; i < 4; ++i) corners[i] = sprite.cornerPosition(i);
+            // The texture coordinates and colours are those the sprite's own steps give.
+            QX::Vector2f uv[4];
+            QX::Color colours[4];
+            for (uint32_t i = 0; i < 4; ++i) {
+                uv[i] = sprite.texCoords[i];
+                colours[i] = *sprite.vertexColors[i];
+            }
+            sprite.updateTexCoords();
+            sprite.setColor(node.getDerivedColor());
+            for (uint32_t i = 0; i < 4; ++i) {
+                EXPECT_EQ(std::memcmp(&uv[i], &sprite.texCoords[i], sizeof uv[i]), 0) << i;
+                EXPECT_EQ(colours[i].value, sprite.vertexColors[i]->value) << i;
+            }
+            EXPECT_TRUE(sprite.transformDirty);
+            sprite.applyMatrix(node.getWorldMatrix().data());
+            sprite.render();
+            const std::vector<QX::Vertex> reference = world.frame().takeVertices();
+            ASSERT_EQ(drawn.size(), 4u);
+            ASSERT_EQ(reference.size(), 4u);
+            EXPECT_EQ(std::memcmp(drawn.data(), reference.data(), 4 * sizeof(QX::Vertex)), 0);
+            for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(corners[i], sprite.cornerPosition(i)) << i;
+            EXPECT_EQ(sprite.quadData->blendMode, static_cast<uint32_t>(blendMode));
+        }
     }
 }
 
@@ -237,7 +255,7 @@ TEST_F(SpriteSceneNodeTest, QuarterTurnedQuadsHitWhereTheyAreDrawn) {
     node.setImage("small_png");
     root->update(0);
     // The 20 x 10 quad turned a quarter covers x 90..100 and y 50..70.
-    const std::tuple<int, int, bool> cases[] = {{95, 60, true},  {91, 51, true},   {99, 69, true},
+    const std::tuple<int, int, bool> cases[] = {{95, 60, true},   {91, 51, true},  {99, 69, true},
                                                 {101, 60, false}, {95, 71, false}, {89, 60, false}};
     for (auto [x, y, hit] : cases) EXPECT_EQ(node.hitTest(x, y), hit) << x << "," << y;
     node.setScaleX(0);  // a flat quad hits nothing

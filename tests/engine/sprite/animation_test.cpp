@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <pugixml.hpp>
 #include <string>
 #include <vector>
@@ -210,6 +211,9 @@ TEST(AnimationBlend, ColourBlendMatchesTheColourOperators) {
     std::vector<float> weights = {0.0f, 1.0f, 0.5f, 0.25f, 1.0f / 3.0f, -0.5f, 1.5f, 2.0f, 1e-7f, 0.9999999f,
                                   std::nanf("")};
     for (int i = 1; i < 64; ++i) weights.push_back(float(i) / 64.0f + 1e-3f * float(i % 7));
+    // Weights whose channel products reach the edge of what converts to an integer, and past it.
+    for (float u : {3.6170086e16f, 3.6170088e16f, -3.6170088e16f, 1e20f, -1e30f, INFINITY, -INFINITY, 255.5f, -0.003f})
+        weights.push_back(u);
     for (const Color& a : colours) {
         for (const Color& b : colours) {
             for (float u : weights) {
@@ -420,6 +424,89 @@ TEST(AnimationParameters, UpdateListenersRunOnceAfterEverything) {
     log.clear();
     a.update(0.25f);
     EXPECT_EQ(log, (std::vector<std::string>{"each 1", "each 2", "mark 1 7", "mark 2 7"}));
+}
+
+// Straight float and vector blends side by side are played as a run of lanes; each target must get,
+// to the bit and in the same order, what the same parameter gets played on its own (a listener of its
+// own keeps it out of a run). Runs end at steps, smoothed curves, other kinds and listeners; a target
+// shared by two parameters keeps the later one's value.
+TEST(AnimationParameters, RunsOfStraightBlendsPlayAsEachParameterAlone) {
+    struct Values {
+        float a = 0, c1 = 0, c2 = 0, shared = 0, stepped = 0, smooth = 0, late = 0;
+        Vector2f b, d, e;
+        QX::Color colour;
+        std::vector<float> seen;  // what a listener after the run reads of it
+        void none() {}
+        void look() {
+            seen.push_back(a);
+            seen.push_back(b.y);
+            seen.push_back(shared);
+        }
+    };
+    const auto build = [](Animation& anim, Values& v, bool alone) {
+        anim.bindParameter("a", &v.a);
+        anim.bindParameter("b", &v.b);
+        anim.bindParameter("c", &v.c1);
+        anim.bindParameter("c", &v.c2);
+        anim.bindParameter("s1", &v.shared);
+        anim.bindParameter("s2", &v.shared);
+        anim.bindParameter("d", &v.d);
+        anim.bindParameter("colour", &v.colour);
+        anim.bindParameter("step", &v.stepped);
+        anim.bindParameter("e", &v.e);
+        anim.bindParameter("late", &v.late);
+        anim.bindParameter("curve", &v.smooth);
+        for (float t : {0.5f, 1.0f, 0.25f}) anim.addFrame(t);
+        const float keys[3] = {-1.5f, 3.25f, 1e7f};
+        for (unsigned k = 0; k < 3; ++k) {
+            anim.getParameterKey<float>("a", k) = keys[k];
+            anim.getParameterKey<Vector2f>("b", k) = Vector2f(keys[k] * 0.5f, -keys[k]);
+            anim.getParameterKey<float>("c", k) = keys[2 - k];
+            anim.getParameterKey<float>("s1", k) = 100.0f + keys[k];
+            anim.getParameterKey<float>("s2", k) = -keys[k] / 3.0f;
+            anim.getParameterKey<Vector2f>("d", k) = Vector2f(k == 1 ? std::nanf("") : -0.0f, keys[k]);
+            anim.getParameterKey<QX::Color>("colour", k) = QX::Color(0x10203040u * (k + 1));
+            anim.getParameterKey<float>("step", k) = keys[k];
+            anim.getParameterKey<Vector2f>("e", k) = Vector2f(keys[k], 0.1f * float(k));
+            anim.getParameterKey<float>("late", k) = keys[k] + 1;
+            anim.getParameterKey<float>("curve", k) = keys[k] * 2;
+        }
+        static_cast<Animation::Container<float>*>(anim.findParameter("step"))->interpolated = false;
+        static_cast<Animation::Container<float>*>(anim.findParameter("curve"))->smooth = true;
+        anim.addParameterListener<Values, &Values::look>("late", &v);
+        if (alone) {
+            for (const char* name : {"a", "b", "c", "s1", "s2", "d", "e"})
+                anim.addParameterListener<Values, &Values::none>(name, &v);
+        }
+        anim.loop = true;
+    };
+    Animation runs, alone;
+    Values r, o;
+    build(runs, r, false);
+    build(alone, o, true);
+    for (float dt : {0.0f, 0.1f, 0.3f, 0.45f, 0.7f, 1.0f / 3.0f, 0.05f, 2.0f, 0.01f}) {
+        SCOPED_TRACE(testing::Message() << "time " << runs.time << " + " << dt);
+        runs.update(dt);
+        alone.update(dt);
+        for (auto [x, y] : {std::pair{r.a, o.a},
+                            {r.c1, o.c1},
+                            {r.c2, o.c2},
+                            {r.shared, o.shared},
+                            {r.b.x, o.b.x},
+                            {r.b.y, o.b.y},
+                            {r.d.x, o.d.x},
+                            {r.d.y, o.d.y},
+                            {r.e.x, o.e.x},
+                            {r.e.y, o.e.y},
+                            {r.stepped, o.stepped},
+                            {r.late, o.late},
+                            {r.smooth, o.smooth}}) {
+            EXPECT_EQ(std::memcmp(&x, &y, sizeof x), 0) << x << " " << y;
+        }
+        EXPECT_EQ(r.colour, o.colour);
+    }
+    EXPECT_EQ(r.seen.size(), o.seen.size());
+    EXPECT_EQ(std::memcmp(r.seen.data(), o.seen.data(), r.seen.size() * sizeof(float)), 0);
 }
 
 // A parameter with more targets and listeners than the plan's short counts hold plays in full, and

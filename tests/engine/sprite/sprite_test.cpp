@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "sprite/animation.h"
 #include "sprite/sprite_render_data.h"
@@ -229,6 +231,104 @@ TEST(Sprite, SingleCellTextureCoordinatesAreTheGridSums) {
     s.frames.clear();
     s.updateTexCoords();  // no frame: nothing to write
     EXPECT_EQ(s.texCoords.size(), 2u);
+}
+
+// The one-pass single cell gives the batch the bytes, and leaves the sprite in the state, that the
+// texture coordinates, the matrix, the colour and the cell's quad written one after another give.
+TEST(Sprite, SingleCellDrawIsTheFourStepsInOnePass) {
+    QXTest::RecordingFrame frame;
+    SizedTexture texture(40, 24);
+    struct Case {
+        const char* name;
+        float matrix[9];
+        uint32_t color;
+        bool mirrorH, mirrorV;
+        Rect lastFrame;
+        bool textured;
+    };
+    const float c = std::cos(0.7f), s = std::sin(0.7f);
+    const Case cases[] = {
+        {"plain", {1, 0, 0, 0, 1, 0, 0, 0, 1}, 0xFFFFFFFFu, false, false, Rect(0, 0, 40, 24), true},
+        {"turned and tinted",
+         {c, s, 0, -s, c, 0, 10.5f, -3.25f, 1},
+         0x80FF8000u,
+         false,
+         false,
+         Rect(0, 0, 40, 24),
+         true},
+        {"scaled", {-1.5f, 0, 0, 0, 0.25f, 0, 1e5f, 1e-5f, 1}, 0x00000000u, false, true, Rect(8, 4, 32, 20), true},
+        {"mirrored", {0, 1, 0, -1, 0, 0, -7, 3, 1}, 0x7F102030u, true, true, Rect(40, 24, 0, 0), true},
+        {"sheared",
+         {1, 0.5f, 0, -0.25f, 1, 0, 2, 2, 1},
+         0xFF00FF00u,
+         true,
+         false,
+         Rect(0.1f, 0.7f, 33.3f, 17.9f),
+         true},
+        {"untextured", {c, -s, 0, s, c, 0, 0, 0, 1}, 0xC0C0C0C0u, false, false, Rect(0, 0, 32, 32), false},
+    };
+    for (const Case& k : cases) {
+        for (uint32_t mode = 0; mode <= 3; ++mode) {
+            SCOPED_TRACE(testing::Message() << k.name << ", blend mode " << mode);
+            Sprite steps;
+            steps.create(k.textured ? &texture : nullptr);
+            steps.frames = std::vector<Rect>{Rect(1, 2, 3, 4), k.lastFrame};  // the last frame's coordinates stay
+            steps.mirrorH = k.mirrorH;
+            steps.mirrorV = k.mirrorV;
+            steps.quadData->blendMode = mode;
+            steps.updateTransform();
+            Sprite onePass(steps);
+            const std::vector<QX::Vertex> quadBefore(onePass.quadData->vertices->vertices(),
+                                                     onePass.quadData->vertices->vertices() + 4);
+
+            steps.updateTexCoords();
+            steps.applyMatrix(k.matrix);
+            steps.setColor(Color(k.color));
+            QX::Vertex* to = reinterpret_cast<QX::Vertex*>(frame.renderSystem().batchSpace(steps.quadData.get(), 4));
+            ASSERT_NE(to, nullptr);
+            steps.writeCellQuad(to);
+            const std::vector<QX::Vertex> expected = frame.takeVertices();
+
+            ASSERT_TRUE(onePass.drawSingleCell(k.matrix, Color(k.color)));
+            const std::vector<QX::Vertex> drawn = frame.takeVertices();
+            ASSERT_EQ(expected.size(), 4u);
+            ASSERT_EQ(drawn.size(), 4u);
+            EXPECT_EQ(std::memcmp(drawn.data(), expected.data(), 4 * sizeof(QX::Vertex)), 0);
+            EXPECT_EQ(onePass.transformDirty, steps.transformDirty);
+            for (uint32_t i = 0; i < 4; ++i) {
+                EXPECT_EQ(std::memcmp(onePass.vertexPositions[i], steps.vertexPositions[i], sizeof(QX::Vertex)), 0)
+                    << i;
+                EXPECT_EQ(std::memcmp(&onePass.texCoords[i], &steps.texCoords[i], sizeof(Vector2f)), 0) << i;
+            }
+            EXPECT_EQ(std::memcmp(onePass.quadData->vertices->vertices(), quadBefore.data(), 4 * sizeof(QX::Vertex)),
+                      0);
+        }
+    }
+}
+
+// A sprite the one pass cannot draw is left as it was, for the caller's own steps.
+TEST(Sprite, SingleCellDrawRefusesClippedAndShortCells) {
+    QXTest::RecordingFrame frame;
+    SizedTexture texture(40, 24);
+    const float matrix[9] = {2, 0, 0, 0, 2, 0, 5, 5, 1};
+    Sprite clipped;
+    clipped.create(&texture);
+    clipped.clipEnabled = true;
+    Sprite shortCorners;
+    shortCorners.create(&texture);
+    shortCorners.texCoords.resize(3);
+    for (Sprite* s : {&clipped, &shortCorners}) {
+        s->updateTransform();
+        const Vector2f corner = s->cornerPosition(3);
+        const uint32_t colour = s->vertexColors[0]->value;
+        const Vector2f uv = s->texCoords[1];
+        EXPECT_FALSE(s->drawSingleCell(matrix, Color(0x12345678u)));
+        EXPECT_EQ(s->cornerPosition(3), corner);
+        EXPECT_EQ(s->vertexColors[0]->value, colour);
+        EXPECT_EQ(s->texCoords[1], uv);
+        EXPECT_FALSE(s->transformDirty);
+    }
+    EXPECT_TRUE(frame.takeVertices().empty());
 }
 
 TEST(Sprite, AnimationDrivesPositionColourAndSourceRectangle) {
