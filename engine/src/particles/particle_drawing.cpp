@@ -270,10 +270,7 @@ void ParticleQuadWriter::drawPool(const Particle* particles, int count, const Pa
         // Particles mostly share an alpha: the last one's scaled value is kept.
         if (p.color.a() != alphaIn) {
             alphaIn = p.color.a();
-            const float share = static_cast<float>(alphaIn) / 255.0f;
-            alphaOut =
-                static_cast<uint32_t>(toColorByte(255.0 * static_cast<double>(share) * static_cast<double>(coef)))
-                << 24;
+            alphaOut = static_cast<uint32_t>(particleDrawAlpha(static_cast<uint8_t>(alphaIn), coef)) << 24;
         }
         const uint32_t color = (p.color.value & 0x00FFFFFFu) | alphaOut;
         last = &p;

@@ -88,10 +88,7 @@ int ParticleEmitter::particleCurveTime(const Particle& particle) {
     return QX::particleCurveTime(particle.age, particle.life);
 }
 
-uint8_t ParticleEmitter::drawAlpha(uint8_t alpha, float coef) {
-    const float share = static_cast<float>(alpha) / 255.0f;
-    return toColorByte(255.0 * static_cast<double>(share) * static_cast<double>(coef));
-}
+uint8_t ParticleEmitter::drawAlpha(uint8_t alpha, float coef) { return particleDrawAlpha(alpha, coef); }
 
 Vector2f ParticleEmitter::ownerPosition() const { return mOwner ? mOwner->mPosition : Vector2f(); }
 

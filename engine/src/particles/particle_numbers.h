@@ -42,4 +42,11 @@ inline int32_t particleCurveTime(float age, float life) {
 // The low 8 bits of the value truncated toward zero through 64 bits (out of range or NaN: 0).
 inline uint8_t toColorByte(double value) { return truncateToByte(value); }
 
+// A particle's alpha as drawn: its share of 255 in float, times the emitter's alpha coefficient and
+// 255 in double, truncated to a byte.
+inline uint8_t particleDrawAlpha(uint8_t alpha, float coef) {
+    const float share = static_cast<float>(alpha) / 255.0f;
+    return toColorByte(255.0 * static_cast<double>(share) * static_cast<double>(coef));
+}
+
 }  // namespace QX
