@@ -70,7 +70,8 @@ void prefetchNode(const ISceneNode* node) {
 ISceneNode::ISceneNode() : mTrack(true) { bindBaseParameters(); }
 
 ISceneNode::ISceneNode(const ISceneNode& source, ISceneNode* newParent)
-    : mPosX(source.mPosX),
+    : QX::PooledObject(),
+      mPosX(source.mPosX),
       mPosY(source.mPosY),
       mRotation(source.mRotation),
       mPivot(source.mPivot),

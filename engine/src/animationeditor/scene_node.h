@@ -11,6 +11,7 @@
 #include "animationeditor/scene_node_animation.h"
 #include "base/color.h"
 #include "base/vector2.h"
+#include "memory/object_pool.h"
 
 namespace AE {
 
@@ -48,7 +49,9 @@ struct SceneNodeMarker {
     std::vector<ISceneNode*> nodes;  // not owned
 };
 
-class ISceneNode {
+// From the shared object pool: the nodes of a scene, made one after another, lie side by side with
+// their sprites.
+class ISceneNode : public QX::PooledObject {
 public:
     ISceneNode();
     // A copy of the source and its subtree for the new parent (placed in its space so that it shows

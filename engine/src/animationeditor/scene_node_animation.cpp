@@ -191,15 +191,20 @@ SceneNodeAnimation::SceneNodeAnimation(const SceneNodeAnimation& other)
 
 SceneNodeAnimation::~SceneNodeAnimation() {
     for (IContainer* c : containers) std::destroy_at(c);  // their memory goes with the arena
+    freeCompiled();
+}
+
+void SceneNodeAnimation::freeCompiled() {
+    if (mCompiled) QX::PooledObject::freeBlock(mCompiled, mCompiledCapacity);
+    mCompiled = nullptr;
+    mCompiledCapacity = 0;
 }
 
 void SceneNodeAnimation::update(float dt) {
     if (keyFrames.empty()) return;
     if (mCompiledStale) compile();
-    // A hint only, for a block of its own: one inside the track is asked for with its node.
-    if (mCompiled != mCompiledInline) {
-        for (size_t offset = 0; offset < mCompiledBytes; offset += 64) __builtin_prefetch(mCompiled + offset);
-    }
+    // A hint only: the compiled block's lines at once.
+    for (size_t offset = 0; offset < mCompiledBytes; offset += 64) __builtin_prefetch(mCompiled + offset);
     // The key frames as the compiled block holds them, beside the values they select.
     const uint32_t* frames = compiledFrames();
     const size_t count = keyFrames.size();
@@ -333,7 +338,7 @@ void noteWritten(const SceneNodeAnimation::IContainer* base, std::vector<std::pa
 void SceneNodeAnimation::compile() {
     const size_t keyCount = keyFrames.size();
     std::vector<std::byte> out;
-    out.reserve(kInlineCompiled);
+    out.reserve(kPrefetchedBytes);
     for (uint32_t frame : keyFrames) put(out, frame);
     out.resize(roundUp8(out.size()));
 
@@ -454,14 +459,13 @@ void SceneNodeAnimation::compile() {
                 break;
         }
     }
-    mCompiledSpill.reset();
-    std::byte* into = mCompiledInline;
-    if (out.size() > kInlineCompiled) {
-        mCompiledSpill = std::make_unique<std::byte[]>(out.size());
-        into = mCompiledSpill.get();
+    if (out.size() > mCompiledCapacity || !mCompiled) {
+        freeCompiled();
+        const size_t bytes = std::max<size_t>(out.size(), 1);
+        mCompiled = static_cast<std::byte*>(QX::PooledObject::allocateBlock(bytes));
+        mCompiledCapacity = static_cast<uint32_t>(bytes);
     }
-    std::memcpy(into, out.data(), out.size());
-    mCompiled = into;
+    std::memcpy(mCompiled, out.data(), out.size());
     mCompiledBytes = static_cast<uint32_t>(out.size());
     mCompiledStale = false;
 }

@@ -3,6 +3,7 @@
 // values straight into the node's fields.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -104,6 +105,10 @@ public:
     void prefetchFrom(const void* from) const {
         const char* end = reinterpret_cast<const char*>(this) + kPrefetchedBytes;
         for (const char* at = static_cast<const char*>(from); at < end; at += 64) __builtin_prefetch(at);
+        const char* block = reinterpret_cast<const char*>(mCompiled);
+        if (!block) return;
+        const char* const blockEnd = block + std::min<size_t>(mCompiledBytes, kPrefetchedBytes);
+        for (; block < blockEnd; block += 64) __builtin_prefetch(block);
     }
     void setTime(float seconds) { time = seconds > 0 ? seconds : 0; }
     float getDuration() const;
@@ -173,11 +178,12 @@ private:
     // findKeyIndex and getLerpCoeff over a list of key frames.
     int keyIndexIn(const uint32_t* frames, size_t count) const;
     float lerpCoeffIn(const uint32_t* frames, size_t count, int keyIndex, bool beforeFirst);
-    static constexpr size_t kInlineCompiled = 448;
-    static constexpr size_t kPrefetchedBytes = 448;  // the fields a frame reads and most compiled blocks
+    static constexpr size_t kPrefetchedBytes = 448;  // the fields a frame reads; most compiled blocks
+    void freeCompiled();
 
-    // What a frame reads comes first, the compiled block right behind it; the containers, read only
-    // to compile, after.
+    // What a frame reads comes first; the containers, read only to compile, after. The compiled block
+    // is a block of its own from the shared object pool, of its own size, made at the first update:
+    // the blocks of a scene's nodes, compiled one after another, lie side by side.
     std::vector<uint32_t> keyFrames;  // ascending
     float blendFactor = 1.0f;
     uint32_t mCompiledBytes = 0;
@@ -186,11 +192,10 @@ private:
     // then reads no second track per node.
     bool mBlended = false;
     mutable bool mCompiledStale = true;
-    const std::byte* mCompiled = nullptr;
+    uint32_t mCompiledCapacity = 0;
+    std::byte* mCompiled = nullptr;  // owned: QX::PooledObject::allocateBlock of mCompiledCapacity bytes
     // Looked at by every update of a blended track, so it lies with the fields a frame reads.
     std::unique_ptr<SceneNodeAnimation> nested;
-    alignas(8) std::byte mCompiledInline[kInlineCompiled];
-    std::unique_ptr<std::byte[]> mCompiledSpill;  // when the inline room is too small
     // The containers, their keys and their targets live in the track's own arena rather than in
     // dozens of heap blocks per node.
     std::pmr::monotonic_buffer_resource mArena;

@@ -605,14 +605,36 @@ std::unique_ptr<Animation::Cold, Animation::ColdRelease> Animation::makeCold() {
     return std::unique_ptr<Cold, ColdRelease>(new (memory) Cold);
 }
 
-Animation::Animation() : mCold(makeCold()), mParameters(mCold->parameters), mDurations(mCold->durations) {}
+Animation::Animation() : mCold(makeCold()) {}
 
-Animation::~Animation() = default;
+Animation::~Animation() { freePlan(); }
+
+void Animation::freePlan() {
+    if (mPlan) PooledObject::freeBlock(mPlan, mPlanCapacity);
+    mPlan = nullptr;
+    mPlanCapacity = 0;
+}
+
+std::pmr::vector<float>& Animation::durations() {
+    mPlanStale = true;
+    return mCold->durations;
+}
+
+const std::pmr::vector<float>& Animation::durations() const { return mCold->durations; }
+
+std::pmr::vector<Animation::ParameterPtr>& Animation::parameters() {
+    mPlanStale = true;
+    return mCold->parameters;
+}
+
+const std::pmr::vector<Animation::ParameterPtr>& Animation::parameters() const { return mCold->parameters; }
+
+int Animation::getFrameCount() const { return static_cast<int>(mCold->durations.size()); }
 
 Animation::IContainer* Animation::findParameter(const std::string& name) const {
     // What is handed out may be changed before the next update.
     mPlanStale = true;
-    for (const auto& p : mParameters) {
+    for (const auto& p : mCold->parameters) {
         if (std::string_view(p->name) == name) return p.get();
     }
     return nullptr;
@@ -627,12 +649,12 @@ void Animation::bindParameter(const std::string& name, T* target) {
         // Binding across types would write one type's bytes into another's variable.
         QX_ASSERT_AT(parameter, "Parameter with specified name has another type", "src/animation", __LINE__);
     } else {
-        if (mParameters.empty()) mParameters.reserve(8);
+        if (mCold->parameters.empty()) mCold->parameters.reserve(8);
         void* memory = mCold->store.allocate(sizeof(Container<T>), alignof(Container<T>));
         parameter = new (memory) Container<T>(name, smooth, &mCold->store);
-        mParameters.emplace_back(parameter);
+        mCold->parameters.emplace_back(parameter);
         // Room for the keys, targets and listeners taken at once, so that few blocks come from the heap.
-        parameter->keys.reserve(std::max<size_t>(mDurations.size(), 2));
+        parameter->keys.reserve(std::max<size_t>(mCold->durations.size(), 2));
         parameter->targets.reserve(1);  // most have one; a sprite's colour grows to its corners here
         parameter->functions.reserve(1);
     }
@@ -678,7 +700,7 @@ void Animation::addMemberListener(const std::string& name, Listener listener) {
 void Animation::setSmooth(bool value) {
     smooth = value;
     mPlanStale = true;
-    for (const auto& p : mParameters) {
+    for (const auto& p : mCold->parameters) {
         if (auto* f = dynamic_cast<Container<float>*>(p.get()))
             f->smooth = value;
         else if (auto* v = dynamic_cast<Container<Vector2f>*>(p.get()))
@@ -691,49 +713,41 @@ void Animation::setSmooth(bool value) {
 }
 
 void Animation::addFrame(float duration) {
-    mDurations.push_back(duration);
+    mCold->durations.push_back(duration);
     total += duration;
-    for (const auto& p : mParameters) p->insertKey(-1);
+    for (const auto& p : mCold->parameters) p->insertKey(-1);
     mPlanStale = true;
 }
 
 void Animation::clearFrames() {
-    mDurations.clear();
+    mCold->durations.clear();
     total = 0.0f;
-    for (const auto& p : mParameters) p->clearKeys();
+    for (const auto& p : mCold->parameters) p->clearKeys();
     mPlanStale = true;
 }
 
 float Animation::getTotalDuration() const {
     float sum = 0.0f;
-    for (float d : mDurations) sum += d;
+    for (float d : mCold->durations) sum += d;
     return sum;
 }
 
 int Animation::getCurrentFrame() const {
     float acc = 0.0f;
-    const int count = static_cast<int>(mDurations.size());
+    const int count = static_cast<int>(mCold->durations.size());
     for (int i = 0; i < count; ++i) {
-        if (acc <= time && time < acc + mDurations[i]) return i;
-        acc += mDurations[i];
+        if (acc <= time && time < acc + mCold->durations[i]) return i;
+        acc += mCold->durations[i];
     }
     return count > 0 ? count - 1 : 0;
 }
 
 void Animation::update(float dt) {
-    // Hints only. The clock's line and the inline plan's first lines are asked for before anything of
-    // the animation is read, so that their misses overlap with the first one's.
-    const char* const self = reinterpret_cast<const char*>(this);
-    for (size_t offset = 0; offset < kSureBytes; offset += 64) __builtin_prefetch(self + offset);
-    const size_t inlineEnd =
-        size_t(mPlanInline - reinterpret_cast<const std::byte*>(this)) + std::min<size_t>(mPlanBytes, kInlinePlan);
-    for (size_t offset = kSureBytes; offset < inlineEnd; offset += 64) __builtin_prefetch(self + offset);
+    // Hints only: the plan's lines are asked for at once, so that their misses overlap.
     if (mPlanStale) buildPlan();
     if (mPlanFrames == 0) return;
     const std::byte* at = planData();
-    if (mPlanCapacity > kInlinePlan) {
-        for (uint32_t offset = 0; offset < mPlanBytes; offset += 64) __builtin_prefetch(at + offset);
-    }
+    for (uint32_t offset = 0; offset < mPlanBytes; offset += 64) __builtin_prefetch(at + offset);
     const std::byte* const recordsEnd = at + mPlanBytes - mPlanOnce * sizeof(PlanOnce);
     const auto* once = std::launder(reinterpret_cast<const PlanOnce*>(recordsEnd));
     // The objects the listeners mark first: the blends below write into them.
@@ -814,11 +828,11 @@ void Animation::update(float dt) {
 
 void Animation::buildPlan() {
     // The size first, so that the plan is written once into storage big enough for it.
-    QX_ASSERT_AT(mDurations.size() <= UINT32_MAX / sizeof(float), "Animation too large", "src/animation", __LINE__);
-    size_t bytes = padded(mDurations.size() * sizeof(float));
-    for (auto p = mParameters.begin(); p != mParameters.end();) {
+    QX_ASSERT_AT(mCold->durations.size() <= UINT32_MAX / sizeof(float), "Animation too large", "src/animation", __LINE__);
+    size_t bytes = padded(mCold->durations.size() * sizeof(float));
+    for (auto p = mCold->parameters.begin(); p != mCold->parameters.end();) {
         size_t lanes = 0, writes = 0;
-        const size_t run = laneRun(p, mParameters.end(), lanes, writes);
+        const size_t run = laneRun(p, mCold->parameters.end(), lanes, writes);
         if (run) {
             bytes += laneRunBytes(keyCountOf(**p), lanes, writes);
             p += static_cast<std::ptrdiff_t>(run);
@@ -829,7 +843,7 @@ void Animation::buildPlan() {
     }
     // Each once-an-update listener a single time, in the order the parameters first name it.
     std::vector<PlanOnce> once;
-    for (const auto& p : mParameters) {
+    for (const auto& p : mCold->parameters) {
         for (const Listener& l : p->functions) {
             if (!l.once || !l.thunk) continue;
             const auto same = [&](const PlanOnce& o) { return o.object == l.object && o.thunk == l.thunk; };
@@ -843,16 +857,17 @@ void Animation::buildPlan() {
     }
     bytes += once.size() * sizeof(PlanOnce);
     QX_ASSERT_AT(bytes <= UINT32_MAX, "Animation too large", "src/animation", __LINE__);
-    if (bytes > mPlanCapacity) {
-        mPlanHeap = std::make_unique<std::byte[]>(bytes);
-        mPlanCapacity = static_cast<uint32_t>(bytes);
+    if (bytes > mPlanCapacity || !mPlan) {
+        freePlan();
+        mPlan = static_cast<std::byte*>(PooledObject::allocateBlock(std::max<size_t>(bytes, 1)));
+        mPlanCapacity = static_cast<uint32_t>(std::max<size_t>(bytes, 1));
     }
     std::byte* at = planData();
-    for (size_t i = 0; i < mDurations.size(); ++i) new (at + i * sizeof(float)) float(mDurations[i]);
-    at += padded(mDurations.size() * sizeof(float));
-    for (auto run = mParameters.begin(); run != mParameters.end();) {
+    for (size_t i = 0; i < mCold->durations.size(); ++i) new (at + i * sizeof(float)) float(mCold->durations[i]);
+    at += padded(mCold->durations.size() * sizeof(float));
+    for (auto run = mCold->parameters.begin(); run != mCold->parameters.end();) {
         size_t lanes = 0, writes = 0;
-        const size_t count = laneRun(run, mParameters.end(), lanes, writes);
+        const size_t count = laneRun(run, mCold->parameters.end(), lanes, writes);
         if (count) {
             at = writeLaneRun(run, count, lanes, writes, at);
             run += static_cast<std::ptrdiff_t>(count);
@@ -879,7 +894,7 @@ void Animation::buildPlan() {
         at += sizeof(PlanOnce);
     }
     mPlanOnce = static_cast<uint32_t>(once.size());
-    mPlanFrames = static_cast<uint32_t>(mDurations.size());
+    mPlanFrames = static_cast<uint32_t>(mCold->durations.size());
     mPlanBytes = static_cast<uint32_t>(bytes);
     mPlanStale = false;
 }
@@ -931,9 +946,9 @@ bool Animation::readDescription(LuaScript& script) {
         float duration = 0.0f;
         if (!script.readFloat("duration", duration)) duration = 0.0f;
         // Frames also carry "loopCoeff", which nothing reads.
-        mDurations.push_back(duration);
+        mCold->durations.push_back(duration);
         total += duration;
-        for (const auto& p : mParameters) p->loadKey(script);
+        for (const auto& p : mCold->parameters) p->loadKey(script);
         script.closeTable();
         return true;
     });

@@ -15,6 +15,7 @@
 #include "base/function.h"
 #include "base/rect.h"
 #include "base/vector2.h"
+#include "memory/object_pool.h"
 
 namespace pugi {
 class xml_node;
@@ -25,8 +26,9 @@ namespace QX {
 class LuaScript;
 
 // Not aligned to a cache line: the padding would cost more lines between one sprite's blocks and the
-// next's than the plan saves by starting on one.
-class Animation {
+// next's than the plan saves by starting on one. From the shared object pool, so that an animation made
+// right after its sprite lies next to it.
+class Animation : public PooledObject {
 public:
     // Runs after each interpolation of its parameter: an owned function, or an object's member.
     struct Listener {
@@ -158,13 +160,10 @@ public:
     void clearFrames();
     float getTotalDuration() const;
     int getCurrentFrame() const;
-    int getFrameCount() const { return static_cast<int>(mDurations.size()); }
+    int getFrameCount() const;
     // The frame durations; changes made through the reference are taken in by the next update.
-    std::pmr::vector<float>& durations() {
-        mPlanStale = true;
-        return mDurations;
-    }
-    const std::pmr::vector<float>& durations() const { return mDurations; }
+    std::pmr::vector<float>& durations();
+    const std::pmr::vector<float>& durations() const;
 
     // Runs the file in a Lua state of its own and appends the frames of its "Animation" table (or of the
     // field "Animation" of the global tableName).
@@ -176,19 +175,15 @@ public:
 
     // The parameters in creation order. What is reached through these (or through findParameter) may be
     // changed until the next update, which then takes the changes in.
-    std::pmr::vector<ParameterPtr>& parameters() {
-        mPlanStale = true;
-        return mParameters;
-    }
-    const std::pmr::vector<ParameterPtr>& parameters() const { return mParameters; }
+    std::pmr::vector<ParameterPtr>& parameters();
+    const std::pmr::vector<ParameterPtr>& parameters() const;
     IContainer* findParameter(const std::string& name) const;
 
     // The linear blends shared with the scene graph's key-frame tracks.
     static Vector2f interpolate(const Vector2f& a, const Vector2f& b, float u);
     static Color interpolate(const Color& a, const Color& b, float u);
 
-    // The clock and the plan's sizes come first and the plan right after them, so that a small plan
-    // shares the clock's line.
+    // The clock and the plan's sizes and place come first, on one line.
     float time = 0.0f;
     float total = 0.0f;
     float speedCoef = 1.0f;
@@ -204,22 +199,19 @@ private:
     // Copies what an update needs (the durations, then the kinds, keys, targets and listeners of the
     // parameters in creation order) into the plan.
     void buildPlan();
-    std::byte* planData() { return mPlanCapacity > kInlinePlan ? mPlanHeap.get() : mPlanInline; }
+    std::byte* planData() { return mPlan; }
+    void freePlan();
 
-    // The update walks only the plan: one stretch of memory beside the clock, rebuilt from the
-    // parameters after any change to them, so that an animation costs a few cache lines a frame.
-    static constexpr size_t kInlinePlan = 432;  // a sprite's bindings with a few frames
-    // The animation's bytes asked for before the plan's size is read (the clock and a sprite's plan
-    // with two frames), so that they need not wait for the first line; the rest follow once the size
-    // is known.
-    static constexpr size_t kSureBytes = 320;
+    // The update walks only the plan: one stretch of memory rebuilt from the parameters after any change
+    // to them. It is a block of its own from the shared object pool, of the plan's size, made as the
+    // plan is first built: the plans of animations updated one after another lie side by side, and an
+    // animation's own block is its clock and two pointers.
     mutable bool mPlanStale = true;
-    uint32_t mPlanFrames = 0;  // the durations at the plan's start
+    uint32_t mPlanFrames = 0;    // the durations at the plan's start
     uint32_t mPlanBytes = 0;
-    uint32_t mPlanCapacity = kInlinePlan;  // past kInlinePlan the plan lies in mPlanHeap
-    uint32_t mPlanOnce = 0;                // the distinct once-an-update listeners at the plan's end
-    alignas(8) std::byte mPlanInline[kInlinePlan];
-    std::unique_ptr<std::byte[]> mPlanHeap;
+    uint32_t mPlanCapacity = 0;  // of mPlan
+    uint32_t mPlanOnce = 0;      // the distinct once-an-update listeners at the plan's end
+    std::byte* mPlan = nullptr;  // owned: PooledObject::allocateBlock of mPlanCapacity bytes
 
     // The parameters with their names, keys, targets and listeners, and the durations. An update never
     // reads them, so they and their store come from a pool shared by all animations: an animation's own
@@ -233,8 +225,6 @@ private:
     };
     static std::unique_ptr<Cold, ColdRelease> makeCold();
     std::unique_ptr<Cold, ColdRelease> mCold;
-    std::pmr::vector<ParameterPtr>& mParameters;  // in mCold
-    std::pmr::vector<float>& mDurations;          // in mCold
 };
 
 }  // namespace QX

@@ -70,7 +70,8 @@ void Sprite::placeRecord(SpriteRecordPtr& handle, SpriteRecordSlot& slot, uint32
 }
 
 Sprite::Sprite(const Sprite& other)
-    : angle(other.angle),
+    : PooledObject(),
+      angle(other.angle),
       position(other.position),
       rotationCenter(other.rotationCenter),
       scale(other.scale),

@@ -11,6 +11,7 @@
 #include "base/color.h"
 #include "base/rect.h"
 #include "base/vector2.h"
+#include "memory/object_pool.h"
 #include "render/render_data.h"
 #include "render/vertex_layout.h"
 #include "sprite/corner_array.h"
@@ -24,7 +25,8 @@ class Animation;
 class LuaScript;
 class TextureBase;
 
-class Sprite {
+// From the shared object pool: sprites made one after another lie side by side.
+class Sprite : public PooledObject {
 public:
     // The most corners a grid may have: beyond it a mesh is refused.
     static constexpr uint32_t kMaxCorners = 4096;
