@@ -20,8 +20,8 @@ TextureList::~TextureList() {
 void TextureList::reserve(size_t count) {
     if (count <= mCapacity) return;
     QX_ASSERT(count <= std::numeric_limits<uint32_t>::max(), "Too many textures in one record");
-    const size_t capacity = std::min<size_t>(std::max<size_t>(count, size_t(mCapacity) * 2),
-                                             std::numeric_limits<uint32_t>::max());
+    const size_t capacity =
+        std::min<size_t>(std::max<size_t>(count, size_t(mCapacity) * 2), std::numeric_limits<uint32_t>::max());
     auto* heap = new TextureBase*[capacity]();
     std::copy(mData, mData + mSize, heap);
     if (onHeap()) delete[] mData;

@@ -59,8 +59,8 @@ TEST(RenderDataLayout, TextureListFollowsAVectorAcrossItsInlineRoom) {
         {"assign three", {{Op::Assign, 3, &b}}},
         {"assign many then fewer", {{Op::Assign, 9, &a}, {Op::Assign, 1, &b}}},
         {"grow, clear, push", {{Op::Assign, 5, &a}, {Op::Clear, 0, nullptr}, {Op::Push, 0, &b}}},
-        {"grow twice", {{Op::Push, 0, &a}, {Op::Push, 0, &b}, {Op::Push, 0, &a}, {Op::Assign, 20, &b},
-                        {Op::Push, 0, nullptr}}},
+        {"grow twice",
+         {{Op::Push, 0, &a}, {Op::Push, 0, &b}, {Op::Push, 0, &a}, {Op::Assign, 20, &b}, {Op::Push, 0, nullptr}}},
         {"assign none", {{Op::Push, 0, &a}, {Op::Assign, 0, &b}}},
     };
     for (const Case& c : cases) {
@@ -128,9 +128,9 @@ TEST(RenderDataLayout, VertexArraysKeepSmallBlocksInsideAndLargeOnesApart) {
         uint32_t mask, count, stride;
         bool inlined;
     };
-    const Case cases[] = {{21, 0, 24, true},      {21, 1, 24, true},  {21, 4, 24, true},
-                          {21, 5, 24, false},     {21, 70000, 24, false}, {31, 2, 40, true},
-                          {31, 3, 40, false},     {1, 8, 12, true},   {1, 9, 12, false}};
+    const Case cases[] = {{21, 0, 24, true},  {21, 1, 24, true},      {21, 4, 24, true},
+                          {21, 5, 24, false}, {21, 70000, 24, false}, {31, 2, 40, true},
+                          {31, 3, 40, false}, {1, 8, 12, true},       {1, 9, 12, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.mask << " x" << c.count);
         config.vertexFormat = c.mask;

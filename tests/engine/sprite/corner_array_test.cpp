@@ -80,8 +80,8 @@ TEST(CornerArray, SizeOnSixtyFourBit) {
 // A chain of resizes over the inline limit and back: the values that fit are kept, new ones are zero,
 // and the values lie inside the array exactly while they fit there.
 TEST(CornerArray, ResizeChainsAcrossTheLimitKeepValuesAndPlace) {
-    const std::vector<std::vector<size_t>> chains = {
-        {0, 4, 5, 4, 0}, {5, 3, 9, 2}, {1, 16, 8, 4, 5}, {4, 0, 4}, {6, 6, 7, 1}, {0, 0, 5, 5}};
+    const std::vector<std::vector<size_t>> chains = {{0, 4, 5, 4, 0}, {5, 3, 9, 2}, {1, 16, 8, 4, 5},
+                                                     {4, 0, 4},       {6, 6, 7, 1}, {0, 0, 5, 5}};
     for (const std::vector<size_t>& chain : chains) {
         Grid g;
         std::vector<Vector2f> expected;
