@@ -2,19 +2,31 @@
 #include "render/render_data.h"
 
 #include <algorithm>
+#include <limits>
 
+#include "base/assertion.h"
 #include "render/texture_base.h"
 
 namespace QX {
 
+// The sizes every sprite carries; a change that grows them shows up here.
+static_assert(sizeof(void*) != 8 || sizeof(TextureList) == 32, "a texture list is 32 bytes on 64-bit");
+static_assert(sizeof(void*) != 8 || sizeof(RenderData) == 56, "a render record is 56 bytes on 64-bit");
+
+TextureList::~TextureList() {
+    if (onHeap()) delete[] mData;
+}
+
 void TextureList::reserve(size_t count) {
     if (count <= mCapacity) return;
-    const size_t capacity = std::max(count, mCapacity * 2);
-    auto heap = std::make_unique<TextureBase*[]>(capacity);
-    std::copy(mData, mData + mSize, heap.get());
-    mHeap = std::move(heap);
-    mData = mHeap.get();
-    mCapacity = capacity;
+    QX_ASSERT(count <= std::numeric_limits<uint32_t>::max(), "Too many textures in one record");
+    const size_t capacity =
+        std::min<size_t>(std::max<size_t>(count, size_t(mCapacity) * 2), std::numeric_limits<uint32_t>::max());
+    auto* heap = new TextureBase*[capacity]();
+    std::copy(mData, mData + mSize, heap);
+    if (onHeap()) delete[] mData;
+    mData = heap;
+    mCapacity = static_cast<uint32_t>(capacity);
 }
 
 void TextureList::push_back(TextureBase* texture) {
@@ -25,7 +37,7 @@ void TextureList::push_back(TextureBase* texture) {
 void TextureList::assign(size_t count, TextureBase* texture) {
     reserve(count);
     std::fill(mData, mData + count, texture);
-    mSize = count;
+    mSize = static_cast<uint32_t>(count);
 }
 
 RenderData::~RenderData() { releaseTextures(); }

@@ -23,15 +23,18 @@ enum class BlendMode : uint32_t {
 
 enum class PrimitiveKind : uint32_t { Quads = 0, Lines = 1 };
 
-// A record's texture pointers, contiguous; the usual one or two lie inside the list itself.
+// A record's texture pointers, contiguous; the usual one or two lie inside the list itself, more in a
+// heap array the list owns through its data pointer.
 class TextureList {
 public:
     TextureList() = default;
+    ~TextureList();
     TextureList(const TextureList&) = delete;
     TextureList& operator=(const TextureList&) = delete;
 
     size_t size() const { return mSize; }
     bool empty() const { return mSize == 0; }
+    size_t capacity() const { return mCapacity; }
     TextureBase** data() { return mData; }
     TextureBase* const* data() const { return mData; }
     TextureBase*& operator[](size_t i) { return mData[i]; }
@@ -50,13 +53,13 @@ public:
 
 private:
     void reserve(size_t count);
+    bool onHeap() const { return mData != mInline; }
 
-    static constexpr size_t kInline = 2;
-    TextureBase** mData = mInline;
-    size_t mSize = 0;
-    size_t mCapacity = kInline;
+    static constexpr uint32_t kInline = 2;
+    TextureBase** mData = mInline;  // mInline, or a heap array of mCapacity entries
+    uint32_t mSize = 0;
+    uint32_t mCapacity = kInline;
     TextureBase* mInline[kInline] = {};
-    std::unique_ptr<TextureBase*[]> mHeap;
 };
 
 class RenderData {

@@ -2,8 +2,10 @@
 #include "render/vertex_layout.h"
 
 #include <cstring>
+#include <limits>
 #include <mutex>
 
+#include "base/assertion.h"
 #include "files/config_manager.h"
 
 namespace QX {
@@ -49,16 +51,24 @@ uint32_t applyConfiguredVertexLayout() {
     return updateVertexLayout();
 }
 
+// A sprite's record holds one array; a change that grows it shows up here.
+static_assert(sizeof(void*) != 8 || sizeof(VertexArray) == 112, "a vertex array is 112 bytes on 64-bit");
+
 VertexArray::VertexArray(uint32_t count) : mCount(count) {
-    mStride = applyConfiguredVertexLayout();
+    const uint32_t stride = applyConfiguredVertexLayout();
+    QX_ASSERT(stride <= std::numeric_limits<uint16_t>::max(), "Vertex stride too large");
+    mStride = static_cast<uint16_t>(stride);
     const size_t bytes = size_t(count) * mStride;
     if (bytes <= kInlineBytes) {
         std::memset(mInline, 0, sizeof(mInline));  // as the value-initialised heap block
         mBytes = mInline;
     } else {
-        mHeap = std::make_unique<uint8_t[]>(bytes);
-        mBytes = mHeap.get();
+        mBytes = new uint8_t[bytes]();
     }
+}
+
+VertexArray::~VertexArray() {
+    if (mBytes != mInline) delete[] mBytes;
 }
 
 }  // namespace QX

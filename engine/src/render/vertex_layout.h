@@ -39,10 +39,12 @@ struct Vertex {
 static_assert(sizeof(Vertex) == 24, "the vertex of mask 21 is 24 bytes");
 
 // The vertices of one drawable, in one block of count * stride bytes; a quad's worth lies inside the
-// array itself, so a small record reads no block of its own for its vertices.
+// array itself, so a small record reads no block of its own for its vertices. A larger block is owned
+// through the data pointer.
 class VertexArray {
 public:
     explicit VertexArray(uint32_t count);
+    ~VertexArray();
     VertexArray(const VertexArray&) = delete;
     VertexArray& operator=(const VertexArray&) = delete;
     uint8_t* data() { return mBytes; }
@@ -59,12 +61,11 @@ public:
 private:
     static constexpr size_t kInlineBytes = 4 * sizeof(Vertex);
 
-    uint8_t* mBytes = nullptr;
+    uint8_t* mBytes = nullptr;  // mInline, or a heap block of count * stride bytes
     uint32_t mCount;
-    uint32_t mStride;
+    uint16_t mStride = 0;  // every component at once is 40 bytes
     bool mPartOfRecord = false;
     alignas(Vertex) uint8_t mInline[kInlineBytes];
-    std::unique_ptr<uint8_t[]> mHeap;
 };
 
 // How a record lets go of its vertex array: a heap array is deleted, one that is part of the record

@@ -5,12 +5,20 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <limits>
+#include <type_traits>
+
+#include "base/assertion.h"
 
 namespace QX {
 
+// Plain values only: the heap pointer takes the inline values' place, so neither is ever destroyed.
 template <typename T, size_t N = 4>
 class CornerArray {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
+                  "corner values are plain values");
+    static_assert(N > 0);
+
 public:
     CornerArray() = default;
     CornerArray(const CornerArray& other) { copyFrom(other); }
@@ -18,11 +26,12 @@ public:
         if (this != &other) copyFrom(other);
         return *this;
     }
+    ~CornerArray() { freeHeap(); }
 
     size_t size() const { return mCount; }
     bool empty() const { return mCount == 0; }
-    T* data() { return mHeap ? mHeap.get() : mInline; }
-    const T* data() const { return mHeap ? mHeap.get() : mInline; }
+    T* data() { return onHeap() ? mStorage.heap : mStorage.values; }
+    const T* data() const { return onHeap() ? mStorage.heap : mStorage.values; }
     T& operator[](size_t i) { return data()[i]; }
     const T& operator[](size_t i) const { return data()[i]; }
     T* begin() { return data(); }
@@ -32,17 +41,21 @@ public:
 
     // Keeps the first values that still fit; new ones are value-initialised.
     void resize(size_t count) {
-        const size_t kept = std::min(count, mCount);
+        QX_ASSERT(count <= std::numeric_limits<uint32_t>::max(), "Too many corners");
+        const size_t kept = std::min(count, size_t(mCount));
         if (count > N) {
-            auto heap = std::make_unique<T[]>(count);
-            std::copy(data(), data() + kept, heap.get());
-            mHeap = std::move(heap);
+            T* heap = new T[count]();
+            std::copy(data(), data() + kept, heap);
+            freeHeap();
+            mStorage.heap = heap;
+        } else if (onHeap()) {
+            T* heap = mStorage.heap;  // read before the values take its place
+            for (size_t i = 0; i < N; ++i) mStorage.values[i] = i < kept ? heap[i] : T{};
+            delete[] heap;
         } else {
-            if (mHeap) std::copy(mHeap.get(), mHeap.get() + kept, mInline);
-            mHeap.reset();
-            std::fill(mInline + kept, mInline + N, T{});
+            std::fill(mStorage.values + kept, mStorage.values + N, T{});
         }
-        mCount = count;
+        mCount = static_cast<uint32_t>(count);
     }
     void assign(size_t count, const T& value) {
         resize(count);
@@ -50,15 +63,22 @@ public:
     }
 
 private:
+    bool onHeap() const { return mCount > N; }
+    void freeHeap() {
+        if (onHeap()) delete[] mStorage.heap;
+    }
     void copyFrom(const CornerArray& other) {
         resize(0);
         resize(other.mCount);
         std::copy(other.begin(), other.end(), begin());
     }
 
-    size_t mCount = 0;
-    std::unique_ptr<T[]> mHeap;
-    T mInline[N]{};
+    union Storage {
+        Storage() : values{} {}
+        T values[N];  // while the count is at most N
+        T* heap;      // past N: count values
+    } mStorage;
+    uint32_t mCount = 0;
 };
 
 }  // namespace QX

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <memory>
 #include <vector>
 
 #include "base/assertion.h"
@@ -19,7 +22,11 @@ public:
         if (this == &other) return *this;
         mCount = other.mCount;
         mFirst = other.mFirst;
-        mMore = other.mMore;
+        if (other.mMore && !other.mMore->empty()) {
+            more() = *other.mMore;
+        } else if (mMore) {
+            mMore->clear();
+        }
         return *this;
     }
     FrameList& operator=(const std::vector<Rect>& values) {
@@ -30,8 +37,8 @@ public:
 
     size_t size() const { return mCount; }
     bool empty() const { return mCount == 0; }
-    Rect& operator[](size_t i) { return i == 0 ? mFirst : mMore[i - 1]; }
-    const Rect& operator[](size_t i) const { return i == 0 ? mFirst : mMore[i - 1]; }
+    Rect& operator[](size_t i) { return i == 0 ? mFirst : (*mMore)[i - 1]; }
+    const Rect& operator[](size_t i) const { return i == 0 ? mFirst : (*mMore)[i - 1]; }
     Rect& at(size_t i) {
         QX_ASSERT(i < mCount, "Frame index out of range");
         return (*this)[i];
@@ -47,10 +54,11 @@ public:
 
     void push_back(const Rect& value) { emplace_back() = value; }
     Rect& emplace_back() {
+        QX_ASSERT(mCount < std::numeric_limits<uint32_t>::max(), "Too many frames");
         if (mCount == 0) {
             mFirst = Rect();
         } else {
-            mMore.emplace_back();
+            more().emplace_back();
         }
         ++mCount;
         return back();
@@ -69,13 +77,14 @@ public:
         if (mCount == 1)
             mFirst = Rect();
         else
-            mMore.pop_back();
+            mMore->pop_back();
         --mCount;
     }
+    // Keeps the storage already grown.
     void clear() {
         mCount = 0;
         mFirst = Rect();
-        mMore.clear();
+        if (mMore) mMore->clear();
     }
     std::vector<Rect> toVector() const {
         std::vector<Rect> out;
@@ -85,9 +94,15 @@ public:
     }
 
 private:
-    size_t mCount = 0;
+    // Most sprites have one rectangle: the others' vector is made when a second one comes.
+    std::vector<Rect>& more() {
+        if (!mMore) mMore = std::make_unique<std::vector<Rect>>();
+        return *mMore;
+    }
+
+    std::unique_ptr<std::vector<Rect>> mMore;  // the rectangles after the first
     Rect mFirst;
-    std::vector<Rect> mMore;  // the rectangles after the first
+    uint32_t mCount = 0;
 };
 
 }  // namespace QX

@@ -9,6 +9,9 @@
 
 namespace QX {
 
+// Two of these lie in every sprite's block; a change that grows them shows up here.
+static_assert(sizeof(void*) != 8 || sizeof(SpriteRenderData) == 168, "a sprite's record is 168 bytes on 64-bit");
+
 SpriteRenderData::SpriteRenderData(uint32_t count) : mArray(count) {
     mArray.markPartOfRecord();
     vertices.reset(&mArray);

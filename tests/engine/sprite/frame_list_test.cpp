@@ -79,4 +79,77 @@ TEST(FrameList, CopiesAreApartAndAnIndexPastTheEndIsRefused) {
     EXPECT_THROW(none.at(0), QXTest::AssertionFailure);
 }
 
+TEST(FrameList, SizeOnSixtyFourBit) {
+    if constexpr (sizeof(void*) == 8) {
+        EXPECT_EQ(sizeof(FrameList), 32u);
+    } else {
+        GTEST_SKIP() << "sizes are pinned for 64-bit only";
+    }
+}
+
+FrameList listOf(size_t count, int base) {
+    FrameList list;
+    for (size_t i = 0; i < count; ++i) list.push_back(nth(base + int(i)));
+    return list;
+}
+
+// Copies between lists of every size around the first rectangle, both ways and over lists that grew
+// and shrank: the values are the source's, the copy is apart from it and its first rectangle stays put.
+TEST(FrameList, CopiesBetweenAnySizesKeepTheFirstInPlace) {
+    const size_t sizes[] = {0, 1, 2, 5};
+    for (const size_t from : sizes) {
+        const FrameList source = listOf(from, 0);
+        for (const size_t to : sizes) {
+            SCOPED_TRACE(testing::Message() << from << " over " << to);
+            FrameList target = listOf(to, 20);
+            const Rect* first = &target.front();
+            target = source;
+            EXPECT_EQ(values(target), values(source));
+            EXPECT_EQ(target.size(), from);
+            EXPECT_EQ(&target.front(), first);
+            if (from > 0) {
+                target.back() = nth(99);
+                EXPECT_EQ(source.back(), nth(int(from) - 1));
+            }
+            // Growing after the copy shows empty rectangles, not the ones the target held before.
+            target.resize(from + 2);
+            EXPECT_EQ(target[from], Rect());
+            EXPECT_EQ(target[from + 1], Rect());
+            EXPECT_EQ(&target.front(), first);
+            target = FrameList();
+            EXPECT_TRUE(target.empty());
+        }
+        FrameList copy(source);
+        EXPECT_EQ(values(copy), values(source)) << from;
+        FrameList self = listOf(from, 3);
+        const FrameList& same = self;
+        self = same;
+        EXPECT_EQ(values(self), values(listOf(from, 3))) << from;
+    }
+}
+
+// Growing, shrinking back to one or none and growing again keeps the values that remain.
+TEST(FrameList, GrowsAndShrinksAroundTheFirstRectangle) {
+    const std::vector<std::vector<size_t>> chains = {{1, 3, 1, 4}, {5, 0, 2}, {2, 1, 0, 1}, {0, 6, 6, 3}};
+    for (const std::vector<size_t>& chain : chains) {
+        FrameList list;
+        list.push_back(nth(0));
+        const Rect* first = &list[0];
+        std::vector<Rect> expected{nth(0)};
+        int step = 0;
+        for (const size_t count : chain) {
+            SCOPED_TRACE(testing::Message() << "step " << step++ << " to " << count);
+            list.resize(count);
+            expected.resize(count);
+            EXPECT_EQ(values(list), expected);
+            for (size_t i = 0; i < count; ++i) {
+                list[i] = nth(int(i) + 10 * step);
+                expected[i] = list[i];
+            }
+            EXPECT_EQ(list.toVector(), expected);
+            EXPECT_EQ(&list[0], first);
+        }
+    }
+}
+
 }  // namespace
