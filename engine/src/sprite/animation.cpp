@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory_resource>
 #include <new>
 #include <pugixml.hpp>
@@ -331,6 +332,14 @@ const std::byte* applyPlanned(const PlanCounts& head, const std::byte* at, int f
         v = linearBlend(keys[frame], keys[next], u);
     else
         v = smoothBlend(keys, head.keyCount, frame, next, u);
+    if (head.mode == PlanMode::Step) {
+        // A stepped value mostly stays the same for a whole frame: a store of the same bytes is left
+        // out, so that the target's line stays clean and need not be written back.
+        for (uint32_t i = 0; i < head.targetCount; ++i) {
+            if (std::memcmp(targets[i], &v, sizeof(T)) != 0) *targets[i] = v;
+        }
+        return at;
+    }
     for (uint32_t i = 0; i < head.targetCount; ++i) *targets[i] = v;
     return at;
 }

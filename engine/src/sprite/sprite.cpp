@@ -27,12 +27,15 @@ bool movedEnough(const Vector2f& a, const Vector2f& b) {
 }
 
 // The single cell's texture coordinates from frame f, the same sums as the grid's general loop.
+// The same bytes are not stored again: an animated source rectangle mostly holds still, and the
+// coordinates' line then stays clean.
 inline void singleCellTexCoords(const Rect& f, Vector2f out[4]) {
     const float w = f.right - f.left, h = f.bottom - f.top;
-    out[0] = Vector2f(0.0f * w / 1.0f + f.left, f.top + 0.0f * h / 1.0f);
-    out[1] = Vector2f(1.0f * w / 1.0f + f.left, f.top + 0.0f * h / 1.0f);
-    out[2] = Vector2f(0.0f * w / 1.0f + f.left, f.top + 1.0f * h / 1.0f);
-    out[3] = Vector2f(1.0f * w / 1.0f + f.left, f.top + 1.0f * h / 1.0f);
+    const Vector2f uv[4] = {Vector2f(0.0f * w / 1.0f + f.left, f.top + 0.0f * h / 1.0f),
+                            Vector2f(1.0f * w / 1.0f + f.left, f.top + 0.0f * h / 1.0f),
+                            Vector2f(0.0f * w / 1.0f + f.left, f.top + 1.0f * h / 1.0f),
+                            Vector2f(1.0f * w / 1.0f + f.left, f.top + 1.0f * h / 1.0f)};
+    if (std::memcmp(out, uv, sizeof uv) != 0) std::memcpy(out, uv, sizeof uv);
 }
 
 // A single cell's vertices in drawing order from its placed grid corners and texture coordinates.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <pugixml.hpp>
 #include <string>
@@ -201,6 +202,57 @@ TEST(AnimationBlend, VectorsColoursAndSteppedRectangles) {
 
     EXPECT_EQ(Animation::interpolate(Color(0xFF000000), Color(0xFFFFFFFF), 0.5f), Color::fromBytes(127, 127, 127, 254));
     EXPECT_EQ(Animation::interpolate(Vector2f(0, 4), Vector2f(2, 8), 0.25f), Vector2f(0.5f, 5));
+}
+
+// A stepped value is stored only where its bytes differ from the target's, so that a target left alone
+// stays clean; whatever the target holds before (changed from outside, 0 against -0, another NaN), it
+// ends with the key's own bytes.
+TEST(AnimationBlend, SteppedValuesEndWithTheKeysOwnBytes) {
+    const auto bits = [](float v) {
+        uint32_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    const auto fromBits = [](uint32_t b) {
+        float v;
+        std::memcpy(&v, &b, sizeof v);
+        return v;
+    };
+    struct Case {
+        uint32_t key, before;
+    };
+    const Case cases[] = {
+        {bits(0.0f), bits(-0.0f)},  {bits(-0.0f), bits(0.0f)},  {0x7FC00001u, 0x7FC00002u},
+        {bits(3.5f), bits(3.5f)},   {bits(3.5f), bits(-3.5f)},  {0xFF800000u, 0x7F800000u},
+    };
+    for (const Case& c : cases) {
+        Animation a;
+        float value = 0;
+        Rect src;
+        a.bindParameter("value", &value);
+        a.bindParameter("src", &src);
+        static_cast<Animation::Container<float>*>(a.findParameter("value"))->interpolated = false;
+        a.addFrame(1);
+        a.addFrame(1);
+        a.getParameterKey<float>("value", 0) = fromBits(c.key);
+        a.getParameterKey<float>("value", 1) = 7.0f;
+        a.getParameterKey<Rect>("src", 0) = Rect(0, 0, 16, 16);
+        a.getParameterKey<Rect>("src", 1) = Rect(16, 0, 32, 16);
+        value = fromBits(c.before);
+        src = Rect(1, 2, 3, 4);
+        a.update(0.25f);
+        EXPECT_EQ(bits(value), c.key) << std::hex << c.key << " over " << c.before;
+        EXPECT_EQ(src, Rect(0, 0, 16, 16));
+        // Changed from outside between updates in the same frame: written again.
+        value = fromBits(c.before);
+        src = Rect(0, 0, 16, 17);
+        a.update(0.25f);
+        EXPECT_EQ(bits(value), c.key) << std::hex << c.key << " over " << c.before;
+        EXPECT_EQ(src, Rect(0, 0, 16, 16));
+        a.update(0.75f);
+        EXPECT_EQ(value, 7.0f);
+        EXPECT_EQ(src, Rect(16, 0, 32, 16));
+    }
 }
 
 // The blend works on the channels directly; it must give what the colour operators give, also where a
