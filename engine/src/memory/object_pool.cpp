@@ -35,10 +35,9 @@ constexpr size_t kSharedSlabBytes = Platform::kLargePageBytes;
 }  // namespace
 
 ObjectPool::ObjectPool(size_t slabBytes)
-    : mSlabBytes(slabBytes < Platform::kLargePageBytes
-                     ? Platform::kLargePageBytes
-                     : (slabBytes + Platform::kLargePageBytes - 1) / Platform::kLargePageBytes *
-                           Platform::kLargePageBytes) {}
+    : mSlabBytes(slabBytes < Platform::kLargePageBytes ? Platform::kLargePageBytes
+                                                       : (slabBytes + Platform::kLargePageBytes - 1) /
+                                                             Platform::kLargePageBytes * Platform::kLargePageBytes) {}
 
 ObjectPool::~ObjectPool() {
     for (const Slab& slab : mSlabs) {

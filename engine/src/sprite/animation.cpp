@@ -837,7 +837,8 @@ void Animation::update(float dt) {
 
 void Animation::buildPlan() {
     // The size first, so that the plan is written once into storage big enough for it.
-    QX_ASSERT_AT(mCold->durations.size() <= UINT32_MAX / sizeof(float), "Animation too large", "src/animation", __LINE__);
+    QX_ASSERT_AT(mCold->durations.size() <= UINT32_MAX / sizeof(float), "Animation too large", "src/animation",
+                 __LINE__);
     size_t bytes = padded(mCold->durations.size() * sizeof(float));
     for (auto p = mCold->parameters.begin(); p != mCold->parameters.end();) {
         size_t lanes = 0, writes = 0;

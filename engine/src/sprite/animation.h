@@ -25,9 +25,8 @@ namespace QX {
 
 class LuaScript;
 
-// Not aligned to a cache line: the padding would cost more lines between one sprite's blocks and the
-// next's than the plan saves by starting on one. From the shared object pool, so that an animation made
-// right after its sprite lies next to it.
+// From the shared object pool, so that an animation made right after its sprite lies next to it; not
+// aligned to a cache line, as the padding would cost more lines between one sprite's blocks and the next's.
 class Animation : public PooledObject {
 public:
     // Runs after each interpolation of its parameter: an owned function, or an object's member.
@@ -207,7 +206,7 @@ private:
     // plan is first built: the plans of animations updated one after another lie side by side, and an
     // animation's own block is its clock and two pointers.
     mutable bool mPlanStale = true;
-    uint32_t mPlanFrames = 0;    // the durations at the plan's start
+    uint32_t mPlanFrames = 0;  // the durations at the plan's start
     uint32_t mPlanBytes = 0;
     uint32_t mPlanCapacity = 0;  // of mPlan
     uint32_t mPlanOnce = 0;      // the distinct once-an-update listeners at the plan's end

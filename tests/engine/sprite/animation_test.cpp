@@ -222,8 +222,8 @@ TEST(AnimationBlend, SteppedValuesEndWithTheKeysOwnBytes) {
         uint32_t key, before;
     };
     const Case cases[] = {
-        {bits(0.0f), bits(-0.0f)},  {bits(-0.0f), bits(0.0f)},  {0x7FC00001u, 0x7FC00002u},
-        {bits(3.5f), bits(3.5f)},   {bits(3.5f), bits(-3.5f)},  {0xFF800000u, 0x7F800000u},
+        {bits(0.0f), bits(-0.0f)}, {bits(-0.0f), bits(0.0f)}, {0x7FC00001u, 0x7FC00002u},
+        {bits(3.5f), bits(3.5f)},  {bits(3.5f), bits(-3.5f)}, {0xFF800000u, 0x7F800000u},
     };
     for (const Case& c : cases) {
         Animation a;
@@ -258,10 +258,10 @@ TEST(AnimationBlend, SteppedValuesEndWithTheKeysOwnBytes) {
 // The blend works on the channels directly; it must give what the colour operators give, also where a
 // sum wraps past 255 and for weights outside 0..1 (a clock run past its frame, NaN).
 TEST(AnimationBlend, ColourBlendMatchesTheColourOperators) {
-    const Color colours[] = {Color(0u), Color(0xFFFFFFFFu), Color(0x80FF8000u), Color(0x12345678u),
-                             Color(0xFEDCBA98u), Color(0x7F00FF01u)};
-    std::vector<float> weights = {0.0f, 1.0f, 0.5f, 0.25f, 1.0f / 3.0f, -0.5f, 1.5f, 2.0f, 1e-7f, 0.9999999f,
-                                  std::nanf("")};
+    const Color colours[] = {Color(0u),          Color(0xFFFFFFFFu), Color(0x80FF8000u),
+                             Color(0x12345678u), Color(0xFEDCBA98u), Color(0x7F00FF01u)};
+    std::vector<float> weights = {0.0f, 1.0f, 0.5f,  0.25f,      1.0f / 3.0f,  -0.5f,
+                                  1.5f, 2.0f, 1e-7f, 0.9999999f, std::nanf("")};
     for (int i = 1; i < 64; ++i) weights.push_back(float(i) / 64.0f + 1e-3f * float(i % 7));
     // Weights whose channel products reach the edge of what converts to an integer, and past it.
     for (float u : {3.6170086e16f, 3.6170088e16f, -3.6170088e16f, 1e20f, -1e30f, INFINITY, -INFINITY, 255.5f, -0.003f})
