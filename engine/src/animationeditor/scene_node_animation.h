@@ -103,7 +103,7 @@ public:
     // Asks for the memory an update reads first, from `from` on, for a caller that has asked for what
     // lies before it already; a hint that changes nothing.
     void prefetchFrom(const void* from) const {
-        const char* end = reinterpret_cast<const char*>(this) + kPrefetchedBytes;
+        const char* end = reinterpret_cast<const char*>(this + 1);
         for (const char* at = static_cast<const char*>(from); at < end; at += 64) __builtin_prefetch(at);
         const char* block = reinterpret_cast<const char*>(mCompiled);
         if (!block) return;
@@ -178,7 +178,7 @@ private:
     // findKeyIndex and getLerpCoeff over a list of key frames.
     int keyIndexIn(const uint32_t* frames, size_t count) const;
     float lerpCoeffIn(const uint32_t* frames, size_t count, int keyIndex, bool beforeFirst);
-    static constexpr size_t kPrefetchedBytes = 448;  // the fields a frame reads; most compiled blocks
+    static constexpr size_t kPrefetchedBytes = 448;  // of the compiled block, asked for ahead: most blocks
     void freeCompiled();
 
     // What a frame reads comes first; the containers, read only to compile, after. The compiled block
