@@ -5,15 +5,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "files/base_paths.h"
 #include "base/assertion.h"
-#include "files/file_system.h"
 #include "base/log_system.h"
+#include "files/base_paths.h"
+#include "files/file_system.h"
+#include "memory/address_checker.h"
 #include "platform/posix/clock.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#endif
 
 namespace QX {
 
@@ -23,21 +20,9 @@ namespace {
 // dropped entry is still caught as a use after free. Its link stays readable: the leak checker does not
 // look into marked bytes, and must still find the kept blocks through one another.
 void markKept(void* block, size_t size) {
-#if defined(__SANITIZE_ADDRESS__)
-    __asan_poison_memory_region(static_cast<char*>(block) + sizeof(void*), size - sizeof(void*));
-#else
-    (void)block;
-    (void)size;
-#endif
+    markOffLimits(static_cast<char*>(block) + sizeof(void*), size - sizeof(void*));
 }
-void markTaken(void* block, size_t size) {
-#if defined(__SANITIZE_ADDRESS__)
-    __asan_unpoison_memory_region(block, size);
-#else
-    (void)block;
-    (void)size;
-#endif
-}
+void markTaken(void* block, size_t size) { markInBounds(block, size); }
 
 // The blocks of entries freed on this thread, kept for its next opens. Plain data, so it outlives
 // every object of the thread (an entry may be dropped by a thread-local or static owner at exit);

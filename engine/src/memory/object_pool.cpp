@@ -1,34 +1,15 @@
 // The shared object pool: one bump region per slab, a free list per size class, one lock.
 #include "memory/object_pool.h"
 
+#include "memory/address_checker.h"
 #include "platform/posix/page_memory.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#endif
+// What is not handed out is off limits to the address checker, so a use after deallocate is caught in
+// the pool's own use; a free slot's link stays readable.
 
 namespace QX {
 
 namespace {
-
-// What is not handed out is off limits to the address checker, so a use after deallocate is caught
-// in the pool's own use. A free slot's link stays readable.
-void markUnused(void* bytes, size_t size) {
-#if defined(__SANITIZE_ADDRESS__)
-    __asan_poison_memory_region(bytes, size);
-#else
-    (void)bytes;
-    (void)size;
-#endif
-}
-void markUsed(void* bytes, size_t size) {
-#if defined(__SANITIZE_ADDRESS__)
-    __asan_unpoison_memory_region(bytes, size);
-#else
-    (void)bytes;
-    (void)size;
-#endif
-}
 
 constexpr size_t kSharedSlabBytes = Platform::kLargePageBytes;
 
@@ -41,7 +22,7 @@ ObjectPool::ObjectPool(size_t slabBytes)
 
 ObjectPool::~ObjectPool() {
     for (const Slab& slab : mSlabs) {
-        markUsed(slab.start, mSlabBytes);
+        markInBounds(slab.start, mSlabBytes);
         if (slab.mapped)
             Platform::unmapPages(slab.start, mSlabBytes);
         else
@@ -56,7 +37,7 @@ void ObjectPool::addSlab() {
     mSlabs.push_back(slab);
     mCursor = slab.start;
     mEnd = slab.start + mSlabBytes;
-    markUnused(mCursor, mSlabBytes);
+    markOffLimits(mCursor, mSlabBytes);
 }
 
 void* ObjectPool::allocate(size_t bytes) {
@@ -65,7 +46,7 @@ void* ObjectPool::allocate(size_t bytes) {
     const size_t rounded = (sizeClass + 1) * kGranule;
     std::lock_guard<std::mutex> lock(mMutex);
     if (FreeSlot* slot = mFree[sizeClass]) {
-        markUsed(slot, rounded);
+        markInBounds(slot, rounded);
         mFree[sizeClass] = slot->next;
         return slot;
     }
@@ -73,7 +54,7 @@ void* ObjectPool::allocate(size_t bytes) {
     if (static_cast<size_t>(mEnd - mCursor) < rounded) addSlab();
     void* object = mCursor;
     mCursor += rounded;
-    markUsed(object, rounded);
+    markInBounds(object, rounded);
     return object;
 }
 
@@ -89,7 +70,7 @@ void ObjectPool::deallocate(void* object, size_t bytes) noexcept {
     auto* slot = static_cast<FreeSlot*>(object);
     slot->next = mFree[sizeClass];
     mFree[sizeClass] = slot;
-    markUnused(reinterpret_cast<std::byte*>(slot) + sizeof(FreeSlot), rounded - sizeof(FreeSlot));
+    markOffLimits(reinterpret_cast<std::byte*>(slot) + sizeof(FreeSlot), rounded - sizeof(FreeSlot));
 }
 
 size_t ObjectPool::slabCount() const {
@@ -105,20 +86,15 @@ ObjectPool& ObjectPool::shared() {
 // Under the address checker a pooled object is a heap block of its own, so that overruns into a
 // neighbour, uses after delete and leaks are still seen.
 void* PooledObject::allocateBlock(size_t bytes) {
-#if defined(__SANITIZE_ADDRESS__)
-    return ::operator new(bytes, std::align_val_t(ObjectPool::kGranule));
-#else
+    if (addressChecked()) return ::operator new(bytes, std::align_val_t(ObjectPool::kGranule));
     return ObjectPool::shared().allocate(bytes);
-#endif
 }
 
 void PooledObject::freeBlock(void* block, size_t bytes) noexcept {
-#if defined(__SANITIZE_ADDRESS__)
-    ::operator delete(block, std::align_val_t(ObjectPool::kGranule));
-    (void)bytes;
-#else
-    ObjectPool::shared().deallocate(block, bytes);
-#endif
+    if (addressChecked())
+        ::operator delete(block, std::align_val_t(ObjectPool::kGranule));
+    else
+        ObjectPool::shared().deallocate(block, bytes);
 }
 
 void* PooledObject::operator new(size_t bytes) { return allocateBlock(bytes); }

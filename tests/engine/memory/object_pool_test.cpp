@@ -10,6 +10,7 @@
 #include <set>
 #include <vector>
 
+#include "memory/address_checker.h"
 #include "platform/posix/page_memory.h"
 
 using QX::ObjectPool;
@@ -81,15 +82,14 @@ TEST(ObjectPool, LargeObjectsComeFromTheHeapAndNullIsIgnored) {
     pool.deallocate(nullptr, 64);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
 TEST(ObjectPoolDeathTest, AReadOfAFreedSlotIsCaughtByTheAddressChecker) {
+    if (!QX::addressChecked()) GTEST_SKIP() << "needs the address checker";
     ObjectPool pool(QX::Platform::kLargePageBytes);
     auto* p = static_cast<volatile unsigned char*>(pool.allocate(64));
     p[40] = 7;
     pool.deallocate(const_cast<unsigned char*>(p), 64);
     EXPECT_DEATH((void)p[40], "use-after-poison");
 }
-#endif
 
 namespace {
 
