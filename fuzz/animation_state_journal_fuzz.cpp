@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "animationeditor/scene_node.h"
-#include "game/core/game_state/animation_state_journal.h"
+#include "game/core/game_state/views/animation_state_journal.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     HOG::AnimationStateJournal journal;

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "game/core/game_state/profile_files.h"
-#include "game/core/game_state/profile_options.h"
-#include "game/core/game_state/profile_system.h"
+#include "game/core/game_state/saves/profile_files.h"
+#include "game/core/game_state/saves/profile_options.h"
+#include "game/core/game_state/saves/profile_system.h"
 
 namespace {
 

@@ -7,16 +7,16 @@
 #include <memory>
 #include <vector>
 
-#include "game/core/game_state/base_area_trigger.h"
-#include "game/core/game_state/cut_scene.h"
-#include "game/core/game_state/inventory_item_factory.h"
-#include "game/core/game_state/notebook_ui.h"
-#include "game/core/game_state/save_load_game_progress_system.h"
-#include "game/core/game_state/test_view_extension.h"
-#include "game/core/game_state/trigger_pool.h"
-#include "game/core/game_state/tutorial.h"
-#include "game/core/game_state/tutorial_part.h"
-#include "game/core/game_state/view.h"
+#include "game/core/game_state/triggers/base_area_trigger.h"
+#include "game/core/game_state/cut_scenes/cut_scene.h"
+#include "game/core/game_state/inventory/inventory_item_factory.h"
+#include "game/core/game_state/notebook/notebook_ui.h"
+#include "game/core/game_state/saves/save_load_game_progress_system.h"
+#include "game/core/game_state/views/test_view_extension.h"
+#include "game/core/game_state/triggers/trigger_pool.h"
+#include "game/core/game_state/tutorial/tutorial.h"
+#include "game/core/game_state/tutorial/tutorial_part.h"
+#include "game/core/game_state/views/view.h"
 
 namespace {
 

@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "base/assertion.h"
-#include "game/core/game_state/area_trigger.h"
-#include "game/core/game_state/base_area_trigger.h"
-#include "game/core/game_state/inventory_item.h"
-#include "game/core/game_state/script_api.h"
-#include "game/core/game_state/script_task_bodies_game.h"
-#include "game/core/game_state/trigger_pool.h"
-#include "game/core/game_state/view.h"
-#include "game/core/game_state/view_desc.h"
+#include "game/core/game_state/triggers/area_trigger.h"
+#include "game/core/game_state/triggers/base_area_trigger.h"
+#include "game/core/game_state/inventory/inventory_item.h"
+#include "game/core/game_state/script_api/script_api.h"
+#include "game/core/game_state/script_api/script_task_bodies_game.h"
+#include "game/core/game_state/triggers/trigger_pool.h"
+#include "game/core/game_state/views/view.h"
+#include "game/core/game_state/views/view_desc.h"
 #include "game/support/fake_game_services.h"
 #include "script/lua_script_2.h"
 

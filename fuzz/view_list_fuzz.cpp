@@ -9,9 +9,9 @@
 
 #include "files/file_system.h"
 #include "fuzz_support.h"
-#include "game/core/game_state/base_area_trigger.h"
-#include "game/core/game_state/view.h"
-#include "game/core/game_state/view_factory.h"
+#include "game/core/game_state/triggers/base_area_trigger.h"
+#include "game/core/game_state/views/view.h"
+#include "game/core/game_state/views/view_factory.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = (QXFuzz::installThrowingAsserts(), true);

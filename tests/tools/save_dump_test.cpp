@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/core/game_state/save_game_world.h"
+#include "game/core/game_state/saves/save_game_world.h"
 #include "support/test_support.h"
 
 namespace {

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "files/user_files.h"
-#include "game/core/game_state/pool_images.h"
-#include "game/core/game_state/profile_files.h"
-#include "game/core/game_state/profile_options.h"
-#include "game/core/game_state/save_load_game_progress_system.h"
+#include "game/core/game_state/saves/pool_images.h"
+#include "game/core/game_state/saves/profile_files.h"
+#include "game/core/game_state/saves/profile_options.h"
+#include "game/core/game_state/saves/save_load_game_progress_system.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <iterator>
 #include <random>
 
-#include "game/core/game_state/in_game_menu.h"
-#include "game/core/game_state/in_game_ui.h"
+#include "game/core/game_state/in_game_ui/in_game_menu.h"
+#include "game/core/game_state/in_game_ui/in_game_ui.h"
 #include "story_world.h"
 #include "support/test_support.h"
 

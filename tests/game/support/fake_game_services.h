@@ -11,12 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "game/core/game_state/animation_state_journal.h"
-#include "game/core/game_state/game_lua_state.h"
-#include "game/core/game_state/game_message_dispatcher.h"
-#include "game/core/game_state/game_services.h"
-#include "game/core/game_state/game_task_manager.h"
-#include "game/core/game_state/input_snapshot.h"
+#include "game/core/game_state/views/animation_state_journal.h"
+#include "game/core/game_state/services/game_lua_state.h"
+#include "game/core/game_state/services/game_message_dispatcher.h"
+#include "game/core/game_state/services/game_services.h"
+#include "game/core/game_state/services/game_task_manager.h"
+#include "game/core/game_state/services/input_snapshot.h"
 
 namespace HOG::Testing {
 

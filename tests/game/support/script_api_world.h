@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "game/core/game_state/animation_state_journal.h"
-#include "game/core/game_state/script_api.h"
-#include "game/core/game_state/script_task_bodies_game.h"
-#include "game/core/game_state/view.h"
+#include "game/core/game_state/views/animation_state_journal.h"
+#include "game/core/game_state/script_api/script_api.h"
+#include "game/core/game_state/script_api/script_task_bodies_game.h"
+#include "game/core/game_state/views/view.h"
 #include "game/support/views_test_world.h"
 #include "script/lua_script_2.h"
 

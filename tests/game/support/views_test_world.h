@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "game/core/game_state/base_area_trigger.h"
-#include "game/core/game_state/game_lua_state.h"
-#include "game/core/game_state/game_message_dispatcher.h"
-#include "game/core/game_state/inventory_item.h"
-#include "game/core/game_state/script_task_bodies.h"
-#include "game/core/game_state/trigger_pool.h"
-#include "game/core/game_state/view.h"
-#include "game/core/game_state/view_desc.h"
+#include "game/core/game_state/triggers/base_area_trigger.h"
+#include "game/core/game_state/services/game_lua_state.h"
+#include "game/core/game_state/services/game_message_dispatcher.h"
+#include "game/core/game_state/inventory/inventory_item.h"
+#include "game/core/game_state/services/script_task_bodies.h"
+#include "game/core/game_state/triggers/trigger_pool.h"
+#include "game/core/game_state/views/view.h"
+#include "game/core/game_state/views/view_desc.h"
 #include "game/support/fake_game_services.h"
 #include "script/lua_binding.h"
 #include "script/lua_script_2.h"

@@ -6,7 +6,7 @@
 
 #include "base/singleton.h"
 #include "game/core/app_state.h"
-#include "game/core/game_state/game_message_dispatcher.h"
+#include "game/core/game_state/services/game_message_dispatcher.h"
 
 namespace AE {
 class ISceneNode;

@@ -6,12 +6,12 @@
 #include <memory>
 #include <string>
 
-#include "game/core/game_state/amulets_button.h"
-#include "game/core/game_state/cut_scene.h"
-#include "game/core/game_state/event_sound_player.h"
-#include "game/core/game_state/feature_call_journal.h"
-#include "game/core/game_state/hos_item_disapperence_effect_manager.h"
-#include "game/core/game_state/ui_message_manager.h"
+#include "game/core/game_state/in_game_ui/amulets_button.h"
+#include "game/core/game_state/cut_scenes/cut_scene.h"
+#include "game/core/game_state/sound/event_sound_player.h"
+#include "game/core/game_state/services/feature_call_journal.h"
+#include "game/core/game_state/hidden_objects/hos_item_disapperence_effect_manager.h"
+#include "game/core/game_state/in_game_ui/ui_message_manager.h"
 #include "support/memory_file_reader.h"
 #include "support/scene_builder.h"
 #include "support/test_support.h"

@@ -11,7 +11,7 @@
 #include "base/timer_manager.h"
 #include "game/core/app_state_manager.h"
 #include "game/core/game_application.h"
-#include "game/core/game_state/profile_system.h"
+#include "game/core/game_state/saves/profile_system.h"
 #include "game/core/main_menu_state/difficult_selection_window.h"
 #include "game/core/main_menu_state/enter_profile_name_window.h"
 #include "game/core/main_menu_state/main_menu.h"

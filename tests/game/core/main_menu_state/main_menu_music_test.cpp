@@ -7,7 +7,7 @@
 
 #include "game/core/app_state_manager.h"
 #include "game/support/stand_in_app_state.h"
-#include "game/core/game_state/profile_system.h"
+#include "game/core/game_state/saves/profile_system.h"
 #include "game/core/main_menu_state/main_menu.h"
 #include "main_menu_world.h"
 #include "script/lex_binder.h"

@@ -11,7 +11,7 @@
 #include "engine/ui/ui_kinds_world.h"
 #include "game/core/app_state_manager.h"
 #include "game/support/stand_in_app_state.h"
-#include "game/core/game_state/profile_system.h"
+#include "game/core/game_state/saves/profile_system.h"
 #include "game/core/main_menu_state/main_menu.h"
 #include "support/test_support.h"
 #include "support/scoped_env.h"

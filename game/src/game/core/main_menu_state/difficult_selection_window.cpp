@@ -3,7 +3,7 @@
 
 #include "base/log_system.h"
 #include "game/core/app_state_manager.h"
-#include "game/core/game_state/profile_system.h"
+#include "game/core/game_state/saves/profile_system.h"
 #include "ui/ui_check_box.h"
 #include "ui/ui_widget.h"
 

@@ -1,7 +1,7 @@
 // A profile-name dialog.
 #include "game/core/main_menu_state/enter_profile_name_window.h"
 
-#include "game/core/game_state/profile_system.h"
+#include "game/core/game_state/saves/profile_system.h"
 #include "ui/ui_label.h"
 #include "ui/ui_text_edit.h"
 

@@ -10,7 +10,7 @@
 #include "files/xml_data_reader.h"
 #include "game/core/app_state_manager.h"
 #include "game/core/game_application.h"
-#include "game/core/game_state/profile_system.h"
+#include "game/core/game_state/saves/profile_system.h"
 #include "game/core/main_menu_state/difficult_selection_window.h"
 #include "game/core/main_menu_state/enter_profile_name_window.h"
 #include "game/core/main_menu_state/info_message_box.h"

@@ -1,7 +1,7 @@
 // The profile list dialog.
 #include "game/core/main_menu_state/user_dialog.h"
 
-#include "game/core/game_state/profile_system.h"
+#include "game/core/game_state/saves/profile_system.h"
 #include "game/core/main_menu_state/enter_profile_name_window.h"
 #include "game/core/main_menu_state/info_message_box.h"
 #include "game/core/main_menu_state/main_menu.h"
