@@ -6,6 +6,7 @@
 
 #include "app/application.h"
 #include "base/singleton.h"
+#include "game/core/game_part.h"
 
 namespace HOG {
 
@@ -25,13 +26,6 @@ public:
     virtual void draw(float scale) = 0;
     // Whether the system arrow should show over the window as well (a player option).
     virtual bool wantsSystemArrow() const { return false; }
-};
-
-// A part of the game the application owns from init to shut-down and gives no frame work to (the
-// event-sound player, which loads its settings when it is made).
-class IGamePart {
-public:
-    virtual ~IGamePart() = default;
 };
 
 // Watches the frame from outside the states (the scripted player of the tests): once a frame after the

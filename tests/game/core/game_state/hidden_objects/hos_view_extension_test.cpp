@@ -4,10 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "game/core/game_state/hub/view_extension_classes.h"
 #include "game/core/game_state/triggers/hos_item_trigger.h"
+#include "game/core/game_state/triggers/trigger_test_fixture.h"
 #include "game/core/game_state/views/view_desc.h"
 #include "game/core/game_state/views/view_factory.h"
-#include "game/core/game_state/triggers/trigger_test_fixture.h"
 
 namespace HOG::Testing {
 namespace {
@@ -118,9 +119,14 @@ TEST_F(HOSViewExtensionTest, AnItemTakenOffByTheStoryLeavesWithItsNodeAndAViewWi
     EXPECT_TRUE(takeCalls().empty());
 }
 
-TEST_F(HOSViewExtensionTest, TheViewFactoryMakesItByItsClassName) {
+TEST_F(HOSViewExtensionTest, TheViewFactoryMakesItByItsClassNameOnceTheHubHasRegisteredIt) {
     ViewFactory factory;
     View hall;
+    // The views do not know the features above them: without the hub's maker the name makes nothing.
+    ASSERT_TRUE(ViewFactory::registerExtensionMaker("HOSViewExtension", nullptr));
+    EXPECT_EQ(factory.createViewExtension(hall, "HOSViewExtension", ""), nullptr);
+    EXPECT_FALSE(ViewFactory::registerExtensionMaker("NoSuchViewExtension", nullptr));
+    registerViewExtensionClasses();
     IViewExtension* made = factory.createViewExtension(hall, "HOSViewExtension", "");
     ASSERT_NE(made, nullptr);
     EXPECT_NE(dynamic_cast<HOSViewExtension*>(made), nullptr);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/core/game_state/hub/game.h"
+#include "game/core/game_state/saves/profile_options.h"
 #include "game/core/game_state/services/game_view_access.h"
 #include "game/core/game_state/views/view_effect.h"
 #include "game/core/game_state/views/view_extension.h"

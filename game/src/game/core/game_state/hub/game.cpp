@@ -10,17 +10,19 @@
 #include "base/log_system.h"
 #include "files/config_manager.h"
 #include "game/core/app_state_manager.h"
-#include "game/core/game_state/triggers/base_area_trigger.h"
-#include "game/core/game_state/services/game_view_access.h"
 #include "game/core/game_state/hidden_objects/hos_item_disapperence_effect_manager.h"
+#include "game/core/game_state/hub/view_extension_classes.h"
 #include "game/core/game_state/in_game_ui/in_game_ui.h"
+#include "game/core/game_state/in_game_ui/ui_message_manager.h"
 #include "game/core/game_state/inventory/inventory.h"
 #include "game/core/game_state/inventory/inventory_item_factory.h"
-#include "game/core/game_state/sound/music_player.h"
+#include "game/core/game_state/saves/profile_options.h"
 #include "game/core/game_state/script_api/script_task_bodies_game.h"
+#include "game/core/game_state/services/game_view_access.h"
+#include "game/core/game_state/sound/music_player.h"
+#include "game/core/game_state/triggers/base_area_trigger.h"
 #include "game/core/game_state/tutorial/tutorial.h"
 #include "game/core/game_state/tutorial/tutorial_message_box.h"
-#include "game/core/game_state/in_game_ui/ui_message_manager.h"
 #include "game/core/game_state/views/view_effect.h"
 #include "game/core/game_state/views/view_factory.h"
 #include "media/video_player.h"
@@ -67,6 +69,7 @@ void setControllerLocked(bool locked) {
 }  // namespace
 
 Game::Game(GameSeams seams) : mSeams(std::move(seams)), mTasks(*this) {
+    registerViewExtensionClasses();
     loadInThread = false;
     // The script state, tasks, bus, effects and cut scene are members built above.
     mScriptState.init();
@@ -384,8 +387,7 @@ void Game::addLockTime(float seconds) {
     // Two huge delays can add up past the largest float: that sum would lock the game for good too.
     const float sum = mLockTime + seconds;
     if (!std::isfinite(sum)) {
-        QX::log("WARNING: Game::addLockTime ignored a lock time that is not a number: %f",
-                static_cast<double>(sum));
+        QX::log("WARNING: Game::addLockTime ignored a lock time that is not a number: %f", static_cast<double>(sum));
         return;
     }
     // A negative delay shortens the lock; the countdown brings it back to 0.

@@ -3,18 +3,19 @@
 #include <algorithm>
 
 #include "base/log_system.h"
-#include "game/core/game_state/sound/event_sound_player.h"
 #include "game/core/game_state/hub/game.h"
-#include "game/core/game_state/services/game_view_access.h"
 #include "game/core/game_state/in_game_ui/in_game_ui.h"
+#include "game/core/game_state/in_game_ui/ui_message_manager.h"
 #include "game/core/game_state/inventory/inventory.h"
 #include "game/core/game_state/inventory/inventory_item_factory.h"
 #include "game/core/game_state/inventory/panel/inventory_panel_behaviour.h"
 #include "game/core/game_state/inventory/panel/inventory_panel_ui.h"
+#include "game/core/game_state/services/game_view_access.h"
+#include "game/core/game_state/sound/event_sound_player.h"
 #include "game/core/game_state/tutorial/tutorial.h"
-#include "game/core/game_state/in_game_ui/ui_message_manager.h"
 #include "game/core/game_state/views/view.h"
 #include "game/core/game_state/views/view_effect.h"
+#include "game/core/game_state/views/view_extension.h"
 #include "game/core/game_state/views/view_factory.h"
 #include "sound_system/sound_manager.h"
 

@@ -1,6 +1,9 @@
 // The running game's parts and their hand-over to the hub.
 #include "game/core/game_state/hub/playable_game.h"
 
+#include "game/core/game_state/inventory/inventory_item_factory.h"
+#include "game/core/game_state/views/view.h"
+
 namespace HOG {
 namespace {
 
@@ -15,6 +18,19 @@ GameSeams withParts(GameSeams seams, PlayableGameParts& parts) {
     return seams;
 }
 
+// The streamer's links into a running game: its view list, view stack and item factory.
+ViewStreamer::Links streamerLinks(Game& game) {
+    ViewStreamer::Links links;
+    links.viewList = [&game]() -> const std::vector<View*>* {
+        ViewFactory* factory = game.viewFactory();
+        return factory ? &factory->views() : nullptr;
+    };
+    links.viewStack = [&game](std::vector<View*>& out) { out = game.viewStack(); };
+    links.stackLock = [&game] { return &game.viewStackLock(); };
+    links.items = [&game] { return &game.itemFactory().items(); };
+    return links;
+}
+
 }  // namespace
 
 GameSeams PlayableGameParts::seams() { return withParts({}, *this); }
@@ -26,7 +42,7 @@ PlayableGame::PlayableGame(GameSeams extra)
       mScriptServices(
           *this, [this] { return partFactory.views(); },
           [this](const std::string& name) { return partFactory.findViewByName(name); }) {
-    partStreamer.setLinks(ViewStreamer::linksTo(*this));
+    partStreamer.setLinks(streamerLinks(*this));
     ScriptApi::install(&mScriptServices);
     ScriptTaskBodies::install(&mTaskBodies);
 }

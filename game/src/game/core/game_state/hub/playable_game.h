@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "game/core/game_state/hub/game.h"
-#include "game/core/game_state/script_api/script_api_game.h"
+#include "game/core/game_state/hub/script_api_game.h"
 #include "game/core/game_state/script_api/script_task_bodies_game.h"
 #include "game/core/game_state/views/view_access.h"
 #include "game/core/game_state/views/view_effect.h"

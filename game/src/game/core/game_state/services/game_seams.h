@@ -7,11 +7,11 @@
 #include <functional>
 #include <string>
 
-#include "game/core/game_state/saves/profile_options.h"
 
 namespace HOG {
 
 class GameLuaState;
+struct ProfileOptions;
 class GameViewAccess;
 class Profile;
 class View;

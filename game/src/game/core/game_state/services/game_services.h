@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "game/core/game_state/views/view_extension.h"
+#include "game/core/game_state/services/view_extension_host.h"
 
 namespace HOG {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "base/singleton.h"
-#include "game/core/game_application.h"
+#include "game/core/game_part.h"
 
 namespace HOG {
 

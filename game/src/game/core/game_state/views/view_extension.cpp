@@ -9,16 +9,6 @@
 
 namespace HOG {
 
-namespace {
-
-ViewExtensionHost* gHost = nullptr;
-
-}  // namespace
-
-ViewExtensionHost* ViewExtensionHost::installed() { return gHost; }
-
-void ViewExtensionHost::install(ViewExtensionHost* host) { gHost = host; }
-
 int32_t IViewExtension::onMouse(const InputSnapshot&) { return kInputNotTaken; }
 
 void IViewExtension::broadcast(GameMessageType type, IViewExtension* payload) {

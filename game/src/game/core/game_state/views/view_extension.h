@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/string_utils.h"
+#include "game/core/game_state/services/view_extension_host.h"
 
 namespace HOG {
 
@@ -13,24 +14,6 @@ class GameMessageDispatcher;
 enum class GameMessageType : uint32_t;
 class View;
 struct InputSnapshot;
-
-// What an extension reaches of the game around it: the message bus, the script state and its owner
-// view's id. The game installs one; tests install their own.
-class ViewExtensionHost {
-public:
-    virtual ~ViewExtensionHost() = default;
-
-    // Null while the game has no bus.
-    virtual GameMessageDispatcher* messageBus() = 0;
-    // Calls the global script function of that name with no arguments and no results (the game
-    // passes it to GameLuaState::callFunction).
-    virtual void callScriptFunction(const std::string& name) = 0;
-    virtual int32_t viewIdOf(const View& view) const = 0;
-
-    // The host every extension uses; null when none is installed (then nothing is sent or called).
-    static ViewExtensionHost* installed();
-    static void install(ViewExtensionHost* host);
-};
 
 class IViewExtension {
 public:

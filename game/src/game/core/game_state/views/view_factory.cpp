@@ -2,17 +2,17 @@
 // class table.
 #include "game/core/game_state/views/view_factory.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 
 #include "base/assertion.h"
 #include "base/log_system.h"
 #include "files/xml_data_reader.h"
-#include "game/core/game_state/triggers/base_area_trigger.h"
 #include "game/core/game_state/services/game_lua_state.h"
 #include "game/core/game_state/services/game_message.h"
 #include "game/core/game_state/services/game_message_dispatcher.h"
-#include "game/core/game_state/hidden_objects/hos_view_extension.h"
+#include "game/core/game_state/triggers/base_area_trigger.h"
 #include "game/core/game_state/views/test_view_extension.h"
 #include "game/core/game_state/views/view.h"
 #include "game/core/game_state/views/view_desc.h"
@@ -30,12 +30,11 @@ double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// The class table: a name without a maker behaves as a name that matches nothing.
-using ExtensionMaker = std::unique_ptr<IViewExtension> (*)();
-
+// The class table: a name without a maker behaves as a name that matches nothing. The game registers
+// the makers of its features' classes; the slots are atomic so a registration never races a lookup.
 struct ExtensionClass {
     const char* name;
-    ExtensionMaker make;
+    std::atomic<ViewFactory::ExtensionMaker> make;
 };
 
 template <class T>
@@ -43,14 +42,14 @@ std::unique_ptr<IViewExtension> makeExtension() {
     return std::make_unique<T>();
 }
 
-const std::array<ExtensionClass, 20>& extensionClasses() {
-    static const std::array<ExtensionClass, 20> classes{{
+std::array<ExtensionClass, 20>& extensionClasses() {
+    static std::array<ExtensionClass, 20> classes{{
         {"TestViewExtension", &makeExtension<TestViewExtension>},
         {"KeyMinigameViewExtension", nullptr},
         {"PuzzleMinigameViewExtension", nullptr},
         {"CircleMinigameViewExtension", nullptr},
         {"PairesMinigameViewExtension", nullptr},
-        {"HOSViewExtension", &makeExtension<HOSViewExtension>},
+        {"HOSViewExtension", nullptr},
         {"RotationMiniGameViewExtension", nullptr},
         {"QueueMinigameViewExtension", nullptr},
         {"ButtonsMinigameViewExtension", nullptr},
@@ -160,6 +159,17 @@ const std::array<const char*, 20>& ViewFactory::extensionClassNames() {
     return names;
 }
 
+bool ViewFactory::registerExtensionMaker(const std::string& className, ExtensionMaker make) {
+    for (ExtensionClass& entry : extensionClasses()) {
+        if (className == entry.name) {
+            entry.make.store(make);
+            return true;
+        }
+    }
+    QX::log("view_factory: no extension class named %s to register", className.c_str());
+    return false;
+}
+
 ViewFactory::ViewFactory() : mStateArea(mStateBuffer.data(), kStateAreaSize) {
     mViewStore.reserve(kMaxViews);
     mViews.reserve(kMaxViews);
@@ -232,7 +242,7 @@ IViewExtension* ViewFactory::createViewExtension(View& view, const std::string& 
     ExtensionMaker make = nullptr;
     for (const ExtensionClass& entry : extensionClasses()) {
         if (className == entry.name) {
-            make = entry.make;
+            make = entry.make.load();
             break;
         }
     }

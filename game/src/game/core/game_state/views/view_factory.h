@@ -38,6 +38,11 @@ public:
 
     // The extension class names, in the order they are compared.
     static const std::array<const char*, 20>& extensionClassNames();
+    // Makes one extension of a class. The features above the views (the hidden-object scene, the
+    // minigames) register their makers by class name before the views load; false, with a log line,
+    // for a name the table lacks.
+    using ExtensionMaker = std::unique_ptr<IViewExtension> (*)();
+    static bool registerExtensionMaker(const std::string& className, ExtensionMaker make);
 
     ViewFactory();
     ~ViewFactory();

@@ -13,7 +13,6 @@
 #include "base/log_system.h"
 #include "files/xml_cached_files_manager.h"
 #include "files/xml_data_reader.h"
-#include "game/core/game_state/hub/game.h"
 #include "game/core/game_state/inventory/inventory_item.h"
 #include "game/core/game_state/inventory/inventory_item_factory.h"
 #include "game/core/game_state/views/view.h"
@@ -48,18 +47,6 @@ ViewStreamer::ViewStreamer(Links links) : mLinks(std::move(links)) {
 }
 
 ViewStreamer::~ViewStreamer() { stop(); }
-
-ViewStreamer::Links ViewStreamer::linksTo(Game& game) {
-    Links links;
-    links.viewList = [&game]() -> const std::vector<View*>* {
-        ViewFactory* factory = game.viewFactory();
-        return factory ? &factory->views() : nullptr;
-    };
-    links.viewStack = [&game](std::vector<View*>& out) { out = game.viewStack(); };
-    links.stackLock = [&game] { return &game.viewStackLock(); };
-    links.items = [&game] { return &game.itemFactory().items(); };
-    return links;
-}
 
 void ViewStreamer::setLinks(Links links) {
     QX::ScopedLock lock(mLock);

@@ -15,7 +15,6 @@
 
 namespace HOG {
 
-class Game;
 class InventoryItem;
 class View;
 
@@ -63,8 +62,6 @@ public:
     ViewStreamer(const ViewStreamer&) = delete;
     ViewStreamer& operator=(const ViewStreamer&) = delete;
 
-    // The links of a running game: its view list, view stack and item factory.
-    static Links linksTo(Game& game);
     // Replaces the links under the streamer's lock, so no pass sees half of them.
     void setLinks(Links links);
 

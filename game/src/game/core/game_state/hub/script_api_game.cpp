@@ -1,5 +1,5 @@
 // The script services over the game hub: each request goes to the feature that handles it.
-#include "game/core/game_state/script_api/script_api_game.h"
+#include "game/core/game_state/hub/script_api_game.h"
 
 #include "animationeditor/scene_node.h"
 #include "base/log_system.h"

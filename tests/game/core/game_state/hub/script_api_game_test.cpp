@@ -1,7 +1,7 @@
 // The script API on the game hub itself: registered through the hub's seam in every new script
 // state, its switches and lock acting at once, and its requests reaching the game's features at
 // the task pass.
-#include "game/core/game_state/script_api/script_api_game.h"
+#include "game/core/game_state/hub/script_api_game.h"
 
 #include <gtest/gtest.h>
 

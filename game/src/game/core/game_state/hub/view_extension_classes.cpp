@@ -1,0 +1,23 @@
+// The hub's one list of the feature extension classes the view list may name.
+#include "game/core/game_state/hub/view_extension_classes.h"
+
+#include <memory>
+
+#include "game/core/game_state/hidden_objects/hos_view_extension.h"
+#include "game/core/game_state/views/view_factory.h"
+
+namespace HOG {
+namespace {
+
+template <class T>
+std::unique_ptr<IViewExtension> make() {
+    return std::make_unique<T>();
+}
+
+}  // namespace
+
+void registerViewExtensionClasses() {
+    ViewFactory::registerExtensionMaker("HOSViewExtension", &make<HOSViewExtension>);
+}
+
+}  // namespace HOG

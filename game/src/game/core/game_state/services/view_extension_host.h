@@ -1,0 +1,31 @@
+// The interface through which a view extension (a minigame, the hidden-object scene) reaches the game,
+// nameable by every part below the hub.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace HOG {
+
+class GameMessageDispatcher;
+class View;
+
+// What an extension reaches of the game around it: the message bus, the script state and its owner
+// view's id. The game installs one; tests install their own.
+class ViewExtensionHost {
+public:
+    virtual ~ViewExtensionHost() = default;
+
+    // Null while the game has no bus.
+    virtual GameMessageDispatcher* messageBus() = 0;
+    // Calls the global script function of that name with no arguments and no results (the game
+    // passes it to GameLuaState::callFunction).
+    virtual void callScriptFunction(const std::string& name) = 0;
+    virtual int32_t viewIdOf(const View& view) const = 0;
+
+    // The host every extension uses; null when none is installed (then nothing is sent or called).
+    static ViewExtensionHost* installed();
+    static void install(ViewExtensionHost* host);
+};
+
+}  // namespace HOG
