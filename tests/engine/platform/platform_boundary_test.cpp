@@ -55,6 +55,9 @@ TEST(PlatformBoundaryTest, EveryPlantedOffenderIsNamedWithItsLineAndHeader) {
     const std::string root = dir.path();
     std::filesystem::create_directories(root + "/engine");
     std::filesystem::copy_file(std::string(QX_TEST_SOURCE_DIR) + "/engine/layers.txt", root + "/engine/layers.txt");
+    // A game tree brings its own layering, which its one planted file keeps.
+    std::filesystem::create_directories(root + "/game");
+    std::filesystem::copy_file(std::string(QX_TEST_SOURCE_DIR) + "/game/layers.txt", root + "/game/layers.txt");
     // Allowed: the platform layer, OpenAL in the sound system's OpenAL sources, standard and library headers.
     plant(root, "engine/src/platform/sdl/window.cpp", "#include <SDL.h>\n#include <unistd.h>\n#include <sys/stat.h>\n");
     plant(root, "engine/src/platform/gl/device.cpp", "#include <epoxy/gl.h>\n#include <SDL2/SDL.h>\n");
