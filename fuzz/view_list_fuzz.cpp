@@ -9,12 +9,14 @@
 
 #include "files/file_system.h"
 #include "fuzz_support.h"
+#include "game/core/game_state/hub/view_extension_classes.h"
 #include "game/core/game_state/triggers/base_area_trigger.h"
 #include "game/core/game_state/views/view.h"
 #include "game/core/game_state/views/view_factory.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool ready = (QXFuzz::installThrowingAsserts(), true);
+    // The feature extension classes as the game registers them, so a named class is made and loaded.
+    static const bool ready = (QXFuzz::installThrowingAsserts(), HOG::registerViewExtensionClasses(), true);
     (void)ready;
     QX::FileSystem files(QX::FileSystem::Chain::Empty);
     auto reader = std::make_unique<QXFuzz::BytesReader>();
