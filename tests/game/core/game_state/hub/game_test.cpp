@@ -411,7 +411,8 @@ TEST_F(GameTest, ACutSceneBorrowsTheViewsSceneAndEndsBackInPlay) {
     EXPECT_FALSE(game().cutScene().ownsScene());
 
     w.journal.clear();
-    for (int frame = 0; frame < 60 && game().mode() == Game::kModeCutScene; ++frame) game().update(0.1f);
+    // Without its document the cut scene plays 10 s.
+    for (int frame = 0; frame < 120 && game().mode() == Game::kModeCutScene; ++frame) game().update(0.1f);
     EXPECT_EQ(game().mode(), Game::kModePlay);
     EXPECT_EQ(w.count("fadeIn stop"), 1u);
     EXPECT_EQ(w.count("fadeOut stop"), 1u);
