@@ -20,6 +20,7 @@
 #include "sprite/sprite_manager.h"
 #include "text/text_manager.h"
 #include "text/ui_font.h"
+#include "text/ui_font_manager.h"
 
 namespace HOG {
 
@@ -89,8 +90,11 @@ int32_t CutScene::init(const char* fileName, uint32_t viewId) {
     std::string presetFile, presetTable;
     reader.readString("fontPresetFile", &presetFile);
     reader.readString("fontPresetTable", &presetTable);
-    // The preset gives back a font it held before taking the new one.
-    QX::FontPreset::load(&mSkipPreset, presetFile, presetTable);
+    // The preset of an earlier document goes; without one the label has no font and is not drawn.
+    mSkipPreset.release();
+    mSkipPreset = QX::FontPreset{};
+    if (!presetFile.empty() && QX::UIFontManager::instancePtr())
+        QX::FontPreset::load(&mSkipPreset, presetFile, presetTable);
     mSkipText = QX::TextManager::instancePtr() ? QX::TextManager::instance().getText("SKIP") : QX::WString();
     mSkipWidth = 0.0f;
     mSkipHeight = 0.0f;
