@@ -219,6 +219,17 @@ TEST_F(CutSceneTest, ASkipJumpsToTheEndOfTheCurrentStage) {
     }
 }
 
+TEST_F(CutSceneTest, AStageThatIsNotANumberOrRunsBackwardsLastsNothing) {
+    ASSERT_EQ(init("<duration v='20'/><Stages><v0><duration v='nan'/></v0><v1><duration v='-4'/></v1>"
+                   "<v2><duration v='3'/></v2></Stages>"),
+              0);
+    EXPECT_EQ(cut.stages(), (std::vector<float>{0.0f, 0.0f, 3.0f}));
+    cut.play();
+    cut.update(1.0f);
+    cut.skip();
+    EXPECT_FALSE(cut.isActive()) << "1 s lies in the last stage, which the skip ends";
+}
+
 TEST_F(CutSceneTest, WithoutStagesASkipStopsAtOnce) {
     ASSERT_EQ(init("<duration v='8'/>"), 0);
     cut.play();
