@@ -153,7 +153,8 @@ constexpr Probe kMoon{1435, 155, 240, 232, 208, 20};
 constexpr Probe kPlayButton{760, 365, 93, 62, 34, 20};
 
 // The cupboard's cut scene: the black bars above and below, the hall's green wall beside the cupboard.
-const std::vector<Probe> kCupboardCutScene = {{20, 20, 0, 0, 0, 4}, {1660, 1030, 0, 0, 0, 4}, {200, 400, 70, 109, 62, 12}};
+const std::vector<Probe> kCupboardCutScene = {
+    {20, 20, 0, 0, 0, 4}, {1660, 1030, 0, 0, 0, 4}, {200, 400, 70, 109, 62, 12}};
 
 const std::vector<ScriptCase> kCases = {
     {"new_game.txt",

@@ -306,8 +306,9 @@ TEST_F(ScriptedPlayerTest, AWaitForACutSceneEndsWhenItPlaysAndAWaitForNoneWhenIt
     clock += std::chrono::seconds(2);
     never->advance();
     EXPECT_TRUE(never->failed());
-    EXPECT_EQ(never->message(), "line 1: timed out after 1 s waiting for cut scene 'none' (playing: 'cupboard_xml') "
-                                "(the state is 'LogoGameState')");
+    EXPECT_EQ(never->message(),
+              "line 1: timed out after 1 s waiting for cut scene 'none' (playing: 'cupboard_xml') "
+              "(the state is 'LogoGameState')");
 }
 
 TEST_F(ScriptedPlayerTest, WaitsForATriggersFlagsAndAViewsValueAndSaysWhatItSawOnATimeOut) {

@@ -263,9 +263,10 @@ TEST_F(CutSceneTest, TargetsArePlayedFromTheirStartAndSettledAtTheirEndWithJourn
         const char* name;
         uint8_t flag;
     };
-    const Expected expected[] = {{AnimationStateRecord::kPlay, "door", 1},       {AnimationStateRecord::kEnable, "door", 1},
-                                 {AnimationStateRecord::kPlay, "light", 1},      {AnimationStateRecord::kEnable, "light", 1},
-                                 {AnimationStateRecord::kRewindToEnd, "door", 0}, {AnimationStateRecord::kRewindToEnd, "light", 0}};
+    const Expected expected[] = {
+        {AnimationStateRecord::kPlay, "door", 1},        {AnimationStateRecord::kEnable, "door", 1},
+        {AnimationStateRecord::kPlay, "light", 1},       {AnimationStateRecord::kEnable, "light", 1},
+        {AnimationStateRecord::kRewindToEnd, "door", 0}, {AnimationStateRecord::kRewindToEnd, "light", 0}};
     const HOG::AnimationStateJournal& journal = services.animationJournal;
     ASSERT_EQ(journal.count(), std::size(expected));
     for (uint32_t i = 0; i < journal.count(); ++i) {
@@ -362,8 +363,11 @@ TEST_F(CutSceneTest, TheSkipLabelStandsInsideTheVisibleScreenAndIsHitStrictly) {
         cut.handleSkipInput(pointer(x, 70));
         EXPECT_EQ(cut.skipPosition(), QX::Vector2f(c.x, 64.0f));
         EXPECT_FALSE(cut.skipHovered()) << "the left edge is outside";
-        for (const auto& [px, py, hovered] : std::vector<std::tuple<int, int, bool>>{
-                 {x + 1, 65, true}, {x + 99, 83, true}, {x + 100, 70, false}, {x + 50, 64, false}, {x + 50, 84, false}}) {
+        for (const auto& [px, py, hovered] : std::vector<std::tuple<int, int, bool>>{{x + 1, 65, true},
+                                                                                     {x + 99, 83, true},
+                                                                                     {x + 100, 70, false},
+                                                                                     {x + 50, 64, false},
+                                                                                     {x + 50, 84, false}}) {
             cut.handleSkipInput(pointer(px, py));
             EXPECT_EQ(cut.skipHovered(), hovered) << px << ", " << py;
         }

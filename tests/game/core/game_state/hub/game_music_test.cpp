@@ -242,8 +242,9 @@ TEST_F(GameSoundsTest, OpeningAndClosingTheNotebookPlayTheirSoundsAtOnce) {
 // music comes back over three seconds to where it was.
 TEST_F(GameSoundsTest, ACutSceneKeepsTheMusicQuietForItsLength) {
     Files files = tunes(1, 44100 * 30, 10.0f);
-    files["cut_xml"] = "<root><CutScene><duration v='2'/><Stages><v0><duration v='1'/></v0>"
-                       "<v1><duration v='1'/></v1></Stages></CutScene></root>";
+    files["cut_xml"] =
+        "<root><CutScene><duration v='2'/><Stages><v0><duration v='1'/></v0>"
+        "<v1><duration v='1'/></v1></Stages></CutScene></root>";
     makeGame(files);
     QX::TimerManager timers;
     timers.setFrameTime(0.1f);
@@ -341,11 +342,11 @@ TEST_F(DemoSoundsTest, TheDemosEventSoundsAreAudible) {
     makeGame(demo());
     makeEventSounds();
     EXPECT_EQ(events->soundId(EventSoundPlayer::kNone), 0u);
-    for (uint32_t type : {EventSoundPlayer::kHiddenObjectFound, EventSoundPlayer::kTransitionClicked,
-                          EventSoundPlayer::kCloseUpOpened, EventSoundPlayer::kViewOpened,
-                          EventSoundPlayer::kItemTriggerDone, EventSoundPlayer::kHiddenObjectMissed,
-                          EventSoundPlayer::kNotebookPageTurned, EventSoundPlayer::kItemAdded,
-                          EventSoundPlayer::kNotebookOpened, EventSoundPlayer::kNotebookClosed}) {
+    for (uint32_t type :
+         {EventSoundPlayer::kHiddenObjectFound, EventSoundPlayer::kTransitionClicked, EventSoundPlayer::kCloseUpOpened,
+          EventSoundPlayer::kViewOpened, EventSoundPlayer::kItemTriggerDone, EventSoundPlayer::kHiddenObjectMissed,
+          EventSoundPlayer::kNotebookPageTurned, EventSoundPlayer::kItemAdded, EventSoundPlayer::kNotebookOpened,
+          EventSoundPlayer::kNotebookClosed}) {
         SCOPED_TRACE(type);
         ASSERT_NE(events->soundId(type), 0u);
         for (int f = 0; f < 8; ++f) frame(0.1f);
