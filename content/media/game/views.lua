@@ -43,11 +43,13 @@ function __Generated_L2AT2_onObjectToken() acted(2, 2) end
 function __Generated_L2AT2_onObjectDropped() acted(2, 20) end
 function __Generated_L2AT3_onClick() acted(2, 3) end
 -- The hall's cupboard opened with the box from the shelf: its light shows the trowel hidden on the
--- shelf, which the hidden-object scene now asks for.
+-- shelf (the cut scene of the cupboard), which the hidden-object scene now asks for.
 function __Generated_L2AT3_onActionDone()
     acted(2, 30)
     gGame.setViewState(kHall, 0, 1)
     gView.setTriggerEnabled(kHall, 4, true)
+    -- The cupboard's opening is shown as a cut scene before play goes on in the hall.
+    gGame.playCutScene(kHall, "cutscene_cupboard_xml")
 end
 -- The trowel is on the hidden-object scene's list: it answers a click now.
 function __Generated_L2AT4_onActivatedInHOS() acted(2, 40) end

@@ -152,6 +152,10 @@ constexpr Probe kSky{50, 300, 58, 37, 82, 20};
 constexpr Probe kMoon{1435, 155, 240, 232, 208, 20};
 constexpr Probe kPlayButton{760, 365, 93, 62, 34, 20};
 
+// The cupboard's cut scene: the black bars above and below, the hall's green wall beside the cupboard.
+const std::vector<Probe> kCupboardCutScene = {
+    {20, 20, 0, 0, 0, 4}, {1660, 1030, 0, 0, 0, 4}, {200, 400, 70, 109, 62, 12}};
+
 const std::vector<ScriptCase> kCases = {
     {"new_game.txt",
      // The studio card's night-blue field, stretched over the screen.
@@ -173,6 +177,7 @@ const std::vector<ScriptCase> kCases = {
         {100, 900, 57, 113, 41, 16},
         {1575, 300, 138, 106, 72, 16},
         {656, 800, 224, 64, 96, 16}}},
+      {"slice_cutscene", kCupboardCutScene},
       {"slice_trowel", {{1500, 300, 75, 113, 68, 16}, {700, 235, 25, 37, 53, 16}}},
       {"slice_key", {{840, 60, 136, 182, 226, 16}, {656, 800, 224, 64, 96, 16}}},
       {"slice_credits", {{100, 100, 16, 18, 40, 16}, {20, 1000, 47, 31, 70, 16}}}}},
@@ -259,6 +264,49 @@ TEST(PlayerSaveLoadDisplayTest, TheSecondRunFindsTheStoryAsTheFirstLeftIt) {
         ASSERT_EQ(status, 0) << report << slurp(dir.file("stderr.txt"));
         ASSERT_EQ(report.rfind("PASS", 0), 0u) << report;
         checkShots(dir, {{run.shot, hall}});
+    }
+}
+
+// The pixels of a shot inside a box whose every channel is above the floor: light text drawn there.
+size_t lightPixels(const QXTest::TempDir& dir, const char* shot, int left, int top, int right, int bottom,
+                   int floor = 200) {
+    std::vector<uint8_t> rgba;
+    uint32_t width = 0, height = 0;
+    if (!QX::decodePngToRGBA(slurp(dir.file(std::string(shot) + ".png")), rgba, width, height)) return 0;
+    size_t count = 0;
+    for (int y = top; y < bottom && y < int(height); ++y) {
+        for (int x = left; x < right && x < int(width); ++x) {
+            const uint8_t* px = &rgba[(size_t(y) * width + size_t(x)) * 4];
+            if (px[0] > floor && px[1] > floor && px[2] > floor) ++count;
+        }
+    }
+    return count;
+}
+
+// A game saved during a cut scene loads into it: the first run opens the hall's cupboard and quits
+// while its cut scene plays; the second enters the game again and the cut scene is replayed from its
+// start, with its first subtitle in the bottom bar. Clicks on SKIP end it, and the story goes on: the
+// trowel the cupboard's light shows is found on the shelf.
+TEST(PlayerSaveLoadDisplayTest, AGameSavedDuringACutSceneLoadsIntoIt) {
+    ASSERT_EQ(access(kProgram.c_str(), X_OK), 0) << kProgram;
+    QXTest::TempDir dir;
+    const struct {
+        const char* script;
+        std::vector<Shot> shots;
+    } runs[] = {{"save_cutscene.txt", {{"saved_cutscene", kCupboardCutScene}}},
+                {"load_cutscene.txt",
+                 {{"loaded_cutscene", kCupboardCutScene},
+                  {"loaded_trowel", {{1500, 300, 75, 113, 68, 16}, {700, 235, 25, 37, 53, 16}}}}}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.script);
+        const int status = play(dir, kScripts + run.script);
+        const std::string report = slurp(dir.file("report.txt"));
+        ASSERT_EQ(status, 0) << report << slurp(dir.file("stderr.txt"));
+        ASSERT_EQ(report.rfind("PASS", 0), 0u) << report;
+        checkShots(dir, run.shots);
+        // The subtitle in the bottom bar, the SKIP label at the top right.
+        EXPECT_GT(lightPixels(dir, run.shots[0].name, 280, 990, 1400, 1050), 150u);
+        EXPECT_GT(lightPixels(dir, run.shots[0].name, 1500, 60, 1620, 100, 150), 40u);
     }
 }
 

@@ -411,7 +411,8 @@ TEST_F(GameTest, ACutSceneBorrowsTheViewsSceneAndEndsBackInPlay) {
     EXPECT_FALSE(game().cutScene().ownsScene());
 
     w.journal.clear();
-    for (int frame = 0; frame < 60 && game().mode() == Game::kModeCutScene; ++frame) game().update(0.1f);
+    // Without its document the cut scene plays 10 s.
+    for (int frame = 0; frame < 120 && game().mode() == Game::kModeCutScene; ++frame) game().update(0.1f);
     EXPECT_EQ(game().mode(), Game::kModePlay);
     EXPECT_EQ(w.count("fadeIn stop"), 1u);
     EXPECT_EQ(w.count("fadeOut stop"), 1u);
@@ -432,6 +433,25 @@ TEST_F(GameTest, AResumedCutSceneWaitsForAnActiveTopView) {
     game().update(0.1f);
     EXPECT_FALSE(game().cutSceneResumePending);
     EXPECT_EQ(game().mode(), Game::kModeCutScene);
+}
+
+// Entering the game reads it anew: a cut scene still running from before must not play over what is
+// loaded or started. Without saving the game goes on as it was left, cut scene and all.
+TEST_F(GameTest, EnteringTheGameWithSavingEndsACutSceneLeftRunning) {
+    AE::ISceneNode scene;
+    l1.scene = &scene;
+    w.push(l1);
+    for (bool saving : {false, true}) {
+        SCOPED_TRACE(saving);
+        game().savingEnabled = saving;
+        game().playCutScene(1, "cut_scene_xml", false);
+        ASSERT_EQ(game().mode(), Game::kModeCutScene);
+        game().onDeactivate();
+        game().onActivate();
+        EXPECT_EQ(game().mode(), saving ? Game::kModePlay : Game::kModeCutScene);
+        EXPECT_EQ(game().cutScene().isActive(), !saving);
+        if (!saving) game().cutScene().stop();
+    }
 }
 
 TEST(GameLifeTest, BuildsAndTearsDownItsPartsInOrder) {

@@ -133,6 +133,7 @@ Game::Game(GameSeams seams) : mSeams(std::move(seams)), mTasks(*this) {
     tutorial->load();
     mTutorials.push_back(std::move(tutorial));
 
+    mCutScene.setServices(this);
     mCutScene.setFinishCallback([this] { onCutSceneFinished(); });
     ViewExtensionHost::install(this);
 }
@@ -170,6 +171,7 @@ Game::~Game() {
     mDisappearanceEffects.reset();
     mJournal.clear();
     mCutScene.setFinishCallback(nullptr);
+    mCutScene.setServices(nullptr);
     mCutScene.setScene(nullptr);
     mEffectCount = 0;
     mTasks.clear();
@@ -241,6 +243,9 @@ void Game::unload() {
 
 void Game::onActivate() {
     if (savingEnabled) {
+        // The game is read anew: a cut scene left running must not play over what is loaded or
+        // started; a saved one is replayed from its start once the top view is active.
+        if (mCutScene.isActive()) mCutScene.stop();
         // The streamer is paused here: no pass runs until the resume below.
         const bool restored = mSeams.persistence && mSeams.persistence->loadGame();
         if (!restored) {
@@ -412,11 +417,12 @@ void Game::applyProfileOptions() {
 
 // ---- cut scenes ----
 
-void Game::playCutScene(uint32_t viewId, const char* description, bool /*resume*/) {
+void Game::playCutScene(uint32_t viewId, const char* description, bool resume) {
     QX::ScopedLock lock(mViewStackLock);
     View* top = getActiveView();
     AE::ISceneNode* scene = top && mSeams.views ? mSeams.views->scene(*top) : nullptr;
     if (!scene) return;
+    if (resume) QX::log("Game::playCutScene(...), replaying %s from its start", description ? description : "");
     // A scene the cut scene loaded itself goes with setScene; the view's scene stays the view's.
     mCutScene.setScene(scene);
     mCutScene.init(description, viewId);
