@@ -178,9 +178,11 @@ TEST_F(QXImageToolTest, RefusesBrokenSvgDrawingsByName) {
         const char* text;
         const char* says;
     } cases[] = {
-        {"broken.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'><rect width='8'", "not a readable SVG"},
+        {"broken.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'><rect width='8'",
+         "not a readable SVG"},
         {"empty.svg", "", "not a readable SVG"},
-        {"sizeless.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='0' height='8'/>", "the drawing needs a width and a height"},
+        {"sizeless.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='0' height='8'/>",
+         "the drawing needs a width and a height"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

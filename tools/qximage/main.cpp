@@ -294,8 +294,8 @@ bool rasteriseSvg(const std::string& path, std::vector<uint8_t>& rgba, uint32_t&
         return false;
     }
     double width = 0, height = 0;
-    if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height) || width < 1 || height < 1 ||
-        width > 8192 || height > 8192) {
+    if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height) || width < 1 || height < 1 || width > 8192 ||
+        height > 8192) {
         g_object_unref(handle);
         error = path + ": the drawing needs a width and a height in pixels (1 to 8192)";
         return false;
@@ -354,10 +354,14 @@ int drawSvg(const std::string& in, const std::string& out, const std::string& op
         bytes = QX::encodeQxtRGBA(rgba.data(), w, h);
     } else if (endsWith(out, ".dds")) {
         QX::DdsKind kind = QX::DdsKind::RGBA;
-        if (option == "dxt1") kind = QX::DdsKind::DXT1;
-        else if (option == "dxt3") kind = QX::DdsKind::DXT3;
-        else if (option == "dxt5") kind = QX::DdsKind::DXT5;
-        else if (!option.empty() && option != "rgba") return usage();
+        if (option == "dxt1")
+            kind = QX::DdsKind::DXT1;
+        else if (option == "dxt3")
+            kind = QX::DdsKind::DXT3;
+        else if (option == "dxt5")
+            kind = QX::DdsKind::DXT5;
+        else if (!option.empty() && option != "rgba")
+            return usage();
         bytes = QX::encodeDds(kind, rgba.data(), w, h);
     } else {
         return fail(out + ": the output must end in .png, .qxt or .dds");
