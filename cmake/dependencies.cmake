@@ -15,3 +15,5 @@ pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 find_path(UTFCPP_INCLUDE_DIR utf8.h PATH_SUFFIXES utf8cpp REQUIRED)
 # The font tool alone rasterises TrueType fonts.
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+# The picture tool alone rasterises SVG drawings (through cairo, which librsvg brings).
+pkg_check_modules(RSVG REQUIRED IMPORTED_TARGET librsvg-2.0 cairo)

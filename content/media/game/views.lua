@@ -47,6 +47,7 @@ function __Generated_L2AT3_onClick() acted(2, 3) end
 function __Generated_L2AT3_onActionDone()
     acted(2, 30)
     gGame.setViewState(kHall, 0, 1)
+    gScene.setNodeEnable(kHall, "cupboard_open", true)
     gView.setTriggerEnabled(kHall, 4, true)
     -- The cupboard's opening is shown as a cut scene before play goes on in the hall.
     gGame.playCutScene(kHall, "cutscene_cupboard_xml")
@@ -71,6 +72,7 @@ function __Generated_L4AT2_onClick()
     if gGame.getViewState(kGarden, 0) == 0 and gInventory.isItemPresent("demo_trowel") then
         gInventory.removeItem("demo_trowel")
         gGame.setViewState(kGarden, 0, 1)
+        gScene.setNodeEnable(kGarden, "dug_bed", true)
         gView.setTriggerEnabled(kGarden, 2, false)
         gInventory.addItemNonModal("demo_key", 836, 820)
     end

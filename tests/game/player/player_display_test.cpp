@@ -1,6 +1,7 @@
 // The scripted player on the real program under a display: each script of scripts/ is played from a
 // first start, must end the program with 0 and a passing report, and its screenshots must show the
-// screens named (a few pixels of known colours in the demo's pictures).
+// screens named: a few pixels of known colours in the demo's pictures, and in each view a pixel of the
+// prop under each of its hot spots.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -130,6 +131,7 @@ struct Probe {
     int x, y;
     int r, g, b;
     int tolerance;  // per channel; kFading for a picture still fading in
+    const char* what = "";  // the prop the pixel belongs to, for the message
 };
 
 // A pixel of a picture that fades in: only its hue is known, so the probe asks that blue leads and
@@ -146,15 +148,64 @@ struct ScriptCase {
     std::vector<Shot> shots;
 };
 
-// The picture colours: the menu's violet sky, the moon, a button's brown face, the panels' deep blue,
-// the name box, the ticked box's green; the game without a view is black.
-constexpr Probe kSky{50, 300, 58, 37, 82, 20};
-constexpr Probe kMoon{1435, 155, 240, 232, 208, 20};
-constexpr Probe kPlayButton{760, 365, 93, 62, 34, 20};
+// The menu's backdrop (its violet sky, the moon) and a button's brown face.
+constexpr Probe kSky{50, 300, 57, 39, 95, 20, "the menu's sky"};
+constexpr Probe kMoon{1435, 155, 249, 243, 228, 20, "the menu's moon"};
+constexpr Probe kPlayButton{760, 365, 93, 62, 34, 20, "the Play button"};
+
+// The pictures' props, each at a pixel inside its hot spot (views.xml; view pixels are screen pixels,
+// the close-up's offset by its place at 440, 225). Shots are taken with the cursor where the last
+// click was, so a probe keeps clear of that point.
+// location01: the garden gate, the door to the hall, the chest (its close-up), the clock, the
+// painting, the books and the three things on the floor.
+const std::vector<Probe> kFirstLocation = {
+    {105, 400, 158, 187, 222, 16, "the garden through the gate"},
+    {1525, 380, 74, 42, 18, 16, "the door to the hall"},
+    {905, 815, 205, 157, 55, 16, "the chest's brass lock"},
+    {1200, 330, 246, 238, 220, 16, "the wall clock's face"},
+    {260, 350, 90, 106, 160, 16, "the painting's lake"},
+    {770, 720, 35, 74, 106, 16, "the blue book of the stack"},
+    {75, 950, 115, 75, 39, 16, "the boots"},
+    {250, 960, 64, 107, 72, 16, "the watering can"},
+    {400, 970, 169, 89, 47, 16, "the fern's pot"},
+};
+// The garden: the lit way back through the house's gate, and the flower bed, whole or dug.
+constexpr Probe kGardenGate{1575, 600, 183, 131, 76, 16, "the lit inside of the gate back"};
+constexpr Probe kBedWhole{800, 832, 75, 44, 26, 16, "the flower bed's soil"};
+constexpr Probe kBedDug{800, 832, 28, 15, 7, 16, "the hole dug in the bed"};
+constexpr Probe kGardenSky{840, 60, 121, 167, 219, 16, "the garden's sky"};
+// The hall: the box on the shelf and the trowel beside it, the dresser's cupboard shut; then the box
+// taken, the trowel found, the cupboard open with its lamp lit and its left door swung out.
+constexpr Probe kHallWindow{1500, 300, 182, 216, 239, 16, "the hall's window"};
+const std::vector<Probe> kHallAtStart = {
+    kHallWindow,
+    {632, 240, 117, 92, 31, 16, "the box on the shelf"},
+    {720, 208, 123, 135, 146, 16, "the trowel's blade"},
+    {1120, 520, 58, 32, 16, 16, "the cupboard's shut doors"},
+    {950, 450, 88, 130, 93, 16, "the wall beside the shut cupboard"},
+};
+const std::vector<Probe> kHallDone = {
+    kHallWindow,
+    {632, 240, 138, 106, 68, 16, "the tool board, the box taken"},
+    {720, 208, 138, 106, 68, 16, "the tool board, the trowel found"},
+    {1120, 520, 216, 168, 60, 16, "the lamp in the open cupboard"},
+    {950, 450, 107, 63, 30, 16, "the cupboard's left door, open"},
+};
+// The close-up: the lock plate (the key's hot spot) and an iron band of the chest.
+const std::vector<Probe> kCloseUp = {
+    {792, 680, 207, 166, 78, 16, "the lock plate"},
+    {602, 525, 120, 111, 100, 16, "the chest's iron band"},
+};
+
+std::vector<Probe> operator+(std::vector<Probe> a, const std::vector<Probe>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
 
 // The cupboard's cut scene: the black bars above and below, the hall's green wall beside the cupboard.
-const std::vector<Probe> kCupboardCutScene = {
-    {20, 20, 0, 0, 0, 4}, {1660, 1030, 0, 0, 0, 4}, {200, 400, 70, 109, 62, 12}};
+const std::vector<Probe> kCupboardCutScene = {{20, 20, 0, 0, 0, 4, "the top bar"},
+                                              {1660, 1030, 0, 0, 0, 4, "the bottom bar"},
+                                              {200, 400, 70, 109, 62, 12, "the hall's wall beside the cupboard"}};
 
 const std::vector<ScriptCase> kCases = {
     {"new_game.txt",
@@ -163,24 +214,19 @@ const std::vector<ScriptCase> kCases = {
       {"name", {{580, 400, 27, 25, 59, 16}, {700, 500, 4, 4, 10, 12}, {660, 620, 90, 59, 32, 20}, kMoon}},
       {"menu", {kSky, kMoon, kPlayButton}},
       // The shade over the menu darkens its sky.
-      {"difficulty", {{50, 300, 23, 15, 33, 14}, {700, 440, 128, 240, 144, 24}, {760, 650, 93, 62, 34, 20}}},
-      // location01: its evening sky above, its wooden floor below.
-      {"game", {{840, 60, 41, 52, 102, 16}, {100, 100, 46, 55, 106, 16}, {1500, 900, 66, 44, 28, 16}}}}},
+      {"difficulty", {{50, 300, 23, 16, 38, 14}, {700, 440, 128, 240, 144, 24}, {760, 650, 93, 62, 34, 20}}},
+      {"game", kFirstLocation}}},
     {"exit_from_menu.txt", {{"exit_question", {{580, 400, 27, 25, 59, 16}, {760, 580, 93, 62, 34, 24}, kMoon}}}},
     {"slice.txt",
-     // location01 with the garden gate's sky at the left; the garden's sky, lawn, gate and a red flower;
-     // the hall's green wall behind the cupboard, with the found trowel gone from the shelf (the floor's
-     // dark tile shows where it lay); the garden again once the key is dug up; the credits' dark backdrop.
-     {{"slice_hall", {{840, 60, 41, 52, 102, 16}, {1500, 900, 66, 44, 28, 16}, {105, 510, 128, 176, 224, 16}}},
-      {"slice_garden",
-       {{840, 60, 136, 182, 226, 16},
-        {100, 900, 57, 113, 41, 16},
-        {1575, 300, 138, 106, 72, 16},
-        {656, 800, 224, 64, 96, 16}}},
-      {"slice_cutscene", kCupboardCutScene},
-      {"slice_trowel", {{1500, 300, 75, 113, 68, 16}, {700, 235, 25, 37, 53, 16}}},
-      {"slice_key", {{840, 60, 136, 182, 226, 16}, {656, 800, 224, 64, 96, 16}}},
-      {"slice_credits", {{100, 100, 16, 18, 40, 16}, {20, 1000, 47, 31, 70, 16}}}}},
+     // Every view of the story with its props; the garden again once the key is dug up; the credits'
+     // night sky.
+     {{"slice_hall", kFirstLocation},
+      {"slice_garden", {kGardenSky, kGardenGate, kBedWhole}},
+      {"slice_shelf", kHallAtStart},
+      {"slice_trowel", kHallDone},
+      {"slice_key", {kGardenSky, kGardenGate, kBedDug}},
+      {"slice_closeup", kCloseUp + std::vector<Probe>{{20, 1000, 23, 14, 8, 16, "the shaded room around it"}}},
+      {"slice_credits", {{100, 100, 12, 14, 36, 16}, {20, 1000, 34, 28, 71, 16}}}}},
     // The in-game menu's panel and buttons over the shaded floor of location01, the game resumed, then
     // the menu again.
     {"game_and_back.txt",
@@ -188,9 +234,9 @@ const std::vector<ScriptCase> kCases = {
        {{580, 400, 27, 25, 59, 16},
         {625, 600, 93, 62, 34, 24},
         {870, 600, 93, 62, 34, 24},
-        {1500, 900, 26, 18, 11, 16}}},
-      // Resumed: location01 as it was, its floor no longer shaded.
-      {"resumed", {{840, 60, 41, 52, 102, 16}, {580, 400, 90, 70, 130, 16}, {1500, 900, 66, 44, 28, 16}}},
+        {1500, 900, 30, 19, 10, 16}}},
+      // Resumed: location01 as it was, no longer shaded.
+      {"resumed", kFirstLocation},
       {"back_in_menu", {kSky, kMoon, kPlayButton}}}},
 };
 
@@ -205,15 +251,16 @@ void checkShots(const QXTest::TempDir& dir, const std::vector<Shot>& shots) {
         ASSERT_EQ(height, 1050u);
         for (const Probe& p : shot.probes) {
             const uint8_t* px = &rgba[(size_t(p.y) * width + size_t(p.x)) * 4];
+            SCOPED_TRACE(std::string(p.what) + " at " + std::to_string(p.x) + "," + std::to_string(p.y));
             if (p.tolerance == kFading) {
-                EXPECT_GT(px[2], px[0] + 8) << "blue leads red at " << p.x << "," << p.y;
-                EXPECT_GT(px[2], px[1]) << "blue leads green at " << p.x << "," << p.y;
-                EXPECT_GE(px[2], 12) << "not black at " << p.x << "," << p.y;
+                EXPECT_GT(px[2], px[0] + 8) << "blue leads red";
+                EXPECT_GT(px[2], px[1]) << "blue leads green";
+                EXPECT_GE(px[2], 12) << "not black";
                 continue;
             }
-            EXPECT_NEAR(px[0], p.r, p.tolerance) << "red at " << p.x << "," << p.y;
-            EXPECT_NEAR(px[1], p.g, p.tolerance) << "green at " << p.x << "," << p.y;
-            EXPECT_NEAR(px[2], p.b, p.tolerance) << "blue at " << p.x << "," << p.y;
+            EXPECT_NEAR(px[0], p.r, p.tolerance) << "red";
+            EXPECT_NEAR(px[1], p.g, p.tolerance) << "green";
+            EXPECT_NEAR(px[2], p.b, p.tolerance) << "blue";
         }
     }
 }
@@ -250,9 +297,9 @@ INSTANTIATE_TEST_SUITE_P(Scripts, PlayerDisplayTest, ::testing::ValuesIn(kCases)
 TEST(PlayerSaveLoadDisplayTest, TheSecondRunFindsTheStoryAsTheFirstLeftIt) {
     ASSERT_EQ(access(kProgram.c_str(), X_OK), 0) << kProgram;
     QXTest::TempDir dir;
-    // The hall's green wall, the cupboard's dark inside, and the floor's tile where the trowel lay.
-    const std::vector<Probe> hall = {
-        {1500, 300, 75, 113, 68, 16}, {840, 600, 41, 56, 63, 16}, {700, 235, 25, 37, 53, 16}};
+    // The hall as the story left it: the box taken, the trowel found, the cupboard open (the saved game
+    // keeps the scene's change).
+    const std::vector<Probe>& hall = kHallDone;
     const struct {
         const char* script;
         const char* shot;
