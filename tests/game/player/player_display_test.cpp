@@ -343,7 +343,7 @@ TEST(PlayerSaveLoadDisplayTest, AGameSavedDuringACutSceneLoadsIntoIt) {
     } runs[] = {{"save_cutscene.txt", {{"saved_cutscene", kCupboardCutScene}}},
                 {"load_cutscene.txt",
                  {{"loaded_cutscene", kCupboardCutScene},
-                  {"loaded_trowel", {{1500, 300, 75, 113, 68, 16}, {700, 235, 25, 37, 53, 16}}}}}};
+                  {"loaded_trowel", kHallDone}}}};
     for (const auto& run : runs) {
         SCOPED_TRACE(run.script);
         const int status = play(dir, kScripts + run.script);
