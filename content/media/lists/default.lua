@@ -66,4 +66,7 @@ filelist = {
     { name = "music_player_config_xml", filename = "/settings/music_player_config.xml" },
     { name = "music_hall_ogg", filename = "/sounds/music_hall.ogg" },
     { name = "music_garden_ogg", filename = "/sounds/music_garden.ogg" },
+    -- The options window's test sounds: a metal click for the sounds, a stone's knock for the ambience.
+    { name = "2_pliers_sound", filename = "/sounds/2_pliers.ogg" },
+    { name = "6_stone_sound", filename = "/sounds/6_stone.ogg" },
 }
