@@ -87,6 +87,10 @@ InfoMessageBox = faded({
 more_games_window = faded({
     id = "more_games_window", class = "UIWidget", position = { 500, 225 },
     childs = {
+        { id = "shade", class = "UISprite", imagename = "ui_sprites_lua", tablename = "shade",
+          position = { -500, -225 }, size = { 1680, 1050 },
+          states = { { id = "onIdle", propertyChanges = {
+              { target = "shade", property = "transparency", value = 0.6, duration = 0.25 } } } } },
         { id = "panel", class = "UISprite", imagename = "ui_sprites_lua", tablename = "panel", size = { 680, 600 } },
         { id = "PromoImage", class = "UISprite", position = { 20, 20 } },
         { id = "PromoButton", class = "UIButton", position = { 20, 20 }, size = { 640, 400 } },

@@ -382,6 +382,23 @@ TEST(MainMenuTest, OptionsOpenAndTheCreditsComeBackToTheMenu) {
     EXPECT_TRUE(w.run("MMOptionsAuthors"));
 }
 
+TEST(MainMenuTest, AMenuButtonMayRunADialogsAction) {
+    MenuWorld w;
+    w.addPlayers();
+    w.kinds.addTable(
+        "menu.lua", "menu",
+        R"({ id = "menu", class = "UIWidget", modal = 0, childs = { { id = "credits", class = "UIButton" } },
+        events = { { element = "credits", slot = "clicked", command = "MMOptionsAuthors" } } })");
+    w.states.setState("MainMenu");
+    auto* credits = dynamic_cast<QX::UIButton*>(w.menu->root->findChild("credits"));
+    ASSERT_NE(credits, nullptr);
+    ASSERT_EQ(credits->listeners().size(), 1u);
+    w.kinds.ui.queueEvent(credits, const_cast<std::vector<QX::IFunction*>*>(&credits->listeners()));
+    w.kinds.ui.runQueuedEvents();
+    EXPECT_EQ(w.current(), "AuthorsMovie");
+    w.kinds.ui.update();
+}
+
 TEST(MainMenuTest, EscapeClosesTheDialogOnTop) {
     MenuWorld w;
     w.addPlayers();

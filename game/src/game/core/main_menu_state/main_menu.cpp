@@ -154,10 +154,12 @@ void MainMenu::load() {
     bindAction("confirmRestartDialog_btnCancelClicked", &MainMenu::confirmRestartCancel);
     bindAction("confirmRestartDialog_btnOkClicked", &MainMenu::confirmRestartOk);
 
+    // The dialogs first: their actions (the options window's credits among them) must be registered
+    // when the menu's buttons are bound to them as its window loads.
+    loadDialogs();
     QX::UIManager* ui = QX::UIManager::instancePtr();
     removeRoot(root);
     if (ui && !uiFile.empty() && !uiTable.empty()) root = ui->load(uiFile, uiTable, nullptr, "default");
-    loadDialogs();
     profileNameLabel = root ? dynamic_cast<QX::UILabel*>(root->findChild("profileName")) : nullptr;
 
     delete menuScene;
