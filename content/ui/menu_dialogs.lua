@@ -95,7 +95,7 @@ more_games_window = faded({
         { id = "PromoImage", class = "UISprite", position = { 20, 20 } },
         { id = "PromoButton", class = "UIButton", position = { 20, 20 }, size = { 640, 400 } },
         { id = "hint", class = "UILabel", position = { 20, 436 }, size = { 640, 50 }, text = "#more_games_hint",
-          font = "ui_font_fnt", color = { 230, 220, 200, 255 } },
+          fontPreset = "font_presets_lua:menuItem", color = { 230, 220, 200, 255 } },
         button("btnClose", "#dialog_close", 230, 510),
     },
     events = { click("PromoButton", "onButtonClick"), click("btnClose", "onCloseClick") },
