@@ -58,23 +58,29 @@ UserDialog = faded({
                click("btnOk", "userDialog_btnOkClicked"), click("btnExit", "userDialog_btnExitClicked") },
 })
 
-local function nameWindow(id, okAction)
-    return faded({
-        id = id, class = "UIWidget", position = { 560, 385 },
-        childs = {
-            panel(300), label("title", "#enter_name", 30),
-            { id = "name_back", class = "UISprite", imagename = "ui_sprites_lua", tablename = "edit_back",
-              position = { 90, 100 } },
-            { id = "textedit", class = "UITextEdit", position = { 90, 100 }, size = { 380, 48 }, maxLength = 16,
-              fontPreset = "font_presets_lua:menuItem", filterSpecialCharacters = 1 },
-            button("btnOk", "#dialog_ok", 50, 200), button("btnClose", "#dialog_cancel", 290, 200),
-        },
-        events = { click("btnOk", okAction), click("btnClose", "closeClick") },
-    })
+-- The first start's window has no Cancel: a player needs a name before the menu is theirs (its
+-- "closeClick" would close the other name window, which registered that name first).
+local function nameWindow(id, okAction, cancel)
+    local childs = {
+        panel(300), label("title", "#enter_name", 30),
+        { id = "name_back", class = "UISprite", imagename = "ui_sprites_lua", tablename = "edit_back",
+          position = { 90, 100 } },
+        { id = "textedit", class = "UITextEdit", position = { 90, 100 }, size = { 380, 48 }, maxLength = 16,
+          fontPreset = "font_presets_lua:menuItem", filterSpecialCharacters = 1 },
+    }
+    local events = { click("btnOk", okAction) }
+    if cancel then
+        childs[#childs + 1] = button("btnOk", "#dialog_ok", 50, 200)
+        childs[#childs + 1] = button("btnClose", "#dialog_cancel", 290, 200)
+        events[#events + 1] = click("btnClose", "closeClick")
+    else
+        childs[#childs + 1] = button("btnOk", "#dialog_ok", 170, 200)
+    end
+    return faded({ id = id, class = "UIWidget", position = { 560, 385 }, childs = childs, events = events })
 end
 
-EnterProfileName = nameWindow("EnterProfileName", "enterProfileName_btnOkClicked")
-FirstEnterProfileName = nameWindow("FirstEnterProfileName", "firstEnterProfileName_btnOkClicked")
+EnterProfileName = nameWindow("EnterProfileName", "enterProfileName_btnOkClicked", true)
+FirstEnterProfileName = nameWindow("FirstEnterProfileName", "firstEnterProfileName_btnOkClicked", false)
 
 InfoMessageBox = faded({
     id = "InfoMessageBox", class = "UIWidget", position = { 560, 385 }, initialState = "onHide",

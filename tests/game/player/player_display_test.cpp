@@ -158,7 +158,7 @@ const std::vector<ScriptCase> kCases = {
     {"new_game.txt",
      // The studio card's night-blue field, stretched over the screen.
      {{"logo", {{20, 20, 0, 0, 0, kFading}, {1660, 1030, 0, 0, 0, kFading}}},
-      {"name", {{580, 400, 27, 25, 59, 16}, {700, 500, 4, 4, 10, 12}, {660, 620, 90, 59, 32, 20}, kMoon}},
+      {"name", {{580, 400, 27, 25, 59, 16}, {700, 500, 4, 4, 10, 12}, {780, 620, 90, 59, 32, 20}, kMoon}},
       {"menu", {kSky, kMoon, kPlayButton}},
       // The shade over the menu darkens its sky.
       {"difficulty", {{50, 300, 23, 15, 33, 14}, {700, 440, 128, 240, 144, 24}, {760, 650, 93, 62, 34, 20}}},
