@@ -63,6 +63,7 @@ TEST(MainMenuTest, ALongPlayActionIsBoundUnderItsFirst127Characters) {
     EXPECT_EQ(w.menu->playAction, longName.substr(0, 127));
     EXPECT_NE(w.kinds.actions.findFunction(longName.substr(0, 127)), nullptr);
     EXPECT_EQ(w.kinds.actions.findFunction(longName), nullptr);
+    EXPECT_TRUE(w.kinds.log.contains("is longer than 127 characters and is cut there"));
 }
 
 TEST(MainMenuTest, AMissingSettingsDocumentOrSectionLogsAndBindsNoButton) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/main_window.h"
+#include "base/log_system.h"
 #include "files/config_manager.h"
 #include "game/core/game_application.h"
 #include "game/core/game_state/saves/profile_system.h"
@@ -19,7 +20,12 @@ namespace {
 constexpr size_t kMaxName = 127;
 }
 
-std::string fixedName(const std::string& value) { return value.substr(0, std::min(value.size(), kMaxName)); }
+std::string fixedName(const std::string& value) {
+    if (value.size() <= kMaxName) return value;
+    QX::log("WARNING: the name \"%s...\" is longer than %zu characters and is cut there",
+            value.substr(0, 32).c_str(), kMaxName);
+    return value.substr(0, kMaxName);
+}
 
 Profile* currentMenuProfile() {
     ProfileSystem* profiles = ProfileSystem::instancePtr();
