@@ -6,6 +6,6 @@ objects = {
       frames = { loop = 1, { 0, play = 1 }, { 96, play = 1 } } },
     { type = "ParticleFX", name = "glow_right", filename = "glow_fx", X = 1380, Y = 520, Z = 50,
       frames = { loop = 1, { 0, play = 1 }, { 96, play = 1 } } },
-    { type = "Text", name = "more_games_sign", filename = "ui_font_fnt", Text = "More games soon", X = 1240, Y = 960,
+    { type = "Text", name = "more_games_sign", filename = "ui_font_fnt", Text = "More adventures await", X = 1240, Y = 960,
       Z = 10, TextAreaX = 400, TextAreaY = 40, HAlign = 1 },
 }

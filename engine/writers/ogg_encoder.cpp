@@ -75,14 +75,25 @@ std::vector<unsigned char> encodeTone(const ToneSpec& spec) {
     const double step = 2.0 * M_PI * spec.frequency / double(spec.rate);
     const int64_t blockFrames = 1024;
     int64_t written = 0;
+    uint32_t noiseState = 0x9e3779b9u;
+    const auto noiseSample = [&noiseState] {
+        noiseState = noiseState * 1664525u + 1013904223u;
+        return float(noiseState >> 8) / float(1u << 24) * 2.0f - 1.0f;
+    };
     bool ended = false;
     while (!ended) {
         const int64_t count = std::min(blockFrames, spec.frames - written);
         if (count > 0) {
             float** buffer = vorbis_analysis_buffer(&dsp, int(count));
             for (int64_t i = 0; i < count; ++i) {
-                const float value =
-                    spec.frequency > 0.0 ? float(spec.amplitude * std::sin(step * double(written + i))) : 0.0f;
+                const double t = double(written + i);
+                float value = 0.0f;
+                if (spec.frequency > 0.0) {
+                    const float tone = float(std::sin(step * t));
+                    const float mixed = spec.noise > 0.0f ? (1.0f - spec.noise) * tone + spec.noise * noiseSample() : tone;
+                    const double level = spec.decay > 0.0 ? std::exp(-t / (spec.decay * double(spec.rate))) : 1.0;
+                    value = float(spec.amplitude * level * mixed);
+                }
                 for (int c = 0; c < spec.channels; ++c) buffer[c][i] = value;
             }
             vorbis_analysis_wrote(&dsp, int(count));

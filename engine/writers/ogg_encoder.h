@@ -1,4 +1,4 @@
-// Ogg Vorbis test sounds: sine tones or silence of an exact length in frames, encoded with libvorbisenc.
+// Ogg Vorbis sounds: sine tones (with a fade and noise mixed in, for knocks and clicks) or silence of an exact length in frames, encoded with libvorbisenc.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,8 @@ struct ToneSpec {
     double frequency = 441.0;  // 0 writes silence
     float amplitude = 0.25f;
     float quality = 0.0f;  // vorbisenc VBR quality, -0.1 .. 1.0
+    double decay = 0.0;    // seconds for the level to fall to 1/e; 0 keeps it steady
+    float noise = 0.0f;    // 0 .. 1: the share of a fixed pseudo-random noise mixed into the tone
     uint32_t serial = 0x51584f47;  // the logical stream's serial number
 };
 

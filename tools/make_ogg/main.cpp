@@ -14,7 +14,8 @@ namespace {
 void usage() {
     std::fprintf(stderr,
                  "usage: make_ogg OUT.ogg [--frames N] [--channels C] [--rate HZ] [--tone HZ | --silence]\n"
-                 "                        [--amplitude A] [--quality Q] [--truncate BYTES]\n"
+                 "                        [--amplitude A] [--decay SECONDS] [--noise 0..1]\n"
+                 "                        [--quality Q] [--truncate BYTES]\n"
                  "       make_ogg --not-ogg OUT\n"
                  "       make_ogg --fixtures FOLDER\n");
 }
@@ -140,6 +141,10 @@ int main(int argc, char** argv) {
             spec.frequency = std::strtod(argv[++i], nullptr);
         } else if (option == "--amplitude") {
             spec.amplitude = std::strtof(argv[++i], nullptr);
+        } else if (option == "--decay") {
+            spec.decay = std::strtod(argv[++i], nullptr);
+        } else if (option == "--noise") {
+            spec.noise = std::strtof(argv[++i], nullptr);
         } else if (option == "--quality") {
             spec.quality = std::strtof(argv[++i], nullptr);
         } else if (option == "--truncate") {

@@ -83,4 +83,7 @@ filelist = {
     { name = "cutscene_cupboard_door_png", filename = "/cutscenes/cupboard_door.png" },
     { name = "cutscene_cupboard_light_png", filename = "/cutscenes/cupboard_light.png" },
     { name = "cutscene_trowel_glint_png", filename = "/cutscenes/trowel_glint.png" },
+    -- The options window's test sounds: a metal click for the sounds, a stone's knock for the ambience.
+    { name = "2_pliers_sound", filename = "/sounds/2_pliers.ogg" },
+    { name = "6_stone_sound", filename = "/sounds/6_stone.ogg" },
 }

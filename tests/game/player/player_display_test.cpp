@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "game/core/game_state/saves/profile_system.h"
+#include "support/scoped_env.h"
 #include "support/test_support.h"
 #include "writers/png_writer.h"
 
@@ -211,7 +213,7 @@ const std::vector<ScriptCase> kCases = {
     {"new_game.txt",
      // The studio card's night-blue field, stretched over the screen.
      {{"logo", {{20, 20, 0, 0, 0, kFading}, {1660, 1030, 0, 0, 0, kFading}}},
-      {"name", {{580, 400, 27, 25, 59, 16}, {700, 500, 4, 4, 10, 12}, {660, 620, 90, 59, 32, 20}, kMoon}},
+      {"name", {{580, 400, 27, 25, 59, 16}, {700, 500, 4, 4, 10, 12}, {780, 620, 90, 59, 32, 20}, kMoon}},
       {"menu", {kSky, kMoon, kPlayButton}},
       // The shade over the menu darkens its sky.
       {"difficulty", {{50, 300, 23, 16, 38, 14}, {700, 440, 128, 240, 144, 24}, {760, 650, 93, 62, 34, 20}}},
@@ -354,6 +356,59 @@ TEST(PlayerSaveLoadDisplayTest, AGameSavedDuringACutSceneLoadsIntoIt) {
         // The subtitle in the bottom bar, the SKIP label at the top right.
         EXPECT_GT(lightPixels(dir, run.shots[0].name, 280, 990, 1400, 1050), 150u);
         EXPECT_GT(lightPixels(dir, run.shots[0].name, 1500, 60, 1620, 100, 150), 40u);
+    }
+}
+
+// The profiles and options a player set are found again: the first run makes Ada, Bo and Cy, picks
+// Bo, deletes Cy, lowers the music, asks for the system cursor and the hard game, and leaves by Exit;
+// the files say so, and the second run shows it in the players' list, the options and the difficulty.
+TEST(PlayerSettingsDisplayTest, TheSecondRunFindsTheSettingsAsTheFirstLeftThem) {
+    ASSERT_EQ(access(kProgram.c_str(), X_OK), 0) << kProgram;
+    QXTest::TempDir dir;
+    // The ticked box's green (above the pointer that ticked it), the slider's knob at a quarter and its
+    // empty track past it.
+    constexpr Probe kCursorTicked{652, 633, 48, 192, 64, 24};
+    constexpr Probe kHardTicked{692, 512, 48, 192, 64, 24};
+    constexpr Probe kQuarterKnob{745, 325, 232, 224, 208, 24};
+    constexpr Probe kTrackPastKnob{800, 325, 10, 10, 20, 16};
+    const struct {
+        const char* script;
+        std::vector<Shot> shots;
+    } runs[] = {
+        {"profiles_and_options.txt",
+         // Each dialog's panel; the more-games posters (the lighthouse's red band, the cottage's window).
+         {{"three_players", {{580, 400, 24, 22, 51, 16}, {660, 557, 93, 62, 34, 24}}},
+          {"delete_question", {{580, 400, 27, 25, 59, 16}, {760, 580, 93, 62, 34, 24}}},
+          {"options_changed", {kCursorTicked, kQuarterKnob, kTrackPastKnob}},
+          {"options_difficulty", {kHardTicked, {700, 440, 16, 16, 28, 16}}},
+          {"more_games", {{715, 447, 176, 58, 48, 16}, {978, 473, 248, 208, 112, 16}}}}},
+        {"settings_kept.txt",
+         {{"options_kept", {kCursorTicked, kQuarterKnob, kTrackPastKnob}},
+          {"difficulty_kept", {kHardTicked, {700, 440, 16, 16, 28, 16}}}}},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.script);
+        const int status = play(dir, kScripts + run.script);
+        const std::string report = slurp(dir.file("report.txt"));
+        ASSERT_EQ(status, 0) << report << slurp(dir.file("stderr.txt"));
+        ASSERT_EQ(report.rfind("PASS", 0), 0u) << report;
+        checkShots(dir, run.shots);
+
+        // The files the program left, read as the next start reads them.
+        QXTest::ScopedEnv data("XDG_DATA_HOME", dir.file("data").c_str());
+        HOG::ProfileSystem profiles;
+        ASSERT_TRUE(profiles.loadProfileList());
+        ASSERT_EQ(profiles.profileCount(), 2);
+        EXPECT_EQ(profiles.profile(0)->name, u"Ada");
+        EXPECT_EQ(profiles.profile(1)->name, u"Bo");
+        EXPECT_EQ(profiles.currentIndex(), 1);
+        const auto bytes = profiles.readProfileOptions(1);
+        ASSERT_TRUE(bytes.has_value());
+        const HOG::ProfileOptions options = HOG::ProfileOptions::fromBytes(bytes->data(), bytes->size());
+        EXPECT_NEAR(options.musicVolume, 0.25f, 0.06f);
+        EXPECT_FLOAT_EQ(options.soundVolume, HOG::ProfileOptions().soundVolume);
+        EXPECT_EQ(options.useSystemCursor, 1);
+        EXPECT_EQ(options.difficulty, 1);
     }
 }
 
