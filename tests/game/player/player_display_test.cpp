@@ -132,7 +132,7 @@ int play(const QXTest::TempDir& dir, const std::string& script, std::chrono::sec
 struct Probe {
     int x, y;
     int r, g, b;
-    int tolerance;  // per channel; kFading for a picture still fading in
+    int tolerance;          // per channel; kFading for a picture still fading in
     const char* what = "";  // the prop the pixel belongs to, for the message
 };
 
@@ -343,9 +343,7 @@ TEST(PlayerSaveLoadDisplayTest, AGameSavedDuringACutSceneLoadsIntoIt) {
         const char* script;
         std::vector<Shot> shots;
     } runs[] = {{"save_cutscene.txt", {{"saved_cutscene", kCupboardCutScene}}},
-                {"load_cutscene.txt",
-                 {{"loaded_cutscene", kCupboardCutScene},
-                  {"loaded_trowel", kHallDone}}}};
+                {"load_cutscene.txt", {{"loaded_cutscene", kCupboardCutScene}, {"loaded_trowel", kHallDone}}}};
     for (const auto& run : runs) {
         SCOPED_TRACE(run.script);
         const int status = play(dir, kScripts + run.script);
