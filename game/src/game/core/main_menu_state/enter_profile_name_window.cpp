@@ -1,11 +1,30 @@
 // A profile-name dialog.
 #include "game/core/main_menu_state/enter_profile_name_window.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "game/core/game_state/saves/profile_system.h"
 #include "ui/ui_label.h"
 #include "ui/ui_text_edit.h"
 
 namespace HOG {
+
+namespace {
+
+std::vector<EnterProfileNameWindow*>& nameWindows() {
+    static std::vector<EnterProfileNameWindow*> windows;
+    return windows;
+}
+
+}  // namespace
+
+EnterProfileNameWindow::EnterProfileNameWindow() { nameWindows().push_back(this); }
+
+EnterProfileNameWindow::~EnterProfileNameWindow() {
+    auto& windows = nameWindows();
+    windows.erase(std::remove(windows.begin(), windows.end(), this), windows.end());
+}
 
 void EnterProfileNameWindow::setConfig(const std::string& file, const std::string& table, const std::string& ok) {
     uiFile = fixedName(file);
@@ -51,10 +70,15 @@ void EnterProfileNameWindow::validateName() {
     ProfileSystem* profiles = ProfileSystem::instancePtr();
     // An empty or taken name keeps the dialog open for another try.
     if (name.empty() || !profiles || !profiles->createProfile(name)) return;
-    closeClick();
+    close();
 }
 
 void EnterProfileNameWindow::closeClick() {
+    for (EnterProfileNameWindow* window : nameWindows())
+        if (window->visible) window->close();
+}
+
+void EnterProfileNameWindow::close() {
     if (!loaded) return;
     hideWindow(false);
     visible = false;

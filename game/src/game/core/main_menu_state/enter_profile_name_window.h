@@ -14,6 +14,9 @@ namespace HOG {
 
 class EnterProfileNameWindow : public MenuDialog {
 public:
+    EnterProfileNameWindow();
+    ~EnterProfileNameWindow() override;
+
     // Names held at most 127 characters long.
     void setConfig(const std::string& file, const std::string& table, const std::string& okAction);
     // Binds the OK action and "closeClick", builds the window hidden; nothing when loaded. A window
@@ -24,7 +27,8 @@ public:
     // Empties the text edit and shows the window; nothing when not loaded.
     void show();
 
-    // The actions.
+    // The actions. Every name dialog's Cancel sends "closeClick", which only the first dialog bound
+    // receives: it closes whichever name dialog is shown.
     void validateName();
     void closeClick();
 
@@ -38,6 +42,7 @@ public:
 
 private:
     void clearText();
+    void close();
 };
 
 }  // namespace HOG

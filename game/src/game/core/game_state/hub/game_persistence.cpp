@@ -35,6 +35,9 @@ void GameSavePersistence::applyVolumes() {
 SaveGameParts GameSavePersistence::parts() {
     SaveGameParts p;
     p.savePath = [this] { return mProfiles.getSaveGamePath(mProfiles.currentIndex()); };
+    p.keepDamaged = [](const std::string& path, const std::string& problem) {
+        ProfileSystem::keepDamagedFile(path, "saved game", problem);
+    };
     p.viewAccess = mViewAccess;
     if (ViewStreamerControl* streamer = mStreamer) {
         p.lock = [streamer] { streamer->lock(); };
@@ -97,11 +100,17 @@ bool GameSavePersistence::takeNewGameFlag() {
     Profile* profile = mProfiles.getCurrentProfile();
     if (!profile || profile->newGame == 0) return false;
     profile->newGame = 0;
+    // The game has begun: a crash from here on still finds the player going on, at the difficulty chosen.
+    mProfiles.saveProfileList();
+    mProfiles.saveProfileOptions(mProfiles.currentIndex());
     return true;
 }
 
 void GameSavePersistence::setGameCompleted() {
-    if (Profile* profile = mProfiles.getCurrentProfile()) profile->options.gameCompleted = 1;
+    Profile* profile = mProfiles.getCurrentProfile();
+    if (!profile) return;
+    profile->options.gameCompleted = 1;
+    mProfiles.saveProfileOptions(mProfiles.currentIndex());
 }
 
 }  // namespace HOG
