@@ -16,9 +16,11 @@ namespace HOG {
 
 void GameSavePersistence::loadProfiles() {
     mProfiles.loadProfileList();
-    const int current = mProfiles.currentIndex();
-    if (const auto options = mProfiles.readProfileOptions(current))
-        mProfiles.setProfileOptions(current, options->data(), options->size());
+    // Every profile's own options: the profile dialog switches players without reading them again, and
+    // a default left in memory would later be written over the player's file.
+    for (int i = 0; i < mProfiles.profileCount(); ++i)
+        if (const auto options = mProfiles.readProfileOptions(i))
+            mProfiles.setProfileOptions(i, options->data(), options->size());
 }
 
 Profile* GameSavePersistence::currentProfile() { return mProfiles.getCurrentProfile(); }
