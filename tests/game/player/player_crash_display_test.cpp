@@ -126,40 +126,60 @@ const CrashCase kCases[] = {
     // A first start killed once the name is given: the player and her options are on disk already.
     {"NewPlayerKilledOnceNamed", nullptr, "crash_named.txt", "named", {{u"Ada", 0}}, ""},
     // The list lost by an older crash: both players' files are taken back into the list.
-    {"ListLostKilledInTheMenu", [](const std::string& f) { fs::remove(f + "profilelist.dat"); }, "crash_in_menu.txt",
-     "in_menu", {{u"Player 1", 0}, {u"Player 2", 1}}, "profile0.opt"},
+    {"ListLostKilledInTheMenu",
+     [](const std::string& f) { fs::remove(f + "profilelist.dat"); },
+     "crash_in_menu.txt",
+     "in_menu",
+     {{u"Player 1", 0}, {u"Player 2", 1}},
+     "profile0.opt"},
     {"DamagedListKilledInTheMenu",
      [](const std::string& f) {
          Bytes list = bytesOf(f + "profilelist.dat");
          list[17] ^= 0x20;
          put(f + "profilelist.dat", list);
      },
-     "crash_in_menu.txt", "in_menu", {{u"Player 1", 0}, {u"Player 2", 1}}, "profilelist.dat"},
+     "crash_in_menu.txt",
+     "in_menu",
+     {{u"Player 1", 0}, {u"Player 2", 1}},
+     "profilelist.dat"},
     {"ZeroPaddedListKilledInTheMenu",
      [](const std::string& f) {
          Bytes list = bytesOf(f + "profilelist.dat");
          list.resize(list.size() + 32, 0);
          put(f + "profilelist.dat", list);
      },
-     "crash_in_menu.txt", "in_menu", {{u"Player 1", 0}, {u"Player 2", 1}}, "profilelist.dat"},
+     "crash_in_menu.txt",
+     "in_menu",
+     {{u"Player 1", 0}, {u"Player 2", 1}},
+     "profilelist.dat"},
     {"InterruptedSaveKilledInTheMenu",
      [](const std::string& f) {
          Bytes half = bytesOf(f + "savegame1.sav");
          half.resize(half.size() / 2);
          put(f + "savegame1.sav.tmpK3p9Qz", half);
      },
-     "crash_in_menu.txt", "in_menu", {{u"Ann", 0}, {u"Bea", 1}}, "savegame1.sav.tmpK3p9Qz"},
+     "crash_in_menu.txt",
+     "in_menu",
+     {{u"Ann", 0}, {u"Bea", 1}},
+     "savegame1.sav.tmpK3p9Qz"},
     {"DamagedOptionsKilledInTheMenu",
      [](const std::string& f) {
          Bytes options = bytesOf(f + "profile0.opt");
          options[6] ^= 1;
          put(f + "profile0.opt", options);
      },
-     "crash_in_menu.txt", "in_menu", {{u"Ann", 0}, {u"Bea", 1}}, "profile0.opt"},
+     "crash_in_menu.txt",
+     "in_menu",
+     {{u"Ann", 0}, {u"Bea", 1}},
+     "profile0.opt"},
     // Bea goes on: her saved game does not fit the demo, so it is kept aside, a new game starts, and
     // the program is killed in it.
-    {"SaveRefusedKilledInTheGame", [](const std::string&) {}, "crash_in_game.txt", "in_game",
-     {{u"Ann", 0}, {u"Bea", 1}}, "savegame1.sav"},
+    {"SaveRefusedKilledInTheGame",
+     [](const std::string&) {},
+     "crash_in_game.txt",
+     "in_game",
+     {{u"Ann", 0}, {u"Bea", 1}},
+     "savegame1.sav"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Kills, PlayerCrashDisplayTest, testing::ValuesIn(kCases),

@@ -340,7 +340,8 @@ TEST_F(ProfileSystemTest, AMissingOrShortListChangesNothing) {
     EXPECT_FALSE(profiles.loadProfileList());
     put(listPath(), Bytes(11, 0));
     EXPECT_FALSE(profiles.loadProfileList());
-    EXPECT_TRUE(mLog.contains("The profile list " + listPath() + " is damaged (it is 11 bytes, shorter than its header)"));
+    EXPECT_TRUE(
+        mLog.contains("The profile list " + listPath() + " is damaged (it is 11 bytes, shorter than its header)"));
     EXPECT_FALSE(exists("profilelist.dat"));
     std::filesystem::remove(listPath());
     std::filesystem::create_directory(listPath());

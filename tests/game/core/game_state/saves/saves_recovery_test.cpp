@@ -166,8 +166,8 @@ Bytes withSum(Bytes list) {
 }
 
 const RecoveryCase kCases[] = {
-    {"killed before the first normal exit: no list",
-     [](const std::string& f) { fs::remove(f + "profilelist.dat"); }, "profile0.opt", false},
+    {"killed before the first normal exit: no list", [](const std::string& f) { fs::remove(f + "profilelist.dat"); },
+     "profile0.opt", false},
     {"a changed byte in the list",
      [](const std::string& f) {
          Bytes list = slurp(f + "profilelist.dat");
@@ -183,8 +183,8 @@ const RecoveryCase kCases[] = {
      },
      "profilelist.dat", true},
     {"an empty list", [](const std::string& f) { put(f + "profilelist.dat", {}); }, "profilelist.dat", true},
-    {"a list too short for its header",
-     [](const std::string& f) { put(f + "profilelist.dat", Bytes(7, 1)); }, "profilelist.dat", true},
+    {"a list too short for its header", [](const std::string& f) { put(f + "profilelist.dat", Bytes(7, 1)); },
+     "profilelist.dat", true},
     {"a list too large",
      [](const std::string& f) {
          Bytes list = slurp(f + "profilelist.dat");
@@ -245,8 +245,10 @@ const RecoveryCase kCases[] = {
      },
      "savegame0.sav.tmpQ7x2Lk", false},
     {"an interrupted list write",
-     [](const std::string& f) { put(f + "profilelist.dat.tmpA1b2C3", {1, 2, 3}); }, "profilelist.dat.tmpA1b2C3",
-     false},
+     [](const std::string& f) {
+         put(f + "profilelist.dat.tmpA1b2C3", {1, 2, 3});
+     },
+     "profilelist.dat.tmpA1b2C3", false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SavesRecoveryTest, testing::ValuesIn(kCases),

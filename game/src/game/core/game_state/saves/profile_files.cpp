@@ -103,8 +103,7 @@ std::string ProfileListImage::damage() const {
                std::to_string(bodyChecksum);
     if (storedCount > kMaxRecords) return "it counts " + std::to_string(storedCount) + " profiles, more than 10";
     if (recordsRead < storedCount)
-        return "it ends after " + std::to_string(recordsRead) + " of its " + std::to_string(storedCount) +
-               " profiles";
+        return "it ends after " + std::to_string(recordsRead) + " of its " + std::to_string(storedCount) + " profiles";
     if (bodyUsed < bodySize) return std::to_string(bodySize - bodyUsed) + " bytes follow its last profile";
     if (duplicatesSkipped > 0) return "two of its profiles share a number";
     if (unnamedRecord) return "a profile has no name";

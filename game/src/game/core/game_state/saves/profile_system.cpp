@@ -344,11 +344,11 @@ std::optional<std::vector<uint8_t>> ProfileSystem::readProfileOptions(int index)
     const auto bytes = QX::readWholeFile(path, kMaxOptionsFileSize);
     auto options = bytes ? parseOptionsFile(bytes->data(), bytes->size()) : std::nullopt;
     if (!options) {
-        const std::string what =
-            !bytes              ? "it is not a file of at most " + std::to_string(kMaxOptionsFileSize) +
-                                      " bytes that can be read"
-            : bytes->size() <= 4 ? "it is " + std::to_string(bytes->size()) + " bytes, too short for any option"
-                                 : "its checksum does not match its options";
+        std::string what = "its checksum does not match its options";
+        if (!bytes)
+            what = "it is not a file of at most " + std::to_string(kMaxOptionsFileSize) + " bytes that can be read";
+        else if (bytes->size() <= 4)
+            what = "it is " + std::to_string(bytes->size()) + " bytes, too short for any option";
         keepDamagedFile(path, "options file", what);
     }
     return options;
