@@ -2,132 +2,25 @@
 // first start, must end the program with 0 and a passing report, and its screenshots must show the
 // screens named: a few pixels of known colours in the demo's pictures, and in each view a pixel of the
 // prop under each of its hot spots.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "game/core/game_state/saves/profile_system.h"
+#include "game/player/program_run.h"
 #include "support/scoped_env.h"
 #include "support/test_support.h"
 #include "writers/png_writer.h"
 
-extern char** environ;
-
 namespace {
 
-const std::string kProgram = std::string(QX_TEST_BINARY_DIR) + "/bin/pellmora";
 const std::string kScripts = std::string(QX_TEST_SOURCE_DIR) + "/tests/game/player/scripts/";
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// A display of the test's own: a program whose window loses the focus to another test's window stops
-// its frames, so each played program gets a server nobody else draws on. Ended with the object. Its
-// screen is the virtual screen's size, so the game (full screen by a new player's options) fills it
-// without bars.
-class PrivateDisplay {
-public:
-    PrivateDisplay() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        const std::string fd = std::to_string(fds[1]);
-        std::string program = "Xvfb";
-        std::vector<std::string> args = {program, "-displayfd", fd, "-screen", "0", "1680x1050x24", "-nolisten", "tcp"};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const int failed = posix_spawnp(&mPid, program.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        if (failed) {
-            mPid = -1;
-            close(fds[0]);
-            return;
-        }
-        // The server writes its display number once it listens.
-        std::string number;
-        char c = 0;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (!number.empty()) mName = ":" + number;
-    }
-    ~PrivateDisplay() {
-        if (mPid <= 0) return;
-        kill(mPid, SIGTERM);
-        waitpid(mPid, nullptr, 0);
-    }
-    const std::string& name() const { return mName; }
-
-private:
-    pid_t mPid = -1;
-    std::string mName;
-};
-
-// The program on a script, on a display of its own, with its own home, lock folder and log; the exit
-// status, or -1 when it did not end within the limit (it is then killed).
-int play(const QXTest::TempDir& dir, const std::string& script, std::chrono::seconds limit = std::chrono::seconds(90)) {
-    PrivateDisplay display;
-    if (display.name().empty()) return -3;
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string v = *e;
-        bool dropped = false;
-        for (const char* name : {"HOME=", "XDG_DATA_HOME=", "XDG_RUNTIME_DIR=", "QX_LOG=", "ASAN_OPTIONS=", "DISPLAY=",
-                                 "WAYLAND_DISPLAY=", "PELLMORA_PLAYER_SCRIPT=", "PELLMORA_PLAYER_OUT="})
-            dropped = dropped || v.rfind(name, 0) == 0;
-        if (!dropped) env.push_back(v);
-    }
-    env.push_back("DISPLAY=" + display.name());
-    env.push_back("HOME=" + dir.path());
-    env.push_back("XDG_DATA_HOME=" + dir.file("data"));
-    env.push_back("XDG_RUNTIME_DIR=" + dir.path());
-    env.push_back("QX_LOG=" + dir.file("log.txt"));
-    env.push_back("ASAN_OPTIONS=detect_leaks=0");
-    env.push_back("PELLMORA_PLAYER_SCRIPT=" + script);
-    env.push_back("PELLMORA_PLAYER_OUT=" + dir.path());
-    std::vector<char*> envp;
-    for (auto& v : env) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    std::string program = kProgram;
-    char* argv[] = {program.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, dir.file("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
-    const int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed) return -2;
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    return -1;
-}
+using QXTest::kProgram;
+using QXTest::play;
+using QXTest::slurp;
 
 struct Probe {
     int x, y;

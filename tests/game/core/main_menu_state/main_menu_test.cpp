@@ -270,6 +270,20 @@ TEST(MainMenuTest, TheFirstNameCreatesAPlayerAndTheLabelFollowsInTheSameFrame) {
     EXPECT_EQ(w.menu->profileNameLabel->text(), u"Ada");
 }
 
+// Both name windows send "closeClick" from their Cancel, bound once: it closes the one shown, the
+// first-start window included, and the default profile stays.
+TEST(MainMenuTest, CancelClosesTheNameWindowThatIsShown) {
+    MenuWorld w;
+    w.states.setState("MainMenu");
+    HOG::EnterProfileNameWindow& first = *w.menu->firstProfileNameWindow;
+    ASSERT_TRUE(first.visible);
+    ASSERT_TRUE(w.run("closeClick"));
+    EXPECT_FALSE(first.visible);
+    EXPECT_FALSE(w.menu->profileNameWindow->visible);
+    EXPECT_EQ(w.profiles.profileCount(), 1);
+    EXPECT_FALSE(w.profiles.profile(0)->userCreated);
+}
+
 TEST(MainMenuTest, ExitAsksFirstAndItsOkSavesTheProfilesAndAsksToQuit) {
     MenuWorld w;
     w.addPlayers();
@@ -278,10 +292,13 @@ TEST(MainMenuTest, ExitAsksFirstAndItsOkSavesTheProfilesAndAsksToQuit) {
     EXPECT_TRUE(w.menu->confirmExitDialog->shown);
     ASSERT_TRUE(w.run("confirmExitDialog_btnCancelClicked"));
     EXPECT_FALSE(w.menu->confirmExitDialog->shown);
+    // The players are on disk since they were made; the OK writes what changed since.
     const std::string options = w.profiles.getProfileFilePath(w.profiles.currentIndex(), "opt");
     const std::string list = HOG::ProfileSystem::userFolder() + "profilelist.dat";
-    EXPECT_FALSE(std::filesystem::exists(options));
-    EXPECT_FALSE(std::filesystem::exists(list));
+    EXPECT_TRUE(std::filesystem::exists(options));
+    EXPECT_TRUE(std::filesystem::exists(list));
+    std::filesystem::remove(options);
+    std::filesystem::remove(list);
     ASSERT_TRUE(w.run("mm_exit"));
     ASSERT_TRUE(w.run("confirmExitDialog_btnOkClicked"));
     EXPECT_TRUE(std::filesystem::exists(options));

@@ -76,6 +76,8 @@ void DifficultSelectionWindow::onOk() {
         QX::log("profile gameBegin = %i\n", profile->newGame);
         return;
     }
+    // Kept at once; a game about to start writes it as it begins.
+    if (ProfileSystem* profiles = ProfileSystem::instancePtr()) profiles->saveProfileOptions(profiles->currentIndex());
     onHide();
 }
 

@@ -2,6 +2,7 @@
 #include "game/core/main_menu_state/enter_profile_name_window.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "game/core/game_state/saves/profile_system.h"
 #include "game/core/main_menu_state/info_message_box.h"
@@ -28,9 +29,21 @@ void scrollToEnd(QX::UIListView* list) {
     area->setScroll(std::max(0.0f, area->contentHeight - area->visibleSize.y));
 }
 
+// Every name dialog, so the shared "closeClick" closes whichever one is shown.
+std::vector<EnterProfileNameWindow*>& nameWindows() {
+    static std::vector<EnterProfileNameWindow*> windows;
+    return windows;
+}
+
 }  // namespace
 
-EnterProfileNameWindow::~EnterProfileNameWindow() { unload(); }
+EnterProfileNameWindow::EnterProfileNameWindow() { nameWindows().push_back(this); }
+
+EnterProfileNameWindow::~EnterProfileNameWindow() {
+    unload();
+    auto& windows = nameWindows();
+    windows.erase(std::remove(windows.begin(), windows.end(), this), windows.end());
+}
 
 void EnterProfileNameWindow::setConfig(const std::string& file, const std::string& table, const std::string& ok) {
     uiFile = fixedName(file);
@@ -95,6 +108,11 @@ void EnterProfileNameWindow::validateName() {
 }
 
 void EnterProfileNameWindow::closeClick() {
+    for (EnterProfileNameWindow* window : nameWindows())
+        if (window->visible) window->close();
+}
+
+void EnterProfileNameWindow::close() {
     if (!loaded) return;
     hideWindow(false);
     visible = false;

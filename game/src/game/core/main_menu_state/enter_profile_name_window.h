@@ -18,6 +18,7 @@ class MainMenu;
 
 class EnterProfileNameWindow : public MenuDialog {
 public:
+    EnterProfileNameWindow();
     ~EnterProfileNameWindow() override;
 
     // Names held at most 127 characters long.
@@ -30,7 +31,8 @@ public:
     // Empties the text edit and shows the window; nothing when not loaded.
     void show();
 
-    // The actions.
+    // The actions. Both name dialogs bind "closeClick", which only the first bound receives: it closes
+    // whichever name dialog is shown.
     void validateName();
     void closeClick();
 
@@ -47,6 +49,7 @@ public:
 private:
     void clearText();
     void showMessage(const std::string& key);
+    void close();
 };
 
 }  // namespace HOG
