@@ -59,11 +59,16 @@ filelist = {
     { name = "demo_key_png", filename = "/game/demo_key.png" },
     { name = "demo_trowel_png", filename = "/game/demo_trowel.png" },
     { name = "event_sound_player_xml", filename = "/settings/event_sound_player.xml" },
-    { name = "item_added_ogg", filename = "/sounds/item_added.ogg" },
-    { name = "transition_ogg", filename = "/sounds/transition.ogg" },
+    -- Sounds made from sounds/effects/ and sounds/music/ (the menu's music and the UI's click have
+    -- the names the engine asks for).
+    { name = "item_taken_ogg", filename = "/sounds/item_taken.ogg" },
+    { name = "door_ogg", filename = "/sounds/door.ogg" },
     { name = "closeup_ogg", filename = "/sounds/closeup.ogg" },
     { name = "item_done_ogg", filename = "/sounds/item_done.ogg" },
+    { name = "miss_ogg", filename = "/sounds/miss.ogg" },
+    { name = "logo_sting_ogg", filename = "/sounds/logo_sting.ogg" },
+    { name = "button_clicked_sound", filename = "/sounds/button_click.ogg" },
+    { name = "menu_sound", filename = "/sounds/menu_theme.ogg" },
     { name = "music_player_config_xml", filename = "/settings/music_player_config.xml" },
-    { name = "music_hall_ogg", filename = "/sounds/music_hall.ogg" },
-    { name = "music_garden_ogg", filename = "/sounds/music_garden.ogg" },
+    { name = "location_theme_ogg", filename = "/sounds/location_theme.ogg" },
 }

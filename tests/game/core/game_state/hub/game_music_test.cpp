@@ -272,12 +272,13 @@ private:
 
 Files DemoSoundsTest::sDemo;
 
-TEST_F(DemoSoundsTest, EnteringTheGameStartsOneOfTheDemosTwoTracksInTheMusicGroup) {
+TEST_F(DemoSoundsTest, EnteringTheGameStartsTheDemosMusicInTheMusicGroup) {
     const Files& files = demo();
     ASSERT_TRUE(files.count(MusicPlayer::kConfigName));
     makeGame(files);
-    ASSERT_EQ(music().trackCount, 2u);
-    const std::vector<std::string> names{music().tracks[0].filename.data(), music().tracks[1].filename.data()};
+    ASSERT_GE(music().trackCount, 1u);
+    std::vector<std::string> names;
+    for (uint32_t i = 0; i < music().trackCount; ++i) names.push_back(music().tracks[i].filename.data());
     for (const std::string& name : names) EXPECT_TRUE(files.count(name)) << name << " is in the pack";
 
     game().onActivate();
@@ -293,15 +294,19 @@ TEST_F(DemoSoundsTest, EnteringTheGameStartsOneOfTheDemosTwoTracksInTheMusicGrou
 TEST_F(DemoSoundsTest, TheDemosEventSoundsAreAudible) {
     makeGame(demo());
     makeEventSounds();
-    for (uint32_t type : {EventSoundPlayer::kTransitionClicked, EventSoundPlayer::kCloseUpOpened,
-                          EventSoundPlayer::kItemTriggerDone, EventSoundPlayer::kItemAdded}) {
+    for (uint32_t type : {EventSoundPlayer::kHiddenObjectFound, EventSoundPlayer::kTransitionClicked,
+                          EventSoundPlayer::kCloseUpOpened, EventSoundPlayer::kItemTriggerDone,
+                          EventSoundPlayer::kHiddenObjectMissed, EventSoundPlayer::kItemAdded}) {
         SCOPED_TRACE(type);
         ASSERT_NE(events->soundId(type), 0u);
-        for (int f = 0; f < 8; ++f) frame(0.1f);
+        for (int f = 0; f < 60 && !sounds->audibleHandles().empty(); ++f) frame(0.1f);  // the last one ends
         ASSERT_TRUE(sounds->audibleHandles().empty());
         events->play(type);
         EXPECT_EQ(sounds->audibleHandles().size(), 1u);
-        EXPECT_GT(render(), kAudible);
+        // Shaped sounds rise and fall: the loudest of their first blocks counts.
+        double loudest = 0.0;
+        for (int f = 0; f < 6; ++f) loudest = std::max(loudest, frame(0.0f));
+        EXPECT_GT(loudest, kAudible);
     }
 }
 
