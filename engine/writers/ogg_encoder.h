@@ -13,7 +13,7 @@ struct ToneSpec {
     int64_t frames = 44100;
     double frequency = 441.0;  // 0 writes silence
     float amplitude = 0.25f;
-    float quality = 0.0f;  // vorbisenc VBR quality, -0.1 .. 1.0
+    float quality = 0.0f;          // vorbisenc VBR quality, -0.1 .. 1.0
     uint32_t serial = 0x51584f47;  // the logical stream's serial number
 };
 

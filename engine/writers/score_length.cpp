@@ -119,7 +119,8 @@ ScoreLength readScoreLength(const std::string& abc) {
                     ++end;
                 }
                 if (repeat) {
-                    result.error = "line " + std::to_string(lineNumber) + ": repeat signs are not supported (write the bars out)";
+                    result.error =
+                        "line " + std::to_string(lineNumber) + ": repeat signs are not supported (write the bars out)";
                     return result;
                 }
                 if (bar && voice == firstVoice && notesSinceBar) {
@@ -150,8 +151,6 @@ ScoreLength readScoreLength(const std::string& abc) {
     return result;
 }
 
-long long scoreFrames(const ScoreLength& length, long rate) {
-    return std::llround(length.seconds * double(rate));
-}
+long long scoreFrames(const ScoreLength& length, long rate) { return std::llround(length.seconds * double(rate)); }
 
 }  // namespace OggTool

@@ -8,8 +8,8 @@ namespace OggTool {
 
 struct ScoreLength {
     bool ok = false;
-    std::string error;     // what is wrong with the score when not ok
-    int bars = 0;          // bars of the first voice
+    std::string error;  // what is wrong with the score when not ok
+    int bars = 0;       // bars of the first voice
     double barSeconds = 0.0;
     double seconds = 0.0;  // bars × barSeconds
 };

@@ -18,10 +18,11 @@ bool number(const std::string& text, double& value) {
 }
 
 bool sourceOf(const std::string& name, EffectLayer::Source& source) {
-    static const std::map<std::string, EffectLayer::Source> sources = {
-        {"noise", EffectLayer::Source::Noise}, {"sine", EffectLayer::Source::Sine},
-        {"triangle", EffectLayer::Source::Triangle}, {"saw", EffectLayer::Source::Saw},
-        {"square", EffectLayer::Source::Square}};
+    static const std::map<std::string, EffectLayer::Source> sources = {{"noise", EffectLayer::Source::Noise},
+                                                                       {"sine", EffectLayer::Source::Sine},
+                                                                       {"triangle", EffectLayer::Source::Triangle},
+                                                                       {"saw", EffectLayer::Source::Saw},
+                                                                       {"square", EffectLayer::Source::Square}};
     const auto it = sources.find(name);
     if (it == sources.end()) return false;
     source = it->second;
@@ -32,10 +33,9 @@ bool sourceOf(const std::string& name, EffectLayer::Source& source) {
 bool readLayer(std::istringstream& words, EffectLayer& layer, std::string& error) {
     std::string key, value;
     std::map<std::string, double*> numbers = {
-        {"at", &layer.at},         {"attack", &layer.attack}, {"hold", &layer.hold},
-        {"decay", &layer.decay},   {"gain", &layer.gain},     {"freq", &layer.freq},
-        {"to", &layer.to},         {"vibrato", &layer.vibrato}, {"depth", &layer.depth},
-        {"jitter", &layer.jitter}, {"low", &layer.low},       {"high", &layer.high},
+        {"at", &layer.at},         {"attack", &layer.attack}, {"hold", &layer.hold}, {"decay", &layer.decay},
+        {"gain", &layer.gain},     {"freq", &layer.freq},     {"to", &layer.to},     {"vibrato", &layer.vibrato},
+        {"depth", &layer.depth},   {"jitter", &layer.jitter}, {"low", &layer.low},   {"high", &layer.high},
         {"highto", &layer.highTo}, {"pan", &layer.pan}};
     while (words >> key) {
         if (!(words >> value)) {
@@ -102,10 +102,14 @@ double envelope(const EffectLayer& layer, double u) {
 
 double wave(EffectLayer::Source source, double phase) {
     switch (source) {
-        case EffectLayer::Source::Triangle: return 4.0 * std::fabs(phase - 0.5) - 1.0;
-        case EffectLayer::Source::Saw: return 2.0 * phase - 1.0;
-        case EffectLayer::Source::Square: return phase < 0.5 ? 1.0 : -1.0;
-        default: return std::sin(2.0 * M_PI * phase);
+        case EffectLayer::Source::Triangle:
+            return 4.0 * std::fabs(phase - 0.5) - 1.0;
+        case EffectLayer::Source::Saw:
+            return 2.0 * phase - 1.0;
+        case EffectLayer::Source::Square:
+            return phase < 0.5 ? 1.0 : -1.0;
+        default:
+            return std::sin(2.0 * M_PI * phase);
     }
 }
 
@@ -179,7 +183,8 @@ EffectParse parseEffect(const std::string& text) {
         if (key == "layer") {
             std::string source;
             EffectLayer layer;
-            if (!(words >> source) || !sourceOf(source, layer.source)) return fail("unknown layer source \"" + source + "\"");
+            if (!(words >> source) || !sourceOf(source, layer.source))
+                return fail("unknown layer source \"" + source + "\"");
             std::string error;
             if (!readLayer(words, layer, error)) return fail(error);
             result.spec.layers.push_back(layer);

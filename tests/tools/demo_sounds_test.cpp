@@ -1,5 +1,5 @@
 // Every sound the demo content names (the menu music, the UI click, the logos' sounds, the event
-// sounds and the music player's tracks) decodes and plays through OpenAL's loopback device for
+// sounds, the music player's tracks and the credits movie's sound track) decodes and plays through OpenAL's loopback device for
 // exactly as long as its source says: the bars of a tune's score, the length of an effect. The
 // levels are checked too: audible, never clipped.
 #include <gtest/gtest.h>
@@ -87,6 +87,9 @@ std::map<std::string, std::string> namedSounds(ContentSounds& content) {
     const pugi::xml_document music = content.document("music_player_config_xml");
     for (const pugi::xml_node item : music.child("root").child("MusicPlayerConfig").child("TrackList").children())
         names[item.child("filename").attribute("v").as_string()] = "the locations' music";
+    const pugi::xml_document movie = content.document("credits_movie_xml");
+    names[movie.child("root").child("Movie").child("SoundTrackFilename").attribute("v").as_string()] =
+        "the credits movie";
     return names;
 }
 

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "wav_file.h"
@@ -112,8 +112,10 @@ bool writeMusic(const std::string& path, const std::string& wavPath, const std::
     float loudest = 0.0f;
     for (float s : wav.samples) loudest = std::max(loudest, std::fabs(s));
     if (loudest < 1e-4f) {
-        std::fprintf(stderr, "make_ogg: %s is silent: the synthesiser found no instruments (is the sound font "
-                             "installed? scripts/install-deps installs it)\n", wavPath.c_str());
+        std::fprintf(stderr,
+                     "make_ogg: %s is silent: the synthesiser found no instruments (is the sound font "
+                     "installed? scripts/install-deps installs it)\n",
+                     wavPath.c_str());
         return false;
     }
     std::vector<float> looped(loop * channels, 0.0f);

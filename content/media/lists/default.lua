@@ -18,7 +18,7 @@ filelist = {
     { name = "fx_sprites_lua", filename = "/particles/fx_sprites.lua" },
     { name = "credits_movie_xml", filename = "/movies/credits.xml" },
     { name = "credits_movie_ogv", filename = "/movies/credits.ogv" },
-    { name = "credits_movie_ogg", filename = "/movies/credits.ogg" },
+    { name = "credits_movie_ogg", filename = "/sounds/credits_chime.ogg" },
     { name = "fx_dot_png", filename = "/particles/fx_dot.png" },
     { name = "fx_tail_png", filename = "/particles/fx_tail.png" },
     { name = "main_menu_scene_xml", filename = "/scenes/main_menu.xml" },

@@ -10,8 +10,8 @@
 
 #include "files/config_manager.h"
 #include "game/core/app_state_manager.h"
-#include "game/support/stand_in_app_state.h"
 #include "game/core/logo_state/logo_list.h"
+#include "game/support/stand_in_app_state.h"
 #include "input/input_manager_win_mac.h"
 #include "input/mouse_device_win.h"
 #include "platform/sdl/keyboard.h"
@@ -352,9 +352,11 @@ struct LoopbackSounds {
 TEST(LogoGameStateTest, ALogoPlaysItsSoundOnceAsItAppearsAndAMissingOneIsLogged) {
     LogoWorld w("en");
     LoopbackSounds sounds;
-    w.addList(R"(<root><logo name="first.png" duration="1" sound="sting_ogg"/>)"
-              R"(<logo name="second.png" duration="1" sound="absent_ogg"/><logo name="third.png" duration="1"/></root>)");
-    for (const char* name : {"first", "second", "third"}) w.addFile(std::string("/pc_logo/") + name + ".png", solidPng(8, 8));
+    w.addList(
+        R"(<root><logo name="first.png" duration="1" sound="sting_ogg"/>)"
+        R"(<logo name="second.png" duration="1" sound="absent_ogg"/><logo name="third.png" duration="1"/></root>)");
+    for (const char* name : {"first", "second", "third"})
+        w.addFile(std::string("/pc_logo/") + name + ".png", solidPng(8, 8));
     w.world.files().addFile("sting_ogg", QXTest::oggTone(44100 * 3));
     HOG::LogoGameState* logo = w.start();
     ASSERT_EQ(logo->logos().size(), 3u);

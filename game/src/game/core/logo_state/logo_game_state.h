@@ -23,7 +23,7 @@ public:
         float duration = 0.0f;
         int32_t esc = 0;
         float elapsed = 0.0f;
-        std::string sound;  // played once, on the logo's first frame; empty: none
+        std::string sound;             // played once, on the logo's first frame; empty: none
         unsigned int soundHandle = 0;  // its playing instance, 0 before it starts or when it cannot play
         bool soundStarted = false;
     };

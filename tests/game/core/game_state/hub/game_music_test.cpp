@@ -14,11 +14,11 @@
 #include "files/config_manager.h"
 #include "files/file_system.h"
 #include "files/xml_data_reader.h"
-#include "game/core/game_state/sound/event_sound_player.h"
 #include "game/core/game_state/hub/game_test_world.h"
 #include "game/core/game_state/in_game_ui/in_game_ui.h"
-#include "game/core/game_state/sound/music_player.h"
 #include "game/core/game_state/notebook/notebook_ui.h"
+#include "game/core/game_state/sound/event_sound_player.h"
+#include "game/core/game_state/sound/music_player.h"
 #include "sound_system/sound_manager.h"
 #include "support/memory_file_reader.h"
 #include "support/sound_world.h"
@@ -294,9 +294,9 @@ TEST_F(DemoSoundsTest, EnteringTheGameStartsTheDemosMusicInTheMusicGroup) {
 TEST_F(DemoSoundsTest, TheDemosEventSoundsAreAudible) {
     makeGame(demo());
     makeEventSounds();
-    for (uint32_t type : {EventSoundPlayer::kHiddenObjectFound, EventSoundPlayer::kTransitionClicked,
-                          EventSoundPlayer::kCloseUpOpened, EventSoundPlayer::kItemTriggerDone,
-                          EventSoundPlayer::kHiddenObjectMissed, EventSoundPlayer::kItemAdded}) {
+    for (uint32_t type :
+         {EventSoundPlayer::kHiddenObjectFound, EventSoundPlayer::kTransitionClicked, EventSoundPlayer::kCloseUpOpened,
+          EventSoundPlayer::kItemTriggerDone, EventSoundPlayer::kHiddenObjectMissed, EventSoundPlayer::kItemAdded}) {
         SCOPED_TRACE(type);
         ASSERT_NE(events->soundId(type), 0u);
         for (int f = 0; f < 60 && !sounds->audibleHandles().empty(); ++f) frame(0.1f);  // the last one ends
