@@ -1,7 +1,7 @@
 // Every sound the demo content names (the menu music, the UI click, the logos' sounds, the event
-// sounds, the music player's tracks and the credits movie's sound track) decodes and plays through OpenAL's loopback device for
-// exactly as long as its source says: the bars of a tune's score, the length of an effect. The
-// levels are checked too: audible, never clipped.
+// sounds, the music player's tracks and the credits movie's sound track) decodes and plays through OpenAL's loopback
+// device for exactly as long as its source says: the bars of a tune's score, the length of an effect. The levels are
+// checked too: audible, never clipped.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -162,6 +162,68 @@ TEST(DemoSounds, EveryNamedSoundPlaysForTheLengthOfItsSource) {
         EXPECT_LE(played.frames, expected + kBlock) << path;
         EXPECT_GT(played.rms, 0.005) << path << " is (nearly) silent";
         EXPECT_LT(played.peak, 0.99f) << path << " clips";
+    }
+}
+
+// Renders the named sound from its start for `frames` frames (looped as the given flag says); the
+// left channel.
+std::vector<float> renderLeft(QX::SoundManager& sounds, const std::string& name, bool looped, long long frames) {
+    QX::SoundDesc desc;
+    desc.name = name;
+    desc.looped = looped;
+    const unsigned int id = sounds.loadSound(desc);
+    const unsigned int handle = id ? sounds.playSound(id) : 0;
+    std::vector<float> left;
+    if (handle == 0) return left;
+    std::vector<float> block(size_t(kBlock) * 2);
+    while ((long long)left.size() < frames) {
+        sounds.update();
+        if (!sounds.device().render(block.data(), kBlock)) break;
+        for (int i = 0; i < kBlock; ++i) left.push_back(block[size_t(i) * 2]);
+    }
+    sounds.stop(handle);
+    sounds.update();
+    return left;
+}
+
+double rmsOf(const std::vector<float>& samples, size_t from, size_t count) {
+    double sum = 0.0;
+    for (size_t i = from; i < from + count && i < samples.size(); ++i) sum += double(samples[i]) * samples[i];
+    return std::sqrt(sum / double(count));
+}
+
+// The menu music loops (the main menu plays it looped): its last frame runs into its first with no
+// larger step than the music takes around it, and no gap. The music player's tracks are started
+// again only after they end, so they end in near silence, not cut off.
+TEST(DemoSounds, TheMenuThemeLoopsWithoutASeamAndTheTracksEndInSilence) {
+    ContentSounds content;
+    ASSERT_TRUE(content.sounds->isDeviceOpen());
+    {
+        SCOPED_TRACE("menu_sound");
+        const long long loop = sourceFrames(content.files.fileName("default", "menu_sound"));
+        ASSERT_GT(loop, 0);
+        const std::vector<float> left = renderLeft(*content.sounds, "menu_sound", true, loop + kRate);
+        ASSERT_GE((long long)left.size(), loop + kRate);
+        const size_t seam = size_t(loop);
+        // The largest step of the music around the loop point, the loop point's few frames left out.
+        float largestStep = 0.0f;
+        for (size_t i = seam - 8192; i < seam + 8192; ++i)
+            if (i + 64 < seam || i > seam + 64) largestStep = std::max(largestStep, std::fabs(left[i] - left[i - 1]));
+        for (size_t i = seam - 64; i <= seam + 64; ++i)
+            EXPECT_LE(std::fabs(left[i] - left[i - 1]), largestStep) << "at frame " << i;
+        EXPECT_GT(rmsOf(left, seam, 4410), 0.005);  // the music goes on past the loop point
+        EXPECT_GT(rmsOf(left, seam - 4410, 4410), 0.005);
+    }
+    const pugi::xml_document music = content.document("music_player_config_xml");
+    for (const pugi::xml_node item : music.child("root").child("MusicPlayerConfig").child("TrackList").children()) {
+        const std::string name = item.child("filename").attribute("v").as_string();
+        SCOPED_TRACE(name);
+        const long long length = sourceFrames(content.files.fileName("default", name));
+        ASSERT_GT(length, 0);
+        const std::vector<float> left = renderLeft(*content.sounds, name, false, length);
+        ASSERT_GE((long long)left.size(), length);
+        EXPECT_GT(rmsOf(left, 0, size_t(length)), 0.01);
+        EXPECT_LT(rmsOf(left, size_t(length) - 4410, 4410), 0.002) << "the last 100 ms are not quiet";
     }
 }
 
