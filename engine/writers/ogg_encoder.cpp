@@ -165,4 +165,25 @@ int64_t measureFrames(const std::vector<unsigned char>& file) {
     return total < 0 ? -1 : total;
 }
 
+std::vector<float> decodeSamples(const std::vector<unsigned char>& file, int& channels) {
+    std::vector<float> samples;
+    channels = 0;
+    MemorySource source{&file, 0};
+    ov_callbacks callbacks{memoryRead, memorySeek, nullptr, memoryTell};
+    OggVorbis_File vf;
+    if (ov_open_callbacks(&source, &vf, nullptr, 0, callbacks) != 0) return samples;
+    const vorbis_info* info = ov_info(&vf, -1);
+    channels = info ? info->channels : 0;
+    int section = 0;
+    while (channels > 0) {
+        float** pcm = nullptr;
+        const long frames = ov_read_float(&vf, &pcm, 4096, &section);
+        if (frames <= 0) break;
+        for (long i = 0; i < frames; ++i)
+            for (int c = 0; c < channels; ++c) samples.push_back(pcm[c][i]);
+    }
+    ov_clear(&vf);
+    return samples;
+}
+
 }  // namespace OggTool

@@ -40,4 +40,8 @@ std::vector<unsigned char> encodeChain(const std::vector<ToneSpec>& links);
 // valid Ogg Vorbis stream.
 int64_t measureFrames(const std::vector<unsigned char>& file);
 
+// Every frame of the stream, interleaved, as vorbisfile decodes it; empty when it is not a valid Ogg
+// Vorbis stream. `channels` receives the first link's channel count.
+std::vector<float> decodeSamples(const std::vector<unsigned char>& file, int& channels);
+
 }  // namespace OggTool

@@ -2,10 +2,12 @@
 // descriptions and their synthesis, and make_ogg's cut of a rendering to its score's length.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -154,35 +156,70 @@ void writeWav(const std::string& path, const std::vector<int16_t>& samples) {
     out.write(reinterpret_cast<const char*>(samples.data()), std::streamsize(bytes));
 }
 
-int makeOgg(const std::string& arguments) {
-    const std::string command = std::string(QX_TEST_BINARY_DIR) + "/tools/make_ogg " + arguments + " 2>/dev/null";
-    return std::system(command.c_str());
+// Runs make_ogg; its exit status, and what it said in `said`.
+int makeOgg(const std::string& arguments, std::string* said = nullptr) {
+    QXTest::TempDir dir;
+    const std::string output = dir.file("said.txt");
+    const std::string command = std::string(QX_TEST_BINARY_DIR) + "/tools/make_ogg " + arguments + " 2>" + output;
+    const int status = std::system(command.c_str());
+    if (said) {
+        std::ifstream in(output);
+        said->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return status;
 }
 
 TEST(MakeOggMusic, CutsTheRenderingToTheScoreAndChecksIt) {
     QXTest::TempDir dir;
     const std::string score = dir.file("tune.abc");
     std::ofstream(score) << "X:1\nM:4/4\nQ:1/4=240\nK:C\nC8 | D8 |\n";  // two bars of a second each
-    // A rendering that rings 0.5 s past the end.
+    // A rendering whose first bar is silent and that rings 0.5 s past the end: the ringing comes
+    // back at the start, scaled with the rest to the peak.
     std::vector<int16_t> ringing(size_t(44100 * 5 / 2) * 2);
-    for (size_t i = 0; i < ringing.size() / 2; ++i)
-        ringing[2 * i] = ringing[2 * i + 1] = int16_t(8000 * std::sin(double(i) * 0.05));
+    for (size_t i = 0; i < ringing.size() / 2; ++i) {
+        const bool sounding = i >= 44100;
+        ringing[2 * i] = ringing[2 * i + 1] = sounding ? int16_t(8000 * std::sin(double(i) * 0.05)) : 0;
+    }
     writeWav(dir.file("ringing.wav"), ringing);
     const std::string out = dir.file("tune.ogg");
-    ASSERT_EQ(makeOgg(out + " --music " + dir.file("ringing.wav") + " --score " + score), 0);
+    ASSERT_EQ(makeOgg(out + " --music " + dir.file("ringing.wav") + " --score " + score + " --peak 0.5"), 0);
     std::ifstream in(out, std::ios::binary);
     const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(OggTool::measureFrames(bytes), 88200);
+    int channels = 0;
+    const std::vector<float> decoded = OggTool::decodeSamples(bytes, channels);
+    ASSERT_EQ(channels, 2);
+    ASSERT_EQ(decoded.size(), size_t(88200) * 2);
+    auto loudest = [&](size_t from, size_t to) {
+        float peak = 0.0f;
+        for (size_t i = from * 2; i < to * 2; ++i) peak = std::max(peak, std::fabs(decoded[i]));
+        return peak;
+    };
+    EXPECT_NEAR(loudest(44100, 88200), 0.5f, 0.05f);
+    EXPECT_NEAR(loudest(1000, 21000), 0.5f, 0.05f);  // the folded ringing
+    EXPECT_LT(loudest(23100, 43000), 0.01f);         // and silence after it, as rendered
 
-    // Silence (no sound font), a rendering far shorter than the bars, a score it cannot measure, no file.
+    // Silence (no sound font), a rendering far shorter than the bars, a score it cannot measure, no
+    // file, no score: each refused with its reason.
     writeWav(dir.file("silent.wav"), std::vector<int16_t>(88200 * 2, 0));
-    writeWav(dir.file("short.wav"), std::vector<int16_t>(ringing.begin(), ringing.begin() + 44100));
+    writeWav(dir.file("short.wav"), std::vector<int16_t>(ringing.begin() + 88200, ringing.begin() + 88200 + 44100));
     std::ofstream(dir.file("repeat.abc")) << "X:1\nM:4/4\nQ:1/4=240\nK:C\n|: C8 :|\n";
-    EXPECT_NE(makeOgg(out + " --music " + dir.file("silent.wav") + " --score " + score), 0);
-    EXPECT_NE(makeOgg(out + " --music " + dir.file("short.wav") + " --score " + score), 0);
-    EXPECT_NE(makeOgg(out + " --music " + dir.file("ringing.wav") + " --score " + dir.file("repeat.abc")), 0);
-    EXPECT_NE(makeOgg(out + " --music " + dir.file("absent.wav") + " --score " + score), 0);
-    EXPECT_NE(makeOgg(out + " --music " + dir.file("ringing.wav")), 0);
+    struct Case {
+        std::string arguments;
+        const char* said;
+    };
+    const Case cases[] = {
+        {" --music " + dir.file("silent.wav") + " --score " + score, "is silent"},
+        {" --music " + dir.file("short.wav") + " --score " + score, "the rendering lasts 0.50 s"},
+        {" --music " + dir.file("ringing.wav") + " --score " + dir.file("repeat.abc"), "repeat signs"},
+        {" --music " + dir.file("absent.wav") + " --score " + score, "cannot open"},
+        {" --music " + dir.file("ringing.wav"), "usage"},
+    };
+    for (const Case& c : cases) {
+        std::string said;
+        EXPECT_NE(makeOgg(out + c.arguments, &said), 0) << c.arguments;
+        EXPECT_NE(said.find(c.said), std::string::npos) << c.arguments << " said: " << said;
+    }
 }
 
 }  // namespace
