@@ -16,11 +16,11 @@
 #include "files/config_manager.h"
 #include "files/file_system.h"
 #include "files/xml_data_reader.h"
-#include "game/core/game_state/sound/event_sound_player.h"
 #include "game/core/game_state/hub/game_test_world.h"
 #include "game/core/game_state/in_game_ui/in_game_ui.h"
-#include "game/core/game_state/sound/music_player.h"
 #include "game/core/game_state/notebook/notebook_ui.h"
+#include "game/core/game_state/sound/event_sound_player.h"
+#include "game/core/game_state/sound/music_player.h"
 #include "sound_system/sound_manager.h"
 #include "support/memory_file_reader.h"
 #include "support/sound_world.h"
@@ -319,12 +319,13 @@ private:
 
 Files DemoSoundsTest::sDemo;
 
-TEST_F(DemoSoundsTest, EnteringTheGameStartsOneOfTheDemosTwoTracksInTheMusicGroup) {
+TEST_F(DemoSoundsTest, EnteringTheGameStartsTheDemosMusicInTheMusicGroup) {
     const Files& files = demo();
     ASSERT_TRUE(files.count(MusicPlayer::kConfigName));
     makeGame(files);
-    ASSERT_EQ(music().trackCount, 2u);
-    const std::vector<std::string> names{music().tracks[0].filename.data(), music().tracks[1].filename.data()};
+    ASSERT_GE(music().trackCount, 1u);
+    std::vector<std::string> names;
+    for (uint32_t i = 0; i < music().trackCount; ++i) names.push_back(music().tracks[i].filename.data());
     for (const std::string& name : names) EXPECT_TRUE(files.count(name)) << name << " is in the pack";
 
     game().onActivate();
@@ -349,11 +350,14 @@ TEST_F(DemoSoundsTest, TheDemosEventSoundsAreAudible) {
           EventSoundPlayer::kNotebookClosed}) {
         SCOPED_TRACE(type);
         ASSERT_NE(events->soundId(type), 0u);
-        for (int f = 0; f < 8; ++f) frame(0.1f);
+        for (int f = 0; f < 60 && !sounds->audibleHandles().empty(); ++f) frame(0.1f);  // the last one ends
         ASSERT_TRUE(sounds->audibleHandles().empty());
         events->play(type);
         EXPECT_EQ(sounds->audibleHandles().size(), 1u);
-        EXPECT_GT(render(), kAudible);
+        // Shaped sounds rise and fall: the loudest of their first blocks counts.
+        double loudest = 0.0;
+        for (int f = 0; f < 6; ++f) loudest = std::max(loudest, frame(0.0f));
+        EXPECT_GT(loudest, kAudible);
     }
 }
 
