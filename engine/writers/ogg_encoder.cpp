@@ -79,11 +79,6 @@ std::vector<unsigned char> encodeFrames(int channels, long rate, int64_t frames,
 
     const int64_t blockFrames = 1024;
     int64_t written = 0;
-    uint32_t noiseState = 0x9e3779b9u;
-    const auto noiseSample = [&noiseState] {
-        noiseState = noiseState * 1664525u + 1013904223u;
-        return float(noiseState >> 8) / float(1u << 24) * 2.0f - 1.0f;
-    };
     bool ended = false;
     while (!ended) {
         const int64_t count = std::min(blockFrames, frames - written);
