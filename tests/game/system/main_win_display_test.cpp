@@ -30,7 +30,8 @@ struct StartOptions {
     std::vector<std::string> extra;   // NAME=value
     std::vector<std::string> remove;  // names taken out of the environment
     bool detectLeaks = false;
-    std::string errorFile;  // where standard error goes; empty: inherited
+    std::string errorFile;   // where standard error goes; empty: inherited
+    std::string outputFile;  // where standard output goes; empty: inherited
 };
 
 // The program with its own lock folder and log; leaks of the display libraries are not ours to count
@@ -56,6 +57,8 @@ pid_t start(const QXTest::TempDir& dir, const StartOptions& options = {}) {
     char* argv[] = {program.data(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (!options.outputFile.empty())
+        posix_spawn_file_actions_addopen(&actions, 1, options.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (!options.errorFile.empty())
         posix_spawn_file_actions_addopen(&actions, 2, options.errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = -1;
@@ -156,6 +159,34 @@ TEST(ProgramDisplayTest, ATerminationRequestEndsWithZeroUnderLeakChecking) {
     EXPECT_EQ(waitExit(pid, std::chrono::seconds(30)), 0) << slurp(dir.file("stderr.txt"));
 }
 
+// Without a sound card the game runs silent and says so once in the log; what the sound libraries
+// complain goes to the log only, and standard output stays empty to the end. The sound library is
+// made to find no device whatever the machine has: only its ALSA output, over an empty configuration.
+TEST(ProgramDisplayTest, WithoutASoundCardTheTerminalStaysCleanAndTheLogSaysSilent) {
+    QXTest::TempDir dir;
+    std::ofstream(dir.file("asound.conf")) << "";
+    StartOptions options;
+    options.remove = {"ALSOFT_DRIVERS", "ALSA_CONFIG_PATH"};
+    options.extra = {"ALSOFT_DRIVERS=alsa", "ALSA_CONFIG_PATH=" + dir.file("asound.conf")};
+    options.errorFile = dir.file("stderr.txt");
+    options.outputFile = dir.file("stdout.txt");
+    const pid_t pid = start(dir, options);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(waitForLog(dir, pid, "Message pump running", std::chrono::seconds(30))) << readLog(dir);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    EXPECT_EQ(waitExit(pid, std::chrono::seconds(30)), 0);
+    const std::string log = readLog(dir);
+    const std::string silent = "the game runs silent";
+    const size_t first = log.find(silent);
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(silent, first + 1), std::string::npos) << "said more than once";
+    EXPECT_NE(log.find("Sound library: "), std::string::npos) << log;
+    EXPECT_NE(log.find("total textures"), std::string::npos) << "the texture count goes to the log";
+    EXPECT_EQ(slurp(dir.file("stdout.txt")), "");
+    EXPECT_EQ(slurp(dir.file("stderr.txt")), "");
+}
+
 // A start stuck in a script that never ends still hears a termination request: before the pump runs,
 // SIGTERM has its default action.
 TEST(ProgramDisplayTest, SigtermEndsAStartStuckInALoopingConfiguration) {
@@ -194,6 +225,23 @@ TEST(ProgramDisplayTest, WithoutADisplayTheStartSaysWhyAndEndsWithTwo) {
     const std::string error = slurp(dir.file("stderr.txt"));
     EXPECT_NE(error.find("pellmora: "), std::string::npos) << error;
     EXPECT_NE(error.find("DISPLAY is not set"), std::string::npos) << error;
+}
+
+// A display that is named but cannot be reached is named in the message: DISPLAY is set.
+TEST(ProgramDisplayTest, AnUnreachableDisplayIsNamed) {
+    QXTest::TempDir dir;
+    StartOptions options;
+    options.remove = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    // No server listens on this number (an X socket of its own would be /tmp/.X11-unix/X59631).
+    ASSERT_NE(access("/tmp/.X11-unix/X59631", F_OK), 0);
+    options.extra = {"DISPLAY=:59631"};
+    options.errorFile = dir.file("stderr.txt");
+    const pid_t pid = start(dir, options);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(waitExit(pid, std::chrono::seconds(30)), 2);
+    const std::string error = slurp(dir.file("stderr.txt"));
+    EXPECT_NE(error.find("\":59631\""), std::string::npos) << error;
+    EXPECT_EQ(error.find("DISPLAY is not set"), std::string::npos) << error;
 }
 
 TEST(ProgramDisplayTest, AHeadlessDriverAskedForByNameRuns) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/log_system.h"
+#include "game/core/game_cursor_manager.h"
 #include "game/core/game_state/sound/event_sound_player.h"
 #include "game/core/game_state/hub/game.h"
 #include "game/core/game_state/services/game_view_access.h"
@@ -284,6 +285,8 @@ bool Game::acceptsTrigger(const IBaseAreaTrigger* trigger) const {
 void Game::setCursor(int32_t cursor) {
     mPreviousCursor = mCursor;
     mCursor = cursor;
+    // The cursor manager draws it; it keeps the cursor it replaces for whoever puts that one back.
+    if (GameCursorManager* cursors = GameCursorManager::instancePtr()) cursors->setCursor(cursor);
 }
 
 int32_t Game::addTargetTrigger(int32_t viewId, int32_t triggerId) {
