@@ -226,6 +226,10 @@ TEST_P(PlayerDisplayTest, PlaysTheScriptAndShowsTheScreens) {
     ASSERT_EQ(status, 0) << "-1: no end in time, -3: no display\n" << report << slurp(dir.file("stderr.txt"));
     ASSERT_EQ(report.rfind("PASS", 0), 0u) << report;
     checkShots(dir, c.shots);
+    // The demo's story defines every script function the game calls on the way.
+    const std::string log = slurp(dir.file("log.txt"));
+    const size_t error = log.find("[***LUA ERROR***]");
+    EXPECT_EQ(error, std::string::npos) << log.substr(error == std::string::npos ? 0 : error, 400);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, PlayerDisplayTest, ::testing::ValuesIn(kCases),

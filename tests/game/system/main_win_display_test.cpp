@@ -1,5 +1,6 @@
 // The real program under a display: it opens its window and keeps running, a second copy ends with 1
-// while the first goes on, and the first ends with 0 when it is told to close.
+// while the first goes on and comes forward from its icon or from hiding, and the first ends with 0
+// when it is told to close; the messages of a start without a display, and a clean terminal.
 #include <cstdio>
 #include <fcntl.h>
 
@@ -17,7 +18,11 @@
 #include <thread>
 #include <vector>
 
+#include "support/private_display.h"
 #include "support/test_support.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 extern char** environ;
 
@@ -102,6 +107,77 @@ int waitExit(pid_t pid, std::chrono::seconds limit) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return -1;
+}
+
+// The program's top-level window on a display, found by its title; 0 when there is none.
+::Window findWindow(Display* x, ::Window under, const char* title) {
+    char* name = nullptr;
+    if (XFetchName(x, under, &name) && name) {
+        const bool found = std::string(name) == title;
+        XFree(name);
+        if (found) return under;
+    }
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(x, under, &root, &parent, &children, &count)) return 0;
+    ::Window found = 0;
+    for (unsigned i = 0; i < count && !found; ++i) found = findWindow(x, children[i], title);
+    if (children) XFree(children);
+    return found;
+}
+
+bool viewable(Display* x, ::Window window) {
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(x, window, &attributes) && attributes.map_state == IsViewable;
+}
+
+// Polls until the window's mapping is as wanted; false when the time ran out.
+bool waitViewable(Display* x, ::Window window, bool wanted, std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (viewable(x, window) == wanted) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+enum class Hiding { Iconified, Withdrawn };
+
+// The first copy's window is hidden (to its icon by the window manager, or taken off the screen
+// altogether); a second copy ends with 1 and the first window is back on the screen.
+void secondCopyBringsTheHiddenWindowBack(bool withWindowManager, Hiding hiding) {
+    QXTest::PrivateDisplay display(withWindowManager);
+    ASSERT_TRUE(display.ready()) << display.why();
+    QXTest::TempDir dir;
+    const pid_t first = start(dir);
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(waitForLog(dir, first, "Message pump running", std::chrono::seconds(30))) << readLog(dir);
+    Display* x = XOpenDisplay(display.name().c_str());
+    ASSERT_NE(x, nullptr);
+    ::Window window = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!window && std::chrono::steady_clock::now() < end) {
+        window = findWindow(x, DefaultRootWindow(x), "Pellmora");
+        if (!window) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(waitViewable(x, window, true, std::chrono::seconds(10)));
+    if (hiding == Hiding::Iconified) {
+        XIconifyWindow(x, window, DefaultScreen(x));
+    } else {
+        XWithdrawWindow(x, window, DefaultScreen(x));
+    }
+    XFlush(x);
+    ASSERT_TRUE(waitViewable(x, window, false, std::chrono::seconds(10))) << "the window did not go";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    const pid_t second = start(dir);
+    ASSERT_GT(second, 0);
+    EXPECT_EQ(waitExit(second, std::chrono::seconds(20)), 1);
+    EXPECT_TRUE(waitViewable(x, window, true, std::chrono::seconds(10))) << "the first window stays hidden";
+    XCloseDisplay(x);
+    ASSERT_EQ(kill(first, SIGTERM), 0);
+    EXPECT_EQ(waitExit(first, std::chrono::seconds(20)), 0) << readLog(dir);
 }
 
 }  // namespace
@@ -256,4 +332,18 @@ TEST(ProgramDisplayTest, AHeadlessDriverAskedForByNameRuns) {
     const int status = waitExit(pid, std::chrono::seconds(30));
     if (status < 0) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
     EXPECT_TRUE(placed) << readLog(dir);
+}
+
+TEST(ProgramDisplayTest, ASecondCopyBringsTheFirstBackFromItsIcon) {
+    if (!QXTest::PrivateDisplay::haveWindowManager()) GTEST_SKIP() << "openbox is not installed";
+    secondCopyBringsTheHiddenWindowBack(true, Hiding::Iconified);
+}
+
+TEST(ProgramDisplayTest, ASecondCopyBringsTheFirstBackFromHidingUnderAWindowManager) {
+    if (!QXTest::PrivateDisplay::haveWindowManager()) GTEST_SKIP() << "openbox is not installed";
+    secondCopyBringsTheHiddenWindowBack(true, Hiding::Withdrawn);
+}
+
+TEST(ProgramDisplayTest, ASecondCopyBringsTheFirstBackFromHidingOnABareServer) {
+    secondCopyBringsTheHiddenWindowBack(false, Hiding::Withdrawn);
 }
