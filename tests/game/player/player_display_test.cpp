@@ -162,6 +162,8 @@ const std::vector<ScriptCase> kCases = {
       {"difficulty", {{50, 300, 23, 15, 33, 14}, {700, 440, 128, 240, 144, 24}, {760, 650, 93, 62, 34, 20}}},
       // location01: its evening sky above, its wooden floor below.
       {"game", {{840, 60, 41, 52, 102, 16}, {100, 100, 46, 55, 106, 16}, {1500, 900, 66, 44, 28, 16}}}}},
+    // The pointing hand's palm below the pointer, over location01's first hot spot.
+    {"hot_spot_cursor.txt", {{"hand_cursor", {{300, 322, 247, 215, 175, 12}, {305, 325, 247, 215, 175, 12}}}}},
     {"exit_from_menu.txt", {{"exit_question", {{580, 400, 27, 25, 59, 16}, {760, 580, 93, 62, 34, 24}, kMoon}}}},
     {"slice.txt",
      // location01 with the garden gate's sky at the left; the garden's sky, lawn, gate and a red flower;
