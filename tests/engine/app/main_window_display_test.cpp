@@ -56,8 +56,8 @@ void expectFrameInsideWorkArea(QX::Platform::Window& window) {
         << "the frame runs off the screen: " << x << "," << y << " " << size.x << "x" << size.y << ", borders " << top
         << "," << left << "," << bottom << "," << right;
     EXPECT_LE(y + size.y + bottom, work.top + work.height)
-        << "the frame runs below the screen: " << x << "," << y << " " << size.x << "x" << size.y << ", borders "
-        << top << "," << left << "," << bottom << "," << right;
+        << "the frame runs below the screen: " << x << "," << y << " " << size.x << "x" << size.y << ", borders " << top
+        << "," << left << "," << bottom << "," << right;
 }
 
 // A first start asks for full screen once the window is up (the profile says so), as the program does.

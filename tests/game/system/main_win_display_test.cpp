@@ -1,9 +1,7 @@
 // The real program under a display: it opens its window and keeps running, a second copy ends with 1
 // while the first goes on and comes forward from its icon or from hiding, and the first ends with 0
 // when it is told to close; the messages of a start without a display, and a clean terminal.
-#include <cstdio>
 #include <fcntl.h>
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -11,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -21,6 +20,7 @@
 #include "support/private_display.h"
 #include "support/test_support.h"
 
+// Last: its macros (None, Bool, Status) would break the headers above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 

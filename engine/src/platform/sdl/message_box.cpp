@@ -71,7 +71,8 @@ void runBoxProcess(int argc, char** argv, char**) {
     action.sa_handler = endBoxGroup;
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGHUP, &action, nullptr);
-    const MessageBoxAnswer answer = showMessageBox(argv[2], argv[3], MessageBoxButtons::OkCancel, MessageBoxIcon::Error);
+    const MessageBoxAnswer answer =
+        showMessageBox(argv[2], argv[3], MessageBoxButtons::OkCancel, MessageBoxIcon::Error);
     ::_exit(answer == MessageBoxAnswer::Cancel ? 1 : 0);
 }
 

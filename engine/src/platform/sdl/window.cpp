@@ -65,11 +65,10 @@ bool initVideo() {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (isHeadlessDriver(driver) && !headlessAskedFor(driver)) {
         const char* display = std::getenv("DISPLAY");
-        const std::string where = display && *display ? std::string("the display \"") + display +
-                                                            "\" (DISPLAY) could not be opened"
-                                                      : std::string("DISPLAY is not set");
-        sayWhy(("no display to show the window on (" + where +
-                "); set SDL_VIDEODRIVER=offscreen to run without one")
+        const std::string where = display && *display
+                                      ? std::string("the display \"") + display + "\" (DISPLAY) could not be opened"
+                                      : std::string("DISPLAY is not set");
+        sayWhy(("no display to show the window on (" + where + "); set SDL_VIDEODRIVER=offscreen to run without one")
                    .c_str(),
                driver);
         SDL_Quit();

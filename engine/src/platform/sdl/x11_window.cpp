@@ -49,8 +49,8 @@ bool x11WindowManagerRuns(SDL_Window* window) {
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    const int status = XGetWindowProperty(x.display, DefaultRootWindow(x.display), check, 0, 1, False, XA_WINDOW,
-                                          &type, &format, &count, &after, &data);
+    const int status = XGetWindowProperty(x.display, DefaultRootWindow(x.display), check, 0, 1, False, XA_WINDOW, &type,
+                                          &format, &count, &after, &data);
     const bool named = status == Success && type == XA_WINDOW && format == 32 && count == 1;
     if (data) XFree(data);
     return named;
