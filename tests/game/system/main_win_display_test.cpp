@@ -143,14 +143,41 @@ bool waitViewable(Display* x, ::Window window, bool wanted, std::chrono::seconds
 
 enum class Hiding { Iconified, Withdrawn };
 
+// Kills a started program that is still running when the test leaves early.
+struct Reaper {
+    pid_t pid = -1;
+    ~Reaper() {
+        if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
 // The first copy's window is hidden (to its icon by the window manager, or taken off the screen
-// altogether); a second copy ends with 1 and the first window is back on the screen.
-void secondCopyBringsTheHiddenWindowBack(bool withWindowManager, Hiding hiding) {
+// altogether); a second copy ends with 1 and the first window is back on the screen. Another copy may
+// run already with a runtime folder of its own (another session, a sandbox; here without a display):
+// the request must not go to it.
+void secondCopyBringsTheHiddenWindowBack(bool withWindowManager, Hiding hiding, bool anotherCopyElsewhere = false) {
+    QXTest::TempDir elsewhere;
+    pid_t other = -1;
+    Reaper otherReaper;
+    if (anotherCopyElsewhere) {
+        StartOptions options;
+        options.remove = {"DISPLAY", "WAYLAND_DISPLAY"};
+        options.extra = {"SDL_VIDEODRIVER=offscreen"};
+        other = start(elsewhere, options);
+        ASSERT_GT(other, 0);
+        otherReaper.pid = other;
+        ASSERT_TRUE(waitForLog(elsewhere, other, "Message pump running", std::chrono::seconds(30)))
+            << readLog(elsewhere);
+    }
     QXTest::PrivateDisplay display(withWindowManager);
     ASSERT_TRUE(display.ready()) << display.why();
     QXTest::TempDir dir;
     const pid_t first = start(dir);
     ASSERT_GT(first, 0);
+    Reaper firstReaper{first};
     ASSERT_TRUE(waitForLog(dir, first, "Message pump running", std::chrono::seconds(30))) << readLog(dir);
     Display* x = XOpenDisplay(display.name().c_str());
     ASSERT_NE(x, nullptr);
@@ -178,6 +205,10 @@ void secondCopyBringsTheHiddenWindowBack(bool withWindowManager, Hiding hiding) 
     XCloseDisplay(x);
     ASSERT_EQ(kill(first, SIGTERM), 0);
     EXPECT_EQ(waitExit(first, std::chrono::seconds(20)), 0) << readLog(dir);
+    if (other > 0) {
+        kill(other, SIGTERM);
+        EXPECT_EQ(waitExit(other, std::chrono::seconds(20)), 0) << readLog(elsewhere);
+    }
 }
 
 }  // namespace
@@ -337,6 +368,11 @@ TEST(ProgramDisplayTest, AHeadlessDriverAskedForByNameRuns) {
 TEST(ProgramDisplayTest, ASecondCopyBringsTheFirstBackFromItsIcon) {
     if (!QXTest::PrivateDisplay::haveWindowManager()) GTEST_SKIP() << "openbox is not installed";
     secondCopyBringsTheHiddenWindowBack(true, Hiding::Iconified);
+}
+
+TEST(ProgramDisplayTest, ASecondCopyBringsItsOwnFirstBackWhileAnotherRunsElsewhere) {
+    if (!QXTest::PrivateDisplay::haveWindowManager()) GTEST_SKIP() << "openbox is not installed";
+    secondCopyBringsTheHiddenWindowBack(true, Hiding::Iconified, true);
 }
 
 TEST(ProgramDisplayTest, ASecondCopyBringsTheFirstBackFromHidingUnderAWindowManager) {
