@@ -25,6 +25,28 @@ function demoStoryStep(unused)
     return gGame.getViewState(kHall, 0)
 end
 
+-- Every hot spot of a view is told when its view shows; the demo's hot spots need nothing then.
+function __Generated_L1AT1_onLocationShowed() end
+function __Generated_L1AT2_onLocationShowed() end
+function __Generated_L1AT3_onLocationShowed() end
+function __Generated_L1AT4_onLocationShowed() end
+function __Generated_L1AT8_onLocationShowed() end
+function __Generated_L1AT9_onLocationShowed() end
+function __Generated_L1AT10_onLocationShowed() end
+function __Generated_L2TO2_onLocationShowed() end
+function __Generated_L3AT1_onLocationShowed() end
+function __Generated_L4AT2_onLocationShowed() end
+-- The ways onwards and the items used on hot spots are told before they act; nothing to do then.
+function __Generated_L1AT5_beforeActionDone() end
+function __Generated_L1AT6_beforeActionDone() end
+function __Generated_L1AT11_beforeActionDone() end
+function __Generated_L2AT1_beforeActionDone() end
+function __Generated_L2AT3_beforeActionDone() end
+function __Generated_L3AT2_beforeActionDone() end
+function __Generated_L4AT1_beforeActionDone() end
+-- The first use of the hint: the hint itself says enough.
+function onHintFirstClick() end
+
 function __Generated_L1_onActivate() end
 function __Generated_L1_onDeactivate() end
 function __Generated_L1AT1_onClick() acted(1, 1) end

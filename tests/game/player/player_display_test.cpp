@@ -111,6 +111,8 @@ const std::vector<ScriptCase> kCases = {
       // The shade over the menu darkens its sky.
       {"difficulty", {{50, 300, 23, 16, 38, 14}, {700, 440, 128, 240, 144, 24}, {760, 650, 93, 62, 34, 20}}},
       {"game", kFirstLocation}}},
+    // The pointing hand's palm below the pointer, over location01's first hot spot.
+    {"hot_spot_cursor.txt", {{"hand_cursor", {{300, 322, 247, 215, 175, 12}, {305, 325, 247, 215, 175, 12}}}}},
     {"exit_from_menu.txt", {{"exit_question", {{580, 400, 27, 25, 59, 16}, {760, 580, 93, 62, 34, 24}, kMoon}}}},
     {"slice.txt",
      // Every view of the story with its props; the garden again once the key is dug up; the credits'
@@ -173,6 +175,10 @@ TEST_P(PlayerDisplayTest, PlaysTheScriptAndShowsTheScreens) {
     ASSERT_EQ(status, 0) << "-1: no end in time, -3: no display\n" << report << slurp(dir.file("stderr.txt"));
     ASSERT_EQ(report.rfind("PASS", 0), 0u) << report;
     checkShots(dir, c.shots);
+    // The demo's story defines every script function the game calls on the way.
+    const std::string log = slurp(dir.file("log.txt"));
+    const size_t error = log.find("[***LUA ERROR***]");
+    EXPECT_EQ(error, std::string::npos) << log.substr(error == std::string::npos ? 0 : error, 400);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, PlayerDisplayTest, ::testing::ValuesIn(kCases),

@@ -10,6 +10,7 @@
 #include "base/log_system.h"
 #include "files/config_manager.h"
 #include "game/core/app_state_manager.h"
+#include "game/core/authors_movie.h"
 #include "game/core/game_state/hidden_objects/hos_item_disapperence_effect_manager.h"
 #include "game/core/game_state/hub/view_extension_classes.h"
 #include "game/core/game_state/in_game_ui/in_game_ui.h"
@@ -285,7 +286,8 @@ void Game::onDeactivate() {
 void Game::update(float dt) {
     if (gameCompleted) {
         gameCompleted = false;
-        // The credits state's return-to-main-menu flag is set here once that state exists.
+        // The finished story has nothing to go back to: the credits lead to the main menu.
+        if (AuthorsMovie* credits = AuthorsMovie::instancePtr()) credits->returnToMainMenu = true;
         // The option first, so that leaving the state saves it with the options.
         if (mSeams.persistence) mSeams.persistence->setGameCompleted();
         if (AppStateManager* states = AppStateManager::instancePtr()) states->setState("AuthorsMovie");
