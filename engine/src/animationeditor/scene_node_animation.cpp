@@ -100,8 +100,14 @@ void SceneNodeAnimation::Container<T>::addKey(uint32_t frame, bool noSort) {
     Key<T> k;
     k.value = keys.empty() ? T{} : keys.back().value;
     k.frame = frame;
-    keys.push_back(k);
-    if (!noSort) sortKeys();
+    if (noSort || keys.empty() || keys.back().frame <= frame) {
+        keys.push_back(k);
+        return;
+    }
+    // Into its place: a sort after each of n keys would make a load of n keys cost n^2 log n.
+    keys.insert(std::upper_bound(keys.begin(), keys.end(), frame,
+                                 [](uint32_t f, const Key<T>& key) { return f < key.frame; }),
+                k);
 }
 
 template <typename T>

@@ -156,18 +156,44 @@ TEST(ProgramDisplayTest, ATerminationRequestEndsWithZeroUnderLeakChecking) {
     EXPECT_EQ(waitExit(pid, std::chrono::seconds(30)), 0) << slurp(dir.file("stderr.txt"));
 }
 
+// A copy of the program in the folder, with the demo's pack and a configuration of its own; the file
+// list adds a loose package list after the demo's, which replaces the main menu's window script.
+std::string programWith(const QXTest::TempDir& dir, const std::string& configExtra, const std::string& menuScript) {
+    const std::string program = dir.file("pellmora");
+    const std::string media = std::string(QX_TEST_BINARY_DIR) + "/bin/media/";
+    std::error_code linked;
+    std::filesystem::create_hard_link(kProgram, program, linked);
+    if (linked) std::filesystem::copy_file(kProgram, program);
+    std::filesystem::create_directories(dir.file("media/lists"));
+    std::filesystem::create_directories(dir.file("media/ui"));
+    std::filesystem::create_hard_link(media + "data.qxp", dir.file("media/data.qxp"), linked);
+    if (linked) std::filesystem::copy_file(media + "data.qxp", dir.file("media/data.qxp"));
+    std::string config = slurp(media + "config.lua");
+    config += "\n" + configExtra + "\n";
+    std::ofstream(dir.file("media/config.lua")) << config;
+    std::string files = slurp(media + "filelist.lua");
+    const size_t uiFiles = files.find("ui_files.lua");
+    if (uiFiles != std::string::npos) files.insert(files.find('}', uiFiles) + 2, "\n        { \"/lists/spin.lua\" },");
+    std::ofstream(dir.file("media/filelist.lua")) << files;
+    std::ofstream(dir.file("media/lists/spin.lua"))
+        << "name = \"default\"\nfilelist = { { name = \"mainmenu_ui\", filename = \"/ui/spin.lua\" } }\n";
+    std::ofstream(dir.file("media/ui/spin.lua")) << menuScript;
+    return program;
+}
+
 // A start stuck in a script that never ends still hears a termination request: before the pump runs,
-// SIGTERM has its default action.
+// SIGTERM has its default action. The configuration itself runs under the script budget, so the
+// script that loops here is the file list, with the budget turned off.
 TEST(ProgramDisplayTest, SigtermEndsAStartStuckInALoopingConfiguration) {
     QXTest::TempDir dir;
-    // The program finds its content beside itself: a copy of it with a configuration that loops.
     const std::string program = dir.file("pellmora");
     std::error_code linked;
     std::filesystem::create_hard_link(kProgram, program, linked);
     if (linked) std::filesystem::copy_file(kProgram, program);
     std::filesystem::create_directory(dir.file("media"));
-    std::ofstream(dir.file("media/config.lua")) << "while true do end\n";
-    std::ofstream(dir.file("media/filelist.lua")) << "directories = {}\n";
+    std::ofstream(dir.file("media/config.lua"))
+        << slurp(std::string(QX_TEST_BINARY_DIR) + "/bin/media/config.lua") << "\nconfig.scriptInstructionBudget = 0\n";
+    std::ofstream(dir.file("media/filelist.lua")) << "while true do end\n";
     StartOptions options;
     options.program = program;
     const pid_t pid = start(dir, options);
@@ -179,6 +205,77 @@ TEST(ProgramDisplayTest, SigtermEndsAStartStuckInALoopingConfiguration) {
     const int status = waitExit(pid, std::chrono::seconds(10));
     if (status < 0) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
     EXPECT_EQ(status, 128 + SIGTERM) << readLog(dir);
+}
+
+// A configuration that never ends is stopped by the budget, with its name in the log: the start
+// fails its assertion instead of hanging.
+TEST(ProgramDisplayTest, ALoopingConfigurationIsStoppedByTheBudget) {
+    QXTest::TempDir dir;
+    const std::string program = dir.file("pellmora");
+    std::error_code linked;
+    std::filesystem::create_hard_link(kProgram, program, linked);
+    if (linked) std::filesystem::copy_file(kProgram, program);
+    std::filesystem::create_directory(dir.file("media"));
+    std::ofstream(dir.file("media/config.lua")) << "while true do end\n";
+    std::ofstream(dir.file("media/filelist.lua")) << "directories = {}\n";
+    StartOptions options;
+    options.program = program;
+    const pid_t pid = start(dir, options);
+    ASSERT_GT(pid, 0);
+    const int status = waitExit(pid, std::chrono::seconds(60));
+    if (status < 0) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
+    // A failed assertion, answered OK (134) or Cancel (255) by whatever answers the box.
+    EXPECT_TRUE(status == 134 || status == 255) << status << "\n" << readLog(dir);
+    EXPECT_NE(readLog(dir).find("ERROR: script config stopped: it ran past its budget"), std::string::npos)
+        << readLog(dir);
+}
+
+// A UI script that never returns, loaded once the pump runs: the budget stops it and the game goes on;
+// with the budget turned off, a termination request stops it and the program ends with 0.
+TEST(ProgramDisplayTest, AUIScriptThatNeverReturnsNeitherHangsTheGameNorDeafensIt) {
+    struct Case {
+        const char* what;
+        const char* config;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"under the budget", "config.scriptInstructionBudget = 20000000",
+         "ERROR: script mainmenu_ui stopped: it ran past its budget of 20000000 instructions"},
+        {"without a budget", "config.scriptInstructionBudget = 0", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QXTest::TempDir dir;
+        StartOptions options;
+        // The script leaves a mark before it loops, so the test knows the loop has begun.
+        const std::string mark = dir.file("spinning");
+        options.program = programWith(dir, c.config,
+                                      "-- never returns\nlocal f = io.open('" + mark +
+                                          "', 'w') f:write('1') f:close()\nwhile true do end\n");
+        const pid_t pid = start(dir, options);
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(waitForLog(dir, pid, "Message pump running", std::chrono::seconds(60))) << readLog(dir);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!std::filesystem::exists(mark) && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(std::filesystem::exists(mark)) << readLog(dir);
+        if (c.logged) {
+            ASSERT_TRUE(waitForLog(dir, pid, c.logged, std::chrono::seconds(60))) << readLog(dir);
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            ASSERT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "the game goes on:\n" << readLog(dir);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            ASSERT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << readLog(dir);
+        }
+        ASSERT_EQ(kill(pid, SIGTERM), 0);
+        const int status = waitExit(pid, std::chrono::seconds(20));
+        if (status < 0) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
+        EXPECT_EQ(status, 0) << readLog(dir);
+        if (!c.logged) {
+            EXPECT_NE(readLog(dir).find("ERROR: script mainmenu_ui stopped: the program is quitting"), std::string::npos)
+                << readLog(dir);
+        }
+    }
 }
 
 // Without a display the program says why on standard error and ends with 2; a headless video driver

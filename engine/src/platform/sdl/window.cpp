@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "base/log_system.h"
 #include "platform/gl/gl_render_device.h"
@@ -19,8 +20,21 @@ namespace QX::Platform {
 namespace {
 
 volatile sig_atomic_t gTerminationRequested = 0;
+std::thread::id gPumpThread;
 
 void onTermination(int) { gTerminationRequested = 1; }
+
+// A close of the window waiting in the queue (peeked, not taken).
+bool closeQueued() {
+    SDL_PumpEvents();
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) return true;
+    SDL_Event events[32];
+    const int count = SDL_PeepEvents(events, 32, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+    for (int i = 0; i < count; ++i) {
+        if (events[i].window.event == SDL_WINDOWEVENT_CLOSE) return true;
+    }
+    return false;
+}
 
 bool isHeadlessDriver(const char* driver) {
     return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
@@ -70,6 +84,21 @@ void takeOverTerminationSignals() {
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    gPumpThread = std::this_thread::get_id();
+}
+
+bool quitRequested() {
+    if (gTerminationRequested) return true;
+    // Only the thread that runs the pump may look at the window's events.
+    if (std::this_thread::get_id() != gPumpThread) return false;
+    static uint64_t lastLook = 0;
+    static bool closing = false;
+    const uint64_t now = SDL_GetTicks64();
+    if (lastLook == 0 || now - lastLook >= 20) {
+        lastLook = now;
+        closing = closeQueued();
+    }
+    return closing;
 }
 
 void quitVideo() { SDL_Quit(); }

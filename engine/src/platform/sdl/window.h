@@ -72,6 +72,10 @@ bool initVideo();
 void quitVideo();
 // From now on SIGINT and SIGTERM close the window the way the user's close does (the pump runs).
 void takeOverTerminationSignals();
+// Whether a quit is waiting for the pump: a termination request, or a close of the window (looked
+// for on the main thread at most every 20 ms, and left in the queue for the pump). Running scripts
+// ask it, so one that never ends cannot keep the program from quitting.
+bool quitRequested();
 
 class Window : public WindowSystem {
 public:

@@ -12,6 +12,7 @@
 #include "memory/memory_manager.h"
 #include "platform/posix/single_instance.h"
 #include "platform/sdl/window.h"
+#include "script/lua_limits.h"
 #include "render/render_system_dx8.h"
 
 // Leak reports of the sanitizer build from the system libraries behind the window (D-Bus, X and the
@@ -99,8 +100,11 @@ int main() {
     app->running = true;
     // 13. From here a termination request closes the window; before, it ends the start at once.
     QX::Platform::takeOverTerminationSignals();
+    // A script that never ends hears a quit request too.
+    QX::setScriptStopCheck(QX::Platform::quitRequested);
     QX::log("Message pump running");
     mainWindow.runMessageLoop();
+    QX::setScriptStopCheck(nullptr);
     if (player) player->programEnded();
     // 14.
     app->shutdown();
