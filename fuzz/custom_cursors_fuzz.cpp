@@ -1,6 +1,6 @@
 // The cursor list ("custom_cursors_xml") of any bytes: a refused document, or cursors that each hold a
 // loaded scene, at most one for each entry, which update and are chosen by index, a bad index
-// choosing none.
+// finding no scene.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int32_t index : {-1, 0, 1, static_cast<int32_t>(cursors.cursorCount())}) {
             cursors.setCursor(index);
             const bool inRange = index >= 0 && static_cast<size_t>(index) < cursors.cursorCount();
-            if ((cursors.currentScene() != nullptr) != inRange) std::abort();
+            if (cursors.currentCursor() != index) std::abort();
+            if (index >= 0 && (cursors.cursorScene(static_cast<size_t>(index)) != nullptr) != inRange) std::abort();
             cursors.update(0.25f);
         }
     } catch (const QXFuzz::AssertionThrown&) {

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/private_display.h"
 #include "support/test_support.h"
 
 extern char** environ;
@@ -230,52 +231,65 @@ TEST(ProgramDisplayTest, ALoopingConfigurationIsStoppedByTheBudget) {
         << readLog(dir);
 }
 
-// A UI script that never returns, loaded once the pump runs: the budget stops it and the game goes on;
-// with the budget turned off, a termination request stops it and the program ends with 0.
-TEST(ProgramDisplayTest, AUIScriptThatNeverReturnsNeitherHangsTheGameNorDeafensIt) {
-    struct Case {
-        const char* what;
-        const char* config;
-        const char* logged;
-    };
-    const Case cases[] = {
-        {"under the budget", "config.scriptInstructionBudget = 20000000",
-         "ERROR: script mainmenu_ui stopped: it ran past its budget of 20000000 instructions"},
-        {"without a budget", "config.scriptInstructionBudget = 0", nullptr},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        QXTest::TempDir dir;
-        StartOptions options;
-        // The script leaves a mark before it loops, so the test knows the loop has begun.
-        const std::string mark = dir.file("spinning");
-        options.program = programWith(dir, c.config,
-                                      "-- never returns\nlocal f = io.open('" + mark +
-                                          "', 'w') f:write('1') f:close()\nwhile true do end\n");
-        const pid_t pid = start(dir, options);
-        ASSERT_GT(pid, 0);
-        ASSERT_TRUE(waitForLog(dir, pid, "Message pump running", std::chrono::seconds(60))) << readLog(dir);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!std::filesystem::exists(mark) && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ASSERT_TRUE(std::filesystem::exists(mark)) << readLog(dir);
-        if (c.logged) {
-            ASSERT_TRUE(waitForLog(dir, pid, c.logged, std::chrono::seconds(60))) << readLog(dir);
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            ASSERT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "the game goes on:\n" << readLog(dir);
-        } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            ASSERT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << readLog(dir);
-        }
-        ASSERT_EQ(kill(pid, SIGTERM), 0);
-        const int status = waitExit(pid, std::chrono::seconds(20));
-        if (status < 0) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
-        EXPECT_EQ(status, 0) << readLog(dir);
-        if (!c.logged) {
-            EXPECT_NE(readLog(dir).find("ERROR: script mainmenu_ui stopped: the program is quitting"), std::string::npos)
-                << readLog(dir);
-        }
+// Starts the program whose main menu's window script never returns: it leaves a mark, then loops. The
+// pid once the loop has begun (the menu loads after the logos), or -1.
+pid_t startLooping(const QXTest::TempDir& dir, const std::string& config) {
+    const std::string mark = dir.file("spinning");
+    StartOptions options;
+    options.program = programWith(dir, config,
+                                  "-- never returns\nlocal f = io.open('" + mark +
+                                      "', 'w') f:write('1') f:close()\nwhile true do end\n");
+    const pid_t pid = start(dir, options);
+    if (pid <= 0) return -1;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(100);
+    while (!std::filesystem::exists(mark) && std::chrono::steady_clock::now() < end) {
+        if (waitpid(pid, nullptr, WNOHANG) != 0) return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    if (std::filesystem::exists(mark)) return pid;
+    kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
+    return -1;
+}
+
+// Ends the program by SIGTERM; its exit status, or -1 when it did not end in time.
+int terminate(pid_t pid) {
+    if (kill(pid, SIGTERM) != 0) return -1;
+    const int status = waitExit(pid, std::chrono::seconds(15));
+    if (status < 0) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
+    return status;
+}
+
+// A UI script that never returns, loaded once the pump runs, is stopped by the budget and the game
+// goes on.
+TEST(ProgramDisplayTest, AUIScriptThatNeverReturnsIsStoppedByTheBudget) {
+    // A display of its own: a window of another test that takes the focus would pause the logos.
+    QXTest::PrivateDisplay display(false);
+    ASSERT_TRUE(display.ready()) << display.why();
+    QXTest::TempDir dir;
+    const pid_t pid = startLooping(dir, "config.scriptInstructionBudget = 20000000");
+    ASSERT_GT(pid, 0) << readLog(dir);
+    ASSERT_TRUE(waitForLog(dir, pid, "ERROR: script mainmenu_ui stopped: it ran past its budget of 20000000 instructions",
+                           std::chrono::seconds(60)))
+        << readLog(dir);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "the game goes on:\n" << readLog(dir);
+    EXPECT_EQ(terminate(pid), 0) << readLog(dir);
+}
+
+// With the budget turned off, a termination request stops the looping script and the program ends
+// with 0.
+TEST(ProgramDisplayTest, AUIScriptThatNeverReturnsHearsATerminationRequest) {
+    // A display of its own: a window of another test that takes the focus would pause the logos.
+    QXTest::PrivateDisplay display(false);
+    ASSERT_TRUE(display.ready()) << display.why();
+    QXTest::TempDir dir;
+    const pid_t pid = startLooping(dir, "config.scriptInstructionBudget = 0");
+    ASSERT_GT(pid, 0) << readLog(dir);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << readLog(dir);
+    EXPECT_EQ(terminate(pid), 0) << readLog(dir);
+    EXPECT_NE(readLog(dir).find("ERROR: script mainmenu_ui stopped: the program is quitting"), std::string::npos)
+        << readLog(dir);
 }
 
 // Without a display the program says why on standard error and ends with 2; a headless video driver

@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,7 @@ namespace {
 
 volatile sig_atomic_t gTerminationRequested = 0;
 std::thread::id gPumpThread;
+std::atomic<bool> gPumpEnded{false};
 
 void onTermination(int) { gTerminationRequested = 1; }
 
@@ -87,10 +89,14 @@ void takeOverTerminationSignals() {
     gPumpThread = std::this_thread::get_id();
 }
 
+void notePumpEnded() { gPumpEnded = true; }
+
 bool quitRequested() {
     if (gTerminationRequested) return true;
-    // Only the thread that runs the pump may look at the window's events.
-    if (std::this_thread::get_id() != gPumpThread) return false;
+    // Only the thread that runs the pump may look at the window's events; the shut-down's own
+    // scripts run on it.
+    if (std::this_thread::get_id() != gPumpThread) return gPumpEnded.load();
+    if (gPumpEnded) return false;
     static uint64_t lastLook = 0;
     static bool closing = false;
     const uint64_t now = SDL_GetTicks64();

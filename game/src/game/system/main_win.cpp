@@ -104,7 +104,8 @@ int main() {
     QX::setScriptStopCheck(QX::Platform::quitRequested);
     QX::log("Message pump running");
     mainWindow.runMessageLoop();
-    QX::setScriptStopCheck(nullptr);
+    // A script still running on a loading thread is stopped: the shut-down waits for that thread.
+    QX::Platform::notePumpEnded();
     if (player) player->programEnded();
     // 14.
     app->shutdown();
@@ -118,6 +119,7 @@ int main() {
     // The sanitizer build looks for leaks now, while the libraries that the end of video unloads are
     // still there to be named (and their own allocations suppressed above).
     if (__lsan_do_leak_check) __lsan_do_leak_check();
+    QX::setScriptStopCheck(nullptr);
     QX::Platform::quitVideo();
     memoryManager.reset();
     gInstance.reset();
