@@ -27,9 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         HOG::MainMenu menu;
         menu.load();
-        for (const std::string* name : {&menu.uiFile, &menu.uiTable, &menu.playAction, &menu.optionsAction,
-                                        &menu.exitAction, &menu.profileAction, &menu.moreGamesAction,
-                                        &menu.moreGamesButton, &menu.moreGamesNode}) {
+        for (const std::string* name :
+             {&menu.uiFile, &menu.uiTable, &menu.playAction, &menu.optionsAction, &menu.exitAction, &menu.profileAction,
+              &menu.moreGamesAction, &menu.moreGamesButton, &menu.moreGamesNode}) {
             if (name->size() > 127) std::abort();
         }
         for (const std::string* action :

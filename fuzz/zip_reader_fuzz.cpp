@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "checksum_repair.h"
-#include "fuzz_file.h"
 #include "files/zip_reader.h"
+#include "fuzz_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzFile input(data, size);

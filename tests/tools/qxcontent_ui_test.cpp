@@ -202,8 +202,8 @@ TEST(QxcontentUITables, EachBrokenRuleIsRefusedWithItsMessage) {
                           states = { { id = "onHide", propertyChanges = {} } } },)"),
          false, "'x' has its own 'onHide' state but no 'childScrollArea' child of its table"},
         {"no such table", "7", false, "window_ui:window: no such table"},
-        {"instances itself", soundWindow(R"({ id = "x", class = "UIWidget", instance = "#window_ui:window" },)"),
-         false, "window_ui:window: loads itself without end (the loader would fail): window_ui:window -> window_ui:window"},
+        {"instances itself", soundWindow(R"({ id = "x", class = "UIWidget", instance = "#window_ui:window" },)"), false,
+         "window_ui:window: loads itself without end (the loader would fail): window_ui:window -> window_ui:window"},
         {"relates to itself", soundWindow(R"({ id = "x", class = "UIWidget",
                           childs = { { id = "y", class = "UIWidget", related = { { filename = "window_ui", id = "window" } } } } },)"),
          false, "window_ui:window: loads itself without end"},
@@ -211,11 +211,15 @@ TEST(QxcontentUITables, EachBrokenRuleIsRefusedWithItsMessage) {
          soundWindow(R"({ id = "x", class = "UIWidget", instance = "#window_ui:inner" },)") +
              "\ninner = { id = 'inner', class = 'UIWidget', childs = { { id = 'again', class = 'UIWidget', "
              "instance = '#window_ui:inner' } } }",
-         false, "window_ui:window: loads itself without end (the loader would fail): window_ui:inner -> window_ui:inner"},
-        {"a chain deeper than the loader's", soundWindow(R"({ id = "x", class = "UIWidget", instance = "#window_ui:t1" },)") +
+         false,
+         "window_ui:window: loads itself without end (the loader would fail): window_ui:inner -> window_ui:inner"},
+        {"a chain deeper than the loader's",
+         soundWindow(R"({ id = "x", class = "UIWidget", instance = "#window_ui:t1" },)") +
              "\nfor i = 1, 20 do _G['t' .. i] = { id = 't' .. i, class = 'UIWidget', "
              "instance = i < 20 and ('#window_ui:t' .. (i + 1)) or nil } end",
-         false, "window_ui:window: loads a chain of 20 nested tables through 'instance' and 'related', more than the loader's 16"},
+         false,
+         "window_ui:window: loads a chain of 20 nested tables through 'instance' and 'related', more than the loader's "
+         "16"},
         // Lua's parser stops a literal at 200 levels; a table built in code nests as deep as it likes.
         {"nesting without end", soundWindow(R"((function()
                           local first = { id = "d1", class = "UIWidget" }

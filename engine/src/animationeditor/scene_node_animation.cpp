@@ -105,9 +105,9 @@ void SceneNodeAnimation::Container<T>::addKey(uint32_t frame, bool noSort) {
         return;
     }
     // Into its place: a sort after each of n keys would make a load of n keys cost n^2 log n.
-    keys.insert(std::upper_bound(keys.begin(), keys.end(), frame,
-                                 [](uint32_t f, const Key<T>& key) { return f < key.frame; }),
-                k);
+    keys.insert(
+        std::upper_bound(keys.begin(), keys.end(), frame, [](uint32_t f, const Key<T>& key) { return f < key.frame; }),
+        k);
 }
 
 template <typename T>

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "base/assertion.h"
-#include "memory/buddy_allocator.h"
-#include "memory/engine_allocators.h"
-#include "files/file_contents.h"
-#include "files/file_system.h"
 #include "base/log_system.h"
 #include "base/number_conversion.h"
+#include "files/file_contents.h"
+#include "files/file_system.h"
+#include "memory/buddy_allocator.h"
+#include "memory/engine_allocators.h"
 
 namespace QX {
 namespace {

@@ -65,8 +65,8 @@ public:
         XmlDataReader* mReader = nullptr;
         pugi::xml_node mArray;
         int32_t mIndex = -1;
-        pugi::xml_node mIndexed;               // the parent mItems indexes
-        std::vector<pugi::xml_node> mItems;    // its first "v<k>" for each k
+        pugi::xml_node mIndexed;             // the parent mItems indexes
+        std::vector<pugi::xml_node> mItems;  // its first "v<k>" for each k
     };
 
     // The whole-file blocks in use by every reader, in bytes (0 once every reader has closed).

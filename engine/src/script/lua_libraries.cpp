@@ -1,13 +1,14 @@
 // The standard set-up of a Lua state: the random functions over the program's generator, loaders
-// that take source text only, the harness limits, and the script error report.
+// that take source text only, the harness limits, the instruction budget of every run, and the script
+// error report.
 #include "script/lua_libraries.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <atomic>
 #include <lua.hpp>
 #include <memory>
 #include <mutex>

@@ -19,7 +19,8 @@ inline constexpr const char* kLuaNativeModulePath = "";
 // Opens every standard library, sets the module paths, binds "math.random" and "math.randomseed"
 // to QX::rand / QX::srand (Lua 5.1's formulas over a RAND_MAX of 32767), and replaces "load",
 // "loadstring", "loadfile", "dofile" and the Lua-file searcher of "require" with loaders that take
-// source text only.
+// source text only. "xpcall" keeps its handler out of the errors the budget raises (a handler runs
+// with hooks off there), and "newproxy" is removed (its finalizers would too).
 void openLuaLibraries(lua_State* L);
 
 // A new state with openLuaLibraries applied and the current limits (see setLuaLimits) in force.

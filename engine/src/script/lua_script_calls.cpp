@@ -79,8 +79,8 @@ bool LuaScript::call(CallRequest& request) {
     }
     lua_settop(L, top);
     if (!request.called) {
-        reportScriptStop(scriptRun.stop(), "function '" + request.name + "'" +
-                                               (mScriptName.empty() ? "" : " of " + mScriptName));
+        reportScriptStop(scriptRun.stop(),
+                         "function '" + request.name + "'" + (mScriptName.empty() ? "" : " of " + mScriptName));
         request.intResult = 0;
         request.textResult.clear();
         return false;

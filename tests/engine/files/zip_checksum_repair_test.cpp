@@ -36,8 +36,8 @@ void patch(const std::string& path, const std::string& from, const std::string& 
     ASSERT_NE(at, std::string::npos);
     std::copy(to.begin(), to.end(), bytes.begin() + static_cast<long>(at));
     if (repair) QXFuzz::repairZipCrcs(bytes.data(), bytes.size());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 TEST(ZipChecksumRepair, ChangedEntriesReadBackOnceRepaired) {
@@ -65,8 +65,8 @@ TEST(ZipChecksumRepair, ChangedEntriesReadBackOnceRepaired) {
         }
     }
     QXFuzz::repairZipCrcs(bytes.data(), bytes.size());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     EXPECT_EQ(readEntry(path, "/deflated.txt"), text);
 }
 

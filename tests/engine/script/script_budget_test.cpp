@@ -42,7 +42,8 @@ TEST_F(ScriptBudgetTest, AChunkThatNeverEndsStopsWithItsNameInTheLog) {
         QXTest::LogCapture log;
         QX::LuaScript script;
         EXPECT_FALSE(script.runText(c.text, "@ui/looping.lua"));
-        EXPECT_TRUE(log.contains("ERROR: script ui/looping.lua stopped: it ran past its budget of 200000 instructions"));
+        EXPECT_TRUE(
+            log.contains("ERROR: script ui/looping.lua stopped: it ran past its budget of 200000 instructions"));
         // The host stays usable, with a fresh budget for the next run.
         EXPECT_TRUE(script.runText("x = 0 for i = 1, 30000 do x = x + 1 end", "again"));
         EXPECT_EQ(script.stackSize(), 0);
@@ -70,10 +71,11 @@ TEST_F(ScriptBudgetTest, WorkUnderTheBudgetRunsAndZeroMeansNoBound) {
     QX::LuaScript script;
     EXPECT_TRUE(script.runText("for i = 1, 50000 do end", "small"));
     // A script's own error handler still runs in the error's context.
-    EXPECT_TRUE(script.runText("local ok, m = xpcall(function() error('boom') end, function(m) return 'handled: ' .. m end)\n"
-                               "assert(not ok and m:find('handled: .*boom'))\n"
-                               "assert(select('#', xpcall(function() return 1, 2 end, print)) == 3)",
-                               "handler"));
+    EXPECT_TRUE(
+        script.runText("local ok, m = xpcall(function() error('boom') end, function(m) return 'handled: ' .. m end)\n"
+                       "assert(not ok and m:find('handled: .*boom'))\n"
+                       "assert(select('#', xpcall(function() return 1, 2 end, print)) == 3)",
+                       "handler"));
     QX::setScriptInstructionBudget(0);
     EXPECT_TRUE(script.runText("for i = 1, 2000000 do end", "large"));
     EXPECT_FALSE(log.contains("stopped"));

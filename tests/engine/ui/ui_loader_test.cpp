@@ -144,7 +144,8 @@ TEST(UILoaderTest, NestingPastTheLimitLeavesTheDeeperChildrenOut) {
     int depth = 0;
     for (QX::UIWidget* at = w; !at->children.empty(); at = at->children[0]) ++depth;
     EXPECT_EQ(depth, QX::UIManager::kMaxWidgetNesting);
-    EXPECT_TRUE(world.log.contains("ERROR: UI widget w64 nests widgets deeper than 64 levels; its children are left out"));
+    EXPECT_TRUE(
+        world.log.contains("ERROR: UI widget w64 nests widgets deeper than 64 levels; its children are left out"));
 }
 
 // A UI script that never returns is stopped by the script budget: the load fails like a script that

@@ -1,8 +1,6 @@
 // The real program under a display: it opens its window and keeps running, a second copy ends with 1
 // while the first goes on, and the first ends with 0 when it is told to close.
-#include <cstdio>
 #include <fcntl.h>
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -10,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -236,9 +235,9 @@ TEST(ProgramDisplayTest, ALoopingConfigurationIsStoppedByTheBudget) {
 pid_t startLooping(const QXTest::TempDir& dir, const std::string& config) {
     const std::string mark = dir.file("spinning");
     StartOptions options;
-    options.program = programWith(dir, config,
-                                  "-- never returns\nlocal f = io.open('" + mark +
-                                      "', 'w') f:write('1') f:close()\nwhile true do end\n");
+    options.program = programWith(
+        dir, config,
+        "-- never returns\nlocal f = io.open('" + mark + "', 'w') f:write('1') f:close()\nwhile true do end\n");
     const pid_t pid = start(dir, options);
     if (pid <= 0) return -1;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(100);
@@ -268,7 +267,8 @@ TEST(ProgramDisplayTest, AUIScriptThatNeverReturnsIsStoppedByTheBudget) {
     QXTest::TempDir dir;
     const pid_t pid = startLooping(dir, "config.scriptInstructionBudget = 20000000");
     ASSERT_GT(pid, 0) << readLog(dir);
-    ASSERT_TRUE(waitForLog(dir, pid, "ERROR: script mainmenu_ui stopped: it ran past its budget of 20000000 instructions",
+    ASSERT_TRUE(waitForLog(dir, pid,
+                           "ERROR: script mainmenu_ui stopped: it ran past its budget of 20000000 instructions",
                            std::chrono::seconds(60)))
         << readLog(dir);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));

@@ -2,18 +2,18 @@
 #include <memory>
 
 #include "app/application.h"
+#include "app/main_window.h"
 #include "base/log_system.h"
 #include "files/base_paths.h"
 #include "files/config_manager.h"
 #include "game/core/game_application.h"
 #include "game/system/player_channel.h"
 #include "input/input_manager_win_mac.h"
-#include "app/main_window.h"
 #include "memory/memory_manager.h"
 #include "platform/posix/single_instance.h"
 #include "platform/sdl/window.h"
-#include "script/lua_limits.h"
 #include "render/render_system_dx8.h"
+#include "script/lua_limits.h"
 
 // Leak reports of the sanitizer build from the system libraries behind the window (D-Bus, X and the
 // GL driver keep allocations for the life of the process); the program's own leaks are still reported.

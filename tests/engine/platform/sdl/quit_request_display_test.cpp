@@ -43,7 +43,8 @@ TEST(QuitRequestDisplayTest, ACloseOrATerminationSignalStopsARunningScript) {
     ASSERT_TRUE(QX::Platform::initVideo());
     std::unique_ptr<QX::Platform::Window> window = QX::Platform::Window::create("quit", {64, 64});
     ASSERT_NE(window, nullptr);
-    struct sigaction previousTerm {}, previousInt {};
+    struct sigaction previousTerm {
+    }, previousInt{};
     sigaction(SIGTERM, nullptr, &previousTerm);
     sigaction(SIGINT, nullptr, &previousInt);
     QX::Platform::takeOverTerminationSignals();
