@@ -20,7 +20,10 @@ namespace QX::Platform {
 
 namespace {
 
-volatile sig_atomic_t gTerminationRequested = 0;
+// Set by the signal handler, read by the pump and by scripts running on any thread: a lock-free atomic
+// is safe in both places.
+std::atomic<int> gTerminationRequested{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 std::thread::id gPumpThread;
 std::atomic<bool> gPumpEnded{false};
 
@@ -192,8 +195,7 @@ bool takeEvent(std::vector<WindowMessage>& messages) { return takeEvent(messages
 
 bool takeEvent(std::vector<WindowMessage>& messages, SDL_Window* window) {
     // A termination request closes the window the way the user's close does.
-    if (gTerminationRequested) {
-        gTerminationRequested = 0;
+    if (gTerminationRequested.exchange(0) != 0) {
         messages.push_back(activation(MessageKind::Destroy, 0));
         return true;
     }
