@@ -586,6 +586,9 @@ float SceneNodeAnimation::lerpCoeffIn(const uint32_t* frames, size_t size, int k
 bool SceneNodeAnimation::hasKeyFrame(uint32_t frame) const { return keyFrameIndex(frame) >= 0; }
 
 int SceneNodeAnimation::keyFrameIndex(uint32_t frame) const {
+    // Loaders add and then write keys in rising order: the last key answers without a search.
+    if (keyFrames.empty() || frame > keyFrames.back()) return -1;
+    if (frame == keyFrames.back()) return static_cast<int>(keyFrames.size() - 1);
     const auto it = std::lower_bound(keyFrames.begin(), keyFrames.end(), frame);
     return it != keyFrames.end() && *it == frame ? static_cast<int>(it - keyFrames.begin()) : -1;
 }
@@ -599,7 +602,10 @@ uint32_t SceneNodeAnimation::keyIndexAt(int64_t frame) const {
 bool SceneNodeAnimation::addKeyFrame(uint32_t frame) {
     if (hasKeyFrame(frame)) return false;
     for (IContainer* c : containers) c->addKey(frame, false);
-    keyFrames.insert(std::upper_bound(keyFrames.begin(), keyFrames.end(), frame), frame);
+    if (keyFrames.empty() || frame > keyFrames.back())
+        keyFrames.push_back(frame);
+    else
+        keyFrames.insert(std::upper_bound(keyFrames.begin(), keyFrames.end(), frame), frame);
     markChanged();
     return true;
 }
