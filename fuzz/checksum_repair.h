@@ -1,6 +1,7 @@
-// Mutations that get past checksums: after libFuzzer mutates an input, the PNG chunk CRCs and the Ogg
-// page CRCs (and each page's segment table against its body) are made right again, so the decoders
-// behind those checks see the mutated bytes instead of a refused file.
+// Mutations that get past checksums: after libFuzzer mutates an input, the PNG chunk CRCs, the Ogg
+// page CRCs (and each page's segment table against its body) and the zip entries' CRCs and sizes are
+// made right again, so the decoders behind those checks see the mutated bytes instead of a refused
+// file.
 #pragma once
 
 #include <zlib.h>
@@ -177,6 +178,61 @@ inline size_t repairOggPages(uint8_t* data, size_t size, size_t maxSize) {
     return out.size();
 }
 
+inline uint32_t readLE(const uint8_t* p, int bytes) {
+    uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = v << 8 | p[i];
+    return v;
+}
+inline void writeLE32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+
+// Each entry the central directory lists, whose local header is whole and whose data is stored or
+// deflated (and inflates to its end, at most 1 MiB), gets the CRC and uncompressed size of what it
+// holds, in its directory record and in its local header. Zip64 sizes are left alone.
+inline void repairZipCrcs(uint8_t* data, size_t size) {
+    constexpr size_t kCentral = 46, kLocal = 30;
+    constexpr uint32_t kZip64 = 0xFFFFFFFFu;
+    if (size < kLocal || std::memcmp(data, "PK\x03\x04", 4) != 0) return;
+    std::vector<uint8_t> inflated;
+    for (size_t at = 0; at + kCentral <= size; ++at) {
+        if (std::memcmp(data + at, "PK\x01\x02", 4) != 0) continue;
+        uint8_t* central = data + at;
+        const uint32_t method = readLE(central + 10, 2);
+        const uint32_t packed = readLE(central + 20, 4);
+        const size_t local = readLE(central + 42, 4);
+        if (packed == kZip64 || readLE(central + 24, 4) == kZip64 || local > size - kLocal ||
+            std::memcmp(data + local, "PK\x03\x04", 4) != 0)
+            continue;
+        const size_t start = local + kLocal + readLE(data + local + 26, 2) + readLE(data + local + 28, 2);
+        if (start > size || packed > size - start) continue;
+        const uint8_t* body = data + start;
+        size_t length = packed;
+        if (method == 8) {
+            inflated.resize(1u << 20);
+            z_stream in{};
+            if (inflateInit2(&in, -MAX_WBITS) != Z_OK) continue;
+            in.next_in = const_cast<Bytef*>(body);
+            in.avail_in = uInt(packed);
+            in.next_out = inflated.data();
+            in.avail_out = uInt(inflated.size());
+            const int status = inflate(&in, Z_FINISH);
+            length = in.total_out;
+            inflateEnd(&in);
+            if (status != Z_STREAM_END) continue;
+            body = inflated.data();
+        } else if (method != 0) {
+            continue;
+        }
+        const uint32_t crc = uint32_t(crc32(crc32(0L, Z_NULL, 0), body, uInt(length)));
+        writeLE32(central + 16, crc);
+        writeLE32(central + 24, uint32_t(length));
+        writeLE32(data + local + 14, crc);
+        writeLE32(data + local + 18, packed);
+        writeLE32(data + local + 22, uint32_t(length));
+    }
+}
+
 // The mutator of the targets whose formats carry checksums: libFuzzer's own mutation (for a PNG, every
 // other time, a mutation of its inflated image data), then repair. One mutation in eight is left
 // unrepaired, so that broken checksums and cut pages stay covered.
@@ -185,6 +241,7 @@ inline size_t mutateAndRepair(uint8_t* data, size_t size, size_t maxSize, unsign
     size = pixels != 0 ? pixels : LLVMFuzzerMutate(data, size, maxSize);
     if (seed % 8 == 0) return size;
     repairPngCrcs(data, size);
+    repairZipCrcs(data, size);
     return repairOggPages(data, size, maxSize);
 }
 

@@ -1,8 +1,10 @@
 // Fuzzes the texture made from a file by name: the image kind is chosen from the file's first bytes
-// (PNG, DDS, QXT or refused), the image decoded, uploaded and destroyed again.
+// (PNG, DDS, QXT or refused), the image decoded, uploaded and destroyed again. A PNG's chunk CRCs are
+// repaired after each mutation, so its decoder sees the mutated chunks.
 #include <cstdint>
 #include <string>
 
+#include "checksum_repair.h"
 #include "image_fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -20,4 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     w.textures.processPending();
     if (w.textures.findTexture("input", "default")) std::abort();
     return 0;
+}
+
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned seed) {
+    return QXFuzz::mutateAndRepair(data, size, maxSize, seed);
 }

@@ -1,4 +1,5 @@
-// An archive image of any bytes: every entry the archive lists opens and reads without harm.
+// An archive image of any bytes: every entry the archive lists opens and reads without harm. The
+// entries' CRCs and sizes are repaired after each mutation, so reads get past the checksum check.
 #include <minizip/unzip.h>
 
 #include <cstddef>
@@ -7,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_file.h"
+#include "checksum_repair.h"
 #include "files/zip_reader.h"
+#include "fuzz_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzFile input(data, size);
@@ -40,4 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         while (total < (1 << 20) && (n = file->read(buffer, sizeof buffer)) > 0) total += n;
     }
     return 0;
+}
+
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned seed) {
+    return QXFuzz::mutateAndRepair(data, size, maxSize, seed);
 }

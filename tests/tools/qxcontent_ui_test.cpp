@@ -116,6 +116,17 @@ TEST(QxcontentUITables, SoundWindowsPass) {
     }
 }
 
+// A UI script that never returns is stopped by the script budget: the check ends, names the script and
+// refuses the table instead of hanging.
+TEST(QxcontentUITables, AScriptThatNeverReturnsIsStoppedAndNamed) {
+    QXTest::TempDir dir;
+    const ToolRun result = checkWindow(dir, "(function() while true do end end)()", false);
+    EXPECT_EQ(result.status, 1) << result.out;
+    EXPECT_NE(result.out.find("qxcontent: ERROR: script window_ui stopped: it ran past its budget"), std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("window_ui:window: the UI script cannot be loaded"), std::string::npos) << result.out;
+}
+
 TEST(QxcontentUITables, EachBrokenRuleIsRefusedWithItsMessage) {
     struct Case {
         const char* what;
@@ -191,6 +202,31 @@ TEST(QxcontentUITables, EachBrokenRuleIsRefusedWithItsMessage) {
                           states = { { id = "onHide", propertyChanges = {} } } },)"),
          false, "'x' has its own 'onHide' state but no 'childScrollArea' child of its table"},
         {"no such table", "7", false, "window_ui:window: no such table"},
+        {"instances itself", soundWindow(R"({ id = "x", class = "UIWidget", instance = "#window_ui:window" },)"), false,
+         "window_ui:window: loads itself without end (the loader would fail): window_ui:window -> window_ui:window"},
+        {"relates to itself", soundWindow(R"({ id = "x", class = "UIWidget",
+                          childs = { { id = "y", class = "UIWidget", related = { { filename = "window_ui", id = "window" } } } } },)"),
+         false, "window_ui:window: loads itself without end"},
+        {"instances itself a level down",
+         soundWindow(R"({ id = "x", class = "UIWidget", instance = "#window_ui:inner" },)") +
+             "\ninner = { id = 'inner', class = 'UIWidget', childs = { { id = 'again', class = 'UIWidget', "
+             "instance = '#window_ui:inner' } } }",
+         false,
+         "window_ui:window: loads itself without end (the loader would fail): window_ui:inner -> window_ui:inner"},
+        {"a chain deeper than the loader's",
+         soundWindow(R"({ id = "x", class = "UIWidget", instance = "#window_ui:t1" },)") +
+             "\nfor i = 1, 20 do _G['t' .. i] = { id = 't' .. i, class = 'UIWidget', "
+             "instance = i < 20 and ('#window_ui:t' .. (i + 1)) or nil } end",
+         false,
+         "window_ui:window: loads a chain of 20 nested tables through 'instance' and 'related', more than the loader's "
+         "16"},
+        // Lua's parser stops a literal at 200 levels; a table built in code nests as deep as it likes.
+        {"nesting without end", soundWindow(R"((function()
+                          local first = { id = "d1", class = "UIWidget" }
+                          local t = first
+                          for i = 2, 100000 do local c = { id = "d" .. i, class = "UIWidget" } t.childs = { c } t = c end
+                          return first end)(),)"),
+         false, "window_ui:window: 'd64' nests widgets deeper than 64 levels (the loader leaves its children out)"},
     };
     for (const Case& c : cases) {
         QXTest::TempDir dir;

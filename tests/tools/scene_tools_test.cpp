@@ -125,6 +125,25 @@ TEST(SceneMake, RefusesBadDescriptions) {
     EXPECT_EQ(run("scene_make", dir.file("deep.lua") + " " + dir.file("out.xml")).status, 1);
 }
 
+// A description that never ends is stopped by the script budget, and the tool says which one.
+TEST(SceneMake, ADescriptionThatNeverEndsIsStoppedAndNamed) {
+    QXTest::TempDir dir;
+    put(dir.file("spin.lua"), "objects = {}\nwhile true do end\n");
+    const std::string command = std::string(QX_TEST_BINARY_DIR) + "/tools/scene_make " + dir.file("spin.lua") + " " +
+                                dir.file("out.xml") + " 2>&1";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    const int status = pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << out;
+    EXPECT_NE(out.find("scene_make: ERROR: script " + dir.file("spin.lua") + " stopped: it ran past its budget"),
+              std::string::npos)
+        << out;
+}
+
 TEST(SceneDump, PrintsTheTreeOfADocumentOnDisk) {
     QXTest::TempDir dir;
     put(dir.file("scene.xml"),

@@ -107,6 +107,7 @@ struct Checker {
 
 int main(int argc, char** argv) {
     QX::installToolAssertHandler("qxcontent");
+    QX::showToolScriptStops("qxcontent");
     if (argc != 3 || std::string(argv[1]) != "check") return usage();
     QX::FileSystem fileSystem(QX::FileSystem::Chain::Empty);
     Checker checker;

@@ -2,17 +2,62 @@
 // own readers so that what passes here loads the same way in the game.
 #include "ui_table_check.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "files/file_system.h"
 #include "script/lua_script_2.h"
 #include "text/text_manager.h"
+#include "ui/ui_manager.h"
 
 namespace {
 
 const std::set<std::string> kClasses = {"UIWidget",     "UISprite",   "UILabel",    "UISceneNode",
                                         "UIParticleFX", "UIButton",   "UICheckBox", "UIProgressBar",
                                         "UIScrollArea", "UIListView", "UITextEdit"};
+
+// "#file:table" as (file, table); empty parts when it is not of that form.
+std::pair<std::string, std::string> splitInstance(const std::string& instance) {
+    const size_t colon = instance.find(':');
+    const std::string file = instance.substr(1, colon == std::string::npos ? std::string::npos : colon - 1);
+    const std::string table = colon == std::string::npos ? std::string() : instance.substr(colon + 1);
+    return {file, table};
+}
+
+// The instances and related tables of the widget on the cursor and of its children, to the nesting the
+// loader reads.
+void collectLoads(QX::LuaScript& script, std::vector<std::string>& out, int nesting) {
+    std::string instance;
+    if (script.readString("instance", instance) && !instance.empty() && instance[0] == '#') {
+        const auto [file, table] = splitInstance(instance);
+        if (!file.empty() && !table.empty()) out.push_back(file + ":" + table);
+    }
+    if (script.openTable("related")) {
+        script.forEachEntry([&] {
+            if (!script.enterTable()) return true;
+            std::string file, id;
+            if (script.readString("filename", file) && script.readString("id", id) && !file.empty() && !id.empty())
+                out.push_back(file + ":" + id);
+            script.closeTable();
+            return true;
+        });
+        script.closeTable();
+    }
+    if (nesting >= QX::UIManager::kMaxWidgetNesting || !script.openTable("childs")) return;
+    script.forEachEntry([&] {
+        if (!script.enterTable()) return true;
+        collectLoads(script, out, nesting + 1);
+        script.closeTable();
+        return true;
+    });
+    script.closeTable();
+}
+
+std::string joined(const std::vector<std::string>& names, size_t from) {
+    std::string text;
+    for (size_t i = from; i < names.size(); ++i) text += (text.empty() ? "" : " -> ") + names[i];
+    return text;
+}
 
 // Keys the loader reads as numbers (flags are numbers too: Lua's true and false read as missing).
 const char* const kNumberKeys[] = {"modal",
@@ -99,11 +144,64 @@ void UITableCheck::checkWindow(const std::string& file, const std::string& table
             mReport(tree.where + ": a view window must be hidden at start (initialState '" + initial + "')");
         }
     }
-    checkWidget(script, tree, "");
+    checkWidget(script, tree, "", 0);
     script.closeTable();
     for (const auto& [what, name] : tree.references) {
         if (!tree.ids.count(name)) mReport(tree.where + ": " + what + " names no widget of the tree: '" + name + "'");
     }
+    // The loader fails an assertion on a table that loads itself (through "instance" or "related"),
+    // and on a chain of loads deeper than it allows.
+    std::vector<std::string> chain;
+    const int height = loadHeight(tree.where, tree.where, chain);
+    if (height > QX::UIManager::kMaxLoadDepth + 1) {
+        mReport(tree.where + ": loads a chain of " + std::to_string(height - 1) +
+                " nested tables through 'instance' and 'related', more than the loader's " +
+                std::to_string(QX::UIManager::kMaxLoadDepth));
+    }
+}
+
+const std::vector<std::string>& UITableCheck::loadsOf(const std::string& name) {
+    auto known = mLoads.find(name);
+    if (known != mLoads.end()) return known->second;
+    std::vector<std::string> loads;
+    const size_t colon = name.find(':');
+    const std::string file = name.substr(0, colon), table = name.substr(colon + 1);
+    QX::LuaScript script;
+    if (QX::FileSystem::instance().hasFile("default", file) && script.loadScript(file, "default") &&
+        script.openTable(table)) {
+        collectLoads(script, loads, 0);
+        script.closeTable();
+    }
+    return mLoads[name] = std::move(loads);
+}
+
+int UITableCheck::loadHeight(const std::string& where, const std::string& name, std::vector<std::string>& chain) {
+    auto known = mLoadHeights.find(name);
+    if (known != mLoadHeights.end()) return known->second;
+    const auto loop = std::find(chain.begin(), chain.end(), name);
+    if (loop != chain.end()) {
+        const size_t from = static_cast<size_t>(loop - chain.begin());
+        chain.push_back(name);
+        mReport(where + ": loads itself without end (the loader would fail): " + joined(chain, from));
+        chain.pop_back();
+        return -1;
+    }
+    chain.push_back(name);
+    int height = 1;
+    // A copy: the walk below may add tables to the cache.
+    const std::vector<std::string> loads = loadsOf(name);
+    for (const std::string& next : loads) {
+        const int below = loadHeight(where, next, chain);
+        if (below < 0) {
+            height = -1;
+            break;
+        }
+        height = std::max(height, below + 1);
+    }
+    chain.pop_back();
+    // A table in a loop is not remembered: each window that reaches it reports it.
+    if (height > 0) mLoadHeights[name] = height;
+    return height;
 }
 
 void UITableCheck::finish() {
@@ -113,7 +211,7 @@ void UITableCheck::finish() {
     mCrossReferences.clear();
 }
 
-void UITableCheck::checkWidget(QX::LuaScript& script, Tree& tree, const std::string& path) {
+void UITableCheck::checkWidget(QX::LuaScript& script, Tree& tree, const std::string& path, int nesting) {
     std::string id, className, instance;
     if (!script.readString("id", id) || id.empty()) {
         mReport(tree.where + ": a widget under '" + path + "' has no id");
@@ -130,9 +228,7 @@ void UITableCheck::checkWidget(QX::LuaScript& script, Tree& tree, const std::str
         mReport(where + " has an unknown class '" + className + "'");
     }
     if (instanced) {
-        const size_t colon = instance.find(':');
-        const std::string file = instance.substr(1, colon == std::string::npos ? std::string::npos : colon - 1);
-        const std::string table = colon == std::string::npos ? std::string() : instance.substr(colon + 1);
+        const auto [file, table] = splitInstance(instance);
         if (file.empty() || table.empty()) {
             mReport(where + " has a bad instance '" + instance + "'");
         } else if (!hasTable(file, table, "default")) {
@@ -149,7 +245,10 @@ void UITableCheck::checkWidget(QX::LuaScript& script, Tree& tree, const std::str
     if (script.readString("progressBar", bar)) mCrossReferences.push_back({where, bar});
 
     std::set<std::string> childIds;
-    if (script.openTable("childs")) {
+    if (nesting >= QX::UIManager::kMaxWidgetNesting && script.hasField("childs")) {
+        mReport(where + " nests widgets deeper than " + std::to_string(QX::UIManager::kMaxWidgetNesting) +
+                " levels (the loader leaves its children out)");
+    } else if (script.openTable("childs")) {
         script.forEachEntry([&] {
             if (!script.enterTable()) {
                 mReport(where + ": an entry of 'childs' is not a table");
@@ -157,7 +256,7 @@ void UITableCheck::checkWidget(QX::LuaScript& script, Tree& tree, const std::str
             }
             std::string childId;
             if (script.readString("id", childId)) childIds.insert(childId);
-            checkWidget(script, tree, path.empty() ? id : path + "/" + id);
+            checkWidget(script, tree, path.empty() ? id : path + "/" + id, nesting + 1);
             script.closeTable();
             return true;
         });

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -36,7 +37,13 @@ private:
         std::set<std::string> ids;
         std::vector<std::pair<std::string, std::string>> references;  // (what, name) inside this tree
     };
-    void checkWidget(QX::LuaScript& script, Tree& tree, const std::string& path);
+    void checkWidget(QX::LuaScript& script, Tree& tree, const std::string& path, int nesting);
+    // The tables ("file:table") that loading this one loads in turn: its widgets' instances and
+    // related tables.
+    const std::vector<std::string>& loadsOf(const std::string& name);
+    // How many tables deep loading this one goes (1: none below it); -1 once a table was found to load
+    // itself, reported under `where` with the tables of the loop.
+    int loadHeight(const std::string& where, const std::string& name, std::vector<std::string>& chain);
     void checkNumbers(QX::LuaScript& script, const std::string& where, const std::string& className);
     void checkNames(QX::LuaScript& script, const std::string& where, const std::string& className);
     // True when the widget gives a state "onHide" of its own.
@@ -49,4 +56,6 @@ private:
     std::unique_ptr<QX::TextManager> mTexts;  // read at the first "#id"
     std::set<std::string> mAllIds;
     std::vector<std::pair<std::string, std::string>> mCrossReferences;  // (where, name)
+    std::map<std::string, std::vector<std::string>> mLoads;
+    std::map<std::string, int> mLoadHeights;
 };

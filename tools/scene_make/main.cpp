@@ -263,6 +263,7 @@ private:
 
 int main(int argc, char** argv) {
     QX::installToolAssertHandler("scene_make");
+    QX::showToolScriptStops("scene_make");
     if (argc != 3) {
         std::fprintf(stderr, "usage: scene_make DESCRIPTION.lua OUT.xml\n");
         return 2;

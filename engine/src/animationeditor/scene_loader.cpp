@@ -3,6 +3,7 @@
 #include "animationeditor/scene_loader.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,13 @@ void forEachFrame(const pugi::xml_node& element, Write write) {
         const uint32_t frame = static_cast<uint32_t>(readInt(f, "StartFrame"));
         write(frame, f.child("Attributes"));
     }
+}
+
+// A file on disk the loader may read whole: a directory or a device would have it ask for a size
+// that is not there.
+bool isRegularFile(const char* fileName) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(fileName, error);
 }
 
 void readName(ISceneNode& node, const pugi::xml_node& element) { node.setName(readString(element, "name")); }
@@ -365,7 +373,7 @@ bool loadSceneInto(const char* fileName, ISceneNode*& root, pugi::xml_document& 
             file->close();
             return false;
         }
-    } else if (!document.load_file(fileName, pugi::parse_default, pugi::encoding_auto)) {
+    } else if (!isRegularFile(fileName) || !document.load_file(fileName, pugi::parse_default, pugi::encoding_auto)) {
         document.reset();
         return false;
     }

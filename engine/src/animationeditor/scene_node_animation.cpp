@@ -100,8 +100,14 @@ void SceneNodeAnimation::Container<T>::addKey(uint32_t frame, bool noSort) {
     Key<T> k;
     k.value = keys.empty() ? T{} : keys.back().value;
     k.frame = frame;
-    keys.push_back(k);
-    if (!noSort) sortKeys();
+    if (noSort || keys.empty() || keys.back().frame <= frame) {
+        keys.push_back(k);
+        return;
+    }
+    // Into its place: a sort after each of n keys would make a load of n keys cost n^2 log n.
+    keys.insert(
+        std::upper_bound(keys.begin(), keys.end(), frame, [](uint32_t f, const Key<T>& key) { return f < key.frame; }),
+        k);
 }
 
 template <typename T>
@@ -580,6 +586,9 @@ float SceneNodeAnimation::lerpCoeffIn(const uint32_t* frames, size_t size, int k
 bool SceneNodeAnimation::hasKeyFrame(uint32_t frame) const { return keyFrameIndex(frame) >= 0; }
 
 int SceneNodeAnimation::keyFrameIndex(uint32_t frame) const {
+    // Loaders add and then write keys in rising order: the last key answers without a search.
+    if (keyFrames.empty() || frame > keyFrames.back()) return -1;
+    if (frame == keyFrames.back()) return static_cast<int>(keyFrames.size() - 1);
     const auto it = std::lower_bound(keyFrames.begin(), keyFrames.end(), frame);
     return it != keyFrames.end() && *it == frame ? static_cast<int>(it - keyFrames.begin()) : -1;
 }
@@ -593,7 +602,10 @@ uint32_t SceneNodeAnimation::keyIndexAt(int64_t frame) const {
 bool SceneNodeAnimation::addKeyFrame(uint32_t frame) {
     if (hasKeyFrame(frame)) return false;
     for (IContainer* c : containers) c->addKey(frame, false);
-    keyFrames.insert(std::upper_bound(keyFrames.begin(), keyFrames.end(), frame), frame);
+    if (keyFrames.empty() || frame > keyFrames.back())
+        keyFrames.push_back(frame);
+    else
+        keyFrames.insert(std::upper_bound(keyFrames.begin(), keyFrames.end(), frame), frame);
     markChanged();
     return true;
 }

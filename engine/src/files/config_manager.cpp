@@ -3,6 +3,7 @@
 
 #include "base/assertion.h"
 #include "base/log_system.h"
+#include "script/lua_limits.h"
 #include "script/lua_script_2.h"
 
 namespace QX {
@@ -29,6 +30,19 @@ void ConfigManager::load() {
 
     if (!script.readString("currentLanguage", currentLanguage)) currentLanguage = "en";
     log("Current language: %s", currentLanguage.c_str());
+
+    // How many instructions one script run may take before it is stopped (0: no bound).
+    scriptInstructionBudget = kDefaultScriptInstructionBudget;
+    double budget = 0;
+    if (script.readNumber("scriptInstructionBudget", budget)) {
+        if (budget >= 0 && budget <= 1e18) {
+            scriptInstructionBudget = static_cast<uint64_t>(budget);
+        } else {
+            log("ERROR: config.scriptInstructionBudget %g is out of range; keeping %llu", budget,
+                static_cast<unsigned long long>(scriptInstructionBudget));
+        }
+    }
+    setScriptInstructionBudget(scriptInstructionBudget);
     script.closeTable();
     script.close();
 }

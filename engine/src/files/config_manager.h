@@ -38,6 +38,8 @@ public:
     std::string currentPlatformName;
     Platform* currentPlatform = nullptr;
     std::string currentLanguage;
+    // The instruction budget of every script run ("scriptInstructionBudget"; 0: no bound).
+    uint64_t scriptInstructionBudget = 0;
 
 private:
     void loadPlatform(LuaScript& script);

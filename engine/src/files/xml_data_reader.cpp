@@ -2,6 +2,7 @@
 #include "files/xml_data_reader.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -9,12 +10,12 @@
 #include <vector>
 
 #include "base/assertion.h"
-#include "memory/buddy_allocator.h"
-#include "memory/engine_allocators.h"
-#include "files/file_contents.h"
-#include "files/file_system.h"
 #include "base/log_system.h"
 #include "base/number_conversion.h"
+#include "files/file_contents.h"
+#include "files/file_system.h"
+#include "memory/buddy_allocator.h"
+#include "memory/engine_allocators.h"
 
 namespace QX {
 namespace {
@@ -216,7 +217,11 @@ XmlDataReader::ArrayIterator XmlDataReader::ArrayIterator::begin(XmlDataReader& 
 }
 
 XmlDataReader::ArrayIterator::ArrayIterator(ArrayIterator&& other) noexcept
-    : mReader(other.mReader), mArray(other.mArray), mIndex(other.mIndex) {
+    : mReader(other.mReader),
+      mArray(other.mArray),
+      mIndex(other.mIndex),
+      mIndexed(other.mIndexed),
+      mItems(std::move(other.mItems)) {
     other.mReader = nullptr;
     other.mIndex = -1;
 }
@@ -234,15 +239,54 @@ void XmlDataReader::ArrayIterator::next() {
     if (!mReader) return;
     ++mIndex;
     const pugi::xml_node parent = mReader->cursor.parent();
-    char itemName[16];
-    std::snprintf(itemName, sizeof itemName, "v%d", static_cast<int>(mIndex));
-    const pugi::xml_node item = parent.child(itemName);
-    if (item) {
-        mReader->cursor = item;
+    const pugi::xml_node found = item(parent, mIndex);
+    if (found) {
+        mReader->cursor = found;
     } else {
         mReader->cursor = parent;
         mIndex = -1;
     }
+}
+
+namespace {
+
+// k for a name written as "v%d" writes it (no sign, no leading zero), else -1.
+int64_t arrayIndexOf(const char* name) {
+    if (name[0] != 'v' || name[1] < '0' || name[1] > '9' || (name[1] == '0' && name[2] != '\0')) return -1;
+    int64_t k = 0;
+    for (const char* c = name + 1; *c; ++c) {
+        if (*c < '0' || *c > '9' || k > INT32_MAX / 10) return -1;
+        k = k * 10 + (*c - '0');
+    }
+    return k <= INT32_MAX ? k : -1;
+}
+
+constexpr int32_t kIndexedFrom = 16;
+
+}  // namespace
+
+pugi::xml_node XmlDataReader::ArrayIterator::item(const pugi::xml_node& parent, int32_t index) {
+    if (index < kIndexedFrom) {
+        char itemName[16];
+        std::snprintf(itemName, sizeof itemName, "v%d", static_cast<int>(index));
+        return parent.child(itemName);
+    }
+    if (parent != mIndexed || mItems.empty()) {
+        mIndexed = parent;
+        mItems.clear();
+        size_t children = 0;
+        for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) ++children;
+        // A walk stops at the first index missing, so no index past the count of children is reached.
+        mItems.resize(children);
+        for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
+            if (c.type() != pugi::node_element) continue;
+            const int64_t k = arrayIndexOf(c.name());
+            if (k >= 0 && static_cast<size_t>(k) < children && !mItems[static_cast<size_t>(k)])
+                mItems[static_cast<size_t>(k)] = c;
+        }
+        if (mItems.empty()) mItems.emplace_back();  // marks the parent indexed
+    }
+    return static_cast<size_t>(index) < mItems.size() ? mItems[static_cast<size_t>(index)] : pugi::xml_node();
 }
 
 }  // namespace QX

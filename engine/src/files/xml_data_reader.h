@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <pugixml.hpp>
 #include <string>
+#include <vector>
 
 #include "base/color.h"
 #include "base/rect.h"
@@ -58,9 +59,14 @@ public:
 
     private:
         ArrayIterator() = default;
+        // The first element named "v<index>" under the parent, found through an index of the parent's
+        // elements once an array is long enough for a search from its start each step to add up.
+        pugi::xml_node item(const pugi::xml_node& parent, int32_t index);
         XmlDataReader* mReader = nullptr;
         pugi::xml_node mArray;
         int32_t mIndex = -1;
+        pugi::xml_node mIndexed;             // the parent mItems indexes
+        std::vector<pugi::xml_node> mItems;  // its first "v<k>" for each k
     };
 
     // The whole-file blocks in use by every reader, in bytes (0 once every reader has closed).

@@ -1,13 +1,16 @@
 // The standard set-up of a Lua state: the random functions over the program's generator, loaders
-// that take source text only, the harness limits, and the script error report.
+// that take source text only, the harness limits, the instruction budget of every run, and the script
+// error report.
 #include "script/lua_libraries.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <lua.hpp>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -299,16 +302,28 @@ void replaceLoaders(lua_State* L) {
 
 std::mutex gLimitsLock;
 LuaLimits gLimits;
+std::atomic<uint64_t> gRunBudget{kDefaultScriptInstructionBudget};
+std::atomic<ScriptStopCheck> gStopCheck{nullptr};
 
+// Every state's allocator data: the harness limits, and the budget of the run in progress.
 struct StateBudget {
-    size_t memoryBytes;
-    size_t largestBlock;
-    uint64_t instructions;
-    int64_t used;  // signed: what the state frees is counted down even if it was never counted up
-    uint64_t executed;
+    size_t memoryBytes = 0;
+    size_t largestBlock = 0;
+    uint64_t instructions = 0;
+    int64_t used = 0;  // signed: what the state frees is counted down even if it was never counted up
+    uint64_t executed = 0;
+    uint64_t runBudget = 0;
+    uint64_t runExecuted = 0;
+    int runDepth = 0;
+    int hooksSinceCheck = 0;
+    ScriptStop stop = ScriptStop::None;
+    // Set while an error raised by the hook unwinds: a script's error handler would run with hooks
+    // off, where a loop in it could never be stopped, so it is left out for that error.
+    bool errorFromHook = false;
 };
 
 constexpr int kHookStep = 1000;
+constexpr int kHooksBetweenStopChecks = 100;
 
 void* allocateWithin(void* data, void* block, size_t oldSize, size_t newSize) {
     auto* budget = static_cast<StateBudget*>(data);
@@ -323,16 +338,81 @@ void* allocateWithin(void* data, void* block, size_t oldSize, size_t newSize) {
     return grown;
 }
 
-// Runs only inside script code, which the host always runs in protected mode.
-void checkBudget(lua_State* L, lua_Debug*) {
+StateBudget* budgetOf(lua_State* L) {
     void* data = nullptr;
     lua_getallocf(L, &data);
-    auto* budget = static_cast<StateBudget*>(data);
+    return static_cast<StateBudget*>(data);
+}
+
+void checkBudget(lua_State* L, lua_Debug*);
+
+// A stopped run errors at every instruction from now on, so a script's own pcall cannot swallow the
+// stop: each frame that goes on running fails in turn, out to the host.
+[[noreturn]] void stopRun(lua_State* L, StateBudget& budget) {
+    lua_sethook(L, checkBudget, LUA_MASKCOUNT, 1);
+    budget.errorFromHook = true;
+    if (budget.stop == ScriptStop::Budget) {
+        char text[96];
+        std::snprintf(text, sizeof text, "script stopped: it ran past its budget of %llu instructions",
+                      static_cast<unsigned long long>(budget.runBudget));
+        luaL_error(L, "%s", text);
+    }
+    luaL_error(L, "script stopped: the program is quitting");
+    std::abort();  // luaL_error does not return
+}
+
+// Runs only inside script code, which the host always runs in protected mode.
+void checkBudget(lua_State* L, lua_Debug*) {
+    StateBudget* budget = budgetOf(L);
+    if (budget->stop != ScriptStop::None) stopRun(L, *budget);
     budget->executed += kHookStep;
+    budget->runExecuted += kHookStep;
     if ((budget->instructions && budget->executed > budget->instructions) ||
         (budget->memoryBytes && budget->used > static_cast<int64_t>(budget->memoryBytes))) {
+        budget->errorFromHook = true;
         luaL_error(L, "script budget spent");
     }
+    if (budget->runBudget && budget->runExecuted > budget->runBudget) {
+        budget->stop = ScriptStop::Budget;
+        stopRun(L, *budget);
+    }
+    if (++budget->hooksSinceCheck >= kHooksBetweenStopChecks) {
+        budget->hooksSinceCheck = 0;
+        const ScriptStopCheck check = gStopCheck.load();
+        if (check && check()) {
+            budget->stop = ScriptStop::Quit;
+            stopRun(L, *budget);
+        }
+    }
+}
+
+// xpcall's handler, called in the error's context as Lua calls it, except for an error the hook
+// raised (upvalue 1 is the script's handler).
+int guardedHandler(lua_State* L) {
+    void* data = nullptr;
+    auto* budget = lua_getallocf(L, &data) == allocateWithin ? static_cast<StateBudget*>(data) : nullptr;
+    if (budget && budget->errorFromHook) {
+        budget->errorFromHook = false;
+        return 1;  // the message as it is
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 1);
+    return 1;
+}
+
+// xpcall as the base library has it, with the script's handler behind guardedHandler.
+int guardedXpcall(lua_State* L) {
+    luaL_checkany(L, 2);
+    lua_settop(L, 2);
+    lua_pushvalue(L, 2);
+    lua_pushcclosure(L, guardedHandler, 1);
+    lua_replace(L, 2);
+    lua_insert(L, 1);  // the handler under the function
+    const int status = lua_pcall(L, 0, LUA_MULTRET, 1);
+    lua_pushboolean(L, status == 0);
+    lua_replace(L, 1);
+    return lua_gettop(L);
 }
 
 int reportPanic(lua_State* L) {
@@ -364,6 +444,11 @@ void openLuaLibraries(lua_State* L) {
     }
     lua_pop(L, 1);
     replaceLoaders(L);
+    lua_pushcfunction(L, guardedXpcall);
+    lua_setglobal(L, "xpcall");
+    // Its finalizers run with hooks off, so one that never returned could not be stopped.
+    lua_pushnil(L);
+    lua_setglobal(L, "newproxy");
 }
 
 void setLuaLimits(const LuaLimits& limits) {
@@ -371,26 +456,29 @@ void setLuaLimits(const LuaLimits& limits) {
     gLimits = limits;
 }
 
+void setScriptInstructionBudget(uint64_t instructions) { gRunBudget.store(instructions); }
+
+uint64_t scriptInstructionBudget() { return gRunBudget.load(); }
+
+void setScriptStopCheck(ScriptStopCheck check) { gStopCheck.store(check); }
+
 lua_State* newLuaState() {
     LuaLimits limits;
     {
         std::lock_guard<std::mutex> lock(gLimitsLock);
         limits = gLimits;
     }
-    lua_State* L = nullptr;
-    if (limits.memoryBytes || limits.largestBlock || limits.instructions) {
-        auto* budget = new StateBudget{limits.memoryBytes, limits.largestBlock, limits.instructions, 0, 0};
-        L = lua_newstate(allocateWithin, budget);
-        if (!L) {
-            delete budget;
-            return nullptr;
-        }
-        lua_atpanic(L, reportPanic);
-        lua_sethook(L, checkBudget, LUA_MASKCOUNT, kHookStep);
-    } else {
-        L = luaL_newstate();
-        if (!L) return nullptr;
-    }
+    auto budget = std::make_unique<StateBudget>();
+    budget->memoryBytes = limits.memoryBytes;
+    budget->largestBlock = limits.largestBlock;
+    budget->instructions = limits.instructions;
+    // Reads outside a run (a metamethod behind a field) count against the budget too.
+    budget->runBudget = gRunBudget.load();
+    lua_State* L = lua_newstate(allocateWithin, budget.get());
+    if (!L) return nullptr;
+    budget.release();  // closeLuaState deletes it
+    lua_atpanic(L, reportPanic);
+    lua_sethook(L, checkBudget, LUA_MASKCOUNT, kHookStep);
     openLuaLibraries(L);
     for (const std::string& name : limits.removedGlobals) {
         lua_pushnil(L);
@@ -405,6 +493,35 @@ void closeLuaState(lua_State* L) {
     const lua_Alloc allocator = lua_getallocf(L, &data);
     lua_close(L);
     if (allocator == allocateWithin) delete static_cast<StateBudget*>(data);
+}
+
+ScriptRun::ScriptRun(lua_State* state) : L(state) {
+    StateBudget* budget = budgetOf(L);
+    if (budget->runDepth++ > 0) return;
+    budget->runBudget = gRunBudget.load();
+    budget->runExecuted = 0;
+    budget->stop = ScriptStop::None;
+    budget->errorFromHook = false;
+    // The first step of a run asks the stop check, so a run started while quitting ends at once.
+    budget->hooksSinceCheck = kHooksBetweenStopChecks - 1;
+    lua_sethook(L, checkBudget, LUA_MASKCOUNT, kHookStep);
+}
+
+ScriptRun::~ScriptRun() {
+    StateBudget* budget = budgetOf(L);
+    if (--budget->runDepth > 0) return;
+    lua_sethook(L, checkBudget, LUA_MASKCOUNT, kHookStep);
+}
+
+ScriptStop ScriptRun::stop() const { return budgetOf(L)->stop; }
+
+void reportScriptStop(ScriptStop stop, const std::string& scriptName) {
+    if (stop == ScriptStop::Budget) {
+        log("ERROR: script %s stopped: it ran past its budget of %llu instructions (a loop that never ends?)",
+            scriptName.c_str(), static_cast<unsigned long long>(gRunBudget.load()));
+    } else if (stop == ScriptStop::Quit) {
+        log("ERROR: script %s stopped: the program is quitting", scriptName.c_str());
+    }
 }
 
 void reportLuaError(lua_State* L) {
@@ -426,6 +543,8 @@ void reportLuaError(lua_State* L) {
 }
 
 int luaErrorHandler(lua_State* L) {
+    void* data = nullptr;
+    if (lua_getallocf(L, &data) == allocateWithin) static_cast<StateBudget*>(data)->errorFromHook = false;
     reportLuaError(L);
     return 1;
 }

@@ -24,4 +24,18 @@ struct LuaLimits {
 // Replaces the limits every new state gets; LuaLimits{} removes them.
 void setLuaLimits(const LuaLimits& limits);
 
+// Every run of a host (a chunk, a called function, and whatever it calls in the same state) stops with
+// a script error once it has executed this many instructions, so content that never ends cannot hang
+// a program. Far above what any content does: a UI table or a story function runs a few thousand.
+inline constexpr uint64_t kDefaultScriptInstructionBudget = 200'000'000;
+// Sets the budget of every run from now on, in every state (0: no bound); counted in steps of 1000.
+void setScriptInstructionBudget(uint64_t instructions);
+uint64_t scriptInstructionBudget();
+
+// Asked now and then while script code runs (about every 100,000 instructions): true stops the run
+// with a script error, and every run after it at once, for as long as it answers true. The program
+// sets one that answers whether it was asked to quit. Null: none (the start).
+using ScriptStopCheck = bool (*)();
+void setScriptStopCheck(ScriptStopCheck check);
+
 }  // namespace QX

@@ -50,6 +50,10 @@ bool numberAt(lua_State* L, int table, int index, double& out) {
 
 }  // namespace
 
+std::string shownName(const std::string& chunkName) {
+    return !chunkName.empty() && (chunkName[0] == '@' || chunkName[0] == '=') ? chunkName.substr(1) : chunkName;
+}
+
 void pushTableField(lua_State* L, int position, const char* name) {
     // Only a runaway chain of open tables gets here (the stack holds thousands of slots).
     if (!lua_checkstack(L, 4)) QX_FAIL("Lua stack overflow");
@@ -100,7 +104,9 @@ void LuaScript::close() {
     mTables.clear();
 }
 
-bool LuaScript::run(const char* data, size_t size, const char* chunkName) {
+bool LuaScript::run(const char* data, size_t size, const char* chunkName, const std::string& scriptName) {
+    mScriptName = scriptName;
+    ScriptRun scriptRun(L);
     const int top = lua_gettop(L);
     if (loadTextChunk(L, data, size, chunkName) != 0) {
         reportLuaError(L);
@@ -109,6 +115,7 @@ bool LuaScript::run(const char* data, size_t size, const char* chunkName) {
     }
     const bool ran = protectedRun(L);
     lua_settop(L, top);
+    if (!ran) reportScriptStop(scriptRun.stop(), scriptName);
     return ran;
 }
 
@@ -120,14 +127,14 @@ bool LuaScript::loadScript(const std::string& name, const std::string& package) 
     const uint32_t size = readFileContents(*file, buffer);
     file->close();
     // A precompiled chunk is refused under the file's name, not its bytes.
-    if (size > 0 && buffer[0] == LUA_SIGNATURE[0]) return run(buffer.data(), size, name.c_str());
+    if (size > 0 && buffer[0] == LUA_SIGNATURE[0]) return run(buffer.data(), size, name.c_str(), name);
     // The text is its own chunk name, so messages cite the chunk by its first line.
-    return run(buffer.data(), std::strlen(buffer.data()), buffer.data());
+    return run(buffer.data(), std::strlen(buffer.data()), buffer.data(), name);
 }
 
 bool LuaScript::runText(const std::string& text, const std::string& chunkName) {
     if (!L) return false;
-    return run(text.data(), text.size(), chunkName.c_str());
+    return run(text.data(), text.size(), chunkName.c_str(), shownName(chunkName));
 }
 
 bool LuaScript::registerFunctions(const std::string& table, std::span<const LuaFunctionEntry> entries) {

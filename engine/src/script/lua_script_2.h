@@ -117,7 +117,8 @@ private:
     static bool loadRectFrom(Rect& out, const std::string& script, const std::string& global,
                              const std::string& package, int referenceDepth);
     int current() const;  // the stack position of the current table
-    bool run(const char* data, size_t size, const char* chunkName);
+    // `scriptName` names the script in the log when the budget or a quit request stops it.
+    bool run(const char* data, size_t size, const char* chunkName, const std::string& scriptName);
     struct CallRequest;
     bool call(CallRequest& request);
     static int callByName(lua_State* L);  // the protected body of call
@@ -127,6 +128,7 @@ private:
     size_t mWalkedTables = 0;     // open tables a walk in progress stands on: closeTable keeps them
     int mWalkTop = 0;             // the walk's key and value slots, which pop() keeps
     int mRectReferenceDepth = 0;  // how many references led to this host
+    std::string mScriptName;      // the chunk run last, named when a call into it is stopped
 };
 
 }  // namespace QX

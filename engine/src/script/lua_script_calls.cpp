@@ -87,6 +87,7 @@ int LuaScript::callByName(lua_State* L) {
 
 bool LuaScript::call(CallRequest& request) {
     if (!L) return false;
+    ScriptRun scriptRun(L);
     const int top = lua_gettop(L);
     // Only a failure outside the script itself (memory) comes back here; the rest was reported.
     if (lua_cpcall(L, callByName, &request) != 0) {
@@ -95,6 +96,8 @@ bool LuaScript::call(CallRequest& request) {
     }
     lua_settop(L, top);
     if (!request.called) {
+        reportScriptStop(scriptRun.stop(),
+                         "function '" + request.name + "'" + (mScriptName.empty() ? "" : " of " + mScriptName));
         request.intResult = 0;
         request.textResult.clear();
         return false;
@@ -151,8 +154,9 @@ bool LuaScript::callIntFunctionWithText(const std::string& name, const std::stri
 bool LuaScript::runChunk(std::string_view data, const std::string& chunkName) {
     if (!L) return false;
     // A precompiled chunk goes whole to the loader, which refuses it under the chunk name.
-    if (!data.empty() && data[0] == LUA_SIGNATURE[0]) return run(data.data(), data.size(), chunkName.c_str());
-    return run(data.data(), std::min(data.find('\0'), data.size()), chunkName.c_str());
+    if (!data.empty() && data[0] == LUA_SIGNATURE[0])
+        return run(data.data(), data.size(), chunkName.c_str(), shownName(chunkName));
+    return run(data.data(), std::min(data.find('\0'), data.size()), chunkName.c_str(), shownName(chunkName));
 }
 
 }  // namespace QX

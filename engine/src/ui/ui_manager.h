@@ -97,6 +97,9 @@ public:
     static void loadWidgetProperties(LuaScript& script, UIWidget& w);
     // Nested loads ("instance" and "related") allowed below one top-level load.
     static constexpr int kMaxLoadDepth = 16;
+    // Levels of children below one top-level load's root, instanced tables included; deeper ones
+    // are left out with an error.
+    static constexpr int kMaxWidgetNesting = 64;
 
     UIController& controller() { return *mController; }
     RecursiveMutex& lock() { return mLock; }

@@ -27,6 +27,17 @@ public:
     DepthGuard& operator=(const DepthGuard&) = delete;
 };
 
+// Widgets between the top-level load's root and the one being built, instances included.
+thread_local int tNesting = 0;
+
+class NestingGuard {
+public:
+    NestingGuard() { ++tNesting; }
+    ~NestingGuard() { --tNesting; }
+    NestingGuard(const NestingGuard&) = delete;
+    NestingGuard& operator=(const NestingGuard&) = delete;
+};
+
 // A number truncated toward zero, as flags are read; false when missing or not a number.
 bool readFlag(LuaScript& script, const char* key, bool& out) {
     double value = 0.0;
@@ -237,6 +248,15 @@ void UIManager::loadWidgetProperties(LuaScript& script, UIWidget& w) {
 
 void UIManager::loadChildren(LuaScript& script, UIWidget& w) {
     if (!script.openTable("childs")) return;
+    // Each level of children is a level of the loader's own recursion: a runaway nesting would
+    // overflow the stack.
+    if (tNesting >= kMaxWidgetNesting) {
+        log("ERROR: UI widget %s nests widgets deeper than %d levels; its children are left out", w.name.c_str(),
+            kMaxWidgetNesting);
+        script.closeTable();
+        return;
+    }
+    NestingGuard nesting;
     script.forEachEntry([&] {
         if (!script.enterTable()) return true;
         build(script, &w);

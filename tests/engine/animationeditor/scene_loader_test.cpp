@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -552,6 +553,20 @@ TEST_F(SceneLoaderTest, ShortAndFailedReads) {
             EXPECT_EQ(root->getChildren().size(), 1u) << c.what;
         }
     }
+}
+
+// A name the file system lacks is read from disk only when it names a regular file: a folder or a
+// device loads nothing (a folder made the parser ask for 2^63 bytes).
+TEST_F(SceneLoaderTest, ANameOnDiskThatIsNoRegularFileLoadsNothing) {
+    QXTest::TempDir dir;
+    for (const std::string& name : {std::string("/"), dir.path(), std::string("/dev/null"), dir.file("absent.xml")}) {
+        std::unique_ptr<ISceneNode> root(AE::loadScene(name.c_str()));
+        EXPECT_EQ(root, nullptr) << name;
+    }
+    std::ofstream(dir.file("scene.xml")) << scene("<Object name=\"a\"/>");
+    std::unique_ptr<ISceneNode> root(AE::loadScene(dir.file("scene.xml").c_str()));
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getChildren().size(), 1u);
 }
 
 TEST_F(SceneLoaderTest, LoadedScenesAreUpdatedOnce) {

@@ -354,6 +354,26 @@ TEST(NodeTrack, KeyFrameEditingKeepsContainersInStep) {
     EXPECT_EQ(a.t.getKeyFrames(), (std::vector<uint32_t>{5, 21, 22}));
 }
 
+// Keys go into their place as they come, in any order: every container's keys follow the track's
+// frames, and each key keeps the value written for its frame.
+TEST(NodeTrack, KeysAddedInAnyOrderStayInStepWithTheFrames) {
+    std::vector<uint32_t> frames;
+    for (uint32_t i = 0; i < 500; ++i) frames.push_back((i * 7919u) % 500u * 2u);  // every even frame, shuffled
+    for (uint32_t i = 0; i < 20; ++i) frames.push_back(1000 + i);                  // then a rising run
+    SceneNodeAnimation t;
+    float value = 0;
+    t.bindParameter("v", &value);
+    for (uint32_t frame : frames) {
+        ASSERT_TRUE(t.addKeyFrame(frame));
+        t.getKey<float>("v", static_cast<uint32_t>(t.keyFrameIndex(frame))) = static_cast<float>(frame);
+    }
+    const std::vector<uint32_t>& keys = t.getKeyFrames();
+    ASSERT_EQ(keys.size(), frames.size());
+    EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
+    for (SceneNodeAnimation::IContainer* c : t.getContainers()) EXPECT_EQ(c->keyCount(), keys.size());
+    for (uint32_t k = 0; k < keys.size(); ++k) EXPECT_EQ(t.getKey<float>("v", k), static_cast<float>(keys[k]));
+}
+
 TEST(NodeTrack, CopyDrivesNothingUntilRebound) {
     Track a({0, 24});
     SceneNodeAnimation copy(a.t);

@@ -171,6 +171,32 @@ TEST_F(XmlDataReaderTest, ArraysEndAtTheFirstGap) {
     EXPECT_EQ(values, (std::vector<std::string>{"first", "second", "third"}));
 }
 
+// Long arrays are walked through an index of their elements: the same items as a search by name, in
+// any order, the first of a repeated name, names that only look like an index ("v01", "v-1") left
+// out, and the walk ending at the first gap.
+TEST_F(XmlDataReaderTest, LongArraysWalkTheSameItemsAsShortOnes) {
+    std::string items;
+    for (int i = 39; i >= 0; --i) {
+        items += "<v" + std::to_string(i) + " v='" + std::to_string(i) + "'/>";
+        if (i == 20) items += "<v017 v='no'/><v-1 v='no'/><v18 v='again'/>text";
+    }
+    open("<root><Long>" + items + "</Long><Gap>" + items + "<v41 v='x'/></Gap></root>");
+    for (const char* array : {"Long", "Gap"}) {
+        reader.cursor = reader.cursor.child(array);
+        std::vector<std::string> values;
+        for (auto it = QX::XmlDataReader::ArrayIterator::begin(reader); it != QX::XmlDataReader::ArrayIterator::end();
+             ++it) {
+            std::string v;
+            reader.readCurrentString(&v);
+            values.push_back(v);
+        }
+        ASSERT_EQ(values.size(), 40u) << array;
+        for (int i = 0; i < 40; ++i) EXPECT_EQ(values[static_cast<size_t>(i)], i == 18 ? "again" : std::to_string(i));
+        EXPECT_STREQ(reader.cursor.name(), array);
+        reader.goToParent();
+    }
+}
+
 TEST_F(XmlDataReaderTest, AnEarlyBreakRestoresTheCursor) {
     open("<root><A><v0/><v1/><v2/></A></root>");
     reader.cursor = reader.cursor.child("A");

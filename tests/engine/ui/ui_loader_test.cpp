@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/ui/ui_loader_world.h"
+#include "script/lua_limits.h"
 #include "ui/ui_widget.h"
 
 namespace {
@@ -127,6 +128,36 @@ TEST(UILoaderTest, ChildrenKeepListOrderAndTheirOwnFade) {
     EXPECT_FLOAT_EQ(w->children[0]->states["onHide"]->changes[0]->duration, 0.25f);
     EXPECT_FLOAT_EQ(w->children[1]->states["onHide"]->changes[0]->duration, 0.75f);
     EXPECT_FLOAT_EQ(w->states["onHide"]->changes[0]->duration, 1.5f);
+}
+
+// A tree built in code may nest without end; the loader stops at its limit instead of overflowing
+// the stack, and says where.
+TEST(UILoaderTest, NestingPastTheLimitLeavesTheDeeperChildrenOut) {
+    LoaderWorld world;
+    world.addTable("ui.lua", "deep", R"((function()
+        local root = { id = "w0", class = "UIWidget", initialState = "onIdle" }
+        local t = root
+        for i = 1, 100000 do local c = { id = "w" .. i, class = "UIWidget" } t.childs = { c } t = c end
+        return root end)())");
+    QX::UIWidget* w = world.load("ui.lua", "deep");
+    ASSERT_NE(w, nullptr);
+    int depth = 0;
+    for (QX::UIWidget* at = w; !at->children.empty(); at = at->children[0]) ++depth;
+    EXPECT_EQ(depth, QX::UIManager::kMaxWidgetNesting);
+    EXPECT_TRUE(
+        world.log.contains("ERROR: UI widget w64 nests widgets deeper than 64 levels; its children are left out"));
+}
+
+// A UI script that never returns is stopped by the script budget: the load fails like a script that
+// does not run, with the script named.
+TEST(UILoaderTest, AScriptThatNeverEndsFailsTheLoadWithItsName) {
+    LoaderWorld world;
+    world.files.addFile("spin.lua", "while true do end\npanel = { id = 'panel', class = 'UIWidget' }\n");
+    QX::setScriptInstructionBudget(1'000'000);
+    EXPECT_EQ(world.load("spin.lua", "panel"), nullptr);
+    QX::setScriptInstructionBudget(QX::kDefaultScriptInstructionBudget);
+    EXPECT_TRUE(world.log.contains("ERROR: script spin.lua stopped: it ran past its budget"));
+    EXPECT_TRUE(world.log.contains("ERROR: Failed to load ui script spin.lua"));
 }
 
 TEST(UILoaderTest, LoadsUnderAGivenParent) {

@@ -1,6 +1,7 @@
 // The real program under a display: it opens its window and keeps running, a second copy ends with 1
 // while the first goes on and comes forward from its icon or from hiding, and the first ends with 0
-// when it is told to close; the messages of a start without a display, and a clean terminal.
+// when it is told to close; the messages of a start without a display, and a clean terminal; content
+// scripts that never end are stopped by their budget or by a termination request.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -294,18 +295,44 @@ TEST(ProgramDisplayTest, WithoutASoundCardTheTerminalStaysCleanAndTheLogSaysSile
     EXPECT_EQ(slurp(dir.file("stderr.txt")), "");
 }
 
+// A copy of the program in the folder, with the demo's pack and a configuration of its own; the file
+// list adds a loose package list after the demo's, which replaces the main menu's window script.
+std::string programWith(const QXTest::TempDir& dir, const std::string& configExtra, const std::string& menuScript) {
+    const std::string program = dir.file("pellmora");
+    const std::string media = std::string(QX_TEST_BINARY_DIR) + "/bin/media/";
+    std::error_code linked;
+    std::filesystem::create_hard_link(kProgram, program, linked);
+    if (linked) std::filesystem::copy_file(kProgram, program);
+    std::filesystem::create_directories(dir.file("media/lists"));
+    std::filesystem::create_directories(dir.file("media/ui"));
+    std::filesystem::create_hard_link(media + "data.qxp", dir.file("media/data.qxp"), linked);
+    if (linked) std::filesystem::copy_file(media + "data.qxp", dir.file("media/data.qxp"));
+    std::string config = slurp(media + "config.lua");
+    config += "\n" + configExtra + "\n";
+    std::ofstream(dir.file("media/config.lua")) << config;
+    std::string files = slurp(media + "filelist.lua");
+    const size_t uiFiles = files.find("ui_files.lua");
+    if (uiFiles != std::string::npos) files.insert(files.find('}', uiFiles) + 2, "\n        { \"/lists/spin.lua\" },");
+    std::ofstream(dir.file("media/filelist.lua")) << files;
+    std::ofstream(dir.file("media/lists/spin.lua"))
+        << "name = \"default\"\nfilelist = { { name = \"mainmenu_ui\", filename = \"/ui/spin.lua\" } }\n";
+    std::ofstream(dir.file("media/ui/spin.lua")) << menuScript;
+    return program;
+}
+
 // A start stuck in a script that never ends still hears a termination request: before the pump runs,
-// SIGTERM has its default action.
+// SIGTERM has its default action. The configuration itself runs under the script budget, so the
+// script that loops here is the file list, with the budget turned off.
 TEST(ProgramDisplayTest, SigtermEndsAStartStuckInALoopingConfiguration) {
     QXTest::TempDir dir;
-    // The program finds its content beside itself: a copy of it with a configuration that loops.
     const std::string program = dir.file("pellmora");
     std::error_code linked;
     std::filesystem::create_hard_link(kProgram, program, linked);
     if (linked) std::filesystem::copy_file(kProgram, program);
     std::filesystem::create_directory(dir.file("media"));
-    std::ofstream(dir.file("media/config.lua")) << "while true do end\n";
-    std::ofstream(dir.file("media/filelist.lua")) << "directories = {}\n";
+    std::ofstream(dir.file("media/config.lua"))
+        << slurp(std::string(QX_TEST_BINARY_DIR) + "/bin/media/config.lua") << "\nconfig.scriptInstructionBudget = 0\n";
+    std::ofstream(dir.file("media/filelist.lua")) << "while true do end\n";
     StartOptions options;
     options.program = program;
     const pid_t pid = start(dir, options);
@@ -317,6 +344,91 @@ TEST(ProgramDisplayTest, SigtermEndsAStartStuckInALoopingConfiguration) {
     const int status = waitExit(pid, std::chrono::seconds(10));
     if (status < 0) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
     EXPECT_EQ(status, 128 + SIGTERM) << readLog(dir);
+}
+
+// A configuration that never ends is stopped by the budget, with its name in the log: the start
+// fails its assertion instead of hanging.
+TEST(ProgramDisplayTest, ALoopingConfigurationIsStoppedByTheBudget) {
+    QXTest::TempDir dir;
+    const std::string program = dir.file("pellmora");
+    std::error_code linked;
+    std::filesystem::create_hard_link(kProgram, program, linked);
+    if (linked) std::filesystem::copy_file(kProgram, program);
+    std::filesystem::create_directory(dir.file("media"));
+    std::ofstream(dir.file("media/config.lua")) << "while true do end\n";
+    std::ofstream(dir.file("media/filelist.lua")) << "directories = {}\n";
+    StartOptions options;
+    options.program = program;
+    const pid_t pid = start(dir, options);
+    ASSERT_GT(pid, 0);
+    const int status = waitExit(pid, std::chrono::seconds(60));
+    if (status < 0) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
+    // A failed assertion, answered OK (134) or Cancel (255) by whatever answers the box.
+    EXPECT_TRUE(status == 134 || status == 255) << status << "\n" << readLog(dir);
+    EXPECT_NE(readLog(dir).find("ERROR: script config stopped: it ran past its budget"), std::string::npos)
+        << readLog(dir);
+}
+
+// Starts the program whose main menu's window script never returns: it leaves a mark, then loops. The
+// pid once the loop has begun (the menu loads after the logos), or -1.
+pid_t startLooping(const QXTest::TempDir& dir, const std::string& config) {
+    const std::string mark = dir.file("spinning");
+    StartOptions options;
+    options.program = programWith(
+        dir, config,
+        "-- never returns\nlocal f = io.open('" + mark + "', 'w') f:write('1') f:close()\nwhile true do end\n");
+    const pid_t pid = start(dir, options);
+    if (pid <= 0) return -1;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(100);
+    while (!std::filesystem::exists(mark) && std::chrono::steady_clock::now() < end) {
+        if (waitpid(pid, nullptr, WNOHANG) != 0) return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (std::filesystem::exists(mark)) return pid;
+    kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
+    return -1;
+}
+
+// Ends the program by SIGTERM; its exit status, or -1 when it did not end in time.
+int terminate(pid_t pid) {
+    if (kill(pid, SIGTERM) != 0) return -1;
+    const int status = waitExit(pid, std::chrono::seconds(15));
+    if (status < 0) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
+    return status;
+}
+
+// A UI script that never returns, loaded once the pump runs, is stopped by the budget and the game
+// goes on.
+TEST(ProgramDisplayTest, AUIScriptThatNeverReturnsIsStoppedByTheBudget) {
+    // A display of its own: a window of another test that takes the focus would pause the logos.
+    QXTest::PrivateDisplay display(false);
+    ASSERT_TRUE(display.ready()) << display.why();
+    QXTest::TempDir dir;
+    const pid_t pid = startLooping(dir, "config.scriptInstructionBudget = 20000000");
+    ASSERT_GT(pid, 0) << readLog(dir);
+    ASSERT_TRUE(waitForLog(dir, pid,
+                           "ERROR: script mainmenu_ui stopped: it ran past its budget of 20000000 instructions",
+                           std::chrono::seconds(60)))
+        << readLog(dir);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "the game goes on:\n" << readLog(dir);
+    EXPECT_EQ(terminate(pid), 0) << readLog(dir);
+}
+
+// With the budget turned off, a termination request stops the looping script and the program ends
+// with 0.
+TEST(ProgramDisplayTest, AUIScriptThatNeverReturnsHearsATerminationRequest) {
+    // A display of its own: a window of another test that takes the focus would pause the logos.
+    QXTest::PrivateDisplay display(false);
+    ASSERT_TRUE(display.ready()) << display.why();
+    QXTest::TempDir dir;
+    const pid_t pid = startLooping(dir, "config.scriptInstructionBudget = 0");
+    ASSERT_GT(pid, 0) << readLog(dir);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << readLog(dir);
+    EXPECT_EQ(terminate(pid), 0) << readLog(dir);
+    EXPECT_NE(readLog(dir).find("ERROR: script mainmenu_ui stopped: the program is quitting"), std::string::npos)
+        << readLog(dir);
 }
 
 // Without a display the program says why on standard error and ends with 2; a headless video driver

@@ -6,10 +6,12 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "base/log_system.h"
 #include "platform/gl/gl_render_device.h"
@@ -20,9 +22,26 @@ namespace QX::Platform {
 
 namespace {
 
-volatile sig_atomic_t gTerminationRequested = 0;
+// Set by the signal handler, read by the pump and by scripts running on any thread: a lock-free atomic
+// is safe in both places.
+std::atomic<int> gTerminationRequested{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+std::thread::id gPumpThread;
+std::atomic<bool> gPumpEnded{false};
 
 void onTermination(int) { gTerminationRequested = 1; }
+
+// A close of the window waiting in the queue (peeked, not taken).
+bool closeQueued() {
+    SDL_PumpEvents();
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) return true;
+    SDL_Event events[32];
+    const int count = SDL_PeepEvents(events, 32, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+    for (int i = 0; i < count; ++i) {
+        if (events[i].window.event == SDL_WINDOWEVENT_CLOSE) return true;
+    }
+    return false;
+}
 
 bool isHeadlessDriver(const char* driver) {
     return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
@@ -84,6 +103,25 @@ void takeOverTerminationSignals() {
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    gPumpThread = std::this_thread::get_id();
+}
+
+void notePumpEnded() { gPumpEnded = true; }
+
+bool quitRequested() {
+    if (gTerminationRequested) return true;
+    // Only the thread that runs the pump may look at the window's events; the shut-down's own
+    // scripts run on it.
+    if (std::this_thread::get_id() != gPumpThread) return gPumpEnded.load();
+    if (gPumpEnded) return false;
+    static uint64_t lastLook = 0;
+    static bool closing = false;
+    const uint64_t now = SDL_GetTicks64();
+    if (lastLook == 0 || now - lastLook >= 20) {
+        lastLook = now;
+        closing = closeQueued();
+    }
+    return closing;
 }
 
 void quitVideo() { SDL_Quit(); }
@@ -171,8 +209,7 @@ bool takeEvent(std::vector<WindowMessage>& messages) { return takeEvent(messages
 
 bool takeEvent(std::vector<WindowMessage>& messages, SDL_Window* window) {
     // A termination request closes the window the way the user's close does.
-    if (gTerminationRequested) {
-        gTerminationRequested = 0;
+    if (gTerminationRequested.exchange(0) != 0) {
         messages.push_back(activation(MessageKind::Destroy, 0));
         return true;
     }

@@ -82,6 +82,13 @@ bool initVideo();
 void quitVideo();
 // From now on SIGINT and SIGTERM close the window the way the user's close does (the pump runs).
 void takeOverTerminationSignals();
+// Whether a quit is waiting for the pump: a termination request, or a close of the window (looked
+// for on the main thread at most every 20 ms, and left in the queue for the pump); once the pump has
+// ended, on every thread but the pump's. Running scripts ask it, so one that never ends, on the pump's
+// thread or on a loading thread the shut-down waits for, cannot keep the program from quitting.
+bool quitRequested();
+// The pump has ended: the program is shutting down.
+void notePumpEnded();
 
 class Window : public WindowSystem {
 public:

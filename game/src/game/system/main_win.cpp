@@ -2,17 +2,18 @@
 #include <memory>
 
 #include "app/application.h"
+#include "app/main_window.h"
 #include "base/log_system.h"
 #include "files/base_paths.h"
 #include "files/config_manager.h"
 #include "game/core/game_application.h"
 #include "game/system/player_channel.h"
 #include "input/input_manager_win_mac.h"
-#include "app/main_window.h"
 #include "memory/memory_manager.h"
 #include "platform/posix/single_instance.h"
 #include "platform/sdl/window.h"
 #include "render/render_system_dx8.h"
+#include "script/lua_limits.h"
 
 // Leak reports of the sanitizer build from the system libraries behind the window (D-Bus, X and the
 // GL driver keep allocations for the life of the process); the program's own leaks are still reported.
@@ -99,8 +100,12 @@ int main() {
     app->running = true;
     // 13. From here a termination request closes the window; before, it ends the start at once.
     QX::Platform::takeOverTerminationSignals();
+    // A script that never ends hears a quit request too.
+    QX::setScriptStopCheck(QX::Platform::quitRequested);
     QX::log("Message pump running");
     mainWindow.runMessageLoop();
+    // A script still running on a loading thread is stopped: the shut-down waits for that thread.
+    QX::Platform::notePumpEnded();
     if (player) player->programEnded();
     // 14.
     app->shutdown();
@@ -114,6 +119,7 @@ int main() {
     // The sanitizer build looks for leaks now, while the libraries that the end of video unloads are
     // still there to be named (and their own allocations suppressed above).
     if (__lsan_do_leak_check) __lsan_do_leak_check();
+    QX::setScriptStopCheck(nullptr);
     QX::Platform::quitVideo();
     memoryManager.reset();
     gInstance.reset();

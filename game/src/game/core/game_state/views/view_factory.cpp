@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <unordered_map>
 
 #include "base/assertion.h"
 #include "base/log_system.h"
@@ -339,18 +340,30 @@ void ViewFactory::loadViewNeighbors() {
         QX::log("Failed to load view neighbors list");
         return;
     }
+    // Names looked up once each: a search of the view list for every entry would make a long list
+    // cost its length times the views.
+    std::unordered_map<std::string, View*> byName;
+    for (View* view : mViews) byName.emplace(view->nameString(), view);
+    const auto find = [&](const std::string& name) -> View* {
+        const auto found = byName.find(name);
+        return found == byName.end() ? nullptr : found->second;
+    };
     forEachEntry(reader, "views", [&] {
         std::string name;
         reader.readString("name", &name);
-        View* view = findViewByName(name);
+        View* view = find(name);
         if (!view) return;
+        bool tooMany = false;
         forEachEntry(reader, "neighbors", [&] {
+            if (tooMany) return;
             std::string neighbourName;
             reader.readString("name", &neighbourName);
-            View* neighbour = findViewByName(neighbourName);
+            View* neighbour = find(neighbourName);
             if (!neighbour) return;
             if (view->neighbourCount >= View::kNeighbourSlots - 1) {
-                QX::log("ERROR: View neighbor count is too much!");
+                QX::log("ERROR: View neighbor count is too much! (%s keeps its first %u)", name.c_str(),
+                        view->neighbourCount);
+                tooMany = true;
                 return;
             }
             view->neighbours[view->neighbourCount++] = neighbour;
