@@ -43,13 +43,14 @@ function __Generated_L2AT2_onObjectToken() acted(2, 2) end
 function __Generated_L2AT2_onObjectDropped() acted(2, 20) end
 function __Generated_L2AT3_onClick() acted(2, 3) end
 -- The hall's cupboard opened with the box from the shelf: its light shows the trowel hidden on the
--- shelf, which the hidden-object scene now asks for.
+-- shelf, which the hidden-object scene has asked for since the hall was entered.
 function __Generated_L2AT3_onActionDone()
     acted(2, 30)
     gGame.setViewState(kHall, 0, 1)
     gView.setTriggerEnabled(kHall, 4, true)
 end
--- The trowel is on the hidden-object scene's list: it answers a click now.
+-- The hall's hidden-object scene lists the trowel as soon as the hall is entered; it stays dark on
+-- the shelf, and answers no click, until the cupboard's light enables it.
 function __Generated_L2AT4_onActivatedInHOS() acted(2, 40) end
 -- Found: it goes into the inventory.
 function __Generated_L2AT4_onActionDone()
@@ -57,7 +58,7 @@ function __Generated_L2AT4_onActionDone()
     gGame.setViewState(kHall, 0, 2)
     if not gInventory.isItemPresent("demo_trowel") then gInventory.addItemNonModal("demo_trowel", 712, 216) end
 end
--- Every hidden object of the hall is found.
+-- Every hidden object of the hall is found (again at each visit once there is nothing left to find).
 function __GeneratedL2_onViewExtensionFinished() acted(2, 50) end
 
 -- The garden behind the first location: its flower bed, dug with the trowel, gives up the key. The

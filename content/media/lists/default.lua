@@ -15,6 +15,7 @@ filelist = {
     { name = "flash_fx", filename = "/particles/flash_fx.xml" },
     { name = "top_particle_fx", filename = "/particles/top_particle_fx.xml" },
     { name = "bottom_particle_fx", filename = "/particles/bottom_particle_fx.xml" },
+    { name = "found_item_fx", filename = "/particles/found_item_fx.xml" },
     { name = "fx_sprites_lua", filename = "/particles/fx_sprites.lua" },
     { name = "credits_movie_xml", filename = "/movies/credits.xml" },
     { name = "credits_movie_ogv", filename = "/movies/credits.ogv" },

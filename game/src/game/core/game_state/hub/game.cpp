@@ -93,6 +93,10 @@ Game::Game(GameSeams seams) : mSeams(std::move(seams)), mTasks(*this) {
 
     mItemFactory = std::make_unique<InventoryItemFactory>();
     mItemFactory->load();
+    // Before the views load: the extensions made with them attach to the bus through the host.
+    ViewExtensionHost::install(this);
+    if (!HOSItemDisapperenceEffectManager::instancePtr())
+        mDisappearanceEffects = std::make_unique<HOSItemDisapperenceEffectManager>();
     if (mSeams.viewFactory) {
         // The triggers reach the game from their first load on (item triggers look items up).
         IBaseAreaTrigger::installServices(this);
@@ -124,9 +128,6 @@ Game::Game(GameSeams seams) : mSeams(std::move(seams)), mTasks(*this) {
     if (auto* sprites = QX::SpriteManager<QX::Sprite>::instancePtr())
         mMaskQuad = sprites->createSprite(static_cast<QX::TextureBase*>(nullptr));
 
-    if (!HOSItemDisapperenceEffectManager::instancePtr())
-        mDisappearanceEffects = std::make_unique<HOSItemDisapperenceEffectManager>();
-
     mTutorialMessageBox = std::make_unique<TutorialMessageBox>(makeLinks());
     mTutorialMessageBox->load(TutorialMessageBox::kConfigName);
     auto tutorial = std::make_unique<Tutorial>(kTutorialName);
@@ -134,7 +135,6 @@ Game::Game(GameSeams seams) : mSeams(std::move(seams)), mTasks(*this) {
     mTutorials.push_back(std::move(tutorial));
 
     mCutScene.setFinishCallback([this] { onCutSceneFinished(); });
-    ViewExtensionHost::install(this);
 }
 
 Game::~Game() {
