@@ -61,6 +61,28 @@ end
 -- Every hidden object of the hall is found (again at each visit once there is nothing left to find).
 function __GeneratedL2_onViewExtensionFinished() acted(2, 50) end
 
+-- The study beyond the hall: ten things to find, five asked for at a time. Its view value 0 counts
+-- the things found, value 1 is 1 once all are found; the last find gives the box of matches, which the
+-- item-added window shows.
+local kStudy = 5
+local kStudyItems = 10
+for trigger = 2, kStudyItems + 1 do
+    _G["__Generated_L5AT" .. trigger .. "_onActivatedInHOS"] = function() acted(5, 100 + trigger) end
+    _G["__Generated_L5AT" .. trigger .. "_onActionDone"] = function()
+        acted(5, trigger)
+        gGame.setViewState(kStudy, 0, gGame.getViewState(kStudy, 0) + 1)
+    end
+end
+function __Generated_L5_onActivate() end
+function __Generated_L5_onDeactivate() end
+function __GeneratedL5_onViewExtensionFinished()
+    acted(5, 50)
+    if gGame.getViewState(kStudy, 1) == 0 then
+        gGame.setViewState(kStudy, 1, 1)
+        gInventory.addItem("demo_matches")
+    end
+end
+
 -- The garden behind the first location: its flower bed, dug with the trowel, gives up the key. The
 -- trowel stays in the bed.
 function __Generated_L4_onActivate() end

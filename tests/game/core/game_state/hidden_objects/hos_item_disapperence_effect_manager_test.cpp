@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -149,6 +150,12 @@ TEST_F(HOSDisappearanceTest, EachOwnerDrivesAndDrawsOnlyItsOwnSlots) {
     const std::vector<QX::Vertex> quads = world.frame().takeVertices();
     ASSERT_EQ(quads.size(), 32u);
     EXPECT_FLOAT_EQ(quads[0].x, effects.fragment(1, 0).position.x);
+    // Each piece shows its own quarter of the item's texture across, scaled to 0..1.
+    std::vector<float> us;
+    for (const QX::Vertex& v : quads) us.push_back(std::round(v.u * 100.0f) / 100.0f);
+    std::sort(us.begin(), us.end());
+    us.erase(std::unique(us.begin(), us.end()), us.end());
+    EXPECT_EQ(us, (std::vector<float>{0.0f, 0.25f, 0.5f, 0.75f, 1.0f}));
 }
 
 TEST_F(HOSDisappearanceTest, ARotatedItemScattersFromItsRotatedCorners) {

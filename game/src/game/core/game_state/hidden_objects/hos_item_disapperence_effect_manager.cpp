@@ -15,6 +15,7 @@
 #include "render/texture_base.h"
 #include "sprite/sprite.h"
 #include "sprite/sprite_manager.h"
+#include "sprite/sprite_render_data.h"
 
 namespace HOG {
 namespace {
@@ -52,6 +53,8 @@ void copySingleCell(QX::Sprite& slot, const QX::Sprite& item) {
         if (texture) data->addTexture(texture);
         data->blendMode = blendModeOf(item);
     }
+    // The texture coordinates are texels: their scale follows the texture just taken.
+    slot.texelScale = QX::texelScaleOf(slot.gridData ? slot.gridData.get() : slot.quadData.get());
 }
 
 void releaseSlotTextures(QX::Sprite& sprite) {
