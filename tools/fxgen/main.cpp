@@ -118,6 +118,24 @@ QX::ParticleFX* burst() {
     return fx;
 }
 
+// A soft golden shimmer where a found item was: a short rise of sparks that the effect's owner keeps
+// and restarts, so it is never destroyed when it dies down.
+QX::ParticleFX* foundItem() {
+    auto* fx = make<QX::ParticleFX>();
+    auto* ring = make<QX::ParticleCircleEmitter>();
+    common(ring, 80, 90.0f, 1.1f, "s_dot");
+    ring->mRadius = 26.0f;
+    ring->mEmitterLifeTime = 0.7f;
+    ring->mLooped = false;
+    ring->mParticleColor = fade(Color(0xFFFFE6A0u), 30);
+    ring->mInitialScaleX = ramp(1.2f, 0.3f);
+    ring->mInitialScaleY = ramp(1.2f, 0.3f);
+    ring->mBlendMode = 2;
+    affector<QX::ParticleGravityAffector>(ring)->mForce = flat(-50.0f);
+    fx->mParticleEmitters.push_back(ring);
+    return fx;
+}
+
 // A slow breathing glow.
 QX::ParticleFX* glow(Color color, float radius) {
     auto* fx = make<QX::ParticleFX>();
@@ -146,7 +164,7 @@ QX::ParticleFX* blackout() {
     auto* fx = make<QX::ParticleFX>();
     auto* sky = make<QX::ParticleBoxEmitter>();
     common(sky, 300, 80.0f, 3.0f, "s_dot");
-    sky->mRect = {0, -20, 1024, 0};
+    sky->mRect = {0, -20, 1680, 0};
     sky->mParticleColor = fade(Color(0xC0000000u), 70);
     sky->mInitialScaleX = flat(2.0f);
     sky->mInitialScaleY = flat(2.0f);
@@ -191,6 +209,7 @@ const std::vector<Recipe>& recipes() {
         {"flash_fx", [] { return glow(Color(0xFFFFFFFFu), 4.0f); }},
         {"top_particle_fx", [] { return sparks(-40.0f); }},
         {"bottom_particle_fx", [] { return sparks(40.0f); }},
+        {"found_item_fx", foundItem},
     };
     return all;
 }

@@ -1,7 +1,8 @@
 // qxcontent: checks built content. Every package list named by "filelist.lua" for the configured
 // platform, and every file those lists name, must resolve exactly to an entry of the pack. The two lists
 // themselves may lie loose beside the pack, as the game finds them. Then every UI table the index
-// "ui_windows_lua" names is checked (ui_table_check.h), and the view list (view_list_check.h).
+// "ui_windows_lua" names is checked (ui_table_check.h), the view list (view_list_check.h) and the
+// settings documents against their key tables (settings_check.h).
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "files/qxp_reader.h"
 #include "script/lua_script_2.h"
 #include "ui_table_check.h"
+#include "settings_check.h"
 #include "view_list_check.h"
 #include "writers/tool_assertions.h"
 
@@ -152,5 +154,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (hasViews) std::printf("qxcontent: %d views with %d triggers pass\n", viewList.views, viewList.triggers);
+    SettingsCheck settings([&](const std::string& text) { checker.error(text); });
+    settings.check();
+    if (checker.errors) {
+        std::fprintf(stderr, "qxcontent: %d error(s)\n", checker.errors);
+        return 1;
+    }
+    std::printf("qxcontent: %d settings documents pass\n", settings.documents);
     return 0;
 }

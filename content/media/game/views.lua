@@ -65,7 +65,8 @@ function __Generated_L2AT2_onObjectToken() acted(2, 2) end
 function __Generated_L2AT2_onObjectDropped() acted(2, 20) end
 function __Generated_L2AT3_onClick() acted(2, 3) end
 -- The hall's cupboard opened with the box from the shelf: its light shows the trowel hidden on the
--- shelf (the cut scene of the cupboard), which the hidden-object scene now asks for.
+-- shelf (the cut scene of the cupboard), which the hidden-object scene has asked for since the hall was
+-- entered.
 function __Generated_L2AT3_onActionDone()
     acted(2, 30)
     gGame.setViewState(kHall, 0, 1)
@@ -74,7 +75,8 @@ function __Generated_L2AT3_onActionDone()
     -- The cupboard's opening is shown as a cut scene before play goes on in the hall.
     gGame.playCutScene(kHall, "cutscene_cupboard_xml")
 end
--- The trowel is on the hidden-object scene's list: it answers a click now.
+-- The hall's hidden-object scene lists the trowel as soon as the hall is entered; it stays dark on
+-- the shelf, and answers no click, until the cupboard's light enables it.
 function __Generated_L2AT4_onActivatedInHOS() acted(2, 40) end
 -- Found: it goes into the inventory.
 function __Generated_L2AT4_onActionDone()
@@ -82,8 +84,30 @@ function __Generated_L2AT4_onActionDone()
     gGame.setViewState(kHall, 0, 2)
     if not gInventory.isItemPresent("demo_trowel") then gInventory.addItemNonModal("demo_trowel", 712, 216) end
 end
--- Every hidden object of the hall is found.
+-- Every hidden object of the hall is found (again at each visit once there is nothing left to find).
 function __GeneratedL2_onViewExtensionFinished() acted(2, 50) end
+
+-- The study beyond the hall: ten things to find, five asked for at a time. Its view value 0 counts
+-- the things found, value 1 is 1 once all are found; the last find gives the box of matches, which the
+-- item-added window shows.
+local kStudy = 5
+local kStudyItems = 10
+for trigger = 2, kStudyItems + 1 do
+    _G["__Generated_L5AT" .. trigger .. "_onActivatedInHOS"] = function() acted(5, 100 + trigger) end
+    _G["__Generated_L5AT" .. trigger .. "_onActionDone"] = function()
+        acted(5, trigger)
+        gGame.setViewState(kStudy, 0, gGame.getViewState(kStudy, 0) + 1)
+    end
+end
+function __Generated_L5_onActivate() end
+function __Generated_L5_onDeactivate() end
+function __GeneratedL5_onViewExtensionFinished()
+    acted(5, 50)
+    if gGame.getViewState(kStudy, 1) == 0 then
+        gGame.setViewState(kStudy, 1, 1)
+        gInventory.addItem("demo_matches")
+    end
+end
 
 -- The garden behind the first location: its flower bed, dug with the trowel, gives up the key. The
 -- trowel stays in the bed.

@@ -63,3 +63,37 @@ garden_dug = {
     Pos = { 0, 0 },
     Size = { 280, 140 },
 }
+
+study_background = {
+    Image0 = "study_png",
+    Pos = { 0, 0 },
+    Size = { 1680, 1050 },
+}
+
+-- The box of matches from the study, three uses to a box.
+demo_matches_item = {
+    Image0 = "demo_matches_png",
+    Pos = { 0, 0 },
+    Size = { 64, 64 },
+}
+
+-- The lantern, put together from its two parts.
+demo_lantern_item = {
+    Image0 = "demo_lantern_png",
+    Pos = { 0, 0 },
+    Size = { 64, 64 },
+}
+
+-- The lantern's frame, one of its two parts.
+demo_lantern_base_item = {
+    Image0 = "demo_lantern_base_png",
+    Pos = { 0, 0 },
+    Size = { 64, 64 },
+}
+
+-- The lantern's glass, the other part.
+demo_lantern_glass_item = {
+    Image0 = "demo_lantern_glass_png",
+    Pos = { 0, 0 },
+    Size = { 64, 64 },
+}

@@ -8,6 +8,12 @@
 
 namespace QX {
 
+// The counter every clock here reads, in nanoseconds. Tests put in one they drive; null puts the
+// monotonic clock back.
+using ClockCounter = int64_t (*)();
+void setClockCounter(ClockCounter counter);
+int64_t clockCount();
+
 class WTimer {
 public:
     WTimer() { reset(); }

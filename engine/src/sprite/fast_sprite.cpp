@@ -85,6 +85,13 @@ void FastSprite::create(const std::string& script, const std::string& table, con
     loadFromTable(lua);
 }
 
+int FastSprite::load(const std::string& script, const std::string& table, const std::string& package) {
+    LuaScript lua;
+    if (!SpriteTable::open(lua, script, table, package, false, "src/fast_sprite")) return 1;
+    loadFromTable(lua);
+    return 0;
+}
+
 void FastSprite::loadFromTable(LuaScript& lua) {
     renderData = makeSpriteRenderData(4);
     const SpriteTable::Placement placement = SpriteTable::readPlacement(lua);

@@ -31,6 +31,8 @@ public:
     void loadTexture(const std::string& name, const std::string& package);
     // From a sprite table; any failure fails an assertion.
     void create(const std::string& script, const std::string& table, const std::string& package);
+    // As create, but a missing script or table is logged and gives 1 (0 when loaded).
+    int load(const std::string& script, const std::string& table, const std::string& package);
     void loadFromTable(LuaScript& script);
 
     void draw();

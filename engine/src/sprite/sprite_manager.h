@@ -62,12 +62,10 @@ public:
         return add(sprite.release());
     }
     // As the table form, but a missing script or table is logged and gives null.
-    T* loadSprite(const std::string& script, const std::string& table, const std::string& package) requires kSprite {
+    T* loadSprite(const std::string& script, const std::string& table, const std::string& package) {
         ScopedLock lock(mLock);
         auto sprite = std::make_unique<T>();
-        if constexpr (kSprite) {  // some compilers instantiate constrained members with the class
-            if (sprite->load(script, table, package) != 0) return nullptr;
-        }
+        if (sprite->load(script, table, package) != 0) return nullptr;
         return add(sprite.release());
     }
 

@@ -57,6 +57,14 @@ const WString& TextManager::errorText() {
     return error;
 }
 
+const WString& TextManager::getCheckedText(const std::string& id) const {
+    const auto it = mTexts.find(id);
+    if (it != mTexts.end()) return it->second;
+    std::lock_guard<std::mutex> lock(mWarnedLock);
+    if (mWarned.insert(id).second) log("WARNING: No text with id '%s'", id.c_str());
+    return errorText();
+}
+
 const WString& TextManager::getText(const std::string& id) const {
     const auto it = mTexts.find(id);
     return it == mTexts.end() ? errorText() : it->second;

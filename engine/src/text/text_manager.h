@@ -3,6 +3,8 @@
 #pragma once
 
 #include <map>
+#include <mutex>
+#include <set>
 #include <string>
 
 #include "base/singleton.h"
@@ -28,12 +30,17 @@ public:
     // entries are never removed.
     const WString& getText(const std::string& id) const;
     bool hasText(const std::string& id) const { return mTexts.count(id) != 0; }
+    // As getText, for an id the content must have: an unknown one is logged once as a warning (the
+    // content check requires it) and still gives "!ERROR!". Safe from several threads.
+    const WString& getCheckedText(const std::string& id) const;
     size_t size() const { return mTexts.size(); }
 
     static const WString& errorText();
 
 private:
     std::map<std::string, WString> mTexts;
+    mutable std::mutex mWarnedLock;
+    mutable std::set<std::string> mWarned;
 };
 
 }  // namespace QX

@@ -95,6 +95,15 @@ TEST_F(SpriteManagerTest, AFailedLoadRegistersNothing) {
     EXPECT_TRUE(log.contains("ERROR: Failed to load sprite missing_lua t"));
     EXPECT_EQ(sprites.loadSprite("t_lua", "absent", "default"), nullptr);
     EXPECT_EQ(sprites.count(), 0u);
+    // Fast sprites have the logging form too.
+    log.clear();
+    EXPECT_EQ(fastSprites.loadSprite("missing_lua", "t", "default"), nullptr);
+    EXPECT_TRUE(log.contains("Failed to load sprite missing_lua t"));
+    EXPECT_EQ(fastSprites.loadSprite("t_lua", "absent", "default"), nullptr);
+    FastSprite* loaded = fastSprites.loadSprite("t_lua", "t", "default");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(fastSprites.count(), 1u);
+    fastSprites.releaseSprite(loaded);
     EXPECT_THROW(sprites.createSprite("missing_lua", "t", "default"), QXTest::AssertionFailure);
     EXPECT_THROW(fastSprites.createSprite("missing_lua", "t", "default"), QXTest::AssertionFailure);
     EXPECT_EQ(sprites.count(), 0u);

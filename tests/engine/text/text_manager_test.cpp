@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "files/config_manager.h"
 #include "support/memory_file_reader.h"
 #include "support/test_support.h"
@@ -80,6 +82,20 @@ TEST_F(TextManagerTest, UnknownIdsShareOneErrorText) {
     EXPECT_EQ(first, u"!ERROR!");
     EXPECT_EQ(&first, &second);
     EXPECT_EQ(&first, &QX::TextManager::errorText());
+}
+
+TEST_F(TextManagerTest, ACheckedLookUpLogsAnUnknownIdOnceAndStillGivesTheErrorText) {
+    const char doc[] = "<root><x><text>cup</text><translate>Cup</translate></x></root>";
+    texts.addStrings(doc, sizeof(doc) - 1);
+    QXTest::LogCapture log;
+    EXPECT_EQ(texts.getCheckedText("cup"), u"Cup");
+    EXPECT_EQ(&texts.getCheckedText("spoon"), &QX::TextManager::errorText());
+    texts.getCheckedText("spoon");
+    const auto lines = log.lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("No text with id 'spoon'") != std::string::npos; }),
+              1);
+    EXPECT_FALSE(log.contains("'cup'"));
 }
 
 TEST_F(TextManagerTest, ADocumentWithoutRootAddsNothing) {

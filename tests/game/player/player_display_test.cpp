@@ -120,10 +120,20 @@ const std::vector<ScriptCase> kCases = {
      {{"slice_hall", kFirstLocation},
       {"slice_garden", {kGardenSky, kGardenGate, kBedWhole}},
       {"slice_shelf", kHallAtStart},
+      {"slice_cutscene", kCupboardCutScene},
       {"slice_trowel", kHallDone},
       {"slice_key", {kGardenSky, kGardenGate, kBedDug}},
       {"slice_closeup", kCloseUp + std::vector<Probe>{{20, 1000, 23, 14, 8, 16, "the shaded room around it"}}},
       {"slice_credits", {{100, 100, 12, 14, 36, 16}, {20, 1000, 34, 28, 71, 16}}}}},
+    // The study: the candle on the desk, the night window; the candle found and breaking up (its node is
+    // hidden, so the brass of its holder there is the effect's pieces, still in place while the upper
+    // ones fly off); the item-added window's dark card with the red box of matches; closed, the
+    // window frame behind it again and the candle gone.
+    {"hidden_objects.txt",
+     {{"study", {{270, 450, 244, 238, 220, 16}, {262, 480, 138, 104, 32, 16}, {722, 300, 38, 58, 97, 16}}},
+      {"study_found", {{262, 480, 138, 104, 32, 16}}},
+      {"study_item_added", {{840, 330, 27, 25, 57, 16}, {840, 500, 176, 32, 32, 16}}},
+      {"study_closed", {{840, 330, 42, 24, 14, 16}, {270, 450, 75, 48, 33, 16}}}}},
     // The in-game menu's panel and buttons over the shaded floor of location01, the game resumed, then
     // the menu again.
     {"game_and_back.txt",

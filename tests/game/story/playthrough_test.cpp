@@ -7,6 +7,7 @@
 
 #include "animationeditor/scene_node.h"
 #include "game/core/game_state/cut_scenes/cut_scene.h"
+#include "game/core/game_state/hidden_objects/hos_view_extension.h"
 #include "game/core/game_state/triggers/base_area_trigger.h"
 #include "game/core/game_state/triggers/hos_item_trigger.h"
 #include "game/core/game_state/in_game_ui/in_game_menu.h"
@@ -27,6 +28,12 @@ using HOG::Testing::StoryWorld;
 int32_t lastAction(StoryWorld& w) {
     int32_t result = -1;
     EXPECT_TRUE(w.game().scriptState().script()->callIntFunction("demoLastAction", result));
+    return result;
+}
+
+int32_t actionCount(StoryWorld& w) {
+    int32_t result = -1;
+    EXPECT_TRUE(w.game().scriptState().script()->callIntFunction("demoActionCount", result));
     return result;
 }
 
@@ -62,10 +69,15 @@ std::string triggerOf(StoryWorld& w, const std::string& viewName, int32_t trigge
     return std::to_string(int(trigger->enabled)) + "/" + std::to_string(int(trigger->dead));
 }
 
-bool hiddenObjectActive(StoryWorld& w) {
+// Whether the hall's hidden-object scene lists the trowel (trigger 4) as one to find now.
+bool trowelListed(StoryWorld& w) {
     HOG::View* hall = w.game().viewFactory()->findViewByName("location02");
-    auto* item = hall ? dynamic_cast<HOG::HOSItemTrigger*>(hall->findTrigger(4)) : nullptr;
-    return item && item->active;
+    auto* scene = hall ? dynamic_cast<HOG::HOSViewExtension*>(hall->extension) : nullptr;
+    if (!scene) return false;
+    for (uint32_t i = 0; i < scene->activeCount(); ++i) {
+        if (scene->activeItems()[i]->triggerId == 4) return true;
+    }
+    return false;
 }
 
 // Whether a node of the top view's scene is shown; "none" without it.
@@ -91,7 +103,7 @@ std::string storySnapshot(StoryWorld& w) {
         for (HOG::IBaseAreaTrigger* t : view->triggerList()) {
             out << "  trigger " << t->triggerId << " enabled " << t->enabled << " dead " << t->dead << " state "
                 << t->state[0] << " " << t->state[1] << " " << t->state[2];
-            if (auto* item = dynamic_cast<HOG::HOSItemTrigger*>(t)) out << " active " << item->active;
+            if (auto* item = dynamic_cast<HOG::HOSItemTrigger*>(t)) out << " active " << item->activatedInHOS;
             out << "\n";
         }
     }
@@ -108,9 +120,9 @@ void openCupboardInHall(StoryWorld& w) {
     ASSERT_TRUE(w.runUntil([&] { return lastAction(w) == 202; }, 30)) << lastAction(w);
     w.click(1120, 450);
     ASSERT_TRUE(w.runUntil([&] { return storyStep(w) == 1; }, 60)) << lastAction(w);
-    // The cupboard's light shows the trowel, which joins the hidden-object scene's list.
-    ASSERT_TRUE(w.runUntil([&] { return hiddenObjectActive(w); }, 10));
-    EXPECT_EQ(lastAction(w), 240);
+    // The cupboard's light shows the trowel, listed since the hall was entered: now it answers a click.
+    EXPECT_TRUE(trowelListed(w));
+    EXPECT_EQ(lastAction(w), 230);
     EXPECT_EQ(triggerOf(w, "location02", 2), "0/1");
     EXPECT_EQ(triggerOf(w, "location02", 3), "0/1");
     EXPECT_EQ(triggerOf(w, "location02", 4), "1/0");
@@ -137,7 +149,7 @@ void findTrowelInHall(StoryWorld& w) {
     EXPECT_EQ(triggerOf(w, "location02", 4), "0/1");
     // Found: off the list and out of the picture at once, and the hall's only hidden object was the
     // last.
-    ASSERT_TRUE(w.runUntil([&] { return !hiddenObjectActive(w) && lastAction(w) == 250; }, 10)) << lastAction(w);
+    ASSERT_TRUE(w.runUntil([&] { return !trowelListed(w) && lastAction(w) == 250; }, 10)) << lastAction(w);
     EXPECT_EQ(nodeOfTop(w, "strip"), "hidden");
 }
 
@@ -243,16 +255,18 @@ TEST(PlaythroughTest, TheStoryLeadsFromTheCupboardThroughTheGardenToTheChest) {
     EXPECT_EQ(triggerOf(w, "garden", 2), "1/0");
     walk(w, 1575, 510, "location01");
 
-    // Through the door, with its fade, into the hall. The cupboard does not open with empty hands, and
-    // the trowel on the shelf is not on the hidden-object scene's list yet: a click finds nothing.
+    // Through the door, with its fade, into the hall: its hidden-object scene lists the trowel at once
+    // (its script says so), but the trowel stays dark until the cupboard opens: a click finds nothing.
+    // The cupboard does not open with empty hands.
     walk(w, 1525, 510, "location02");
+    EXPECT_TRUE(trowelListed(w));
+    EXPECT_EQ(lastAction(w), 240);
     w.click(1120, 450);
     w.frames(5);
     EXPECT_NE(lastAction(w), 230);
     EXPECT_EQ(triggerOf(w, "location02", 2), "1/0");
     EXPECT_EQ(triggerOf(w, "location02", 3), "1/0");
     EXPECT_EQ(triggerOf(w, "location02", 4), "0/0");
-    EXPECT_FALSE(hiddenObjectActive(w));
     w.click(712, 216);
     w.frames(5);
     EXPECT_FALSE(held(w, "demo_trowel"));
@@ -305,11 +319,14 @@ TEST(PlaythroughTest, AGameSavedMidStoryIsLoadedWithEveryStateTheStoryChanged) {
     // The found trowel stays out of the picture, the spent box off the shelf.
     EXPECT_EQ(nodeOfTop(w, "strip"), "hidden");
     EXPECT_EQ(nodeOfTop(w, "box"), "hidden");
-    // The trowel is not found a second time, and the scene does not finish again.
+    // Entering the hall again with nothing left to find finishes its scene again, once; the trowel is
+    // not found a second time.
+    EXPECT_EQ(lastAction(w), 250);
+    const int32_t actionsBefore = actionCount(w);
     w.click(712, 216);
     w.frames(5);
-    EXPECT_NE(lastAction(w), 204);
-    EXPECT_NE(lastAction(w), 250);
+    EXPECT_EQ(lastAction(w), 250);
+    EXPECT_EQ(actionCount(w), actionsBefore);
 
     walk(w, 105, 510, "location01");
     walk(w, 105, 510, "garden");

@@ -34,6 +34,7 @@ public:
         const auto found = viewIds.find(&view);
         return found == viewIds.end() ? -1 : found->second;
     }
+    void playEventSound(uint32_t type) override { record("playEventSound " + std::to_string(type)); }
 
     // ---- GameTaskGate ----
     bool isTopViewActive() const override { return topViewActive; }

@@ -18,10 +18,13 @@ public:
         InventoryItem* item;
         bool flag;
         GameMessageListener* sender;
+        float x = 0.0f;
+        float y = 0.0f;
     };
 
     void onGameMessage(const GameMessage& message) override {
-        entries.push_back({message.type, std::string(message.nameText()), message.item, message.flag, message.sender});
+        entries.push_back({message.type, std::string(message.nameText()), message.item, message.flag, message.sender,
+                           message.x, message.y});
     }
 
     std::vector<GameMessageType> types() const {

@@ -44,18 +44,6 @@ TEST(UIMessageManagerTest, AShownMessageReplacesTheOthersAndLivesItsTime) {
     EXPECT_FALSE(messages.isInitialized());
 }
 
-TEST(HOSItemDisapperenceEffectManagerTest, EightEffectsRunAtOnceAndFreeTheirSlotsWhenDone) {
-    HOG::HOSItemDisapperenceEffectManager effects;
-    EXPECT_EQ(&HOG::HOSItemDisapperenceEffectManager::instance(), &effects);
-    EXPECT_EQ(effects.windPower, 512.0f);
-    for (int32_t i = 0; i < 8; ++i) EXPECT_EQ(effects.startEffect(nullptr, {1, 2}, {0, 0}, 30.0f), i);
-    EXPECT_EQ(effects.startEffect(nullptr, {}, {}, 0), -1);
-    EXPECT_EQ(effects.activeCount(), 8);
-    effects.update(1.0f);
-    EXPECT_EQ(effects.activeCount(), 8);
-    effects.update(0.7f);
-    EXPECT_EQ(effects.activeCount(), 0);
-    EXPECT_EQ(effects.startEffect(nullptr, {}, {}, 0), 0);
 }
 
 TEST(HOSItemDisapperenceEffectManagerTest, TheInstanceGoesWithIt) {

@@ -17,15 +17,30 @@
 #include "game/support/fake_game_services.h"
 #include "support/memory_file_reader.h"
 #include "support/test_support.h"
+#include "base/timer_manager.h"
+#include "script/lex_binder.h"
+#include "sprite/fast_sprite.h"
+#include "ui/ui_manager.h"
+#include "ui/ui_sprite.h"
+#include "ui/ui_widget.h"
 
 using HOG::GameMessageType;
 using HOG::InGameUI;
 
 namespace {
 
+// The item-added window's shape as the demo has it: the card ("window"), the picture and the root at
+// (640, 290).
+constexpr char kItemAddedWindow[] = R"(
+ItemAddedWindow = { id = "item_added_window", class = "UIWidget", position = { 640, 290 },
+    childs = { { id = "window", class = "UIWidget", size = { 400, 420 } },
+               { id = "image", class = "UISprite", position = { 199, 112 } } } }
+)";
+
 class InGameUITest : public ::testing::Test {
 protected:
-    InGameUITest() {
+    explicit InGameUITest(bool withWindow = true) {
+        if (withWindow) files.addFile(InGameUI::kItemAddedFile, kItemAddedWindow);
         files.addFile(HOG::InventoryItemFactory::kItemListName, "<root><items><v0><name v='key'/></v0></items></root>");
         factory.load();
         HOG::FeatureCallJournal::clear();
@@ -47,8 +62,20 @@ protected:
         return input;
     }
 
+    HOG::InputSnapshot click(int x, int y) const {
+        HOG::InputSnapshot input;
+        input.x = x;
+        input.y = y;
+        input.leftPressed = true;
+        input.any = true;
+        return input;
+    }
+
     QXTest::LogCapture log;
     QXTest::MemoryFileSystem files;
+    QX::LexBindedFunctionManager actions;
+    QX::TimerManager timers;
+    QX::UIManager uiManager;
     HOG::Testing::FakeGameServices services;
     HOG::InventoryItemFactory factory;
     HOG::Inventory inventory{factory, HOG::Testing::linksOf(services)};
@@ -67,6 +94,9 @@ TEST_F(InGameUITest, BuildsAndLoadsItsParts) {
 }
 
 TEST_F(InGameUITest, AnAnnouncedItemLocksTheGameUntilItsWindowCloses) {
+    ASSERT_NE(ui->itemAddedWindow(), nullptr);
+    // A plain widget takes no size from its table: the card's is set here as its picture would.
+    ui->itemAddedWindow()->findChild("window")->size = {400, 420};
     ASSERT_EQ(inventory.addItem("key", true), 0);
     EXPECT_TRUE(ui->isItemAddedWindowShown());
     EXPECT_EQ(ui->shownItem(), factory.findItem("key"));
@@ -77,17 +107,81 @@ TEST_F(InGameUITest, AnAnnouncedItemLocksTheGameUntilItsWindowCloses) {
     EXPECT_TRUE(recorder.entries[1].flag);
     EXPECT_TRUE(ui->inventoryPanel().isShown());
 
+    // The picture, once the streamer made it, is centred on (1, 88) of the image widget.
+    QX::FastSprite picture;
+    picture.size = {64, 32};
+    HOG::InventoryItem& key = *factory.findItem("key");
+    key.sprite = &picture;
+    key.spriteLoaded = true;
+    ui->update(0.0f);
+    auto* image = dynamic_cast<QX::UISprite*>(ui->itemAddedWindow()->findChild("image"));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->sprite(), &picture);
+    EXPECT_FALSE(image->ownsSprite());
+    EXPECT_FLOAT_EQ(image->offset.x, 1.0f - 32.0f);
+    EXPECT_FLOAT_EQ(image->offset.y, 88.0f - 16.0f);
+
+    // A click on the card, its edge included, leaves it open; one outside closes it and is not taken.
     recorder.entries.clear();
-    ui->closeItemAddedWindow();
+    ui->handleInput(click(1040, 710));
+    ui->handleInput(click(700, 400));
+    EXPECT_TRUE(ui->isItemAddedWindowShown());
+    EXPECT_FALSE(ui->handleInput(click(300, 400)));
     EXPECT_FALSE(ui->isItemAddedWindowShown());
     EXPECT_FALSE(services.isLocked());
     ASSERT_EQ(recorder.entries.size(), 1u);
     EXPECT_EQ(recorder.entries[0].type, GameMessageType::ItemFlight);
-    EXPECT_EQ(recorder.entries[0].item, factory.findItem("key"));
+    EXPECT_EQ(recorder.entries[0].item, &key);
+    EXPECT_FLOAT_EQ(recorder.entries[0].x, 640.0f + 199.0f + image->offset.x);
     EXPECT_EQ(ui->shownItem(), nullptr);
+    EXPECT_EQ(image->sprite(), nullptr);
 
     ui->closeItemAddedWindow();  // closed already: no second flight, no unlock of another's lock
     EXPECT_EQ(recorder.entries.size(), 1u);
+    key.sprite = nullptr;
+    key.spriteLoaded = false;
+}
+
+TEST_F(InGameUITest, TheWindowsButtonClosesItThroughItsAction) {
+    ASSERT_EQ(inventory.addItem("key", true), 0);
+    QX::ILexBinder* close = actions.findFunction(InGameUI::kCloseItemAddedAction);
+    ASSERT_NE(close, nullptr);
+    close->invoke();
+    EXPECT_FALSE(ui->isItemAddedWindowShown());
+    EXPECT_FALSE(services.isLocked());
+}
+
+TEST_F(InGameUITest, ASecondItemWhileOneIsShownSendsTheFirstOnIntoThePanel) {
+    files.addFile(HOG::InventoryItemFactory::kItemListName,
+                  "<root><items><v0><name v='key'/></v0><v1><name v='coin'/></v1></items></root>");
+    factory.load();
+    ASSERT_EQ(inventory.addItem("key", true), 0);
+    recorder.entries.clear();
+    ASSERT_EQ(inventory.addItem("coin", true), 0);
+    ASSERT_GE(recorder.entries.size(), 2u);
+    EXPECT_EQ(recorder.entries[1].type, GameMessageType::ItemFlight);
+    EXPECT_EQ(recorder.entries[1].item, factory.findItem("key"));
+    EXPECT_EQ(ui->shownItem(), factory.findItem("coin"));
+    recorder.entries.clear();
+    ui->closeItemAddedWindow();
+    ASSERT_EQ(recorder.count(GameMessageType::ItemFlight), 1u);
+    EXPECT_EQ(recorder.entries.back().item, factory.findItem("coin"));
+    EXPECT_FALSE(services.isLocked());
+}
+
+class InGameUIWithoutWindowTest : public InGameUITest {
+protected:
+    InGameUIWithoutWindowTest() : InGameUITest(false) {}
+};
+
+TEST_F(InGameUIWithoutWindowTest, AnAnnouncedItemGoesStraightIntoThePanelWithoutALock) {
+    EXPECT_EQ(ui->itemAddedWindow(), nullptr);
+    ASSERT_EQ(inventory.addItem("key", true), 0);
+    EXPECT_FALSE(ui->isItemAddedWindowShown());
+    EXPECT_FALSE(services.isLocked());
+    EXPECT_EQ(recorder.types(), (std::vector<GameMessageType>{GameMessageType::ItemAdded, GameMessageType::ItemFlight}));
+    EXPECT_EQ(recorder.entries[1].item, factory.findItem("key"));
+    EXPECT_EQ(recorder.entries[1].x, 0.0f);
 }
 
 TEST_F(InGameUITest, TheMenuLocksTheGameAndViewsWhileItIsOpen) {

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "sprite/fast_sprite.h"
+#include "sprite/sprite_manager.h"
+#include "support/scene_world.h"
+
 #include <string>
 
 #include "game/core/game_state/inventory/inventory_item.h"
@@ -167,19 +171,32 @@ TEST_F(InventoryItemFactoryTest, AMissingListOrSectionDefinesNothing) {
 }
 
 TEST_F(InventoryItemFactoryTest, SpritesLoadOnlyWithAFileAndATable) {
-    files.addFile(InventoryItemFactory::kItemListName,
-                  itemList("<v0><name v='full'/><spriteFile v='f'/><spriteTable v='t'/></v0>"
-                           "<v1><name v='no_table'/><spriteFile v='f'/></v1>"));
+    QXTest::SceneWorld world;
+    QX::SpriteManager<QX::FastSprite> fastSprites;
+    world.addImage("t_png", 6, 4);
+    world.files().addFile("f", "t = { Image0 = 't_png' }\n");
+    world.files().addFile(InventoryItemFactory::kItemListName,
+                          itemList("<v0><name v='full'/><spriteFile v='f'/><spriteTable v='t'/></v0>"
+                                   "<v1><name v='no_table'/><spriteFile v='f'/></v1>"));
     factory.load();
     InventoryItem& full = *factory.items()[0];
     InventoryItem& noTable = *factory.items()[1];
     full.loadSprite();
     noTable.loadSprite();
     EXPECT_TRUE(full.spriteLoaded);
+    ASSERT_NE(full.currentSprite(), nullptr);
+    EXPECT_FLOAT_EQ(full.currentSprite()->size.x, 6.0f);
     EXPECT_FALSE(noTable.spriteLoaded);
+    // Loaded already: no second sprite.
+    full.loadSprite();
+    EXPECT_EQ(fastSprites.count(), 1u);
     factory.unloadSprites();
     EXPECT_FALSE(full.spriteLoaded);
     EXPECT_EQ(full.sprite, nullptr);
+    EXPECT_EQ(fastSprites.count(), 0u);
+    // Twice unloaded, released once.
+    factory.unloadSprites();
+    factory.releaseAll();
 }
 
 }  // namespace

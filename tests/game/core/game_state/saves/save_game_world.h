@@ -105,7 +105,7 @@ struct SaveGameWorld {
         animation->multipleUse = true;
         HOG::IBaseAreaTrigger::setText(animation->itemSceneNode, "hands");
         HOG::IBaseAreaTrigger::setText(hos->itemSceneNode, "feather");
-        hos->active = true;
+        hos->activatedInHOS = true;
         hos->partOfGroup = 2;
         hos->relativeTriggerCount = 3;
         hos->relativeTriggers[0] = 10;

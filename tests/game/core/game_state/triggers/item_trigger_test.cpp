@@ -307,14 +307,14 @@ TEST_F(HOSItemTriggerTest, AnInactiveItemIgnoresClicksAndAnActiveOneIsFound) {
     desc.enabled = 1;
     desc.hosItemTriggerItemSceneNode = "spoon";
     auto& item = add<HOSItemTrigger>(desc, 2, 5);
-    EXPECT_FALSE(item.active);
+    EXPECT_FALSE(item.activatedInHOS);
     EXPECT_EQ(item.partOfGroup, -1);
     define(Names::kOnActionDone, 2);
     item.onClick();
     EXPECT_TRUE(takeCalls().empty());
     EXPECT_FALSE(item.canInteract());
 
-    item.active = true;
+    item.activatedInHOS = true;
     EXPECT_TRUE(item.canInteract());
     item.onClick();
     EXPECT_EQ(takeCalls(), (Strings{script(Names::kOnActionDone, 2), "message 21", "queueEventSound 1"}));
@@ -323,7 +323,7 @@ TEST_F(HOSItemTriggerTest, AnInactiveItemIgnoresClicksAndAnActiveOneIsFound) {
     EXPECT_EQ(game.listener.received.back().trigger, &item);
 
     HOSItemTrigger unnamed;
-    unnamed.active = true;
+    unnamed.activatedInHOS = true;
     EXPECT_FALSE(unnamed.canInteract());
     unnamed.onClick();
     EXPECT_TRUE(takeCalls().empty());

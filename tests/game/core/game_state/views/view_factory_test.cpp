@@ -349,7 +349,7 @@ protected:
 };
 
 TEST_F(DemoViewListTest, EveryViewTriggerAndNeighbourIsAsWritten) {
-    ASSERT_EQ(factory.views().size(), 4u);
+    ASSERT_EQ(factory.views().size(), 5u);
     const struct {
         const char* name;
         int32_t id;
@@ -362,9 +362,15 @@ TEST_F(DemoViewListTest, EveryViewTriggerAndNeighbourIsAsWritten) {
          false,
          {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 2}, {6, 2}, {7, 4}, {8, 0}, {9, 0}, {10, 0}, {11, 2}},
          {"location02", "closeup01", "garden"}},
-        {"location02", 2, false, {{1, 2}, {2, 1}, {3, 3}, {4, 5}}, {"location01"}},
+        {"location02", 2, false, {{1, 2}, {2, 1}, {3, 3}, {4, 5}, {5, 2}}, {"location01", "study"}},
         {"closeup01", 3, true, {{1, 0}, {2, 3}}, {"location01"}},
         {"garden", 4, false, {{1, 2}, {2, 0}}, {"location01"}},
+        // The study: its door back and ten hidden objects.
+        {"study",
+         5,
+         false,
+         {{1, 2}, {2, 5}, {3, 5}, {4, 5}, {5, 5}, {6, 5}, {7, 5}, {8, 5}, {9, 5}, {10, 5}, {11, 5}},
+         {"location02"}},
     };
     for (size_t k = 0; k < std::size(views); ++k) {
         SCOPED_TRACE(views[k].name);

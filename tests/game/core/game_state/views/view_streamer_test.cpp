@@ -14,7 +14,10 @@
 #include "game/core/game_state/inventory/inventory_item.h"
 #include "game/core/game_state/views/view.h"
 #include "game/core/game_state/views/view_desc.h"
+#include "sprite/fast_sprite.h"
+#include "sprite/sprite_manager.h"
 #include "support/memory_file_reader.h"
+#include "support/scene_world.h"
 #include "support/test_support.h"
 
 namespace HOG {
@@ -374,6 +377,10 @@ TEST_F(ViewStreamerTest, WantedViewsLeftOutOfTheQueueDoNotKeepTheThreadBusy) {
 }
 
 TEST_F(ViewStreamerTest, TheHeldItemsHaveTheirSpritesLoaded) {
+    QXTest::SceneWorld world;
+    QX::SpriteManager<QX::FastSprite> fastSprites;
+    world.addImage("key_png", 4, 4);
+    world.files().addFile("items_lua", "key = { Image0 = 'key_png' }\n");
     StreamerGraph graph(1);
     InventoryItem held;
     InventoryItem::setText(held.name, "key");
@@ -388,10 +395,15 @@ TEST_F(ViewStreamerTest, TheHeldItemsHaveTheirSpritesLoaded) {
     ViewStreamer streamer(graph.links());
     streamer.runPass();
     EXPECT_TRUE(held.spriteLoaded);
+    ASSERT_NE(held.currentSprite(), nullptr);
+    EXPECT_TRUE(fastSprites.contains(held.currentSprite()));
     EXPECT_FALSE(dropped.spriteLoaded);
     held.held = false;
     streamer.runPass();
     EXPECT_FALSE(held.spriteLoaded);
+    EXPECT_EQ(held.currentSprite(), nullptr);
+    // Given back on the main thread: deleted at once.
+    EXPECT_EQ(fastSprites.count(), 0u);
 }
 
 TEST_F(ViewStreamerTest, WithoutLinksAPassDoesNothing) {

@@ -94,6 +94,10 @@ Game::Game(GameSeams seams) : mSeams(std::move(seams)), mTasks(*this) {
 
     mItemFactory = std::make_unique<InventoryItemFactory>();
     mItemFactory->load();
+    // Before the views load: the extensions made with them attach to the bus through the host.
+    ViewExtensionHost::install(this);
+    if (!HOSItemDisapperenceEffectManager::instancePtr())
+        mDisappearanceEffects = std::make_unique<HOSItemDisapperenceEffectManager>();
     if (mSeams.viewFactory) {
         // The triggers reach the game from their first load on (item triggers look items up).
         IBaseAreaTrigger::installServices(this);
@@ -125,9 +129,6 @@ Game::Game(GameSeams seams) : mSeams(std::move(seams)), mTasks(*this) {
     if (auto* sprites = QX::SpriteManager<QX::Sprite>::instancePtr())
         mMaskQuad = sprites->createSprite(static_cast<QX::TextureBase*>(nullptr));
 
-    if (!HOSItemDisapperenceEffectManager::instancePtr())
-        mDisappearanceEffects = std::make_unique<HOSItemDisapperenceEffectManager>();
-
     mTutorialMessageBox = std::make_unique<TutorialMessageBox>(makeLinks());
     mTutorialMessageBox->load(TutorialMessageBox::kConfigName);
     auto tutorial = std::make_unique<Tutorial>(kTutorialName);
@@ -136,7 +137,6 @@ Game::Game(GameSeams seams) : mSeams(std::move(seams)), mTasks(*this) {
 
     mCutScene.setServices(this);
     mCutScene.setFinishCallback([this] { onCutSceneFinished(); });
-    ViewExtensionHost::install(this);
 }
 
 Game::~Game() {

@@ -138,6 +138,7 @@ public:
     int32_t currentDifficulty() const override;
     View* findView(int32_t viewId) override;
     void queueEventSound(uint32_t type) override;
+    void playEventSound(uint32_t type) override;
     void showMessage(const std::string& textKey, float seconds) override;
     int32_t removeInventoryItem(const std::string& name) override;
     const InventoryItem* findItemDefinition(const std::string& name) override;

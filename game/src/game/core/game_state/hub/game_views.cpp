@@ -24,7 +24,7 @@ namespace HOG {
 
 namespace {
 
-void playEventSound(uint32_t type) {
+void playEventSoundNow(uint32_t type) {
     if (EventSoundPlayer* sounds = EventSoundPlayer::instancePtr()) sounds->play(type);
 }
 
@@ -49,7 +49,7 @@ void Game::activateView(View* view) {
     if (!view || !mSeams.views) return;
     mSeams.views->activate(*view);
     const bool closeUp = mSeams.views->type(*view) == GameViewAccess::kCloseUp;
-    mTasks.queueFreeCall<uint32_t>(&playEventSound,
+    mTasks.queueFreeCall<uint32_t>(&playEventSoundNow,
                                    closeUp ? EventSoundPlayer::kCloseUpOpened : EventSoundPlayer::kViewOpened);
     GameMessage message(GameMessageType::ViewActivated);
     message.view = view;
@@ -269,7 +269,9 @@ void Game::reloadViewList() {
 
 View* Game::findView(int32_t viewId) { return mSeams.viewFactory ? mSeams.viewFactory->findViewById(viewId) : nullptr; }
 
-void Game::queueEventSound(uint32_t type) { mTasks.queueFreeCall<uint32_t>(&playEventSound, type); }
+void Game::queueEventSound(uint32_t type) { mTasks.queueFreeCall<uint32_t>(&playEventSoundNow, type); }
+
+void Game::playEventSound(uint32_t type) { playEventSoundNow(type); }
 
 void Game::showMessage(const std::string& textKey, float seconds) { mUIMessages->showMessage(textKey, seconds); }
 

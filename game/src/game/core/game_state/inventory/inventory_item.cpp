@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "game/core/game_state/services/feature_call_journal.h"
+#include <atomic>
+
+#include "sprite/fast_sprite.h"
+#include "sprite/sprite_manager.h"
 
 namespace HOG {
 
@@ -34,17 +37,35 @@ void InventoryItem::reset() {
     multiUseCounter = 1;
 }
 
+bool InventoryItem::isHeld() const {
+    return std::atomic_ref<bool>(const_cast<bool&>(held)).load(std::memory_order_acquire);
+}
+
+void InventoryItem::setHeld(bool value) { std::atomic_ref<bool>(held).store(value, std::memory_order_release); }
+
+bool InventoryItem::isSpriteLoaded() const {
+    return std::atomic_ref<bool>(const_cast<bool&>(spriteLoaded)).load(std::memory_order_acquire);
+}
+
+QX::FastSprite* InventoryItem::currentSprite() const {
+    return std::atomic_ref<QX::FastSprite*>(const_cast<QX::FastSprite*&>(sprite)).load(std::memory_order_acquire);
+}
+
 void InventoryItem::loadSprite() {
-    if (spriteLoaded || textOf(spriteFile).empty() || textOf(spriteTable).empty()) return;
-    // The sprite itself is made once the game features are built.
-    FeatureCallJournal::record("InventoryItem::loadSprite " + std::string(nameText()));
-    spriteLoaded = true;
+    if (isSpriteLoaded() || textOf(spriteFile).empty() || textOf(spriteTable).empty()) return;
+    auto* sprites = QX::SpriteManager<QX::FastSprite>::instancePtr();
+    if (!sprites) return;
+    QX::FastSprite* made =
+        sprites->createSprite(std::string(textOf(spriteFile)), std::string(textOf(spriteTable)), "default");
+    std::atomic_ref<QX::FastSprite*>(sprite).store(made, std::memory_order_release);
+    std::atomic_ref<bool>(spriteLoaded).store(made != nullptr, std::memory_order_release);
 }
 
 void InventoryItem::releaseSprite() {
-    if (spriteLoaded) FeatureCallJournal::record("InventoryItem::releaseSprite " + std::string(nameText()));
-    sprite = nullptr;
-    spriteLoaded = false;
+    std::atomic_ref<bool>(spriteLoaded).store(false, std::memory_order_release);
+    QX::FastSprite* old = std::atomic_ref<QX::FastSprite*>(sprite).exchange(nullptr, std::memory_order_acq_rel);
+    if (!old) return;
+    if (auto* sprites = QX::SpriteManager<QX::FastSprite>::instancePtr()) sprites->releaseSprite(old);
 }
 
 }  // namespace HOG

@@ -25,10 +25,19 @@ public:
     // Back to the defaults of a newly taken record (the id is left alone).
     void reset();
 
-    // Creates the sprite when it is not loaded and both the sprite file and table are named.
+    // Creates the sprite when it is not loaded and both the sprite file and table are named. Run on
+    // the view streamer's thread; a missing table fails its assertion there.
     void loadSprite();
-    // Releases the sprite, when there is one, and clears the loaded flag.
+    // Clears the loaded flag and the pointer, then gives the sprite back: off the main thread the
+    // manager deletes it at the next end of scene, so a picture the main thread draws this frame
+    // stays alive until the frame is over.
     void releaseSprite();
+
+    // The flags and the sprite as other threads see them; the main thread draws through sprite().
+    bool isHeld() const;
+    void setHeld(bool value);
+    bool isSpriteLoaded() const;
+    QX::FastSprite* currentSprite() const;
 
     std::string_view nameText() const { return textOf(name); }
     std::string_view groupText() const { return textOf(partOfGroup); }
@@ -38,6 +47,7 @@ public:
     Text name{};
     Text spriteFile{};
     Text spriteTable{};
+    // Shared with the view streamer's thread: read and written only through the calls above.
     bool held = false;
     bool spriteLoaded = false;
     bool isGroup = false;

@@ -154,14 +154,14 @@ void readFields(const uint8_t* b, AnimationTrigger& t) {
 // The text reference at 192 is run-time only: written as 0, never read.
 void writeFields(const HOSItemTrigger& t, uint8_t* b) {
     putText(b + 128, t.itemSceneNode);
-    b[196] = t.active ? 1 : 0;
+    b[196] = t.activatedInHOS ? 1 : 0;
     putI32(b + 200, t.partOfGroup);
     for (uint32_t i = 0; i < HOSItemTrigger::kMaxRelativeTriggers; ++i) putI32(b + 204 + 4 * i, t.relativeTriggers[i]);
     putU32(b + 268, t.relativeTriggerCount);
 }
 void readFields(const uint8_t* b, HOSItemTrigger& t) {
     getText(b + 128, t.itemSceneNode);
-    t.active = b[196] != 0;
+    t.activatedInHOS = b[196] != 0;
     t.partOfGroup = getI32(b + 200);
     for (uint32_t i = 0; i < HOSItemTrigger::kMaxRelativeTriggers; ++i) t.relativeTriggers[i] = getI32(b + 204 + 4 * i);
     t.relativeTriggerCount = getU32(b + 268);

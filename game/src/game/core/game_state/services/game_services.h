@@ -19,7 +19,7 @@ class Profile;
 class View;
 struct InputSnapshot;
 
-// Covers the extensions' host: messageBus(), callScriptFunction(name) and viewIdOf(view).
+// Covers the extensions' host: the bus, script calls, view ids, lock time, difficulty and event sounds.
 class GameServices : public ViewExtensionHost {
 public:
     ~GameServices() override = default;
@@ -42,7 +42,6 @@ public:
     virtual bool isLocked() const = 0;
     // A non-finite addition is ignored with a warning; a negative one shortens the lock.
     virtual void addLockTime(float seconds) = 0;
-    virtual float lockTime() const = 0;
     virtual void setLockFlag(bool locked) = 0;
     virtual bool lockFlag() const = 0;
 
@@ -107,8 +106,6 @@ public:
     // ---- the player ----
     // Null when there is no current profile: read that as the default options.
     virtual Profile* currentProfile() = 0;
-    // The current profile's difficulty; 0 without a profile.
-    virtual int32_t currentDifficulty() const = 0;
 };
 
 }  // namespace HOG

@@ -10,8 +10,9 @@ namespace HOG {
 class GameMessageDispatcher;
 class View;
 
-// What an extension reaches of the game around it: the message bus, the script state and its owner
-// view's id. The game installs one; tests install their own.
+// What an extension reaches of the game around it: the message bus, the script state, its owner
+// view's id, the lock, the player's difficulty and the event sounds. The game installs one; tests
+// install their own.
 class ViewExtensionHost {
 public:
     virtual ~ViewExtensionHost() = default;
@@ -22,6 +23,12 @@ public:
     // passes it to GameLuaState::callFunction).
     virtual void callScriptFunction(const std::string& name) = 0;
     virtual int32_t viewIdOf(const View& view) const = 0;
+    // Seconds the game stays locked for.
+    virtual float lockTime() const = 0;
+    // The current profile's difficulty (0 easy, 1 hard); 0 without a profile.
+    virtual int32_t currentDifficulty() const = 0;
+    // Plays the sound of a game event (EventSoundPlayer's types) at once, when it has one.
+    virtual void playEventSound(uint32_t type) = 0;
 
     // The host every extension uses; null when none is installed (then nothing is sent or called).
     static ViewExtensionHost* installed();

@@ -43,7 +43,8 @@ void HOSItemTrigger::invokeOnActivate() {
 
 void HOSItemTrigger::onLoaded() {
     const QX::TextManager* texts = QX::TextManager::instancePtr();
-    text = texts ? &texts->getText(std::string(textOf(itemSceneNode))) : nullptr;
+    // Every hidden object has its caption: a missing one is logged, and shows as "!ERROR!".
+    text = texts ? &texts->getCheckedText(std::string(textOf(itemSceneNode))) : nullptr;
 }
 
 void HOSItemTrigger::initFromDesc(const AreaTriggerDesc& desc) {

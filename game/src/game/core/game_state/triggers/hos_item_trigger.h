@@ -15,7 +15,7 @@ public:
     void onClick() override;
     // Fetches the display text again.
     void onLoaded() override;
-    bool canInteract() override { return !isEmpty(itemSceneNode) && active; }
+    bool canInteract() override { return !isEmpty(itemSceneNode) && activatedInHOS; }
     int32_t getType() const override { return static_cast<int32_t>(TriggerType::HOSItem); }
     void initFromDesc(const AreaTriggerDesc& desc) override;
 
@@ -25,8 +25,9 @@ public:
     Text itemSceneNode{};
     // The localised text of itemSceneNode; not owned, null without a text manager.
     const QX::WString* text = nullptr;
-    // Set by the hidden-object scene while the item is on its list.
-    bool active = false;
+    // Set by the hidden-object scene as it activates the item (found or not), cleared only when the
+    // scene starts afresh at its view's activation.
+    bool activatedInHOS = false;
     int32_t partOfGroup = -1;
     int32_t relativeTriggers[kMaxRelativeTriggers] = {};
     uint32_t relativeTriggerCount = 0;

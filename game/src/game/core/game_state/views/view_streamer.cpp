@@ -264,11 +264,11 @@ void ViewStreamer::updateItemSprites() {
     if (!items) return;
     for (InventoryItem* item : *items) {
         if (!item) continue;
-        // The inventory sets the flag on the main thread.
-        const bool held = std::atomic_ref<bool>(item->held).load(std::memory_order_acquire);
-        if (!held && item->spriteLoaded)
+        // The inventory sets the flag on the main thread, which draws the sprite meanwhile.
+        const bool held = item->isHeld();
+        if (!held && item->isSpriteLoaded())
             item->releaseSprite();
-        else if (held && !item->spriteLoaded)
+        else if (held && !item->isSpriteLoaded())
             item->loadSprite();
     }
 }
