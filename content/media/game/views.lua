@@ -42,8 +42,10 @@ function __Generated_L1AT6_beforeActionDone() end
 function __Generated_L1AT11_beforeActionDone() end
 function __Generated_L2AT1_beforeActionDone() end
 function __Generated_L2AT3_beforeActionDone() end
+function __Generated_L2AT5_beforeActionDone() end
 function __Generated_L3AT2_beforeActionDone() end
 function __Generated_L4AT1_beforeActionDone() end
+function __Generated_L5AT1_beforeActionDone() end
 -- The first use of the hint: the hint itself says enough.
 function onHintFirstClick() end
 

@@ -44,8 +44,6 @@ TEST(UIMessageManagerTest, AShownMessageReplacesTheOthersAndLivesItsTime) {
     EXPECT_FALSE(messages.isInitialized());
 }
 
-}
-
 TEST(HOSItemDisapperenceEffectManagerTest, TheInstanceGoesWithIt) {
     { HOG::HOSItemDisapperenceEffectManager effects; }
     EXPECT_EQ(HOG::HOSItemDisapperenceEffectManager::instancePtr(), nullptr);
