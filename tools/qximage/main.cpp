@@ -421,3 +421,10 @@ int main(int argc, char** argv) {
     if (bytes.empty()) return fail("nothing to write");
     return writeFile(out, bytes) ? 0 : fail("cannot write " + out);
 }
+
+// librsvg draws on worker threads of its own and fontconfig starts one; the thread-checked build of the
+// tool must not fail the content build on races inside those libraries, which it does not instrument.
+extern "C" const char* __tsan_default_suppressions() {
+    return "race:librsvg-2.so\nrace:libfontconfig.so\nrace:libglib-2.0.so\nrace:libpango\nrace:libcairo.so\n"
+           "called_from_lib:librsvg-2.so\ncalled_from_lib:libfontconfig.so\n";
+}
