@@ -25,6 +25,8 @@ struct InputSnapshot;
 class InGameUI : public GameMessageListener {
 public:
     static constexpr uint32_t kEscapeKey = 0x1B;
+    // Toggles the notebook while the play screen has no button for it.
+    static constexpr uint32_t kNotebookKey = 'N';
 
     InGameUI(Inventory* inventory, FeatureGameLinks links = {});
     ~InGameUI() override;
