@@ -136,7 +136,7 @@ const std::vector<ScriptCase> kCases = {
       {"notebook_middle",
        {{470, 290, 201, 214, 234, 16, "the house's wall"},
         {1150, 280, 242, 214, 122, 16, "the lit inside of the sketched cupboard"},
-        {440, 560, 232, 192, 112, 16, "the box's lid"},
+        {387, 623, 165, 106, 56, 16, "the box's left side"},
         {330, 892, 205, 167, 89, 20, "the left arrow"},
         {1372, 892, 205, 167, 89, 20, "the right arrow"}}},
       {"notebook_first",
