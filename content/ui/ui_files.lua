@@ -19,6 +19,7 @@ filelist = {
     { name = "more_games_window_ui", filename = "/ui/menu_dialogs.lua" },
     { name = "in_game_menu_ui", filename = "/ui/in_game_menu.lua" },
     { name = "item_added_window_ui", filename = "/ui/item_added_window.lua" },
+    { name = "notebook_ui", filename = "/ui/notebook.lua" },
     { name = "ui_sprites_lua", filename = "/ui/ui_sprites.lua" },
     { name = "ui_panel_png", filename = "/ui/panel.png" },
     { name = "ui_button_png", filename = "/ui/button.png" },

@@ -25,6 +25,10 @@ function demoStoryStep(unused)
     return gGame.getViewState(kHall, 0)
 end
 
+-- What the player learns goes into the notebook's section "notes": quietly, its arrival shown when the
+-- player next leaves a view, or at once for a find. A record already in the book stays where it is.
+local function note(record) gGame.pushNotebookRecord("notes", record) end
+
 -- Every hot spot of a view is told when its view shows; the demo's hot spots need nothing then.
 function __Generated_L1AT1_onLocationShowed() end
 function __Generated_L1AT2_onLocationShowed() end
@@ -49,7 +53,7 @@ function __Generated_L5AT1_beforeActionDone() end
 -- The first use of the hint: the hint itself says enough.
 function onHintFirstClick() end
 
-function __Generated_L1_onActivate() end
+function __Generated_L1_onActivate() note("house") end
 function __Generated_L1_onDeactivate() end
 function __Generated_L1AT1_onClick() acted(1, 1) end
 function __Generated_L1AT2_onClick() acted(1, 2) end
@@ -71,6 +75,8 @@ function __Generated_L2AT3_onClick() acted(2, 3) end
 -- entered.
 function __Generated_L2AT3_onActionDone()
     acted(2, 30)
+    note("box")
+    note("cupboard")
     gGame.setViewState(kHall, 0, 1)
     gScene.setNodeEnable(kHall, "cupboard_open", true)
     gView.setTriggerEnabled(kHall, 4, true)
@@ -83,6 +89,7 @@ function __Generated_L2AT4_onActivatedInHOS() acted(2, 40) end
 -- Found: it goes into the inventory.
 function __Generated_L2AT4_onActionDone()
     acted(2, 4)
+    gGame.pushNotebookRecordImmediately("notes", "trowel")
     gGame.setViewState(kHall, 0, 2)
     if not gInventory.isItemPresent("demo_trowel") then gInventory.addItemNonModal("demo_trowel", 712, 216) end
 end
@@ -113,7 +120,7 @@ end
 
 -- The garden behind the first location: its flower bed, dug with the trowel, gives up the key. The
 -- trowel stays in the bed.
-function __Generated_L4_onActivate() end
+function __Generated_L4_onActivate() note("garden_map") end
 function __Generated_L4_onDeactivate() end
 function __Generated_L4AT2_onClick()
     acted(4, 2)
@@ -123,6 +130,7 @@ function __Generated_L4AT2_onClick()
         gScene.setNodeEnable(kGarden, "dug_bed", true)
         gView.setTriggerEnabled(kGarden, 2, false)
         gInventory.addItemNonModal("demo_key", 836, 820)
+        gGame.pushNotebookRecordImmediately("notes", "key")
     end
 end
 

@@ -909,6 +909,16 @@ void Animation::buildPlan() {
     mPlanStale = false;
 }
 
+void Animation::rewind() { time = rangeStart > 0.0f ? rangeStart : 0.0f; }
+
+void Animation::clear() {
+    mCold->durations.clear();
+    mCold->parameters.clear();
+    total = 0.0f;
+    time = 0.0f;
+    mPlanStale = true;
+}
+
 bool Animation::isPlaying() const {
     if (!playing) return false;
     if (rangeStart >= 0.0f) return rangeStart < rangeEnd ? time < rangeEnd : time > rangeEnd;

@@ -169,6 +169,10 @@ public:
     bool load(const std::string& fileName, const std::string& package, const std::string& tableName);
 
     void update(float dt);
+    // Back to the start of the play range (or of the whole animation when no range is set).
+    void rewind();
+    // Drops every frame and parameter, with their targets and listeners: nothing is written any more.
+    void clear();
     bool isPlaying() const;
     bool isFinished() const;
 

@@ -72,6 +72,62 @@ TEST(AnimationClock, TableOfRangesLoopsAndSpeeds) {
     }
 }
 
+TEST(AnimationClock, RewindGoesBackToTheRangeStart) {
+    struct Case {
+        const char* name;
+        float rangeStart, rangeEnd, time, rewound;
+    };
+    const Case cases[] = {
+        {"no range: to 0", -1, -1, 2.5f, 0.0f},
+        {"forward range", 1, 3, 2.9f, 1.0f},
+        {"backward range starts at its larger end", 3, 1, 1.0f, 3.0f},
+        {"range from 0", 0, 2, 2.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Animation a;
+        for (int i = 0; i < 4; ++i) a.addFrame(1.0f);
+        a.rangeStart = c.rangeStart;
+        a.rangeEnd = c.rangeEnd;
+        a.time = c.time;
+        a.rewind();
+        EXPECT_FLOAT_EQ(a.time, c.rewound);
+        EXPECT_FALSE(a.isFinished());
+    }
+}
+
+TEST(AnimationClock, ClearDropsFramesAndParametersSoNothingIsWritten) {
+    Animation a;
+    float target = 7.0f;
+    a.bindParameter("alpha", &target);
+    a.addFrame(1.0f);
+    a.addFrame(1.0f);
+    a.getParameterKey<float>("alpha", 0) = 0.0f;
+    a.getParameterKey<float>("alpha", 1) = 1.0f;
+    a.time = 0.5f;
+    a.update(0.0f);
+    EXPECT_FLOAT_EQ(target, 0.5f);
+
+    a.clear();
+    EXPECT_EQ(a.getFrameCount(), 0);
+    EXPECT_TRUE(a.parameters().empty());
+    EXPECT_EQ(a.findParameter("alpha"), nullptr);
+    EXPECT_FLOAT_EQ(a.total, 0.0f);
+    target = 7.0f;
+    a.update(0.25f);
+    EXPECT_FLOAT_EQ(target, 7.0f);
+
+    // Usable again afterwards.
+    a.bindParameter("alpha", &target);
+    a.addFrame(2.0f);
+    a.addFrame(2.0f);
+    a.getParameterKey<float>("alpha", 0) = 2.0f;
+    a.getParameterKey<float>("alpha", 1) = 4.0f;
+    a.time = 1.0f;
+    a.update(0.0f);
+    EXPECT_FLOAT_EQ(target, 3.0f);
+}
+
 TEST(AnimationClock, FrameSearchAndPosition) {
     Animation a;
     float value = -1;

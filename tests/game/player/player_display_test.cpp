@@ -134,6 +134,28 @@ const std::vector<ScriptCase> kCases = {
       {"study_found", {{262, 480, 138, 104, 32, 16}}},
       {"study_item_added", {{840, 330, 27, 25, 57, 16}, {840, 500, 176, 32, 32, 16}}},
       {"study_closed", {{840, 330, 42, 24, 14, 16}, {270, 450, 75, 48, 33, 16}}}}},
+    // The notebook the story wrote in: the last spread with the trowel and only the left arrow; the
+    // house and the box beside the lit cupboard with both arrows; the garden's map across the first
+    // spread with only the right arrow; and the hall again once the book is closed.
+    {"notebook.txt",
+     {{"notebook_last",
+       {{629, 264, 138, 84, 40, 16, "the trowel's handle"},
+        {200, 484, 92, 51, 27, 16, "the book's leather cover"},
+        {330, 892, 205, 167, 89, 20, "the left arrow"},
+        {1372, 892, 240, 227, 195, 16, "the right page where no arrow is"}}},
+      {"notebook_middle",
+       {{470, 290, 201, 214, 234, 16, "the house's wall"},
+        {1150, 280, 242, 214, 122, 16, "the lit inside of the sketched cupboard"},
+        {387, 623, 165, 106, 56, 16, "the box's left side"},
+        {330, 892, 205, 167, 89, 20, "the left arrow"},
+        {1372, 892, 205, 167, 89, 20, "the right arrow"}}},
+      {"notebook_first",
+       {{1130, 560, 154, 106, 64, 16, "the map's flower bed"},
+        {500, 450, 201, 214, 234, 16, "the map's house"},
+        {330, 892, 240, 228, 195, 16, "the left page where no arrow is"},
+        {1372, 892, 205, 167, 89, 20, "the right arrow"}}},
+      {"notebook_forward", {{470, 290, 201, 214, 234, 16, "the house's wall"}, {330, 892, 205, 167, 89, 20, "the left arrow"}}},
+      {"notebook_closed", kHallDone}}},
     // The in-game menu's panel and buttons over the shaded floor of location01, the game resumed, then
     // the menu again.
     {"game_and_back.txt",

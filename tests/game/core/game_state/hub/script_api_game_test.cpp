@@ -49,6 +49,7 @@ TEST_F(ScriptApiGameTest, SwitchesAndTheLockActAtOnce) {
 }
 
 TEST_F(ScriptApiGameTest, RequestsReachTheFeaturesAtTheTaskPass) {
+    QXTest::LogCapture log;
     run("gGame.endGame()  gUIMessageManager.showNonLocalizedMessage('hello', 2)  gGame.pushNotebookRecord('s', 'r')"
         "  gView.lockViewChanging(true)");
     EXPECT_FALSE(game().gameCompleted);
@@ -57,11 +58,14 @@ TEST_F(ScriptApiGameTest, RequestsReachTheFeaturesAtTheTaskPass) {
     EXPECT_TRUE(game().gameCompleted);
     EXPECT_EQ(game().viewChangeLock(), 1);
     ASSERT_EQ(game().uiMessages().messages().size(), 1u);
-    EXPECT_TRUE(game().inGameUI().notebook().hasRecord("s", "r"));
+    // The notebook of this world declares no section "s": the request reached it and was refused.
+    EXPECT_TRUE(log.contains("ERROR: Bad section name specified! s"));
+    EXPECT_FALSE(game().inGameUI().notebook().hasRecord("s", "r"));
 
-    // Showing a record never pushed adds nothing.
+    // Showing a record opens the book and adds nothing.
     run("gGame.showNotebookRecord('s', 'never')");
     game().tasks().flush();
+    EXPECT_TRUE(game().inGameUI().notebook().isOpened());
     EXPECT_FALSE(game().inGameUI().notebook().hasRecord("s", "never"));
     run("gUIMessageManager.hideAllMessages()");
     EXPECT_TRUE(game().uiMessages().messages().empty());

@@ -254,6 +254,24 @@ TEST_F(InGameUITest, TheNotebookButtonTogglesTheBookWithItsMessages) {
     EXPECT_EQ(recorder.entries[0].sender, nullptr);
 }
 
+TEST_F(InGameUITest, TheNotebookKeyTogglesTheBookOutsideTheMenuAndTheLock) {
+    HOG::InputSnapshot n;
+    n.keyReleased = InGameUI::kNotebookKey;
+    n.any = true;
+    EXPECT_TRUE(ui->handleInput(n));
+    EXPECT_TRUE(ui->notebook().isOpened());
+    ui->handleInput(n);
+    EXPECT_FALSE(ui->notebook().isOpened());
+    ui->notebook().locked = true;
+    ui->handleInput(n);
+    EXPECT_FALSE(ui->notebook().isOpened());
+    ui->notebook().locked = false;
+    ui->handleInput(escapeReleased());
+    ASSERT_TRUE(ui->menu().isShown());
+    ui->handleInput(n);
+    EXPECT_FALSE(ui->notebook().isOpened());
+}
+
 TEST_F(InGameUITest, AnOpenNotebookTakesEveryEventUnlessTheTutorialLocksIt) {
     HOG::InputSnapshot click;
     click.leftPressed = true;

@@ -16,6 +16,7 @@
 #include "game/core/game_state/inventory/inventory_item_factory.h"
 #include "game/core/game_state/triggers/item_trigger.h"
 #include "game/core/game_state/notebook/notebook_ui.h"
+#include "game/core/game_state/notebook/sized_scene_node.h"
 #include "game/core/game_state/saves/save_load_game_progress_system.h"
 #include "game/core/game_state/views/test_view_extension.h"
 #include "game/core/game_state/triggers/transition_trigger.h"
@@ -152,13 +153,18 @@ struct SaveGameWorld {
         views[3]->extension = &extension;
         stack = {views[0], views[1], views[2]};
 
+        // Two records of 150 on pages of 400 with a gap of 10: both on page 1, which is then full
+        // at 320.
+        auto section = std::make_unique<HOG::NotebookSection>();
+        section->name = "notes";
+        section->pageSize = {300.0f, 400.0f};
+        section->recordsDistance = 10.0f;
+        section->makeScene = HOGTest::SizedScenes{{{"first_clue_xml", 150.0f}, {"second_clue_xml", 150.0f}}};
+        section->declareRecord("first_clue_xml", "first_clue", false);
+        section->declareRecord("second_clue_xml", "second_clue", false);
+        notebook.setSection(std::move(section));
         notebook.pushRecordImmediately("notes", "first_clue");
         notebook.pushRecordImmediately("notes", "second_clue");
-        notebook.pages.resize(2);
-        notebook.pages[0].records = {"first_clue", "second_clue"};
-        notebook.pages[0].full = true;
-        notebook.pages[0].usedHeight = 320.0f;
-        notebook.pages[1].usedHeight = 0.0f;
 
         tutorials.push_back(std::make_unique<HOG::Tutorial>("tutorial0_xml"));
         for (int i = 0; i < 3; ++i) tutorials[0]->addPart(std::make_unique<HOG::TutorialPart>());

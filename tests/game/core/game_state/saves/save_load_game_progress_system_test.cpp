@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
@@ -156,7 +158,7 @@ TEST_F(SaveGameTest, ASaveLoadedAndSavedAgainIsTheSameBytes) {
     other.tutorials[0]->restart();
     other.tutorials[0]->enabled = false;
     other.cutScene.restore("other", 1);
-    other.notebook.pages.clear();
+    other.notebook.clearRecords();
     other.mode = 1;
     SaveLoadGameProgressSystem loader(other.parts());
     ASSERT_EQ(loader.loadGame(), 0);
@@ -322,14 +324,16 @@ TEST_F(SaveGameTest, AMissingNotebookRecordIsLoggedAndSkipped) {
     HOGTest::SaveGameWorld world(path());
     put(path(), build(world));
     HOGTest::SaveGameWorld other(path());
-    other.notebook.clearRecords();
-    other.notebook.pushRecordImmediately("notes", "second_clue");
+    // This content no longer declares the first record.
+    auto& declared = other.notebook.section()->records;
+    declared.erase(declared.begin());
     SaveLoadGameProgressSystem loader(other.parts());
     ASSERT_EQ(loader.loadGame(), 0);
-    ASSERT_EQ(other.notebook.pages.size(), 2u);
-    EXPECT_EQ(other.notebook.pages[0].records, std::vector<std::string>{"second_clue"});
-    EXPECT_TRUE(other.notebook.pages[0].full);
-    EXPECT_FLOAT_EQ(other.notebook.pages[0].usedHeight, 320.0f);
+    const auto pages = other.notebook.savedPages();
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].records, std::vector<std::string>{"second_clue"});
+    EXPECT_TRUE(pages[0].full);
+    EXPECT_FLOAT_EQ(pages[0].used, 320.0f);
     EXPECT_TRUE(mLog.contains("ERROR: Can't find notebook record 'first_clue' for loading!"));
 }
 
@@ -358,7 +362,8 @@ TEST_F(SaveGameTest, OddValuesAreMadeSafe) {
     const auto image = SaveLoadGameProgressSystem::parseSaveImage(b, shape, &error);
     ASSERT_TRUE(image);
     EXPECT_EQ(error, 0);
-    EXPECT_EQ(image->pages[0].usedHeight, 0.0f);
+    // Kept as read: applying it makes the page empty and full.
+    EXPECT_TRUE(std::isnan(image->pages[0].usedHeight));
     EXPECT_EQ(image->mode, 0u);
     EXPECT_EQ(image->cutSceneName, std::string(255, 'z'));
     EXPECT_EQ(image->cutSceneViewId, 4u);

@@ -87,9 +87,7 @@ void GameScriptServices::pushNotebookRecordImmediately(const std::string& sectio
 }
 
 void GameScriptServices::showNotebookRecord(const std::string& section, const std::string& record) {
-    NotebookUI& notebook = mGame.inGameUI().notebook();
-    notebook.setOpened(true);
-    if (notebook.hasRecord(section, record)) notebook.showRecord(section, record);
+    mGame.inGameUI().notebook().openAtRecord(section, record);
 }
 
 void GameScriptServices::enableAmuletsButton(bool enabled) {

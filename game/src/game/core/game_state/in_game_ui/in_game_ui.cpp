@@ -128,6 +128,10 @@ bool InGameUI::handleInput(const InputSnapshot& input) {
         taken = true;
         amuletsLock = true;
     }
+    if (input.keyReleased == kNotebookKey && !mMenuOpen && !mNotebook->locked) {
+        notebookPushed();
+        taken = true;
+    }
     // Escape toggles the menu when it is let go.
     if (input.keyReleased == kEscapeKey) {
         if (mMenu->isShown())

@@ -37,6 +37,8 @@ public:
     static constexpr const char* kItemAddedFile = "item_added_window_ui";
     static constexpr const char* kItemAddedTable = "ItemAddedWindow";
     static constexpr const char* kCloseItemAddedAction = "closeItemAddedWindow";
+    // Toggles the notebook while the play screen has no button for it.
+    static constexpr uint32_t kNotebookKey = 'N';
 
     InGameUI(Inventory* inventory, FeatureGameLinks links = {});
     ~InGameUI() override;

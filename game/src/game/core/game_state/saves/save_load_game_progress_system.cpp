@@ -138,13 +138,13 @@ std::optional<std::vector<uint8_t>> SaveLoadGameProgressSystem::buildImage(int32
     putU32(out, static_cast<uint32_t>(stack.size()));
     for (const View* view : stack) putU32(out, static_cast<uint32_t>(idOf(mParts.viewAccess, *view)));
 
-    const size_t pageCount = mParts.notebook ? mParts.notebook->pages.size() : 0;
-    putU32(out, static_cast<uint32_t>(pageCount));
-    for (size_t p = 0; p < pageCount; ++p) {
-        const NotebookUI::Page& page = mParts.notebook->pages[p];
+    const std::vector<NotebookSection::SavedPage> pages =
+        mParts.notebook ? mParts.notebook->savedPages() : std::vector<NotebookSection::SavedPage>();
+    putU32(out, static_cast<uint32_t>(pages.size()));
+    for (const NotebookSection::SavedPage& page : pages) {
         putU32(out, static_cast<uint32_t>(page.records.size()));
         putU32(out, page.full ? 1 : 0);
-        putF32(out, page.usedHeight);
+        putF32(out, page.used);
         for (const std::string& name : page.records) putText(out, name, kPageRecordSize);
     }
 
@@ -249,7 +249,6 @@ std::optional<SaveImage> SaveLoadGameProgressSystem::parseSaveImage(const std::v
         page.usedHeight = in.f32();
         if (!in.ok() || !in.fits(static_cast<uint64_t>(records) * kPageRecordSize))
             return fail(-1, "its notebook is damaged");
-        if (!std::isfinite(page.usedHeight)) page.usedHeight = 0.0f;
         for (uint32_t r = 0; r < records; ++r) page.records.push_back(in.text(kPageRecordSize));
         image.pages.push_back(std::move(page));
     }
@@ -313,23 +312,10 @@ void SaveLoadGameProgressSystem::apply(const SaveImage& image) {
     }
 
     if (NotebookUI* notebook = mParts.notebook) {
-        notebook->pages.clear();
-        for (size_t p = 0; p < image.pages.size(); ++p) {
-            if (p % 2 == 0) notebook->pages.resize(p + 2);
-            NotebookUI::Page& page = notebook->pages[p];
-            page.usedHeight = 0.0f;
-            for (const std::string& name : image.pages[p].records) {
-                bool defined = false;
-                for (const auto& record : notebook->records())
-                    if (record.second == name) defined = true;
-                if (defined)
-                    page.records.push_back(name);
-                else
-                    QX::log("ERROR: Can't find notebook record '%s' for loading!\n", name.c_str());
-            }
-            page.usedHeight = image.pages[p].usedHeight;
-            page.full = image.pages[p].full != 0;
-        }
+        std::vector<NotebookSection::SavedPage> pages;
+        for (const SaveImage::Page& stored : image.pages)
+            pages.push_back({stored.records, stored.full != 0, stored.usedHeight});
+        notebook->restorePages(pages);
     }
 
     if (mParts.hideTutorialBox) mParts.hideTutorialBox();
