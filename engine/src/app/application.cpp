@@ -213,6 +213,8 @@ void Application::endServices() {
 void Application::startDevices() {
     QX::log("Init RenderSystem...");
     create(renderSystem, "RenderSystem", this);  // its device comes once the window exists
+    // The program's frames go straight into the window wherever no effect needs a picture of the scene.
+    if (renderSystem) renderSystem->setOnePass(true);
     QX::log("Init SoundManager...");
     create(soundManager, "SoundManager");
     create(resourceGroupManager, "ResourceGroupManager");

@@ -168,7 +168,7 @@ std::optional<long> MainWindow::windowProc(const WindowMessage& m) {
             return 0;
 
         case MessageKind::Paint:
-            mApp.renderFrame();
+            if (mSystem.isShowing()) mApp.renderFrame();
             return std::nullopt;
 
         case MessageKind::ActivateApp:
@@ -237,12 +237,13 @@ bool MainWindow::runPass() {
         for (const WindowMessage& m : mMessages) windowProc(m);
     } else {
         mApp.tick();
-        if (mApp.running && mApp.active) {
+        if (mApp.running && mApp.active && mSystem.isShowing()) {
             mApp.renderFrame();
             restAfterFrame();
         }
     }
-    if (!mApp.active) mSystem.waitEvent(100);
+    // Nothing to show: sleep until the window system has something to say, at the latest in 100 ms.
+    if (!mApp.active || !mSystem.isShowing()) mSystem.waitEvent(100);
     return true;
 }
 

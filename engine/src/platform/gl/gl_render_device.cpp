@@ -499,8 +499,8 @@ void setGLWindowAttributes() {
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 }
 
@@ -1190,7 +1190,8 @@ bool GLRenderDevice::drawOpaqueWindowQuad(uint32_t startIndex) {
     }
     const bool whole = x0 == 0 && y0 == 0 && x1 == width && y1 == height;
     if (whole && mDirect == texture && mDirectCleared) {
-        // Drawn there already.
+        // Drawn there already: no pass over the window.
+        if (mCountPasses && mFullScreenPasses) --mFullScreenPasses;
         mClearPending = false;
         mDirect = nullptr;
         mDirectCandidate = texture;
@@ -1275,6 +1276,7 @@ void GLRenderDevice::prepareDraw(uint32_t verticesNeeded, bool flatColor) {
 void GLRenderDevice::drawIndexedPrimitive(PrimitiveType type, uint32_t minIndex, uint32_t numVertices,
                                           uint32_t startIndex, uint32_t primitiveCount) {
     QX_ASSERT(mIndices, "No index buffer is set");
+    if (mCountPasses && type == PrimitiveType::TriangleList) countFullScreenQuads(startIndex, primitiveCount / 2);
     if (type == PrimitiveType::TriangleList && primitiveCount == 2 && drawOpaqueWindowQuad(startIndex)) return;
     prepareDraw(mBaseVertex + minIndex + numVertices,
                 type == PrimitiveType::TriangleList && trianglesShareColor(startIndex, primitiveCount, true));
@@ -1300,6 +1302,39 @@ void GLRenderDevice::drawPrimitive(PrimitiveType type, uint32_t startVertex, uin
         glDrawArrays(mode, static_cast<GLint>(startVertex + done * per), static_cast<GLsizei>(part * per));
         done += part;
         noteDrawn(part);
+    }
+}
+
+void GLRenderDevice::countFullScreenQuads(uint32_t startIndex, uint32_t quads) {
+    auto* ib = static_cast<GLIndexBuffer*>(mIndices);
+    auto* vb = static_cast<GLVertexBuffer*>(mStream);
+    if (!ib || !vb || mStride < 16) return;
+    const Matrix4 wvp = mTransforms[int(TransformState::World)] * mTransforms[int(TransformState::View)] *
+                        mTransforms[int(TransformState::Projection)];
+    const double width = mViewport.width, height = mViewport.height;
+    for (uint32_t q = 0; q < quads; ++q) {
+        const size_t first = size_t(startIndex) + size_t(q) * 6;
+        if (first + 6 > ib->count()) return;
+        double left = 1e30, right = -1e30, top = 1e30, bottom = -1e30;
+        bool placed = true;
+        for (size_t k = 0; k < 6 && placed; ++k) {
+            const uint64_t index = uint64_t(mBaseVertex) + ib->data()[first + k];
+            if ((index + 1) * mStride > vb->byteSize()) return;
+            float p[3];
+            std::memcpy(p, vb->data() + index * mStride, sizeof p);
+            double out[4];
+            for (int col = 0; col < 4; ++col) {
+                out[col] = double(p[0]) * wvp.at(0, col) + double(p[1]) * wvp.at(1, col) +
+                           double(p[2]) * wvp.at(2, col) + wvp.at(3, col);
+            }
+            placed = out[3] > 0.0;
+            const double x = (out[0] / out[3] + 1.0) * 0.5 * width, y = (1.0 - out[1] / out[3]) * 0.5 * height;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+        if (placed && left <= 1.0 && top <= 1.0 && right >= width - 1.0 && bottom >= height - 1.0) ++mFullScreenPasses;
     }
 }
 

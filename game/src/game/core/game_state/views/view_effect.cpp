@@ -58,6 +58,8 @@ void ViewFadeInEffect::update(float dt) {
 void ViewFadeInEffect::render() {
     if (!mActive) return;
     const float left = 1.0f - progress();
+    // Uncovered: a transparent quad would show nothing.
+    if (left <= 0.0f) return;
     drawQuad(left * left);
 }
 
