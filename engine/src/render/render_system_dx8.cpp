@@ -407,8 +407,9 @@ bool RenderSystem::beginScene() {
     mDirectFrame = mOnePass && !mEffectLastFrame && d.savedBackBuffer;
     mFitProjection = mDirectFrame;
     if (mDirectFrame) {
+        // Only the colour: depth is never tested, and a stencil mask clears the stencil before it is drawn.
         d.device->setRenderTarget(d.savedBackBuffer, d.savedDepthStencil);
-        d.device->clear(kClearTarget | kClearZBuffer | kClearStencil, 0xFF000000u, 1.0f, 0);
+        d.device->clear(kClearTarget, 0xFF000000u, 1.0f, 0);
     } else {
         d.device->setRenderTarget(d.sceneTexture->deviceTexture()->surface(), d.depthStencil.get());
         d.device->clear(kClearTarget | kClearZBuffer, 0xFF000000u, 1.0f, 0);

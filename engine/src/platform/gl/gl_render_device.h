@@ -157,6 +157,10 @@ private:
     bool mCountPasses = false;
     uint64_t mFullScreenPasses = 0;
     void countFullScreenQuads(uint32_t startIndex, uint32_t quads);
+    // The draw's every fragment is its opaque source: blending and the alpha test change nothing.
+    bool drawsOpaque(uint32_t minIndex, uint32_t numVertices) const;
+    // The quad at the index is upright and covers the whole target.
+    bool coversTarget(uint32_t startIndex) const;
 
     // A frame as big as the one before hands its first half to the rasteriser half way (a software
     // rasteriser otherwise starts only at the swap, after every triangle is sent).
