@@ -869,3 +869,45 @@ TEST_F(RenderDisplayTest, AnOffsetMapTakesTheSceneTargetForTheFramesAfterIt) {
     EXPECT_EQ(view.draw(), 2u) << "the frame after the last map still through the target";
     EXPECT_EQ(view.draw(), 1u) << "and then in the window again";
 }
+
+// An opaque picture over the whole window is drawn without blending and hides the clear before it; a
+// picture with any transparent texel, or drawn with a transparent tint, still blends over what is there.
+TEST_F(RenderDisplayTest, OpaquePicturesReplaceWhatIsUnderThemAndOthersStillBlend) {
+    Frame f(16, 16, 32, 32);
+    ASSERT_TRUE(f.start());
+    f.rs->setOnePass(true);
+    std::vector<uint32_t> solid(16 * 16, 0xFF204060u), holed = solid;
+    holed[0] = 0x00FFFFFFu;  // one transparent texel
+    auto opaque = imageTexture(*f.rs->getDevice(), 16, 16, solid);
+    auto transparent = imageTexture(*f.rs->getDevice(), 16, 16, holed);
+    struct Case {
+        const char* what;
+        QX::TextureBase* texture;
+        uint32_t tint;
+        uint32_t shown;  // over a red screen
+    };
+    const Case cases[] = {
+        {"opaque", opaque.get(), 0xFFFFFFFFu, 0x204060u},
+        {"a transparent texel elsewhere", transparent.get(), 0xFFFFFFFFu, 0x204060u},
+        {"half-transparent tint", opaque.get(), 0x80FFFFFFu, 0x8F2030u},
+    };
+    for (const Case& c : cases) {
+        auto red = quadRecord(0, 0, 16, 16, 0xFFFF0000u);
+        auto picture = quadRecord(0, 0, 16, 16, c.tint, c.texture);
+        ASSERT_TRUE(f.rs->beginScene());
+        f.rs->addToBatch(red.get());
+        f.rs->flush();
+        f.rs->addToBatch(picture.get());
+        f.rs->endScene();
+        const uint32_t p = f.windowPixel(16, 16) & 0xFFFFFF;
+        for (int shift : {0, 8, 16})
+            EXPECT_NEAR(channel(p, shift), channel(c.shown, shift), 2) << c.what;
+    }
+    // Over the whole window the opaque picture alone makes the frame: nothing of the clear shows.
+    auto whole = quadRecord(0, 0, 16, 16, 0xFFFFFFFFu, opaque.get());
+    ASSERT_TRUE(f.rs->beginScene());
+    f.rs->addToBatch(whole.get());
+    f.rs->endScene();
+    const std::vector<uint32_t> shown = f.window(0, 0, 32, 32);
+    for (uint32_t p : shown) ASSERT_EQ(p & 0xFFFFFF, 0x204060u);
+}
