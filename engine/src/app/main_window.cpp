@@ -1,18 +1,17 @@
 // The window procedure and the pump over the platform's window.
 #include "app/main_window.h"
 
-#include "render/render_system_dx8.h"
-
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
 
 #include "app/application.h"
-#include "files/config_manager.h"
 #include "base/log_system.h"
+#include "files/config_manager.h"
 #include "platform/posix/clock.h"
 #include "platform/posix/single_instance.h"
+#include "render/render_system_dx8.h"
 
 namespace QX {
 

@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "base/assertion.h"
-#include "files/config_manager.h"
 #include "base/geometry.h"
 #include "base/log_system.h"
+#include "files/config_manager.h"
 #include "input/mouse_device_win.h"
 #include "render/texture_manager.h"
 

@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "base/color.h"
+#include "base/singleton.h"
+#include "base/vector2.h"
 #include "platform/matrix4.h"
 #include "platform/render_device.h"
 #include "render/render_data.h"
 #include "render/render_host.h"
-#include "render/vertex_layout.h"
-#include "base/singleton.h"
 #include "render/texture_base.h"
-#include "base/vector2.h"
+#include "render/vertex_layout.h"
 
 namespace QX {
 
@@ -187,8 +187,8 @@ private:
     bool mManagedTargets = false;  // the targets are the texture manager's
     uint64_t mInvisibleSkipped = 0;
     bool mOnePass = false;
-    bool mDirectFrame = false;     // this frame's scene goes into the window
-    bool mFitProjection = false;   // the projection of the virtual screen carries the fit into the window
+    bool mDirectFrame = false;      // this frame's scene goes into the window
+    bool mFitProjection = false;    // the projection of the virtual screen carries the fit into the window
     bool mEffectLastFrame = false;  // the frame before drew an offset map
     void drawLetterbox(const Vector2f& fittedSize, const Vector2f& offset);
     std::unique_ptr<RenderData> mBar;

@@ -806,7 +806,8 @@ TEST_F(RenderDisplayTest, AViewWithoutEffectsIsOnePassOverTheWindow) {
         EXPECT_EQ(view.draw(), bars ? 1u : 2u) << c.what;
         const std::vector<uint32_t> twoPass = f.window(0, 0, c.ww, c.wh);
         f.rs->setOnePass(true);
-        EXPECT_EQ(view.draw(), bars ? 0u : 1u) << c.what << ": the picture alone; the transparent overlay is never drawn";
+        EXPECT_EQ(view.draw(), bars ? 0u : 1u)
+            << c.what << ": the picture alone; the transparent overlay is never drawn";
         const std::vector<uint32_t> onePass = f.window(0, 0, c.ww, c.wh);
         ASSERT_EQ(onePass.size(), twoPass.size());
         int differ = 0;
@@ -900,8 +901,7 @@ TEST_F(RenderDisplayTest, OpaquePicturesReplaceWhatIsUnderThemAndOthersStillBlen
         f.rs->addToBatch(picture.get());
         f.rs->endScene();
         const uint32_t p = f.windowPixel(16, 16) & 0xFFFFFF;
-        for (int shift : {0, 8, 16})
-            EXPECT_NEAR(channel(p, shift), channel(c.shown, shift), 2) << c.what;
+        for (int shift : {0, 8, 16}) EXPECT_NEAR(channel(p, shift), channel(c.shown, shift), 2) << c.what;
     }
     // Over the whole window the opaque picture alone makes the frame: nothing of the clear shows.
     auto whole = quadRecord(0, 0, 16, 16, 0xFFFFFFFFu, opaque.get());

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "base/string_utils.h"
 #include "files/config_manager.h"
 #include "platform/recording_render_device.h"
 #include "render/texture_manager.h"
-#include "base/string_utils.h"
 #include "support/test_support.h"
 
 namespace {

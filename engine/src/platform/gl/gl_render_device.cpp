@@ -387,14 +387,22 @@ class GLPixelShader : public PixelShader {};
 
 bool alphaPasses(uint32_t func, uint32_t alpha, uint32_t ref) {
     switch (func) {
-        case 1: return false;
-        case 2: return alpha < ref;
-        case 3: return alpha == ref;
-        case 4: return alpha <= ref;
-        case 5: return alpha > ref;
-        case 6: return alpha != ref;
-        case 7: return alpha >= ref;
-        default: return true;
+        case 1:
+            return false;
+        case 2:
+            return alpha < ref;
+        case 3:
+            return alpha == ref;
+        case 4:
+            return alpha <= ref;
+        case 5:
+            return alpha > ref;
+        case 6:
+            return alpha != ref;
+        case 7:
+            return alpha >= ref;
+        default:
+            return true;
     }
 }
 
@@ -444,8 +452,7 @@ struct GLRenderDevice::Program {
 
     void apply(const Uniforms& u) {
         if (anySet && u == set) return;
-        if (!anySet || !(u.transform == set.transform))
-            glUniformMatrix4fv(transform, 1, GL_TRUE, u.transform.m.data());
+        if (!anySet || !(u.transform == set.transform)) glUniformMatrix4fv(transform, 1, GL_TRUE, u.transform.m.data());
         if (!anySet || u.targetWidth != set.targetWidth || u.targetHeight != set.targetHeight)
             glUniform2f(targetSize, u.targetWidth, u.targetHeight);
         if (!anySet || u.textureTarget != set.textureTarget) glUniform1i(textureTarget, u.textureTarget);
@@ -1324,7 +1331,8 @@ bool GLRenderDevice::drawsOpaque(uint32_t minIndex, uint32_t numVertices) const 
     if (state(RenderState::AlphaBlendEnable) && !(src == value(Blend::SrcAlpha) && dst == value(Blend::InvSrcAlpha)) &&
         !(src == value(Blend::One) && dst == value(Blend::Zero)))
         return false;
-    if (state(RenderState::AlphaTestEnable) && !alphaPasses(state(RenderState::AlphaFunc), 255, state(RenderState::AlphaRef) & 0xFF))
+    if (state(RenderState::AlphaTestEnable) &&
+        !alphaPasses(state(RenderState::AlphaFunc), 255, state(RenderState::AlphaRef) & 0xFF))
         return false;
     auto* vb = static_cast<const GLVertexBuffer*>(mStream);
     if (!vb || mStride < 16 || numVertices == 0) return false;

@@ -140,7 +140,7 @@ private:
     DeviceTexture* mDirect = nullptr;           // drawn straight into the window this frame
     DeviceTexture* mDirectCandidate = nullptr;  // shown whole on the whole window last frame
     Surface* mDirectDepth = nullptr;            // the depth-stencil surface it was set with
-    bool mDirectCleared = false;  // its whole picture was cleared on the window: the window holds it
+    bool mDirectCleared = false;                // its whole picture was cleared on the window: the window holds it
     bool mDirectDepthCleared = false;
     float mDirectDepthValue = 1.0f;
     unsigned mSamplers[2] = {0, 0};

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/window_message.h"
 #include "base/vector2.h"
+#include "platform/window_message.h"
 
 namespace QX::Platform {
 

@@ -201,8 +201,8 @@ TEST_F(ViewEffectTest, FadeInUncoversFromBlackAlongTheSquareOfWhatIsLeft) {
         int frames;                // since the start
         std::optional<int> alpha;  // truncate(255 * (1 - t)^2); none once uncovered
     };
-    const Step steps[] = {{0, 255}, {16, 143}, {32, 63}, {48, 15}, {64, std::nullopt}, {96, std::nullopt},
-                          {640, std::nullopt}};
+    const Step steps[] = {{0, 255},           {16, 143},          {32, 63},           {48, 15},
+                          {64, std::nullopt}, {96, std::nullopt}, {640, std::nullopt}};
     fadeIn.start();
     int ran = 0;
     for (const Step& s : steps) {
@@ -242,11 +242,8 @@ TEST_F(ViewEffectTest, FadeOutDarkensInHalfASecondAndStopsItselfAfterOne) {
         bool active;
     };
     const Step steps[] = {
-        {0, std::nullopt, true},  // transparent: nothing drawn
-        {16, 127, true},
-        {32, 255, true},
-        {48, 255, true},
-        {64, 255, true},  // time is 1.0, not above it
+        {0, std::nullopt, true},                                                       // transparent: nothing drawn
+        {16, 127, true},           {32, 255, true}, {48, 255, true}, {64, 255, true},  // time is 1.0, not above it
         {65, std::nullopt, false},
     };
     fadeOut.start();
