@@ -1,7 +1,8 @@
-// One whole frame of the demo game on its heaviest view (the second location, background and scene):
-// the application's tick and render on the recording device; against the sprite batch alone drawing
-// as many textured quads a frame. The batch's run reports "vs_batch", the whole frame's time over its
-// own; the CPU column of the frame's run is its time a frame, against a budget of 1 ms.
+// The overhead of the game's frame over its drawing: one whole frame of the demo game on its heaviest
+// view (the second location, background and scene), the application's tick and render on the recording
+// device, against the sprite batch alone drawing as many textured quads a frame. The batch finds the
+// frame's quad count itself, so neither run reads what the other leaves; the CPU column of the frame's
+// run is its time a frame, against a budget of 1 ms.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -36,16 +37,6 @@ public:
     }
 };
 
-// What the game's frame drew, for the batch to draw the same.
-struct FrameShape {
-    uint64_t quads = 0;
-    double nanoseconds = 0;  // a frame, wall time on one thread
-};
-FrameShape& gameFrame() {
-    static FrameShape shape;
-    return shape;
-}
-
 void stepClock(QX::TimerManager& timers) {
     timers.lastCount = QX::Platform::monotonicNanoseconds() -
                        static_cast<int64_t>(static_cast<double>(kFrame) * static_cast<double>(timers.frequency));
@@ -57,7 +48,8 @@ bool onView(const std::string& name) {
     return top && top->nameString() == name && top->isLoaded() && top->active;
 }
 
-void Game_WholeFrame(benchmark::State& state) {
+// The game on the heaviest view, past its fades; null (and the benchmark skipped) where it does not open.
+std::unique_ptr<BenchApplication> gameOnView(benchmark::State& state) {
     QX::setContentFolder(std::string(QX_BENCH_MEDIA_DIR));
     auto app = std::make_unique<BenchApplication>();
     app->running = false;
@@ -79,24 +71,46 @@ void Game_WholeFrame(benchmark::State& state) {
     if (!onView(kHeaviestView)) {
         state.SkipWithError("the heaviest view did not open");
         app->shutdown();
-        return;
+        return nullptr;
     }
     for (int i = 0; i < 30; ++i) frame();
+    return app;
+}
 
-    auto* device = static_cast<QX::Platform::RecordingRenderDevice*>(app->renderSystem->getDevice());
+void frameOf(BenchApplication& app) {
+    stepClock(*app.timerManager);
+    app.tick();
+    app.renderFrame();
+}
+
+uint64_t quadsOfFrame(BenchApplication& app) {
+    auto* device = static_cast<QX::Platform::RecordingRenderDevice*>(app.renderSystem->getDevice());
     device->keepRecords = false;
     const uint64_t before = device->primitivesDrawn;
-    frame();
-    // Two triangles a quad.
-    gameFrame().quads = (device->primitivesDrawn - before) / 2;
+    frameOf(app);
+    return (device->primitivesDrawn - before) / 2;  // two triangles a quad
+}
 
-    const auto started = std::chrono::steady_clock::now();
-    for (auto _ : state) frame();
-    const double elapsed = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - started).count();
-    if (state.iterations() > 0) gameFrame().nanoseconds = elapsed / static_cast<double>(state.iterations());
-    state.counters["quads"] = static_cast<double>(gameFrame().quads);
+void Game_WholeFrame(benchmark::State& state) {
+    auto app = gameOnView(state);
+    if (!app) return;
+    const uint64_t quads = quadsOfFrame(*app);
+    for (auto _ : state) frameOf(*app);
+    state.counters["quads"] = static_cast<double>(quads);
     app->shutdown();
     app.reset();
+}
+
+// The quads of the game's steady frame on the view, found once by playing it.
+uint64_t gameFrameQuads(benchmark::State& state) {
+    static const uint64_t quads = [&]() -> uint64_t {
+        auto app = gameOnView(state);
+        if (!app) return 0;
+        const uint64_t n = quadsOfFrame(*app);
+        app->shutdown();
+        return n;
+    }();
+    return quads;
 }
 
 QX::ConfigManager::Platform screen() {
@@ -108,7 +122,8 @@ QX::ConfigManager::Platform screen() {
 
 // The same number of screen-sized textured quads straight into the batch.
 void Batch_SameQuads(benchmark::State& state) {
-    const uint64_t quads = gameFrame().quads ? gameFrame().quads : 4;
+    const uint64_t quads = gameFrameQuads(state);
+    if (quads == 0) return;
     QX::ConfigManager config(screen(), "en");
     QX::RecordingRenderHost host({1680, 1050});
     QX::RenderSystem rs(&host);
@@ -124,7 +139,6 @@ void Batch_SameQuads(benchmark::State& state) {
     }
     const float xs[4] = {0, 1680, 1680, 0}, ys[4] = {0, 0, 1050, 1050};
     const float us[4] = {0, 1, 1, 0}, vs[4] = {0, 0, 1, 1};
-    const auto started = std::chrono::steady_clock::now();
     for (auto _ : state) {
         rs.beginScene();
         for (auto& record : records) {
@@ -135,10 +149,7 @@ void Batch_SameQuads(benchmark::State& state) {
         rs.endScene();
         benchmark::DoNotOptimize(device->primitivesDrawn);
     }
-    const double elapsed = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - started).count();
     state.counters["quads"] = static_cast<double>(quads);
-    if (state.iterations() > 0 && elapsed > 0 && gameFrame().nanoseconds > 0)
-        state.counters["vs_batch"] = gameFrame().nanoseconds / (elapsed / static_cast<double>(state.iterations()));
     records.clear();
 }
 

@@ -1,19 +1,18 @@
 // 0, 1,000, 10,000 and 50,000 textured, tinted, half-transparent, rotated quads a frame at 1680 x 1050:
 // through our render system and sprite batch, and through SDL2's own renderer (SDL_RenderCopyEx, batching
-// on), on the same window with vsync off. Each iteration is a frame; the peer runs first at each size and
-// ours reports "vs_peer", its frames a second over the peer's. Needs a display (run under xvfb-run -a).
+// on), on the same window with vsync off. Each iteration is a frame; neither run reads anything the other
+// leaves, so any order (random interleaving too) measures the same; scripts/bench gives the ratio of the
+// pair. Needs a display (run under xvfb-run -a).
 // Both draw one untimed frame first: a new renderer's first frame has the driver build its shader
 // variants, a one-off cost that differs between the two (ours shows its first frame through the scene
 // texture), so the frames timed are the steady ones.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -31,28 +30,10 @@ constexpr int kMaxQuads = 50000;
 constexpr int kSize = 32;
 constexpr uint8_t kAlpha = 0x80;
 
-// The peer's frames a second at each size, for ours to compare: the mean of its repetitions (the runs of
-// the most iterations; the shorter ones only find the count).
-struct PeerRate {
-    int64_t iterations = 0;
-    double sum = 0;
-    int runs = 0;
-    double mean() const { return runs ? sum / runs : 0.0; }
-};
-std::map<int, PeerRate>& peerRates() {
-    static std::map<int, PeerRate> rates;
-    return rates;
-}
-
 // The process's CPU time a frame, every thread's (the rasteriser's among them), in milliseconds.
 void countProcessCpu(benchmark::State& state, std::clock_t started) {
     const double ms = double(std::clock() - started) * 1000.0 / CLOCKS_PER_SEC;
     if (state.iterations() > 0) state.counters["cpu_all_ms"] = ms / double(state.iterations());
-}
-
-double framesPerSecond(benchmark::State& state, std::chrono::steady_clock::time_point started) {
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    return seconds > 0 ? double(state.iterations()) / seconds : 0.0;
 }
 
 struct Quad {
@@ -167,14 +148,10 @@ void Ours_SpriteBatch(benchmark::State& state) {
         if (rs->getDevice()->present() == QX::Platform::DeviceResult::DeviceLost) rs->markDeviceLost();
     };
     frame();  // untimed: see the note at the top
-    const auto started = std::chrono::steady_clock::now();
     const std::clock_t cpuStarted = std::clock();
     for (auto _ : state) frame();
     countProcessCpu(state, cpuStarted);
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    const double fps = framesPerSecond(state, started);
-    const auto peer = peerRates().find(count);
-    if (peer != peerRates().end() && peer->second.mean() > 0) state.counters["vs_peer"] = fps / peer->second.mean();
     sprites.clear();
     texture.reset();
     rs.reset();
@@ -216,22 +193,15 @@ void Base_SpriteBatch(benchmark::State& state) {
         SDL_RenderPresent(renderer);
     };
     frame();  // untimed: see the note at the top
-    const auto started = std::chrono::steady_clock::now();
     const std::clock_t cpuStarted = std::clock();
     for (auto _ : state) frame();
     countProcessCpu(state, cpuStarted);
-    PeerRate& rate = peerRates()[count];
-    if (int64_t(state.iterations()) > rate.iterations) rate = PeerRate{int64_t(state.iterations()), 0.0, 0};
-    if (int64_t(state.iterations()) == rate.iterations) {
-        rate.sum += framesPerSecond(state, started);
-        ++rate.runs;
-    }
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     SDL_DestroyTexture(texture);
     SDL_DestroyRenderer(renderer);
 }
 
-// The peer first at each size, so that ours can give the ratio measured next to it.
+// The pair side by side at each size.
 const bool registered = [] {
     for (int count : {0, 1000, 10000, 50000}) {
         benchmark::RegisterBenchmark("Base_SpriteBatch", Base_SpriteBatch)

@@ -37,6 +37,7 @@ public:
     QX::Vector2i minimumSize;
     QX::Vector2i maximumSize;
     int waits = 0;
+    bool showing = true;  // what isShowing answers
 
     int count(const std::string& call) const {
         int n = 0;
@@ -85,6 +86,7 @@ public:
         events.pop_front();
         return true;
     }
+    bool isShowing() const override { return showing; }
     void waitEvent(unsigned) override {
         calls.push_back("wait");
         ++waits;

@@ -5,34 +5,34 @@
 #include <memory>
 #include <utility>
 
-#include "files/config_manager.h"
 #include "base/crash_handler.h"
-#include "memory/engine_allocators.h"
-#include "sprite/fast_sprite.h"
-#include "files/file_system.h"
-#include "sprite/font.h"
-#include "input/input_manager_win_mac.h"
 #include "base/job_manager.h"
-#include "script/lex_binder.h"
 #include "base/log_system.h"
+#include "base/string_utils.h"
+#include "base/timer_manager.h"
+#include "files/config_manager.h"
+#include "files/file_system.h"
+#include "files/xml_cached_files_manager.h"
+#include "input/input_manager_win_mac.h"
+#include "media/video_player.h"
+#include "media/video_surface_streamer.h"
+#include "memory/engine_allocators.h"
 #include "particles/object_factory.h"
 #include "particles/particle_system.h"
 #include "platform/gl/gl_render_device.h"
 #include "platform/sdl/window.h"
 #include "render/render_system_dx8.h"
+#include "render/texture_manager.h"
+#include "script/lex_binder.h"
 #include "sound_system/resource_group_manager.h"
 #include "sound_system/sound_manager.h"
+#include "sprite/fast_sprite.h"
+#include "sprite/font.h"
 #include "sprite/sprite.h"
 #include "sprite/sprite_manager.h"
-#include "base/string_utils.h"
-#include "render/texture_manager.h"
-#include "base/timer_manager.h"
 #include "text/text_manager.h"
 #include "text/ui_font_manager.h"
 #include "ui/ui_manager.h"
-#include "media/video_player.h"
-#include "media/video_surface_streamer.h"
-#include "files/xml_cached_files_manager.h"
 
 Application* gApplication = nullptr;
 
@@ -213,6 +213,8 @@ void Application::endServices() {
 void Application::startDevices() {
     QX::log("Init RenderSystem...");
     create(renderSystem, "RenderSystem", this);  // its device comes once the window exists
+    // The program's frames go straight into the window wherever no effect needs a picture of the scene.
+    if (renderSystem) renderSystem->setOnePass(true);
     QX::log("Init SoundManager...");
     create(soundManager, "SoundManager");
     create(resourceGroupManager, "ResourceGroupManager");
@@ -267,7 +269,7 @@ void Application::endUserInterface() {
 void Application::startMovies() {
     QX::log("Init VideoSurfaceStreame...");
     QX::VideoSurfaceStreamer::Settings movies;
-    movies.isActive = [this] { return active.load(); };  // read on the decoding thread
+    movies.isActive = [this] { return active.load(); };            // read on the decoding thread
     create(videoSurfaceStreamer, "VideoSurfaceStreamer", movies);  // starts the movie decoding thread
     QX::log("Init VideoPlayer...");
     create(videoPlayer, "VideoPlayer");

@@ -1,18 +1,17 @@
 // The window procedure and the pump over the platform's window.
 #include "app/main_window.h"
 
-#include "render/render_system_dx8.h"
-
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
 
 #include "app/application.h"
-#include "files/config_manager.h"
 #include "base/log_system.h"
+#include "files/config_manager.h"
 #include "platform/posix/clock.h"
 #include "platform/posix/single_instance.h"
+#include "render/render_system_dx8.h"
 
 namespace QX {
 
@@ -168,7 +167,7 @@ std::optional<long> MainWindow::windowProc(const WindowMessage& m) {
             return 0;
 
         case MessageKind::Paint:
-            mApp.renderFrame();
+            if (mSystem.isShowing()) mApp.renderFrame();
             return std::nullopt;
 
         case MessageKind::ActivateApp:
@@ -237,12 +236,13 @@ bool MainWindow::runPass() {
         for (const WindowMessage& m : mMessages) windowProc(m);
     } else {
         mApp.tick();
-        if (mApp.running && mApp.active) {
+        if (mApp.running && mApp.active && mSystem.isShowing()) {
             mApp.renderFrame();
             restAfterFrame();
         }
     }
-    if (!mApp.active) mSystem.waitEvent(100);
+    // Nothing to show: sleep until the window system has something to say, at the latest in 100 ms.
+    if (!mApp.active || !mSystem.isShowing()) mSystem.waitEvent(100);
     return true;
 }
 

@@ -232,6 +232,10 @@ void ParticleQuadWriter::drawSlow() {
     ++mDrawn;
 }
 
+void ParticleQuadWriter::skipInvisible() {
+    if (mRenderSystem) mRenderSystem->noteInvisibleQuad();
+}
+
 void ParticleQuadWriter::drawPool(const Particle* particles, int count, const ParticlePoolLook& look) {
     if (!mUsable || !particles || count <= 0) return;
     const bool global = look.global;
@@ -275,6 +279,10 @@ void ParticleQuadWriter::drawPool(const Particle* particles, int count, const Pa
         const uint32_t color = (p.color.value & 0x00FFFFFFu) | alphaOut;
         last = &p;
         lastColor = color;
+        if (quadShowsNothing(color, blendBits)) {
+            if (mRenderSystem) mRenderSystem->noteInvisibleQuad();
+            continue;
+        }
         if (spanLeft >= 4 && blendBits == spanBlend && p.angle == angle) {
             const Vector2f where = global ? p.position : p.position + origin + offset;
             const float hx = size.x * p.scaleX * 0.5f, hy = size.y * p.scaleY * 0.5f;

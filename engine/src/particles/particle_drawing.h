@@ -67,6 +67,11 @@ public:
     // Quads of the same blend and turn as the one before go straight into the room already taken;
     // anything else (the first quad, a new turn or blend, a full span) takes the slow path.
     void draw() {
+        // A quad that shows nothing is left out, as the batch leaves it out when it is added whole.
+        if (quadShowsNothing(mLast.color.value, static_cast<uint32_t>(mLast.blendMode))) {
+            skipInvisible();
+            return;
+        }
         if (mSpanLeft >= 4 && static_cast<uint32_t>(mLast.blendMode) == mSpanBlend && mLast.angle == mAngle) {
             writeQuad(mLast, mSpan, mRecordEach ? mOut : nullptr);
             mSpan += 4;
@@ -83,6 +88,7 @@ public:
 
 private:
     void drawSlow();
+    void skipInvisible();
     // The quad of a pose through the turn in mCos and mSin, into out and, when given, copy. The sums of
     // the sprite's own transform, in the same order, for the same bits.
     void writeQuad(const ParticlePose& pose, Vertex* out, Vertex* copy = nullptr) const {

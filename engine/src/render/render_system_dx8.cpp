@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "base/assertion.h"
-#include "files/config_manager.h"
 #include "base/geometry.h"
 #include "base/log_system.h"
+#include "files/config_manager.h"
 #include "input/mouse_device_win.h"
 #include "render/texture_manager.h"
 
@@ -64,6 +64,7 @@ RenderSystem::~RenderSystem() {
     releaseDeviceObjects();
     mFadeSprite.reset();
     mLine.reset();
+    mBar.reset();
     // Resources before the device, the device before its factory.
     mDevice->pixelShader.reset();
     mDevice->device.reset();
@@ -403,8 +404,16 @@ bool RenderSystem::beginScene() {
     }
     if (!d.savedBackBuffer) d.savedBackBuffer = d.device->backBuffer();
     if (!d.savedDepthStencil) d.savedDepthStencil = d.device->backBufferDepthStencil();
-    d.device->setRenderTarget(d.sceneTexture->deviceTexture()->surface(), d.depthStencil.get());
-    d.device->clear(kClearTarget | kClearZBuffer, 0xFF000000u, 1.0f, 0);
+    mDirectFrame = mOnePass && !mEffectLastFrame && d.savedBackBuffer;
+    mFitProjection = mDirectFrame;
+    if (mDirectFrame) {
+        // Only the colour: depth is never tested, and a stencil mask clears the stencil before it is drawn.
+        d.device->setRenderTarget(d.savedBackBuffer, d.savedDepthStencil);
+        d.device->clear(kClearTarget, 0xFF000000u, 1.0f, 0);
+    } else {
+        d.device->setRenderTarget(d.sceneTexture->deviceTexture()->surface(), d.depthStencil.get());
+        d.device->clear(kClearTarget | kClearZBuffer, 0xFF000000u, 1.0f, 0);
+    }
     const Vector2i v = virtualSize();
     setProjection(v.x, v.y);
     d.device->beginScene();
@@ -428,8 +437,12 @@ void RenderSystem::endScene() {
     Vector2f fittedSize, offset;
     float scale = 1;
     getScreenFit(fittedSize, offset, scale);
-    d.device->setRenderTarget(d.savedBackBuffer, d.savedDepthStencil);
-    d.device->clear(kClearTarget, 0xFF000000u, 1.0f, 0);
+    const bool direct = mDirectFrame;
+    mFitProjection = false;
+    if (!direct) {
+        d.device->setRenderTarget(d.savedBackBuffer, d.savedDepthStencil);
+        d.device->clear(kClearTarget, 0xFF000000u, 1.0f, 0);
+    }
 
     const ViewTransform kept = mView;
     setView(ViewTransform{});
@@ -438,19 +451,27 @@ void RenderSystem::endScene() {
 
     mOwner->beforeScreenBlit(fittedSize, offset);
 
-    placeQuad(*d.sceneSprite, offset.x, offset.y, fittedSize.x, fittedSize.y, 0xFFFFFFFFu);
-    const bool distort = mShaderAvailable && d.distortionMapDrawn && d.pixelShader;
-    if (distort) {
+    if (direct) {
+        // The scene is in the window already; what it drew beyond the fit goes under the bars. An offset
+        // map drawn in this frame has no picture to move: the frames after it are drawn through the target.
+        drawLetterbox(fittedSize, offset);
+    } else {
+        placeQuad(*d.sceneSprite, offset.x, offset.y, fittedSize.x, fittedSize.y, 0xFFFFFFFFu);
+        const bool distort = mShaderAvailable && d.distortionMapDrawn && d.pixelShader;
+        if (distort) {
+            flush();
+            d.device->setTexture(1, d.distortionTexture->deviceTexture());
+            d.device->setPixelShader(d.pixelShader.get());
+        }
+        addToBatch(d.sceneSprite.get());
         flush();
-        d.device->setTexture(1, d.distortionTexture->deviceTexture());
-        d.device->setPixelShader(d.pixelShader.get());
+        if (distort) {
+            d.device->setPixelShader(nullptr);
+            d.device->setTexture(1, nullptr);
+        }
     }
-    addToBatch(d.sceneSprite.get());
-    flush();
-    if (distort) {
-        d.device->setPixelShader(nullptr);
-        d.device->setTexture(1, nullptr);
-    }
+    mEffectLastFrame = d.distortionMapDrawn;
+    mDirectFrame = false;
 
     mOwner->afterScreenBlit(scale);
     flush();
@@ -475,10 +496,25 @@ void RenderSystem::setView(const ViewTransform& view) {
 void RenderSystem::setProjection(int width, int height) {
     const float w = float(width), h = float(height);
     const ViewTransform& v = mView;
-    const Matrix4 m = Matrix4::scaling(1, -1, 1) * Matrix4::translation(v.offsetX - w / 2, h / 2 - v.offsetY, 0) *
-                      Matrix4::scaling(v.scaleX, v.scaleY, 1) * Matrix4::rotationZ(v.angle * kDegToRad) *
-                      Matrix4::translation(w / 2 - 0.5f, h / 2 + 0.5f, 0) *
-                      Matrix4::orthoOffCenterLH(0, w, 0, h, 0, 128);
+    const Matrix4 view = Matrix4::scaling(1, -1, 1) * Matrix4::translation(v.offsetX - w / 2, h / 2 - v.offsetY, 0) *
+                         Matrix4::scaling(v.scaleX, v.scaleY, 1) * Matrix4::rotationZ(v.angle * kDegToRad);
+    Matrix4 m;
+    const Vector2i virt = virtualSize();
+    if (mFitProjection && width == virt.x && height == virt.y) {
+        // The view in the virtual screen's pixels (y up), back to y down, fitted into the window, and
+        // then as the window's own projection: the same pixel centres a copy of the scene would give.
+        Vector2f fittedSize, offset;
+        float scale = 1;
+        getScreenFit(fittedSize, offset, scale);
+        const Vector2i client = mOwner->clientSize();
+        const float cw = float(client.x), ch = float(client.y);
+        m = view * Matrix4::translation(w / 2, h / 2, 0) * Matrix4::scaling(1, -1, 1) * Matrix4::translation(0, h, 0) *
+            Matrix4::scaling(fittedSize.x / w, fittedSize.y / h, 1) * Matrix4::translation(offset.x, offset.y, 0) *
+            Matrix4::scaling(1, -1, 1) * Matrix4::translation(-0.5f, ch + 0.5f, 0) *
+            Matrix4::orthoOffCenterLH(0, cw, 0, ch, 0, 128);
+    } else {
+        m = view * Matrix4::translation(w / 2 - 0.5f, h / 2 + 0.5f, 0) * Matrix4::orthoOffCenterLH(0, w, 0, h, 0, 128);
+    }
     mDevice->projection = m;
     if (!mDevice->device) return;
     mDevice->device->setTransform(TransformState::Projection, m);
@@ -490,6 +526,7 @@ void RenderSystem::beginDistortionPass() {
     flush();
     d.device->setRenderTarget(d.distortionTexture->deviceTexture()->surface(), nullptr);
     if (!d.distortionMapDrawn) d.device->clear(kClearTarget, 0x007F7FFFu, 1.0f, 0);
+    mFitProjection = false;
     const Vector2i v = virtualSize();
     setProjection(v.x, v.y);
     d.distortionMapDrawn = true;
@@ -498,9 +535,33 @@ void RenderSystem::beginDistortionPass() {
 void RenderSystem::endDistortionPass() {
     QX::RenderDevice& d = *mDevice;
     flush();
-    d.device->setRenderTarget(d.sceneTexture->deviceTexture()->surface(), d.depthStencil.get());
+    if (mDirectFrame)
+        d.device->setRenderTarget(d.savedBackBuffer, d.savedDepthStencil);
+    else
+        d.device->setRenderTarget(d.sceneTexture->deviceTexture()->surface(), d.depthStencil.get());
+    mFitProjection = mDirectFrame;
     const Vector2i v = virtualSize();
     setProjection(v.x, v.y);
+}
+
+void RenderSystem::drawLetterbox(const Vector2f& fittedSize, const Vector2f& offset) {
+    const Vector2i client = mOwner->clientSize();
+    const float cw = float(client.x), ch = float(client.y);
+    const float right = offset.x + fittedSize.x, bottom = offset.y + fittedSize.y;
+    struct Bar {
+        float x, y, w, h;
+    };
+    const Bar bars[4] = {{0, 0, cw, offset.y},
+                         {0, bottom, cw, ch - bottom},
+                         {0, offset.y, offset.x, fittedSize.y},
+                         {right, offset.y, cw - right, fittedSize.y}};
+    if (!mBar) mBar = makeQuad(nullptr, 0, 0, 0xFF000000u);
+    for (const Bar& b : bars) {
+        if (!(b.w > 0.0f) || !(b.h > 0.0f)) continue;
+        placeQuad(*mBar, b.x, b.y, b.w, b.h, 0xFF000000u);
+        addToBatch(mBar.get());
+    }
+    flush();
 }
 
 void RenderSystem::beginStencilMask() {
@@ -568,6 +629,23 @@ void RenderSystem::bindBatchTexture(TextureBase* texture) {
 void RenderSystem::addToBatch(RenderData* record) {
     if (!record || !record->vertices) return;
     const uint32_t count = record->vertices->count();
+    if (record->primitiveType == 0 && count > 0 && mWritePointer) {
+        const VertexLayout& layout = vertexLayout();
+        const uint32_t stride = record->vertices->stride();
+        if ((layout.mask & kVertexColor) && stride == mStride) {
+            const uint8_t* at = record->vertices->data() + layout.colorOffset;
+            bool invisible = true;
+            for (uint32_t i = 0; i < count && invisible; ++i, at += stride) {
+                uint32_t color;
+                std::memcpy(&color, at, 4);
+                invisible = showsNothing(color, record->blendMode);
+            }
+            if (invisible) {
+                mInvisibleSkipped += count / 4;
+                return;
+            }
+        }
+    }
     if (uint8_t* to = batchSpace(record, count)) std::memcpy(to, record->vertices->data(), size_t(count) * mStride);
 }
 

@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "base/color.h"
+#include "base/singleton.h"
+#include "base/vector2.h"
 #include "platform/matrix4.h"
 #include "platform/render_device.h"
 #include "render/render_data.h"
 #include "render/render_host.h"
-#include "base/singleton.h"
 #include "render/texture_base.h"
-#include "base/vector2.h"
+#include "render/vertex_layout.h"
 
 namespace QX {
 
@@ -86,6 +87,14 @@ public:
     void setFade(float fade) { mFade = fade >= 1.0f ? 1.0f : (fade > 0.0f ? fade : 0.0f); }
     float getFade() const { return mFade; }
 
+    // The scene drawn straight into the window, fitted by the projection, in frames where no effect
+    // needs a picture of it: one pass over the screen instead of a picture and its copy. A frame that
+    // draws an offset map keeps the scene target for the frames after it, until one draws none.
+    void setOnePass(bool on) { mOnePass = on; }
+    bool isOnePass() const { return mOnePass; }
+    // This frame draws the scene into the window.
+    bool sceneOnWindow() const { return mDirectFrame; }
+
     void beginDistortionPass();
     void endDistortionPass();
 
@@ -98,6 +107,12 @@ public:
 
     // The sprite batch.
     void addToBatch(RenderData* record);
+    // Quads that show nothing (quadShowsNothing; the alpha test is on from the reset) never reach the
+    // device.
+    static bool showsNothing(uint32_t color, uint32_t blendMode) { return quadShowsNothing(color, blendMode); }
+    // Quads left out of the batch this way since the device was made.
+    uint64_t invisibleQuadsSkipped() const { return mInvisibleSkipped; }
+    void noteInvisibleQuad() { ++mInvisibleSkipped; }
     // Room in the batch for `count` vertices drawn as `record` draws (its texture, blend mode and
     // primitive kind), joined or flushed exactly as addToBatch would; the caller writes the vertices
     // there, batchStride() bytes each, before the next batch call. Null, with nothing taken, where
@@ -170,6 +185,13 @@ private:
     uint32_t mStride = 24;
     std::vector<DeviceListener*> mListeners;
     bool mManagedTargets = false;  // the targets are the texture manager's
+    uint64_t mInvisibleSkipped = 0;
+    bool mOnePass = false;
+    bool mDirectFrame = false;      // this frame's scene goes into the window
+    bool mFitProjection = false;    // the projection of the virtual screen carries the fit into the window
+    bool mEffectLastFrame = false;  // the frame before drew an offset map
+    void drawLetterbox(const Vector2f& fittedSize, const Vector2f& offset);
+    std::unique_ptr<RenderData> mBar;
 };
 
 // The virtual screen inside the window.

@@ -38,6 +38,12 @@ struct Vertex {
 };
 static_assert(sizeof(Vertex) == 24, "the vertex of mask 21 is 24 bytes");
 
+// A quad of corners all of this colour leaves the picture as it is: no alpha (the renderer's alpha test
+// holds back every fragment), or black added (blend mode 2).
+inline bool quadShowsNothing(uint32_t color, uint32_t blendMode) {
+    return (color >> 24) == 0 || (blendMode == 2 && (color & 0x00FFFFFFu) == 0);
+}
+
 // The vertices of one drawable, in one block of count * stride bytes; a quad's worth lies inside the
 // array itself, so a small record reads no block of its own for its vertices. A larger block is owned
 // through the data pointer.

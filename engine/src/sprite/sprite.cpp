@@ -429,6 +429,10 @@ bool Sprite::drawSingleCell(const float m[9], Color color) {
     }
     transformDirty = true;
     if (!renderSystem) return true;  // render draws nothing without one
+    if (quad->primitiveType == 0 && RenderSystem::showsNothing(color.value, quad->blendMode)) {
+        renderSystem->noteInvisibleQuad();
+        return true;
+    }
     uint8_t* const to = renderSystem->batchSpace(quad, 4);
     if (!to) return true;
     if (reinterpret_cast<uintptr_t>(to) % alignof(Vertex) == 0) {

@@ -263,6 +263,22 @@ TEST_F(MainWindowTest, APassTicksAndDrawsOnlyWithoutAMessage) {
     EXPECT_EQ(system.waits, 0);
 }
 
+// A hidden window that keeps the focus still ticks, draws nothing and sleeps each pass until it shows.
+TEST_F(MainWindowTest, AHiddenActiveWindowTicksDrawsNothingAndSleeps) {
+    ASSERT_TRUE(app.active);
+    system.showing = false;
+    for (int i = 0; i < 3; ++i) window.runPass();
+    queue({message(MessageKind::Paint)});
+    window.runPass();
+    EXPECT_EQ(app.updates, 3);
+    EXPECT_EQ(app.renders, 0);
+    EXPECT_EQ(system.waits, 4);
+    system.showing = true;
+    window.runPass();
+    EXPECT_EQ(app.renders, 1);
+    EXPECT_EQ(system.waits, 4);
+}
+
 TEST_F(MainWindowTest, ClosingCallsTheHookOnceAndEndsTheLoop) {
     queue(windowEvent(SDL_WINDOWEVENT_CLOSE));
     SDL_Event quit{};

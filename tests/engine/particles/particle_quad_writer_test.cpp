@@ -138,6 +138,8 @@ TEST_F(ParticleQuadWriterTest, QuadsPastAFullBatchAndAWrongGuessMatchTheSpriteDr
                 Case c = kCases[size_t(i) % std::size(kCases)];
                 c.position.x += float(i);
                 c.blendMode = i < 1100 ? 2 : 0;  // the last ones in a batch of their own
+                // Every quad shows, so that the batch fills (black added is left out).
+                if (QX::quadShowsNothing(c.color, uint32_t(c.blendMode))) c.color |= 0x00010101u;
                 if (writer) {
                     writer->pose() = poseOf(c);
                     writer->draw();

@@ -752,3 +752,162 @@ TEST_F(RenderDisplayTest, AFrameDrawsOnlyWhatItHoldsOnTheWindow) {
 }
 
 }  // namespace
+
+// ---- one pass over the screen ----
+
+// A view's frame as the game draws it: an opaque picture over the whole virtual screen, a sprite, and a
+// transparent overlay (an idle fade), counted in passes over the whole window or target.
+struct ViewFrame {
+    explicit ViewFrame(Frame& f) : f(f) {
+        std::vector<uint32_t> pixels(size_t(kW) * kH);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) pixels[size_t(y) * kW + x] = 0xFF000000u | (x * 4) << 16 | (y * 5) << 8 | 0x40;
+        picture = imageTexture(*f.rs->getDevice(), kW, kH, pixels);
+        background = quadRecord(0, 0, kW, kH, 0xFFFFFFFFu, picture.get());
+        sprite = quadRecord(10, 10, 8, 8, 0xFFFF0000u);
+        overlay = quadRecord(0, 0, kW, kH, 0x00000000u);
+    }
+    uint64_t draw(bool distortion = false) {
+        GLRenderDevice& device = f.device();
+        device.countPasses(true);
+        device.resetPassCount();
+        EXPECT_TRUE(f.rs->beginScene());
+        f.rs->addToBatch(background.get());
+        if (distortion) {
+            f.rs->beginDistortionPass();
+            f.rs->addToBatch(sprite.get());
+            f.rs->endDistortionPass();
+        }
+        f.rs->addToBatch(sprite.get());
+        f.rs->addToBatch(overlay.get());
+        f.rs->endScene();
+        const uint64_t passes = device.fullScreenPasses();
+        device.countPasses(false);
+        return passes;
+    }
+    static constexpr int kW = 48, kH = 36;
+    Frame& f;
+    std::unique_ptr<QX::TextureBase> picture;
+    std::unique_ptr<QX::RenderData> background, sprite, overlay;
+};
+
+TEST_F(RenderDisplayTest, AViewWithoutEffectsIsOnePassOverTheWindow) {
+    struct Case {
+        const char* what;
+        int ww, wh;
+    };
+    for (const Case c : {Case{"the virtual size", 48, 36}, Case{"scaled up", 96, 72}, Case{"letterboxed", 80, 36}}) {
+        Frame f(ViewFrame::kW, ViewFrame::kH, c.ww, c.wh);
+        ASSERT_TRUE(f.start());
+        ViewFrame view(f);
+        // Through the scene target: the picture into it, then its copy into the window (with bars beside
+        // it, the copy covers no whole window).
+        const bool bars = c.ww * ViewFrame::kH != c.wh * ViewFrame::kW;
+        EXPECT_EQ(view.draw(), bars ? 1u : 2u) << c.what;
+        const std::vector<uint32_t> twoPass = f.window(0, 0, c.ww, c.wh);
+        f.rs->setOnePass(true);
+        EXPECT_EQ(view.draw(), bars ? 0u : 1u)
+            << c.what << ": the picture alone; the transparent overlay is never drawn";
+        const std::vector<uint32_t> onePass = f.window(0, 0, c.ww, c.wh);
+        ASSERT_EQ(onePass.size(), twoPass.size());
+        int differ = 0;
+        for (size_t i = 0; i < onePass.size(); ++i) {
+            const uint32_t a = onePass[i], b = twoPass[i];
+            for (int shift : {0, 8, 16}) differ += std::abs(channel(a, shift) - channel(b, shift)) > 8 ? 1 : 0;
+        }
+        if (c.ww == ViewFrame::kW) {
+            EXPECT_EQ(onePass, twoPass) << c.what << ": the same pixels";
+        } else {
+            // Scaled, the direct draw is sharper than the scaled copy; the bars and the layout stay.
+            EXPECT_LT(differ, int(onePass.size()) / 4) << c.what;
+        }
+    }
+}
+
+TEST_F(RenderDisplayTest, OnePassKeepsTheBarsBlackUnderAViewThatDrawsBeyondTheScreen) {
+    Frame f(48, 36, 80, 36);  // bars of 16 pixels left and right
+    ASSERT_TRUE(f.start());
+    f.rs->setOnePass(true);
+    auto wide = quadRecord(-20, 0, 88, 36, 0xFFFFFFFFu);
+    ASSERT_TRUE(f.rs->beginScene());
+    EXPECT_TRUE(f.rs->sceneOnWindow());
+    f.rs->addToBatch(wide.get());
+    f.rs->endScene();
+    const std::vector<uint32_t> shown = f.window(0, 0, 80, 36);
+    for (int x : {0, 15, 64, 79}) EXPECT_EQ(shown[size_t(18) * 80 + x] & 0xFFFFFF, 0u) << x;
+    for (int x : {16, 40, 63}) EXPECT_EQ(shown[size_t(18) * 80 + x] & 0xFFFFFF, 0xFFFFFFu) << x;
+}
+
+TEST_F(RenderDisplayTest, OnePassMasksThroughTheWindowsStencil) {
+    Frame f(32, 32, 64, 64);
+    ASSERT_TRUE(f.start());
+    f.rs->setOnePass(true);
+    auto mask = quadRecord(8, 8, 16, 16, 0xFFFFFFFFu);
+    auto all = quadRecord(0, 0, 32, 32, 0xFF00FF00u);
+    ASSERT_TRUE(f.rs->beginScene());
+    f.rs->clearStencil();
+    f.rs->beginStencilMask();
+    f.rs->addToBatch(mask.get());
+    f.rs->flush();
+    f.rs->disableStencil();
+    f.rs->restoreColorWriteMask();
+    f.rs->useStencilMask();
+    f.rs->addToBatch(all.get());
+    f.rs->flush();
+    f.rs->disableStencil();
+    f.rs->endScene();
+    EXPECT_EQ(f.windowPixel(32, 32) & 0xFFFFFF, 0x00FF00u) << "inside the mask";
+    EXPECT_EQ(f.windowPixel(8, 8) & 0xFFFFFF, 0u) << "outside it";
+}
+
+TEST_F(RenderDisplayTest, AnOffsetMapTakesTheSceneTargetForTheFramesAfterIt) {
+    Frame f(48, 36, 96, 72);
+    ASSERT_TRUE(f.start());
+    f.rs->setOnePass(true);
+    ViewFrame view(f);
+    EXPECT_EQ(view.draw(true), 1u) << "the frame that finds the map is drawn in the window";
+    EXPECT_EQ(view.draw(true), 2u) << "then through the target, to be moved";
+    EXPECT_EQ(view.draw(), 2u) << "the frame after the last map still through the target";
+    EXPECT_EQ(view.draw(), 1u) << "and then in the window again";
+}
+
+// An opaque picture over the whole window is drawn without blending and hides the clear before it; a
+// picture with any transparent texel, or drawn with a transparent tint, still blends over what is there.
+TEST_F(RenderDisplayTest, OpaquePicturesReplaceWhatIsUnderThemAndOthersStillBlend) {
+    Frame f(16, 16, 32, 32);
+    ASSERT_TRUE(f.start());
+    f.rs->setOnePass(true);
+    std::vector<uint32_t> solid(16 * 16, 0xFF204060u), holed = solid;
+    holed[0] = 0x00FFFFFFu;  // one transparent texel
+    auto opaque = imageTexture(*f.rs->getDevice(), 16, 16, solid);
+    auto transparent = imageTexture(*f.rs->getDevice(), 16, 16, holed);
+    struct Case {
+        const char* what;
+        QX::TextureBase* texture;
+        uint32_t tint;
+        uint32_t shown;  // over a red screen
+    };
+    const Case cases[] = {
+        {"opaque", opaque.get(), 0xFFFFFFFFu, 0x204060u},
+        {"a transparent texel elsewhere", transparent.get(), 0xFFFFFFFFu, 0x204060u},
+        {"half-transparent tint", opaque.get(), 0x80FFFFFFu, 0x8F2030u},
+    };
+    for (const Case& c : cases) {
+        auto red = quadRecord(0, 0, 16, 16, 0xFFFF0000u);
+        auto picture = quadRecord(0, 0, 16, 16, c.tint, c.texture);
+        ASSERT_TRUE(f.rs->beginScene());
+        f.rs->addToBatch(red.get());
+        f.rs->flush();
+        f.rs->addToBatch(picture.get());
+        f.rs->endScene();
+        const uint32_t p = f.windowPixel(16, 16) & 0xFFFFFF;
+        for (int shift : {0, 8, 16}) EXPECT_NEAR(channel(p, shift), channel(c.shown, shift), 2) << c.what;
+    }
+    // Over the whole window the opaque picture alone makes the frame: nothing of the clear shows.
+    auto whole = quadRecord(0, 0, 16, 16, 0xFFFFFFFFu, opaque.get());
+    ASSERT_TRUE(f.rs->beginScene());
+    f.rs->addToBatch(whole.get());
+    f.rs->endScene();
+    const std::vector<uint32_t> shown = f.window(0, 0, 32, 32);
+    for (uint32_t p : shown) ASSERT_EQ(p & 0xFFFFFF, 0x204060u);
+}

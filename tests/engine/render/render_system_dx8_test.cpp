@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "base/string_utils.h"
 #include "files/config_manager.h"
 #include "platform/recording_render_device.h"
 #include "render/texture_manager.h"
-#include "base/string_utils.h"
 #include "support/test_support.h"
 
 namespace {
@@ -141,6 +141,49 @@ TEST_F(RenderSystemTest, RecordsOfOneTextureShareACallUntilTheBufferIsFull) {
     rs->flush();
     ASSERT_EQ(dev->draws.size(), 2u);
     EXPECT_EQ(dev->draws[1].primitiveCount, 2u);
+    rs->endScene();
+}
+
+TEST_F(RenderSystemTest, QuadsThatShowNothingNeverReachTheDevice) {
+    start();
+    auto t = texture(*dev);
+    struct Case {
+        const char* what;
+        uint32_t color;  // of every corner
+        uint32_t blend;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"alpha 0 over", 0x00FFFFFFu, 0, false},     {"alpha 0 added", 0x00FFFFFFu, 2, false},
+        {"alpha 0 inverted", 0x00FFFFFFu, 1, false}, {"black added", 0xFF000000u, 2, false},
+        {"black over", 0xFF000000u, 0, true},        {"alpha 1", 0x01000000u, 0, true},
+        {"black inverted", 0xFF000000u, 1, true},    {"colour added", 0x80010000u, 2, true},
+    };
+    for (const Case& c : cases) {
+        auto quad = record(8, t.get(), c.blend);
+        for (uint32_t i = 0; i < 8; ++i) quad->vertices->vertices()[i].color = c.color;
+        ASSERT_TRUE(rs->beginScene());
+        dev->draws.clear();
+        const uint64_t skipped = rs->invisibleQuadsSkipped();
+        rs->addToBatch(quad.get());
+        rs->flush();
+        EXPECT_EQ(dev->draws.size(), c.drawn ? 1u : 0u) << c.what;
+        EXPECT_EQ(rs->invisibleQuadsSkipped() - skipped, c.drawn ? 0u : 2u) << c.what;
+        rs->endScene();
+    }
+    // One visible corner keeps the whole record, and lines are never left out.
+    auto partly = record(4, t.get());
+    for (uint32_t i = 0; i < 4; ++i) partly->vertices->vertices()[i].color = i == 2 ? 0x10000000u : 0u;
+    auto line = record(2, t.get(), 0, 1);
+    for (uint32_t i = 0; i < 2; ++i) line->vertices->vertices()[i].color = 0;
+    ASSERT_TRUE(rs->beginScene());
+    dev->draws.clear();
+    rs->addToBatch(partly.get());
+    rs->addToBatch(line.get());
+    rs->flush();
+    ASSERT_EQ(dev->draws.size(), 2u);
+    EXPECT_EQ(dev->draws[0].primitiveCount, 2u);
+    EXPECT_EQ(dev->draws[1].type, PrimitiveType::LineList);
     rs->endScene();
 }
 

@@ -292,6 +292,10 @@ TEST(Sprite, SingleCellDrawIsTheFourStepsInOnePass) {
             ASSERT_TRUE(onePass.drawSingleCell(k.matrix, Color(k.color)));
             const std::vector<QX::Vertex> drawn = frame.takeVertices();
             ASSERT_EQ(expected.size(), 4u);
+            if (QX::quadShowsNothing(k.color, mode)) {
+                EXPECT_TRUE(drawn.empty()) << "a quad that shows nothing is left out";
+                continue;
+            }
             ASSERT_EQ(drawn.size(), 4u);
             EXPECT_EQ(std::memcmp(drawn.data(), expected.data(), 4 * sizeof(QX::Vertex)), 0);
             EXPECT_EQ(onePass.transformDirty, steps.transformDirty);

@@ -309,7 +309,9 @@ TEST_F(UITextEditTest, TheCaretBlinksAndStandsBetweenCharacters) {
         edit->update(p.seconds);
         edit->renderOverlay();
         const std::vector<QX::Vertex> v = world.takeVertices();
-        ASSERT_EQ(v.size(), 4u);  // drawn in every phase, transparent when off
+        // Off, the transparent caret is never drawn.
+        ASSERT_EQ(v.size(), p.alpha ? 4u : 0u);
+        if (!p.alpha) continue;
         EXPECT_EQ(v[0].color >> 24, p.alpha);
         EXPECT_EQ((v[0].color >> 16) & 0xFF, 255u);
         EXPECT_EQ(v[0].color & 0xFFFF, 0u);
@@ -327,6 +329,7 @@ TEST_F(UITextEditTest, TheCaretBlinksAndStandsBetweenCharacters) {
     // A cursor past a shortened text is brought back by the draw.
     caption->setText(QX::WString(u"a"));
     edit->cursor = 5;
+    edit->blinkTimer = 1.0f;  // shown: an off caret draws nothing
     edit->renderOverlay();
     EXPECT_EQ(edit->cursor, 1u);
     const std::vector<QX::Vertex> v = world.takeVertices();

@@ -289,10 +289,17 @@ public:
             glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width(), height(), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
                             pixels.data());
         }
+        // Every texel opaque: a draw of it with opaque vertices needs no blending.
+        opaque = format() == TextureFormat::X8R8G8B8;
+        if (format() == TextureFormat::A8R8G8B8) {
+            opaque = true;
+            for (size_t i = 3; i < mShadow.size() && opaque; i += 4) opaque = mShadow[i] == 0xFF;
+        }
         // Managed textures keep their copy, as a managed pool does; others drop it.
         if (pool() != Pool::Managed) std::vector<uint8_t>().swap(mShadow);
     }
     GLuint id;
+    bool opaque = false;  // every texel's alpha is 1, as last uploaded
 
 private:
     std::shared_ptr<GLShared> mShared;
@@ -380,14 +387,22 @@ class GLPixelShader : public PixelShader {};
 
 bool alphaPasses(uint32_t func, uint32_t alpha, uint32_t ref) {
     switch (func) {
-        case 1: return false;
-        case 2: return alpha < ref;
-        case 3: return alpha == ref;
-        case 4: return alpha <= ref;
-        case 5: return alpha > ref;
-        case 6: return alpha != ref;
-        case 7: return alpha >= ref;
-        default: return true;
+        case 1:
+            return false;
+        case 2:
+            return alpha < ref;
+        case 3:
+            return alpha == ref;
+        case 4:
+            return alpha <= ref;
+        case 5:
+            return alpha > ref;
+        case 6:
+            return alpha != ref;
+        case 7:
+            return alpha >= ref;
+        default:
+            return true;
     }
 }
 
@@ -437,8 +452,7 @@ struct GLRenderDevice::Program {
 
     void apply(const Uniforms& u) {
         if (anySet && u == set) return;
-        if (!anySet || !(u.transform == set.transform))
-            glUniformMatrix4fv(transform, 1, GL_TRUE, u.transform.m.data());
+        if (!anySet || !(u.transform == set.transform)) glUniformMatrix4fv(transform, 1, GL_TRUE, u.transform.m.data());
         if (!anySet || u.targetWidth != set.targetWidth || u.targetHeight != set.targetHeight)
             glUniform2f(targetSize, u.targetWidth, u.targetHeight);
         if (!anySet || u.textureTarget != set.textureTarget) glUniform1i(textureTarget, u.textureTarget);
@@ -499,8 +513,8 @@ void setGLWindowAttributes() {
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 }
 
@@ -1190,7 +1204,8 @@ bool GLRenderDevice::drawOpaqueWindowQuad(uint32_t startIndex) {
     }
     const bool whole = x0 == 0 && y0 == 0 && x1 == width && y1 == height;
     if (whole && mDirect == texture && mDirectCleared) {
-        // Drawn there already.
+        // Drawn there already: no pass over the window.
+        if (mCountPasses && mFullScreenPasses) --mFullScreenPasses;
         mClearPending = false;
         mDirect = nullptr;
         mDirectCandidate = texture;
@@ -1275,9 +1290,20 @@ void GLRenderDevice::prepareDraw(uint32_t verticesNeeded, bool flatColor) {
 void GLRenderDevice::drawIndexedPrimitive(PrimitiveType type, uint32_t minIndex, uint32_t numVertices,
                                           uint32_t startIndex, uint32_t primitiveCount) {
     QX_ASSERT(mIndices, "No index buffer is set");
+    if (mCountPasses && type == PrimitiveType::TriangleList) countFullScreenQuads(startIndex, primitiveCount / 2);
     if (type == PrimitiveType::TriangleList && primitiveCount == 2 && drawOpaqueWindowQuad(startIndex)) return;
+    const bool opaque = type == PrimitiveType::TriangleList && drawsOpaque(minIndex, numVertices);
+    // An opaque upright quad over the whole window hides the clear waiting for it.
+    if (opaque && mClearPending && mTarget == mBackBuffer.get() && !state(RenderState::StencilEnable) &&
+        state(RenderState::ColorWriteEnable) == 0xF && coversTarget(startIndex))
+        mClearPending = false;
+    const uint32_t keptTest = state(RenderState::AlphaTestEnable);
+    if (opaque) mStates[int(RenderState::AlphaTestEnable)] = 0;
     prepareDraw(mBaseVertex + minIndex + numVertices,
                 type == PrimitiveType::TriangleList && trianglesShareColor(startIndex, primitiveCount, true));
+    mStates[int(RenderState::AlphaTestEnable)] = keptTest;
+    const bool blend = opaque && state(RenderState::AlphaBlendEnable) != 0;
+    if (blend) mGL->enable(GLStateCache::Cap::Blend, false);
     const GLenum mode = type == PrimitiveType::LineList ? GL_LINES : GL_TRIANGLES;
     const uint32_t per = type == PrimitiveType::LineList ? 2 : 3;
     for (uint32_t done = 0; done < primitiveCount;) {
@@ -1288,6 +1314,72 @@ void GLRenderDevice::drawIndexedPrimitive(PrimitiveType type, uint32_t minIndex,
         done += part;
         noteDrawn(part);
     }
+    if (blend) mGL->enable(GLStateCache::Cap::Blend, true);
+}
+
+bool GLRenderDevice::drawsOpaque(uint32_t minIndex, uint32_t numVertices) const {
+    // Opaque texels times opaque vertices, blended over or copied: every fragment is its source.
+    auto* texture = static_cast<const GLTexture*>(mTextures[0]);
+    if (mShader || !texture || !texture->opaque || mTarget == nullptr) return false;
+    const uint32_t* s0 = mStageStates[0];
+    const uint32_t tex = value(TextureArg::Texture), diffuse = value(TextureArg::Diffuse);
+    const uint32_t a1 = s0[int(TextureStageState::AlphaArg1)], a2 = s0[int(TextureStageState::AlphaArg2)];
+    if (s0[int(TextureStageState::AlphaOp)] != value(TextureOp::Modulate) ||
+        !((a1 == tex && a2 == diffuse) || (a1 == diffuse && a2 == tex)))
+        return false;
+    const uint32_t src = state(RenderState::SrcBlend), dst = state(RenderState::DestBlend);
+    if (state(RenderState::AlphaBlendEnable) && !(src == value(Blend::SrcAlpha) && dst == value(Blend::InvSrcAlpha)) &&
+        !(src == value(Blend::One) && dst == value(Blend::Zero)))
+        return false;
+    if (state(RenderState::AlphaTestEnable) &&
+        !alphaPasses(state(RenderState::AlphaFunc), 255, state(RenderState::AlphaRef) & 0xFF))
+        return false;
+    auto* vb = static_cast<const GLVertexBuffer*>(mStream);
+    if (!vb || mStride < 16 || numVertices == 0) return false;
+    const uint64_t first = uint64_t(mBaseVertex) + minIndex;
+    if ((first + numVertices) * mStride > vb->byteSize()) return false;
+    for (uint64_t v = first; v < first + numVertices; ++v) {
+        uint32_t color;
+        std::memcpy(&color, vb->data() + v * mStride + 12, 4);
+        if ((color >> 24) != 0xFF) return false;
+    }
+    return true;
+}
+
+bool GLRenderDevice::coversTarget(uint32_t startIndex) const {
+    auto* ib = static_cast<const GLIndexBuffer*>(mIndices);
+    auto* vb = static_cast<const GLVertexBuffer*>(mStream);
+    if (!ib || !vb || size_t(startIndex) + 6 > ib->count()) return false;
+    const Matrix4 wvp = mTransforms[int(TransformState::World)] * mTransforms[int(TransformState::View)] *
+                        mTransforms[int(TransformState::Projection)];
+    const double width = mViewport.width, height = mViewport.height;
+    double xs[6], ys[6];
+    for (int k = 0; k < 6; ++k) {
+        const uint64_t index = uint64_t(mBaseVertex) + ib->data()[startIndex + k];
+        if ((index + 1) * mStride > vb->byteSize()) return false;
+        float p[3];
+        std::memcpy(p, vb->data() + index * mStride, sizeof p);
+        double out[4];
+        for (int col = 0; col < 4; ++col) {
+            out[col] = double(p[0]) * wvp.at(0, col) + double(p[1]) * wvp.at(1, col) + double(p[2]) * wvp.at(2, col) +
+                       wvp.at(3, col);
+        }
+        if (!(out[3] > 0.0)) return false;
+        xs[k] = (out[0] / out[3] + 1.0) * 0.5 * width;
+        ys[k] = (1.0 - out[1] / out[3]) * 0.5 * height;
+    }
+    // Upright: every corner on the left or right edge and on the top or bottom edge, beyond the target's.
+    for (int k = 0; k < 6; ++k) {
+        if (!((xs[k] <= 0.0 || xs[k] >= width) && (ys[k] <= 0.0 || ys[k] >= height))) return false;
+    }
+    double left = xs[0], right = xs[0], top = ys[0], bottom = ys[0];
+    for (int k = 1; k < 6; ++k) {
+        left = std::min(left, xs[k]);
+        right = std::max(right, xs[k]);
+        top = std::min(top, ys[k]);
+        bottom = std::max(bottom, ys[k]);
+    }
+    return left <= 0.0 && right >= width && top <= 0.0 && bottom >= height;
 }
 
 void GLRenderDevice::drawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) {
@@ -1300,6 +1392,39 @@ void GLRenderDevice::drawPrimitive(PrimitiveType type, uint32_t startVertex, uin
         glDrawArrays(mode, static_cast<GLint>(startVertex + done * per), static_cast<GLsizei>(part * per));
         done += part;
         noteDrawn(part);
+    }
+}
+
+void GLRenderDevice::countFullScreenQuads(uint32_t startIndex, uint32_t quads) {
+    auto* ib = static_cast<GLIndexBuffer*>(mIndices);
+    auto* vb = static_cast<GLVertexBuffer*>(mStream);
+    if (!ib || !vb || mStride < 16) return;
+    const Matrix4 wvp = mTransforms[int(TransformState::World)] * mTransforms[int(TransformState::View)] *
+                        mTransforms[int(TransformState::Projection)];
+    const double width = mViewport.width, height = mViewport.height;
+    for (uint32_t q = 0; q < quads; ++q) {
+        const size_t first = size_t(startIndex) + size_t(q) * 6;
+        if (first + 6 > ib->count()) return;
+        double left = 1e30, right = -1e30, top = 1e30, bottom = -1e30;
+        bool placed = true;
+        for (size_t k = 0; k < 6 && placed; ++k) {
+            const uint64_t index = uint64_t(mBaseVertex) + ib->data()[first + k];
+            if ((index + 1) * mStride > vb->byteSize()) return;
+            float p[3];
+            std::memcpy(p, vb->data() + index * mStride, sizeof p);
+            double out[4];
+            for (int col = 0; col < 4; ++col) {
+                out[col] = double(p[0]) * wvp.at(0, col) + double(p[1]) * wvp.at(1, col) +
+                           double(p[2]) * wvp.at(2, col) + wvp.at(3, col);
+            }
+            placed = out[3] > 0.0;
+            const double x = (out[0] / out[3] + 1.0) * 0.5 * width, y = (1.0 - out[1] / out[3]) * 0.5 * height;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+        if (placed && left <= 1.0 && top <= 1.0 && right >= width - 1.0 && bottom >= height - 1.0) ++mFullScreenPasses;
     }
 }
 

@@ -15,8 +15,9 @@ namespace QX::Platform {
 class Window;
 class GLStateCache;
 
-// The attributes the window's pixel format needs (16-bit depth, no stencil, double buffered, a 3.3 core
-// context); Window::create sets them before it makes its window.
+// The attributes the window's pixel format needs (24-bit depth and 8-bit stencil, so that a scene with
+// masks can be drawn straight into the window; double buffered, a 3.3 core context); Window::create sets
+// them before it makes its window.
 void setGLWindowAttributes();
 
 // The device factory for a window that someone else owns and that outlives every device made here.
@@ -74,6 +75,11 @@ public:
     void keepAlphaTest(bool on) { mKeepAlphaTest = on; }
     // Interpolates the colour even where every triangle has one colour (to compare against the flat draw).
     void keepSmoothColor(bool on) { mKeepSmoothColor = on; }
+    // Counts the passes over a whole target (a quad drawn over all of it, a whole picture copied into
+    // it), the cost that bounds a frame where filling pixels is slow. Off by default: it reads every quad.
+    void countPasses(bool on) { mCountPasses = on; }
+    uint64_t fullScreenPasses() const { return mFullScreenPasses; }
+    void resetPassCount() { mFullScreenPasses = 0; }
 
 private:
     struct Program;
@@ -134,7 +140,7 @@ private:
     DeviceTexture* mDirect = nullptr;           // drawn straight into the window this frame
     DeviceTexture* mDirectCandidate = nullptr;  // shown whole on the whole window last frame
     Surface* mDirectDepth = nullptr;            // the depth-stencil surface it was set with
-    bool mDirectCleared = false;  // its whole picture was cleared on the window: the window holds it
+    bool mDirectCleared = false;                // its whole picture was cleared on the window: the window holds it
     bool mDirectDepthCleared = false;
     float mDirectDepthValue = 1.0f;
     unsigned mSamplers[2] = {0, 0};
@@ -148,6 +154,13 @@ private:
     bool mS3tc = false;
     bool mKeepAlphaTest = false;
     bool mKeepSmoothColor = false;
+    bool mCountPasses = false;
+    uint64_t mFullScreenPasses = 0;
+    void countFullScreenQuads(uint32_t startIndex, uint32_t quads);
+    // The draw's every fragment is its opaque source: blending and the alpha test change nothing.
+    bool drawsOpaque(uint32_t minIndex, uint32_t numVertices) const;
+    // The quad at the index is upright and covers the whole target.
+    bool coversTarget(uint32_t startIndex) const;
 
     // A frame as big as the one before hands its first half to the rasteriser half way (a software
     // rasteriser otherwise starts only at the swap, after every triangle is sent).

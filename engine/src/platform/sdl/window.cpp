@@ -391,4 +391,9 @@ int64_t Window::refreshPeriod() const {
     return 1000000000LL / rate;
 }
 
+bool Window::isShowing() const {
+    const Uint32 flags = SDL_GetWindowFlags(mNative->window);
+    return (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
+}
+
 }  // namespace QX::Platform

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/window_message.h"
 #include "base/vector2.h"
+#include "platform/window_message.h"
 
 namespace QX::Platform {
 
@@ -73,6 +73,8 @@ public:
     }
     // The display's refresh period in nanoseconds; 0 when unknown.
     virtual int64_t refreshPeriod() const { return 0; }
+    // False while nothing of the window can be seen (minimised or hidden): a frame would show nothing.
+    virtual bool isShowing() const { return true; }
 };
 
 // SDL's video part: started after the single-instance check, ended last. False, with the reason on
@@ -121,6 +123,7 @@ public:
     void leaveFullscreen() override;
     Vector2i awaitClientSize(Vector2i wanted, unsigned milliseconds) override;
     int64_t refreshPeriod() const override;
+    bool isShowing() const override;
 
 private:
     explicit Window(std::unique_ptr<Native> native);

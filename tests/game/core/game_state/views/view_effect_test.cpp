@@ -148,6 +148,7 @@ TEST_F(ViewEffectTest, StartAsSpecifiedWithOneTransparentScreenQuadEach) {
 
 TEST_F(ViewEffectTest, TheQuadCoversTheVirtualScreen) {
     fadeOut.start();
+    run(fadeOut, 16);  // at its start it is transparent and not drawn
     fadeOut.render();
     const std::vector<QX::Vertex> vertices = frame().takeVertices();
     ASSERT_EQ(vertices.size(), 4u);
@@ -197,10 +198,11 @@ TEST(ViewEffectWithoutSprites, AnEffectWithoutQuadRunsAndDrawsNothing) {
 
 TEST_F(ViewEffectTest, FadeInUncoversFromBlackAlongTheSquareOfWhatIsLeft) {
     struct Step {
-        int frames;  // since the start
-        int alpha;   // truncate(255 * (1 - t)^2)
+        int frames;                // since the start
+        std::optional<int> alpha;  // truncate(255 * (1 - t)^2); none once uncovered
     };
-    const Step steps[] = {{0, 255}, {16, 143}, {32, 63}, {48, 15}, {64, 0}, {96, 0}, {640, 0}};
+    const Step steps[] = {{0, 255},           {16, 143},          {32, 63},           {48, 15},
+                          {64, std::nullopt}, {96, std::nullopt}, {640, std::nullopt}};
     fadeIn.start();
     int ran = 0;
     for (const Step& s : steps) {
@@ -210,12 +212,12 @@ TEST_F(ViewEffectTest, FadeInUncoversFromBlackAlongTheSquareOfWhatIsLeft) {
     }
 }
 
-TEST_F(ViewEffectTest, FadeInStaysActiveAndTransparentUntilStopped) {
+TEST_F(ViewEffectTest, FadeInStaysActiveAndDrawsNothingOnceUncoveredUntilStopped) {
     fadeIn.start();
     run(fadeIn, 3 * 64);
     EXPECT_TRUE(fadeIn.isActive());
     EXPECT_FLOAT_EQ(fadeIn.getTime(), 3.0f);
-    EXPECT_EQ(alphaOf(fadeIn), 0) << "it still draws, transparent";
+    EXPECT_EQ(alphaOf(fadeIn), std::nullopt) << "uncovered, it draws no transparent quad";
     fadeIn.beginView();
     fadeIn.endView();
     EXPECT_TRUE(sameView(renderSystem().getView(), QX::ViewTransform{}));
@@ -240,11 +242,8 @@ TEST_F(ViewEffectTest, FadeOutDarkensInHalfASecondAndStopsItselfAfterOne) {
         bool active;
     };
     const Step steps[] = {
-        {0, 0, true},
-        {16, 127, true},
-        {32, 255, true},
-        {48, 255, true},
-        {64, 255, true},  // time is 1.0, not above it
+        {0, std::nullopt, true},                                                       // transparent: nothing drawn
+        {16, 127, true},           {32, 255, true}, {48, 255, true}, {64, 255, true},  // time is 1.0, not above it
         {65, std::nullopt, false},
     };
     fadeOut.start();
@@ -265,7 +264,7 @@ TEST_F(ViewEffectTest, RestartingTheFadeOutResetsItsTime) {
     fadeOut.start();
     EXPECT_EQ(fadeOut.getTime(), 0.0f);
     EXPECT_TRUE(fadeOut.isActive());
-    EXPECT_EQ(alphaOf(fadeOut), 0);
+    EXPECT_EQ(alphaOf(fadeOut), std::nullopt) << "transparent again";
     EXPECT_TRUE(sameView(viewDuringLocation(), {0, 0, 1, 1, 0}));
     // The full second counts again from the restart.
     run(fadeOut, 64);
@@ -547,10 +546,11 @@ TEST_F(ViewEffectTest, TimelineOfAPlainChange) {
     EXPECT_TRUE(sameView(at(65).locationView, {})) << "the new view is drawn unzoomed";
     // From a quarter darkness to clear at 1.5 s.
     EXPECT_NEAR(*at(65).fadeInAlpha, 0.25 * 255 * (1.0 - 1.0 / 32) * (1.0 - 1.0 / 32), 1.0);
-    for (int k = 65; k < 96; ++k) EXPECT_GE(*at(k).fadeInAlpha, *at(k + 1).fadeInAlpha) << k;
+    // A quad whose alpha comes to 0 is never drawn.
+    for (int k = 65; k < 96; ++k) EXPECT_GE(at(k).fadeInAlpha.value_or(0), at(k + 1).fadeInAlpha.value_or(0)) << k;
     EXPECT_GT(*at(65).fadeInAlpha, *at(80).fadeInAlpha);
     EXPECT_GT(*at(80).fadeInAlpha, 0);
-    for (int k = 96; k <= 128; ++k) EXPECT_EQ(at(k).fadeInAlpha, 0) << k;
+    for (int k = 96; k <= 128; ++k) EXPECT_EQ(at(k).fadeInAlpha, std::nullopt) << k;
     EXPECT_TRUE(fadeIn.isActive());
 }
 

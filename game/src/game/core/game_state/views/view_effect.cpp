@@ -5,8 +5,8 @@
 
 #include "base/color.h"
 #include "files/config_manager.h"
-#include "game/core/game_state/triggers/base_area_trigger.h"
 #include "game/core/game_state/services/game_services.h"
+#include "game/core/game_state/triggers/base_area_trigger.h"
 #include "game/core/game_state/views/view.h"
 #include "sprite/sprite.h"
 #include "sprite/sprite_manager.h"
@@ -58,6 +58,8 @@ void ViewFadeInEffect::update(float dt) {
 void ViewFadeInEffect::render() {
     if (!mActive) return;
     const float left = 1.0f - progress();
+    // Uncovered: a transparent quad would show nothing.
+    if (left <= 0.0f) return;
     drawQuad(left * left);
 }
 

@@ -69,7 +69,7 @@ private:
 };
 
 // Uncovers the new view from black over a second, fast at first. It never stops itself: once its time
-// is past the duration it draws a transparent quad until it is stopped or started again.
+// is past the duration it stays active but draws nothing until it is stopped or started again.
 class ViewFadeInEffect : public ViewFadeEffect {
 public:
     static constexpr float kDuration = 1.0f;
