@@ -127,13 +127,13 @@ const std::vector<ScriptCase> kCases = {
       {"slice_credits", {{100, 100, 12, 14, 36, 16}, {20, 1000, 34, 28, 71, 16}}}}},
     // The study: the candle on the desk, the night window; the candle found and breaking up (its node is
     // hidden, so the brass of its holder there is the effect's pieces, still in place while the upper
-    // ones fly off); the item-added window's dark card with the red box of matches; closed, the
-    // window frame behind it again and the candle gone.
+    // ones fly off); the item-added window's dark card with the red mark on the box of matches' label; closed, the
+    // window's mullion behind it again and the desk where the candle stood.
     {"hidden_objects.txt",
-     {{"study", {{270, 450, 244, 238, 220, 16}, {262, 480, 138, 104, 32, 16}, {722, 300, 38, 58, 97, 16}}},
-      {"study_found", {{262, 480, 138, 104, 32, 16}}},
-      {"study_item_added", {{840, 330, 27, 25, 57, 16}, {840, 500, 176, 32, 32, 16}}},
-      {"study_closed", {{840, 330, 42, 24, 14, 16}, {270, 450, 75, 48, 33, 16}}}}},
+     {{"study", {{270, 450, 240, 233, 213, 16}, {262, 476, 215, 167, 60, 16}, {722, 300, 64, 66, 97, 16}}},
+      {"study_found", {{262, 476, 215, 167, 60, 16}}},
+      {"study_item_added", {{840, 330, 27, 25, 57, 16}, {845, 505, 176, 32, 32, 16}}},
+      {"study_closed", {{840, 330, 91, 59, 32, 16}, {270, 450, 138, 94, 53, 16}}}}},
     // The notebook the story wrote in: the last spread with the trowel and only the left arrow; the
     // house and the box beside the lit cupboard with both arrows; the garden's map across the first
     // spread with only the right arrow; and the hall again once the book is closed.
@@ -154,7 +154,8 @@ const std::vector<ScriptCase> kCases = {
         {500, 450, 201, 214, 234, 16, "the map's house"},
         {330, 892, 240, 228, 195, 16, "the left page where no arrow is"},
         {1372, 892, 205, 167, 89, 20, "the right arrow"}}},
-      {"notebook_forward", {{470, 290, 201, 214, 234, 16, "the house's wall"}, {330, 892, 205, 167, 89, 20, "the left arrow"}}},
+      {"notebook_forward",
+       {{470, 290, 201, 214, 234, 16, "the house's wall"}, {330, 892, 205, 167, 89, 20, "the left arrow"}}},
       {"notebook_closed", kHallDone}}},
     // The in-game menu's panel and buttons over the shaded floor of location01, the game resumed, then
     // the menu again.
