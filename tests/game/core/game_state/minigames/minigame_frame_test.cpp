@@ -94,7 +94,7 @@ TEST(MinigameHelpers, TruncationSaturatesAndNamesAreBounded) {
 
 TEST_F(MinigameFrameTest, BriefingsAreTextIdsOrTheTextItself) {
     QX::TextManager texts;
-    const std::string strings = "<root><s id=\"mg_hint\" v=\"Light the lamps\"/></root>";
+    const std::string strings = "<root><x><text>mg_hint</text><translate>Light the lamps</translate></x></root>";
     texts.addStrings(strings.data(), strings.size());
     EXPECT_EQ(makeBriefing("#mg_hint"), QX::toWideString("Light the lamps"));
     EXPECT_EQ(makeBriefing("#no_such_text"), QX::TextManager::errorText());
@@ -203,7 +203,8 @@ TEST_F(MinigameFrameTest, TheFinishRunsOnceAndAFinishedMinigameTakesNoMoreClicks
 
     game.calls.clear();
     activate();
-    EXPECT_EQ(press(10, 10), 0);  // the view's own "nothing hit" result: the minigame took nothing
+    // The view's own result for a press on nothing: the finished minigame took nothing.
+    EXPECT_EQ(press(10, 10), IViewExtension::kInputMissed);
     EXPECT_EQ(minigame.clicks, 1);
     for (int i = 0; i < 10; ++i) idle(0.1f);
     EXPECT_EQ(finishCalls(), 0u);

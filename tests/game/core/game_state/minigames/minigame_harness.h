@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "animationeditor/scene_node.h"
 #include "game/core/game_state/minigames/minigame_frame.h"
 #include "game/core/game_state/services/input_snapshot.h"
 #include "game/core/game_state/views/view_desc.h"

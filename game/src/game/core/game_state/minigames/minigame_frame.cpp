@@ -68,9 +68,8 @@ void MinigameFrame::loadConfig(const char* fileName) {
     if (reader.readFloat("finishTime", &seconds)) finishTime = seconds;
     if (mTraits.readsEnableHint) {
         // A present key sets the flag to its value; a missing one sets it again to true.
-        bool enabled = true;
-        reader.readBool("enableHint", &enabled);
-        hintSkipEnabled = enabled;
+        bool enabled = false;
+        hintSkipEnabled = reader.readBool("enableHint", &enabled) ? enabled : true;
     }
     if (mTraits.readsClickSound) reader.readString("clickSound", &clickSoundName);
     readKeys(reader);
