@@ -83,7 +83,8 @@ void removeDataFolder() {
 
 }  // namespace
 
-// Deleting a profile deletes its files: the user folder is a fresh temporary one, removed at exit.
+// Creating and deleting a profile write and delete its files: the user folder is a fresh temporary
+// one, removed at exit.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::string folder = (std::filesystem::temp_directory_path() / "profile_fuzz_XXXXXX").string();
     if (!mkdtemp(folder.data())) std::abort();
@@ -94,7 +95,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // The loads take bytes and nothing is saved; only deletions reach the temporary folder.
+    // The loads take bytes; the list's operations write and delete in the temporary folder, emptied
+    // before each input so that no input sees the files of another.
+    removeDataFolder();
     std::vector<uint8_t> bytes(data, data + size);
     loadList(bytes);
     loadOptions(bytes);

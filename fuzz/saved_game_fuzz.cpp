@@ -1,6 +1,7 @@
 // The saved-game loader over a fixed running game: the input replaces a good save's bytes from a
 // chosen offset on (so small inputs reach every section) and the byte sum is usually made right.
-// A file that passes is applied, written again, and must parse again to the same image.
+// A file that passes is applied, written again, and must parse again to the same image, in the mode
+// (play or cut scene) it was saved in. The restored stack always starts with a location.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -35,6 +36,8 @@ struct World {
     std::vector<std::unique_ptr<HOG::Tutorial>> tutorials;
     HOG::CutScene cutScene;
     HOG::TestViewExtension extension;
+    // The game's mode as the hub keeps it: a loaded cut scene resumes in mode 1.
+    uint32_t mode = 0;
 
     World() {
         for (int32_t type = 0; type <= 5; ++type) {
@@ -74,6 +77,8 @@ struct World {
         p.notebook = &notebook;
         p.tutorials = &tutorials;
         p.cutScene = &cutScene;
+        p.mode = [this] { return mode; };
+        p.setCutSceneResume = [this](bool resume) { mode = resume ? 1 : 0; };
         p.viewStack = [this] { return stack; };
         p.closeAllViews = [this] { stack.clear(); };
         p.pushAndActivate = [this](HOG::View& v) { stack.push_back(&v); };
@@ -116,11 +121,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     if (error != 0 || image->stack.size() > 5 || image->restored.empty() || image->mode > 1) std::abort();
+    if (image->restored.front()->isCloseUp()) std::abort();
     if (image->journal.count() > image->journal.capacity()) std::abort();
 
     HOG::SaveLoadGameProgressSystem system(world.parts());
     system.apply(*image);
-    if (world.stack.empty()) std::abort();
+    if (world.stack.empty() || world.mode != image->mode) std::abort();
     if (world.items.items().size() + world.items.freeCount() != HOG::InventoryItemFactory::kPoolSize) std::abort();
 
     // What was applied writes a file that passes again and says the same.

@@ -1,8 +1,8 @@
--- The credits: a dusk backdrop with glints, the names in the UI font, and a keyed camera that rolls
--- the names up over twenty seconds.
+-- The credits: a night sky over the garden with glints, the names in the UI font, and a keyed camera
+-- that rolls the names up over twenty seconds.
 objects = {
     { type = "Sprite", name = "backdrop", filename = "credits_backdrop_png", X = 0, Y = 0, Z = 100,
-      scaleX = 6.6, scaleY = 7.5 },
+      scaleX = 2, scaleY = 2 },
     { type = "Sprite", name = "glint1", filename = "credits_star_png", X = 220, Y = 160, Z = 90, scaleX = 2, scaleY = 2,
       frames = { loop = 1, { 0, A = 0.3 }, { 24, A = 1 }, { 48, A = 0.3 } } },
     { type = "Sprite", name = "glint2", filename = "credits_star_png", X = 1380, Y = 300, Z = 90, scaleX = 3, scaleY = 3,

@@ -1,5 +1,4 @@
--- The main menu's dialogs, each a table of its own: the exit and restart questions, the difficulty
--- choice, the players' list with its delete question, the name entry (for a new player and for the
+-- The main menu's dialogs, each a table of its own: the exit and restart questions, the players' list with its delete question, the name entry (for a new player and for the
 -- very first one), the message box and the more-games window. Each sits on a short panel in the middle
 -- of the screen and is hidden until the menu shows it.
 local function faded(t)
@@ -44,38 +43,13 @@ ConfirmExitDialog = question("ConfirmExitDialog", "#exit_question")
 ConfirmRestartDialog = question("ConfirmRestartDialog", "#restart_question")
 ConfirmDeleteDialog = question("ConfirmDeleteDialog", "#delete_question")
 
-local function checkBox(id, text, y)
-    return {
-        { id = id, class = "UICheckBox", position = { 120, y }, thumb = id .. "_tick",
-          childs = { { id = id .. "_box", class = "UISprite", imagename = "ui_sprites_lua", tablename = "check_box" },
-                     { id = id .. "_tick", class = "UISprite", imagename = "ui_sprites_lua", tablename = "check_mark",
-                       position = { 8, 8 } } } },
-        { id = id .. "_label", class = "UILabel", position = { 190, y }, size = { 300, 50 }, text = text,
-          font = "ui_font_fnt", halign = 0, valign = 1, xcoeff = 0.2, color = { 230, 220, 200, 255 } },
-    }
-end
-
-local difficulty = { { id = "blackQuad", class = "UISprite", imagename = "ui_sprites_lua", tablename = "shade",
-                       position = { -560, -300 }, size = { 1680, 1050 },
-                       states = { { id = "onIdle", propertyChanges = {
-                           { target = "blackQuad", property = "transparency", value = 0.6, duration = 0.25 } } } } },
-                     panel(420), label("title", "#difficulty_title", 30) }
-for _, w in ipairs(checkBox("easyCheckbox", "#difficulty_easy", 120)) do difficulty[#difficulty + 1] = w end
-for _, w in ipairs(checkBox("hardCheckbox", "#difficulty_hard", 200)) do difficulty[#difficulty + 1] = w end
-difficulty[#difficulty + 1] = button("btnOk", "#dialog_ok", 50, 320)
-difficulty[#difficulty + 1] = button("btnCancel", "#dialog_cancel", 290, 320)
-selectdif_window = faded({
-    id = "selectdif_window", class = "UIWidget", position = { 560, 300 }, childs = difficulty,
-    events = { click("btnOk", "MMDiffOK"), click("btnCancel", "MMDiffHide") },
-})
-
 UserDialog = faded({
     id = "UserDialog", class = "UIWidget", position = { 560, 185 },
     childs = {
         panel(680), label("title", "#profiles_title", 24),
         { id = "profiles_back", class = "UISprite", imagename = "ui_sprites_lua", tablename = "list_back",
           position = { 60, 100 } },
-        { id = "profileList", class = "UIListView", position = { 70, 105 }, size = { 360, 190 }, lineHeight = 38,
+        { id = "userList", class = "UIListView", position = { 70, 105 }, size = { 360, 190 }, lineHeight = 38,
           fontPreset = "font_presets_lua:menuItem", selectionImagename = "ui_sprites_lua", selectionTablename = "selection" },
         button("btnCreate", "#profiles_create", 50, 340), button("btnDelete", "#profiles_delete", 290, 340),
         button("btnOk", "#dialog_ok", 50, 580), button("btnExit", "#dialog_cancel", 290, 580),
@@ -84,23 +58,29 @@ UserDialog = faded({
                click("btnOk", "userDialog_btnOkClicked"), click("btnExit", "userDialog_btnExitClicked") },
 })
 
-local function nameWindow(id, okAction)
-    return faded({
-        id = id, class = "UIWidget", position = { 560, 385 },
-        childs = {
-            panel(300), label("title", "#enter_name", 30),
-            { id = "name_back", class = "UISprite", imagename = "ui_sprites_lua", tablename = "edit_back",
-              position = { 90, 100 } },
-            { id = "textedit", class = "UITextEdit", position = { 90, 100 }, size = { 380, 48 }, maxLength = 16,
-              fontPreset = "font_presets_lua:menuItem", filterSpecialCharacters = 1 },
-            button("btnOk", "#dialog_ok", 50, 200), button("btnClose", "#dialog_cancel", 290, 200),
-        },
-        events = { click("btnOk", okAction), click("btnClose", "closeClick") },
-    })
+-- The first start's window has no Cancel: a player needs a name before the menu is theirs (its
+-- "closeClick" would close the other name window, which registered that name first).
+local function nameWindow(id, okAction, cancel)
+    local childs = {
+        panel(300), label("title", "#enter_name", 30),
+        { id = "name_back", class = "UISprite", imagename = "ui_sprites_lua", tablename = "edit_back",
+          position = { 90, 100 } },
+        { id = "textedit", class = "UITextEdit", position = { 90, 100 }, size = { 380, 48 }, maxLength = 16,
+          fontPreset = "font_presets_lua:menuItem", filterSpecialCharacters = 1 },
+    }
+    local events = { click("btnOk", okAction) }
+    if cancel then
+        childs[#childs + 1] = button("btnOk", "#dialog_ok", 50, 200)
+        childs[#childs + 1] = button("btnClose", "#dialog_cancel", 290, 200)
+        events[#events + 1] = click("btnClose", "closeClick")
+    else
+        childs[#childs + 1] = button("btnOk", "#dialog_ok", 170, 200)
+    end
+    return faded({ id = id, class = "UIWidget", position = { 560, 385 }, childs = childs, events = events })
 end
 
-EnterProfileName = nameWindow("EnterProfileName", "enterProfileName_btnOkClicked")
-FirstEnterProfileName = nameWindow("FirstEnterProfileName", "firstEnterProfileName_btnOkClicked")
+EnterProfileName = nameWindow("EnterProfileName", "enterProfileName_btnOkClicked", true)
+FirstEnterProfileName = nameWindow("FirstEnterProfileName", "firstEnterProfileName_btnOkClicked", false)
 
 InfoMessageBox = faded({
     id = "InfoMessageBox", class = "UIWidget", position = { 560, 385 }, initialState = "onHide",
@@ -108,8 +88,21 @@ InfoMessageBox = faded({
     events = { click("btnOk", "infoMessageBox_btnOkClicked") },
 })
 
+-- The picture and its areas come from "cmg.xml" beside the program; the button over the picture
+-- opens the link of the area under the pointer.
 more_games_window = faded({
-    id = "more_games_window", class = "UIWidget", position = { 560, 385 },
-    childs = { panel(260), label("title", "#menu_more_games", 50), button("btnClose", "#dialog_cancel", 170, 160) },
-    events = { { element = "btnClose", slot = "clicked", command = "hide: more_games_window" } },
+    id = "more_games_window", class = "UIWidget", position = { 500, 225 },
+    childs = {
+        { id = "shade", class = "UISprite", imagename = "ui_sprites_lua", tablename = "shade",
+          position = { -500, -225 }, size = { 1680, 1050 },
+          states = { { id = "onIdle", propertyChanges = {
+              { target = "shade", property = "transparency", value = 0.6, duration = 0.25 } } } } },
+        { id = "panel", class = "UISprite", imagename = "ui_sprites_lua", tablename = "panel", size = { 680, 600 } },
+        { id = "PromoImage", class = "UISprite", position = { 20, 20 } },
+        { id = "PromoButton", class = "UIButton", position = { 20, 20 }, size = { 640, 400 } },
+        { id = "hint", class = "UILabel", position = { 20, 436 }, size = { 640, 50 }, text = "#more_games_hint",
+          fontPreset = "font_presets_lua:menuItem", color = { 230, 220, 200, 255 } },
+        button("btnClose", "#dialog_close", 230, 510),
+    },
+    events = { click("PromoButton", "onButtonClick"), click("btnClose", "onCloseClick") },
 })

@@ -19,6 +19,10 @@ public:
     std::optional<QX::Platform::FrameMetrics> framed;
     QX::Vector2i outer{10, 20};
     QX::Vector2i drawable{1024, 768};
+    // The client size the window system grants a full-screen window; none: what was asked for.
+    std::optional<QX::Vector2i> granted;
+    // The frame while full screen (none) and once it is left again; none: it stays as it is.
+    std::optional<QX::Platform::FrameMetrics> frameOnceLeft;
 
     // Each entry is one event: the messages it makes (may be empty).
     std::deque<std::vector<QX::Platform::WindowMessage>> events;
@@ -56,6 +60,15 @@ public:
         placedAt = {0, 0};
         placedSize = size;
         fullscreen = true;
+        if (frameOnceLeft) metrics = {};
+    }
+    void leaveFullscreen() override {
+        calls.push_back("leave fullscreen");
+        fullscreen = false;
+    }
+    QX::Vector2i awaitClientSize(QX::Vector2i wanted, unsigned) override {
+        calls.push_back("await size");
+        return granted ? *granted : wanted;
     }
     void setSizeLimits(QX::Vector2i minimum, QX::Vector2i maximum) override {
         minimumSize = minimum;
@@ -79,6 +92,7 @@ public:
     QX::Platform::FrameMetrics awaitFrameMetrics(unsigned) override {
         calls.push_back("await frame");
         if (framed) metrics = *framed;
+        if (frameOnceLeft && !fullscreen) metrics = *frameOnceLeft;
         return metrics;
     }
 };

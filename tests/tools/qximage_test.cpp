@@ -20,8 +20,8 @@ namespace {
 
 const std::string kTool = std::string(QX_TEST_BINARY_DIR) + "/tools/qximage";
 
-int run(const std::string& arguments) {
-    const int status = std::system((kTool + " " + arguments + " 2>/dev/null").c_str());
+int run(const std::string& arguments, const std::string& errors = "/dev/null") {
+    const int status = std::system((kTool + " " + arguments + " 2>" + errors).c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -135,6 +135,68 @@ TEST_F(QXImageToolTest, RefusesWhatItCannotWrite) {
     EXPECT_EQ(run("qxt " + dir.file("missing.png") + " " + dir.file("odd.qxt")), 1);
     EXPECT_EQ(run("dds " + dir.file("odd.png") + " " + dir.file("odd.dds") + " dxt9"), 2);
     EXPECT_FALSE(std::ifstream(dir.file("odd.qxt")).good());
+}
+
+// SVG drawings are rasterised at their own size, with straight alpha, into PNG, QXT and DDS.
+TEST_F(QXImageToolTest, RasterisesSvgDrawings) {
+    const std::string svg = describe("d.svg",
+                                     "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='8'>\n"
+                                     "<rect width='8' height='8' fill='#ff0000'/>\n"
+                                     "<rect x='8' width='8' height='4' fill='#0000ff' fill-opacity='0.5'/>\n"
+                                     "<circle cx='12' cy='6' r='1.5' fill='#00ff00'/></svg>\n");
+    ASSERT_EQ(run("svg " + svg + " " + dir.file("d.png")), 0);
+    files.addFile("d_png", slurp(dir.file("d.png")));
+    QX::PngImage image;
+    ASSERT_TRUE(image.load("d_png", "default"));
+    ASSERT_EQ(image.getWidth(), 16u);
+    ASSERT_EQ(image.getHeight(), 8u);
+    EXPECT_EQ(QXTest::pixelAt(image.getData(), 16, 3, 3), (std::vector<uint8_t>{0xFF, 0, 0, 0xFF}));
+    // Half-covered blue stays blue at half alpha (the premultiplied surface is undone).
+    const std::vector<uint8_t> half = QXTest::pixelAt(image.getData(), 16, 10, 1);
+    EXPECT_EQ(half[2], 0xFF);
+    EXPECT_NEAR(half[3], 0x80, 1);
+    EXPECT_EQ(QXTest::pixelAt(image.getData(), 16, 12, 6), (std::vector<uint8_t>{0, 0xFF, 0, 0xFF}));
+    EXPECT_EQ(QXTest::pixelAt(image.getData(), 16, 9, 6)[3], 0);  // nothing drawn: clear
+
+    ASSERT_EQ(run("svg " + svg + " " + dir.file("d.qxt")), 0);
+    files.addFile("d_qxt", slurp(dir.file("d.qxt")));
+    QX::QXTImage qxt;
+    ASSERT_TRUE(qxt.load("d_qxt", "default"));
+    EXPECT_EQ(std::vector<uint8_t>(qxt.getData(), qxt.getData() + qxt.getSize()),
+              std::vector<uint8_t>(image.getData(), image.getData() + image.getSize()));
+    ASSERT_EQ(run("svg " + svg + " " + dir.file("d.dds") + " dxt5"), 0);
+    files.addFile("d_dds", slurp(dir.file("d.dds")));
+    QX::DDSImage dds;
+    ASSERT_TRUE(dds.load("d_dds", "default"));
+    EXPECT_EQ(dds.getFormat(), QX::IMAGE_FORMAT_DXT5);
+}
+
+// A broken or sizeless drawing fails with its file's name and writes nothing.
+TEST_F(QXImageToolTest, RefusesBrokenSvgDrawingsByName) {
+    const struct {
+        const char* name;
+        const char* text;
+        const char* says;
+    } cases[] = {
+        {"broken.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'><rect width='8'",
+         "not a readable SVG"},
+        {"empty.svg", "", "not a readable SVG"},
+        {"sizeless.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='0' height='8'/>",
+         "the drawing needs a width and a height"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = describe(c.name, c.text);
+        EXPECT_EQ(run("svg " + path + " " + dir.file("x.png"), dir.file("errors.txt")), 1);
+        const std::string errors = slurp(dir.file("errors.txt"));
+        EXPECT_NE(errors.find("qximage: " + path + ": " + c.says), std::string::npos) << errors;
+        EXPECT_FALSE(std::ifstream(dir.file("x.png")).good());
+    }
+    EXPECT_EQ(run("svg " + dir.file("absent.svg") + " " + dir.file("x.png"), dir.file("errors.txt")), 1);
+    EXPECT_NE(slurp(dir.file("errors.txt")).find(dir.file("absent.svg")), std::string::npos);
+    EXPECT_EQ(run("svg " + describe("ok.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='8'/>") + " " +
+                  dir.file("x.bmp")),
+              1);
 }
 
 }  // namespace

@@ -109,6 +109,15 @@ TEST(SaveDump, DamagedFilesPrintWhatTheyHoldAndFail) {
     EXPECT_NE(list.out.find("checksum 399 (body 400, MISMATCH)\n"), std::string::npos) << list.out;
     EXPECT_NE(list.out.find("name \"[o"), std::string::npos) << list.out;
 
+    // Trailing zero bytes pass the checksum but not the count of records.
+    Bytes padded = kList;
+    padded.insert(padded.end(), 8, 0);
+    put(dir.file("padded.dat"), padded);
+    const ToolRun paddedList = run("--list " + dir.file("padded.dat"));
+    EXPECT_EQ(paddedList.status, 1);
+    EXPECT_NE(paddedList.out.find("checksum 399 (body 399, ok)\n"), std::string::npos) << paddedList.out;
+    EXPECT_NE(paddedList.out.find("damaged: 8 bytes follow its last profile\n"), std::string::npos) << paddedList.out;
+
     put(dir.file("short.dat"), Bytes(11, 0));
     ToolRun shortList = run("--list " + dir.file("short.dat"));
     EXPECT_EQ(shortList.status, 1);
@@ -173,7 +182,24 @@ TEST(SaveDump, PrintsASavedGame) {
     put(dir.file("damaged.bin"), damaged);
     const ToolRun bad = run("--save " + dir.file("damaged.bin"));
     EXPECT_EQ(bad.status, 1);
-    EXPECT_NE(bad.out.find("not a saved game, or damaged: load result 1\n"), std::string::npos) << bad.out;
+    EXPECT_NE(bad.out.find("not a saved game, or damaged: load result 1 (its byte sum does not match)\n"),
+              std::string::npos)
+        << bad.out;
+}
+
+// A free chain that loops (block 0 names itself) is refused with its reason, not walked.
+TEST(SaveDump, ABrokenFreeChainIsReportedNotWalked) {
+    QXTest::TempDir dir;
+    Bytes looped = worldSave();
+    const size_t firstBlock = HOG::SaveLoadGameProgressSystem::kHeaderSize + 4;
+    for (int i = 0; i < 4; ++i) looped[HOG::SaveLoadGameProgressSystem::kHeaderSize + size_t(i)] = 0;  // head 0
+    for (int i = 0; i < 4; ++i) looped[firstBlock + size_t(i)] = 0;                                    // 0 -> 0
+    const uint64_t sum = HOG::SaveLoadGameProgressSystem::checksum(looped.data() + 12, looped.size() - 12);
+    for (int i = 0; i < 8; ++i) looped[4 + size_t(i)] = uint8_t(sum >> (8 * i));
+    put(dir.file("savegame0.sav"), looped);
+    const ToolRun bad = run(dir.file("savegame0.sav"));
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.out.find("triggers: free head 0\na broken free chain\n"), std::string::npos) << bad.out;
 }
 
 TEST(SaveDump, RefusesWhatItCannotRead) {

@@ -172,7 +172,7 @@ TEST(SceneDump, PrintsADemoSceneFromThePack) {
         run("scene_dump", "--media " + std::string(QX_TEST_BINARY_DIR) + "/bin/media closeup_scene_xml");
     ASSERT_EQ(dump.status, 0);
     EXPECT_NE(dump.out.find("  camera \"camera\" enabled\n"), std::string::npos);
-    EXPECT_NE(dump.out.find("  sprite \"panel\" enabled\n"), std::string::npos);
+    EXPECT_NE(dump.out.find("  sprite \"lamplight\" enabled\n"), std::string::npos);
     EXPECT_NE(dump.out.find("    param posX: 0=312 24=362~20/0.5\n"), std::string::npos);
 }
 

@@ -1,5 +1,8 @@
-// qximage: draws pictures from text descriptions into PNG files, and converts PNG files to QXT and DDS
-// (uncompressed, palettised, DXT1, DXT3, DXT5) for the content and the tests.
+// qximage: draws pictures from text descriptions or rasterises SVG drawings into PNG files, and converts
+// PNG files to QXT and DDS (uncompressed, palettised, DXT1, DXT3, DXT5) for the content and the tests.
+#include <cairo.h>
+#include <librsvg/rsvg.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +25,8 @@ int usage() {
                  "  qximage picture DESCRIPTION OUT.png   draw a picture described line by line:\n"
                  "      size W H | type rgba|rgb|grey|palette | fill RRGGBBAA | rect X Y W H RRGGBBAA\n"
                  "      gradient X Y W H RRGGBBAA RRGGBBAA h|v | checker CELL RRGGBBAA RRGGBBAA\n"
+                 "  qximage svg DRAWING.svg OUT.png|OUT.qxt|OUT.dds [rgba|dxt1|dxt3|dxt5]\n"
+                 "      rasterise an SVG drawing at its own width and height\n"
                  "  qximage qxt IN.png OUT.qxt [--palette]\n"
                  "  qximage dds IN.png OUT.dds rgba|palette|dxt1|dxt3|dxt5\n");
     return 2;
@@ -278,6 +283,93 @@ int drawPicture(const std::string& descriptionPath, const std::string& outPath) 
     return writeFile(outPath, png) ? 0 : fail("cannot write " + outPath);
 }
 
+// Rasterises an SVG drawing at its own size into straight-alpha RGBA; a drawing librsvg cannot read,
+// or one without a usable size, fails with the file's name and librsvg's reason.
+bool rasteriseSvg(const std::string& path, std::vector<uint8_t>& rgba, uint32_t& w, uint32_t& h, std::string& error) {
+    GError* gerror = nullptr;
+    RsvgHandle* handle = rsvg_handle_new_from_file(path.c_str(), &gerror);
+    if (!handle) {
+        error = path + ": not a readable SVG drawing: " + (gerror ? gerror->message : "unknown error");
+        if (gerror) g_error_free(gerror);
+        return false;
+    }
+    double width = 0, height = 0;
+    if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height) || width < 1 || height < 1 || width > 8192 ||
+        height > 8192) {
+        g_object_unref(handle);
+        error = path + ": the drawing needs a width and a height in pixels (1 to 8192)";
+        return false;
+    }
+    w = uint32_t(width + 0.5);
+    h = uint32_t(height + 0.5);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(w), int(h));
+    cairo_t* cr = cairo_create(surface);
+    const RsvgRectangle viewport{0, 0, double(w), double(h)};
+    const bool drawn = rsvg_handle_render_document(handle, cr, &viewport, &gerror);
+    cairo_destroy(cr);
+    g_object_unref(handle);
+    if (!drawn) {
+        cairo_surface_destroy(surface);
+        error = path + ": cannot draw the SVG: " + (gerror ? gerror->message : "unknown error");
+        if (gerror) g_error_free(gerror);
+        return false;
+    }
+    cairo_surface_flush(surface);
+    // Cairo keeps premultiplied native-endian ARGB words; the writers take straight RGBA bytes.
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    rgba.resize(size_t(w) * h * 4);
+    for (uint32_t y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
+        for (uint32_t x = 0; x < w; ++x) {
+            const uint32_t p = row[x];
+            const uint32_t a = p >> 24;
+            uint8_t* out = &rgba[(size_t(y) * w + x) * 4];
+            for (int k = 0; k < 3; ++k) {
+                const uint32_t c = (p >> (16 - 8 * k)) & 0xFF;
+                out[k] = uint8_t(a ? std::min<uint32_t>(255, (c * 255 + a / 2) / a) : 0);
+            }
+            out[3] = uint8_t(a);
+        }
+    }
+    cairo_surface_destroy(surface);
+    return true;
+}
+
+bool endsWith(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+int drawSvg(const std::string& in, const std::string& out, const std::string& option) {
+    std::vector<uint8_t> rgba;
+    uint32_t w = 0, h = 0;
+    std::string error;
+    if (!rasteriseSvg(in, rgba, w, h, error)) return fail(error);
+    std::string bytes;
+    if (endsWith(out, ".png")) {
+        bytes = QX::encodePng(QX::PngPicture::fromRGBA(rgba.data(), w, h), &error);
+        if (bytes.empty()) return fail(in + ": " + error);
+    } else if (endsWith(out, ".qxt")) {
+        if (w % 4 || h % 8) return fail(in + ": a QXT needs a width of a multiple of 4 and a height of 8");
+        bytes = QX::encodeQxtRGBA(rgba.data(), w, h);
+    } else if (endsWith(out, ".dds")) {
+        QX::DdsKind kind = QX::DdsKind::RGBA;
+        if (option == "dxt1")
+            kind = QX::DdsKind::DXT1;
+        else if (option == "dxt3")
+            kind = QX::DdsKind::DXT3;
+        else if (option == "dxt5")
+            kind = QX::DdsKind::DXT5;
+        else if (!option.empty() && option != "rgba")
+            return usage();
+        bytes = QX::encodeDds(kind, rgba.data(), w, h);
+    } else {
+        return fail(out + ": the output must end in .png, .qxt or .dds");
+    }
+    if (bytes.empty()) return fail(in + ": nothing to write");
+    return writeFile(out, bytes) ? 0 : fail("cannot write " + out);
+}
+
 bool loadPng(const std::string& path, std::vector<uint8_t>& rgba, uint32_t& w, uint32_t& h) {
     std::string bytes;
     return readFile(path, bytes) && QX::decodePngToRGBA(bytes, rgba, w, h);
@@ -285,11 +377,16 @@ bool loadPng(const std::string& path, std::vector<uint8_t>& rgba, uint32_t& w, u
 
 }  // namespace
 
+// Text in a drawing loads fontconfig's caches, which it keeps to the end of the process by design; an
+// address-checked build of the tool must not count them as leaks. Unused elsewhere.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 int main(int argc, char** argv) {
     QX::installToolAssertHandler("qximage");
     if (argc < 4) return usage();
     const std::string command = argv[1], in = argv[2], out = argv[3];
     if (command == "picture") return drawPicture(in, out);
+    if (command == "svg") return drawSvg(in, out, argc > 4 ? argv[4] : "");
 
     std::vector<uint8_t> rgba;
     uint32_t w = 0, h = 0;

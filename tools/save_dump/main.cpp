@@ -71,7 +71,9 @@ bool dumpList(const std::vector<uint8_t>& bytes, std::ostream& out) {
     if (image->duplicatesSkipped > 0) out << "skipped " << image->duplicatesSkipped << " repeated numbers\n";
     if (image->records.size() + image->duplicatesSkipped < std::min<uint64_t>(image->storedCount, 10))
         out << "the body ends before the count's records\n";
-    return image->checksumMatches();
+    const std::string damage = image->damage();
+    if (!damage.empty()) out << "damaged: " << damage << "\n";
+    return damage.empty();
 }
 
 bool dumpOptions(const std::vector<uint8_t>& bytes, std::ostream& out) {
@@ -116,7 +118,8 @@ bool dumpSave(const std::vector<uint8_t>& bytes, std::ostream& out) {
     namespace Images = HOG::PoolImages;
     out << "saved game, " << bytes.size() << " bytes\n";
     int32_t error = 0;
-    const auto image = SaveLoadGameProgressSystem::parseSaveImage(bytes, HOG::RunningShape{}, &error);
+    std::string problem;
+    const auto image = SaveLoadGameProgressSystem::parseSaveImage(bytes, HOG::RunningShape{}, &error, &problem);
     if (!image) {
         if (bytes.size() >= SaveLoadGameProgressSystem::kHeaderSize) {
             uint64_t stored = 0;
@@ -125,7 +128,8 @@ bool dumpSave(const std::vector<uint8_t>& bytes, std::ostream& out) {
             out << "byte sum " << stored << " (body "
                 << SaveLoadGameProgressSystem::checksum(bytes.data() + 12, bytes.size() - 12) << ")\n";
         }
-        out << (error == 1 ? "not a saved game, or damaged: load result 1\n" : "a damaged section: load result -1\n");
+        out << (error == 1 ? "not a saved game, or damaged: load result 1" : "a damaged section: load result -1")
+            << " (" << problem << ")\n";
         return false;
     }
     out << "tag " << u32At(bytes.data()) << "\n";
@@ -134,6 +138,13 @@ bool dumpSave(const std::vector<uint8_t>& bytes, std::ostream& out) {
     const auto liveBlocks = Images::liveSlots(static_cast<int32_t>(u32At(pool)), pool + 4, Images::kTriggerBlockCount,
                                               Images::kTriggerBlockSize);
     out << "triggers: free head " << static_cast<int32_t>(u32At(pool)) << "\n";
+    const auto liveItems = Images::liveSlots(static_cast<int32_t>(u32At(image->itemPool)), image->itemPool + 4,
+                                             Images::kItemRecordCount, Images::kItemRecordSize);
+    // The parse refuses broken free chains; a tool still never walks one.
+    if (!liveBlocks || !liveItems) {
+        out << "a broken free chain\n";
+        return false;
+    }
     for (uint32_t i = 0; i < Images::kTriggerBlockCount; ++i) {
         if (!(*liveBlocks)[i]) continue;
         const uint8_t* b = pool + 4 + size_t(i) * Images::kTriggerBlockSize;
@@ -153,8 +164,6 @@ bool dumpSave(const std::vector<uint8_t>& bytes, std::ostream& out) {
     }
 
     const uint8_t* items = image->itemPool;
-    const auto liveItems = Images::liveSlots(static_cast<int32_t>(u32At(items)), items + 4, Images::kItemRecordCount,
-                                             Images::kItemRecordSize);
     out << "items: free head " << static_cast<int32_t>(u32At(items)) << "\n";
     for (uint32_t i = 0; i < Images::kItemRecordCount; ++i) {
         if (!(*liveItems)[i]) continue;

@@ -25,6 +25,28 @@ function demoStoryStep(unused)
     return gGame.getViewState(kHall, 0)
 end
 
+-- Every hot spot of a view is told when its view shows; the demo's hot spots need nothing then.
+function __Generated_L1AT1_onLocationShowed() end
+function __Generated_L1AT2_onLocationShowed() end
+function __Generated_L1AT3_onLocationShowed() end
+function __Generated_L1AT4_onLocationShowed() end
+function __Generated_L1AT8_onLocationShowed() end
+function __Generated_L1AT9_onLocationShowed() end
+function __Generated_L1AT10_onLocationShowed() end
+function __Generated_L2TO2_onLocationShowed() end
+function __Generated_L3AT1_onLocationShowed() end
+function __Generated_L4AT2_onLocationShowed() end
+-- The ways onwards and the items used on hot spots are told before they act; nothing to do then.
+function __Generated_L1AT5_beforeActionDone() end
+function __Generated_L1AT6_beforeActionDone() end
+function __Generated_L1AT11_beforeActionDone() end
+function __Generated_L2AT1_beforeActionDone() end
+function __Generated_L2AT3_beforeActionDone() end
+function __Generated_L3AT2_beforeActionDone() end
+function __Generated_L4AT1_beforeActionDone() end
+-- The first use of the hint: the hint itself says enough.
+function onHintFirstClick() end
+
 function __Generated_L1_onActivate() end
 function __Generated_L1_onDeactivate() end
 function __Generated_L1AT1_onClick() acted(1, 1) end
@@ -43,11 +65,14 @@ function __Generated_L2AT2_onObjectToken() acted(2, 2) end
 function __Generated_L2AT2_onObjectDropped() acted(2, 20) end
 function __Generated_L2AT3_onClick() acted(2, 3) end
 -- The hall's cupboard opened with the box from the shelf: its light shows the trowel hidden on the
--- shelf, which the hidden-object scene now asks for.
+-- shelf (the cut scene of the cupboard), which the hidden-object scene now asks for.
 function __Generated_L2AT3_onActionDone()
     acted(2, 30)
     gGame.setViewState(kHall, 0, 1)
+    gScene.setNodeEnable(kHall, "cupboard_open", true)
     gView.setTriggerEnabled(kHall, 4, true)
+    -- The cupboard's opening is shown as a cut scene before play goes on in the hall.
+    gGame.playCutScene(kHall, "cutscene_cupboard_xml")
 end
 -- The trowel is on the hidden-object scene's list: it answers a click now.
 function __Generated_L2AT4_onActivatedInHOS() acted(2, 40) end
@@ -69,6 +94,7 @@ function __Generated_L4AT2_onClick()
     if gGame.getViewState(kGarden, 0) == 0 and gInventory.isItemPresent("demo_trowel") then
         gInventory.removeItem("demo_trowel")
         gGame.setViewState(kGarden, 0, 1)
+        gScene.setNodeEnable(kGarden, "dug_bed", true)
         gView.setTriggerEnabled(kGarden, 2, false)
         gInventory.addItemNonModal("demo_key", 836, 820)
     end

@@ -1,4 +1,5 @@
--- Backgrounds of the demo's views, stretched over each view's rectangle.
+-- Backgrounds of the demo's views, drawn at each view's size, and the sprites the views' scenes lay
+-- over them.
 location01_background = {
     Image0 = "location01_png",
     Pos = { 0, 0 },
@@ -35,4 +36,30 @@ demo_trowel_item = {
     Image0 = "demo_trowel_png",
     Pos = { 0, 0 },
     Size = { 64, 64 },
+}
+
+-- The carved box on the hall's shelf, and the trowel leaning on its tool board.
+hall_box = {
+    Image0 = "hall_box_png",
+    Pos = { 0, 0 },
+    Size = { 64, 64 },
+}
+
+hall_trowel = {
+    Image0 = "demo_trowel_png",
+    Pos = { 0, 0 },
+    Size = { 64, 64 },
+}
+
+-- The hall's cupboard with its doors open, and the garden's bed once dug.
+cupboard_open = {
+    Image0 = "cupboard_open_png",
+    Pos = { 0, 0 },
+    Size = { 384, 216 },
+}
+
+garden_dug = {
+    Image0 = "garden_dug_png",
+    Pos = { 0, 0 },
+    Size = { 280, 140 },
 }

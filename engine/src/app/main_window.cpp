@@ -77,6 +77,12 @@ void MainWindow::resetDevice() {
 void MainWindow::resetWindow(bool resetDeviceToo, bool centre) {
     mSystem.restore();
     if (!fullscreenRequested) {
+        // A full-screen window has no frame: the window manager frames it again once it is left, and
+        // the placement must count with that frame, or the window runs off the screen by it.
+        if (!mWindowedApplied) {
+            mSystem.leaveFullscreen();
+            mSystem.awaitFrameMetrics(kFrameWaitMilliseconds);
+        }
         QX::log("resetWindow, window");
         const PlacementInput in = placementInput(false);
         mPlacedMetrics = {in.frame, in.caption};
@@ -96,6 +102,13 @@ void MainWindow::resetWindow(bool resetDeviceToo, bool centre) {
         mApp.windowInfo->height = p.clientSize.y;
         QX::log("set window size %i %i ", p.clientSize.x, p.clientSize.y);
         mSystem.placeFullscreen(p.clientSize);
+        // Where full screen is not granted (a bare X server), the frame goes into the window there is.
+        const Vector2i got = mSystem.awaitClientSize(p.clientSize, kFrameWaitMilliseconds);
+        if (got.x > 0 && got.y > 0 && got != p.clientSize) {
+            QX::log("full screen not granted, drawing into the window's %i x %i", got.x, got.y);
+            mApp.windowInfo->width = got.x;
+            mApp.windowInfo->height = got.y;
+        }
         mLastOuterSize = {0, 0};
     }
     if (resetDeviceToo && mApp.running) resetDevice();

@@ -2,17 +2,16 @@
 // box (when no real box shows) go through fixed buffers only; the log comes last.
 #include "base/crash_handler.h"
 
-#include <string>
-
 #include "base/log_system.h"
 #include "platform/sdl/message_box.h"
 
 namespace QX {
 namespace {
 
+// Nothing allocated: the crash may have come inside the allocator, which then holds its lock.
 class LogSink : public Platform::CrashReportSink {
 public:
-    void line(const char* text, std::size_t length) override { logLine(std::string(text, length)); }
+    void line(const char* text, std::size_t length) override { logLineFromCrash(text, length); }
 };
 
 void printLine(const Platform::CrashText& text) { Platform::writeStandardOutput(text.c_str(), text.size()); }

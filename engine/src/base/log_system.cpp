@@ -22,6 +22,13 @@ void StreamLogOutput::write(const std::string& line) {
     std::fflush(mStream);
 }
 
+void StreamLogOutput::writeFromCrash(const char* text, std::size_t length) {
+    if (!mStream) return;
+    std::fwrite(text, 1, length, mStream);
+    std::fputc('\n', mStream);
+    std::fflush(mStream);
+}
+
 LogSystem::LogSystem() {
     const char* target = std::getenv("QX_LOG");
     if (!target || !*target) return;
@@ -51,6 +58,16 @@ void LogSystem::removeOutput(LogOutput* output) {
 void LogSystem::write(const std::string& line) {
     std::lock_guard<std::mutex> lock(mLock);
     for (auto& output : mOutputs) output->write(line);
+}
+
+void LogSystem::writeFromCrash(const char* text, std::size_t length) {
+    std::unique_lock<std::mutex> lock(mLock, std::try_to_lock);
+    if (!lock.owns_lock()) return;
+    for (auto& output : mOutputs) output->writeFromCrash(text, length);
+}
+
+void logLineFromCrash(const char* text, std::size_t length) {
+    if (LogSystem* system = LogSystem::instancePtr()) system->writeFromCrash(text, length);
 }
 
 void logLine(const std::string& line) {

@@ -15,4 +15,12 @@ std::optional<std::vector<uint8_t>> readWholeFile(const std::string& path, uint6
 
 bool deleteFile(const std::string& path) { return Platform::deleteFile(path); }
 
+bool pathExists(const std::string& path) { return Platform::pathExists(path); }
+
+std::vector<std::string> listFiles(const std::string& folder) { return Platform::listFiles(folder); }
+
+std::string moveAside(const std::string& path, const std::string& keptFolder, const std::string& tag) {
+    return Platform::moveAside(path, keptFolder, tag);
+}
+
 }  // namespace QX

@@ -18,4 +18,14 @@ std::optional<std::vector<uint8_t>> readWholeFile(const std::string& path, uint6
 // True when the file is gone afterwards (also when it never was).
 bool deleteFile(const std::string& path);
 
+// Whether anything exists at the path.
+bool pathExists(const std::string& path);
+
+// The names of the regular files in a folder, sorted; empty when it cannot be read.
+std::vector<std::string> listFiles(const std::string& folder);
+
+// Moves a file into keptFolder (made when missing) under its name, the tag and the UTC time, never
+// over another file; the new path, or empty when it could not be moved.
+std::string moveAside(const std::string& path, const std::string& keptFolder, const std::string& tag);
+
 }  // namespace QX

@@ -2,7 +2,6 @@
 #include "render/texture_manager.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "base/log_system.h"
 #include "render/render_system_dx8.h"
@@ -24,7 +23,7 @@ TextureManager::~TextureManager() {
     ScopedLock registryLock(mRegistryLock);
     ScopedLock pendingLock(mPendingLock);
     for (auto& [package, textures] : mRegistry) {
-        std::printf("total textures %li \n", static_cast<long>(textures.size()));
+        log("total textures %li", static_cast<long>(textures.size()));
         for (auto& [name, texture] : textures) texture->destroy();
         textures.clear();
     }

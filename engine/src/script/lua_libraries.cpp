@@ -414,7 +414,13 @@ void reportLuaError(lua_State* L) {
     lua_Debug ar;
     for (int level = 0; lua_getstack(L, level, &ar); ++level) {
         lua_getinfo(L, "Sln", &ar);
-        log("%i: %s | %s", level, textOr(ar.namewhat && *ar.namewhat ? ar.namewhat : nullptr), textOr(ar.name));
+        const char* kind = textOr(ar.namewhat && *ar.namewhat ? ar.namewhat : nullptr);
+        // A script's frame says where it stood, so that the line can be found.
+        if (ar.currentline > 0) {
+            log("%i: %s | %s (%s:%i)", level, kind, textOr(ar.name), ar.short_src, ar.currentline);
+        } else {
+            log("%i: %s | %s", level, kind, textOr(ar.name));
+        }
     }
     log("[*** LUA CALLSTACK END***]\n");
 }

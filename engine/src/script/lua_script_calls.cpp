@@ -30,12 +30,29 @@ struct LuaScript::CallRequest {
     std::string textResult;
 };
 
+namespace {
+
+bool isCallable(lua_State* L, int index) {
+    if (lua_isfunction(L, index)) return true;
+    if (!luaL_getmetafield(L, index, "__call")) return false;
+    lua_pop(L, 1);
+    return true;
+}
+
+}  // namespace
+
 int LuaScript::callByName(lua_State* L) {
     auto& request = *static_cast<LuaScript::CallRequest*>(lua_touserdata(L, 1));
     using Request = LuaScript::CallRequest;
     lua_pushcfunction(L, luaErrorHandler);
     const int handler = lua_gettop(L);
     pushTableField(L, LUA_GLOBALSINDEX, request.name.c_str());
+    // The interpreter's own message would not say which function was missing: the host called it.
+    if (!isCallable(L, lua_gettop(L))) {
+        lua_pushfstring(L, "attempt to call a %s value (global '%s')", luaL_typename(L, -1), request.name.c_str());
+        reportLuaError(L);
+        return 0;
+    }
     int arguments = 0;
     if (request.argument == Request::Argument::Number) {
         lua_pushnumber(L, request.number);

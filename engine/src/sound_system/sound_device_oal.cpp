@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "base/log_system.h"
+#include "platform/posix/standard_error_capture.h"
 
 namespace QX {
 
@@ -54,7 +55,34 @@ SoundDevice::SoundDevice() = default;
 
 SoundDevice::~SoundDevice() { close(); }
 
+namespace {
+
+// Where there is no sound card the game runs on without sound; the player is told so once.
+void noteSilence() {
+    static bool told = false;
+    if (told) return;
+    told = true;
+    log("No sound device could be opened: the game runs silent");
+}
+
+// The sound library and the one below it tell their troubles on standard error; they belong in the log.
+template <typename Call>
+auto withLibraryComplaintsLogged(Call call) {
+    Platform::StandardErrorCapture capture;
+    auto result = call();
+    for (const std::string& line : capture.finish()) log("Sound library: %s", line.c_str());
+    return result;
+}
+
+}  // namespace
+
 int SoundDevice::open(bool applicationActive) {
+    const int result = openDevice(applicationActive);
+    if (result != 0) noteSilence();
+    return result;
+}
+
+int SoundDevice::openDevice(bool applicationActive) {
     close();
     log("Creating AL Device...");
     const ALCint* attributes = nullptr;
@@ -68,7 +96,10 @@ int SoundDevice::open(bool applicationActive) {
     auto al = std::make_unique<Handles>();
     Handles::RenderSamples render = nullptr;
     if (gBackend == Backend::Default) {
-        al->device = alcOpenDevice(nullptr);
+        al->device = withLibraryComplaintsLogged([] { return alcOpenDevice(nullptr); });
+        // The library's stand-in for a missing card plays into nothing.
+        const ALCchar* name = al->device ? alcGetString(al->device, ALC_DEVICE_SPECIFIER) : nullptr;
+        if (name && std::strcmp(name, "No Output") == 0) noteSilence();
     } else if (gBackend == Backend::Loopback && alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
         auto openLoopback =
             reinterpret_cast<ALCdevice* (*)(const ALCchar*)>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
@@ -81,7 +112,7 @@ int SoundDevice::open(bool applicationActive) {
         return 1;
     }
     log("Creating AL Context...");
-    al->context = alcCreateContext(al->device, attributes);
+    al->context = withLibraryComplaintsLogged([&] { return alcCreateContext(al->device, attributes); });
     if (!al->context) {
         log("ERROR: Failed to create AL context");
         alcCloseDevice(al->device);

@@ -36,6 +36,7 @@ public:
     int frequency() const { return mFrequency; }
 
 private:
+    int openDevice(bool applicationActive);
     struct Handles;  // OpenAL's device and context, known only to the OpenAL source
 
     std::unique_ptr<Handles> mAl;  // set while open

@@ -50,7 +50,9 @@ void Subtitles::load(XmlDataReader& reader) {
         font = preset.font;
         presetLoaded = true;
     } else {
-        font = UIFontManager::instance().getFont("system_font_fnt");
+        // Without the font manager (a tool, a test) the track has no font and draws nothing.
+        UIFontManager* fonts = UIFontManager::instancePtr();
+        font = fonts ? fonts->getFont("system_font_fnt") : nullptr;
         presetLoaded = false;
     }
 

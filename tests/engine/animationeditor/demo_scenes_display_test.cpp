@@ -128,18 +128,24 @@ TEST_F(DemoScenesDisplayTest, LocationHasItsMarkedHiddenItems) {
     EXPECT_EQ(shelf->getMarkers()[0]->nodes, shelf->getChildren());
     auto* box = dynamic_cast<AE::SpriteSceneNode*>(find(*root, "box"));
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->getTableName(), "demo_tile");
+    EXPECT_EQ(box->getTableName(), "hall_box");
     EXPECT_EQ(box->getWorldMatrix().translationRow().x, 600.0f);
+    // The cupboard's open doors wait, switched off, for the story to open it.
+    AE::ISceneNode* open = find(*root, "cupboard_open");
+    ASSERT_NE(open, nullptr);
+    EXPECT_FALSE(open->isEnabled());
     const std::vector<uint32_t> shown = play(*root);
-    EXPECT_NE(shown[size_t(10) * kW + 10] & 0xFFFFFF, 0u);
+    // The box is drawn where its hot spot is; nothing is drawn where the shut cupboard is.
+    EXPECT_NE(shown[size_t(240) * kW + 632] & 0xFFFFFF, 0u);
+    EXPECT_EQ(shown[size_t(520) * kW + 1020] & 0xFFFFFF, 0u);
 }
 
-TEST_F(DemoScenesDisplayTest, CloseUpSlidesItsPanelThroughTheCamera) {
+TEST_F(DemoScenesDisplayTest, CloseUpSwellsItsLightThroughTheCamera) {
     ASSERT_TRUE(start());
     std::unique_ptr<AE::ISceneNode> root(AE::loadScene("closeup_scene_xml"));
     ASSERT_NE(root, nullptr);
     ASSERT_EQ(root->getChildren().size(), 3u);
-    AE::ISceneNode* panel = find(*root, "panel");
+    AE::ISceneNode* panel = find(*root, "lamplight");
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->getKeyFrames(), (std::vector<uint32_t>{0, 24}));
     EXPECT_EQ(panel->getTrack().getKeyBezier("posX", 1), 1);
@@ -147,8 +153,8 @@ TEST_F(DemoScenesDisplayTest, CloseUpSlidesItsPanelThroughTheCamera) {
     const std::vector<uint32_t> shown = play(*root);
     EXPECT_EQ(panel->getPosition().x, 362.0f);
     EXPECT_EQ(panel->getColor().a(), 255);
-    // The panel (six tiles of 64) lies around the screen's middle.
-    EXPECT_NE(shown[size_t(384) * kW + 600] & 0xFFFFFF, 0u);
+    // The light (six times 64 pixels) lies around the screen's middle.
+    EXPECT_NE(shown[size_t(384) * kW + 560] & 0xFFFFFF, 0u);
 }
 
 }  // namespace

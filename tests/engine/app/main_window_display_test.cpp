@@ -1,5 +1,6 @@
-// The main window on a real X server: placed inside the work area once a window manager frames it, and
-// a pump that rests where the swap does not wait for the display.
+// The main window on a real X server: placed inside the work area once a window manager frames it, also
+// on the way back from full screen; drawn at the size the server gave it where full screen is not
+// granted (no window manager); and a pump that rests where the swap does not wait for the display.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "app/main_window.h"
 #include "files/config_manager.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/sdl/x11_window.h"
 #include "support/private_display.h"
 #include "support/test_support.h"
 
@@ -38,7 +40,103 @@ void pumpFor(QX::MainWindow& main, std::chrono::milliseconds time, Application* 
     }
 }
 
+// The window's frame, from the window manager's extents around SDL's client area, lies in the work area.
+void expectFrameInsideWorkArea(QX::Platform::Window& window) {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    SDL_GetWindowBordersSize(QX::Platform::sdlWindow(window), &top, &left, &bottom, &right);
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(QX::Platform::sdlWindow(window), &x, &y);
+    QX::Vector2i size;
+    ASSERT_TRUE(QX::Platform::x11WindowSize(QX::Platform::sdlWindow(window), size));
+    const QX::Platform::ScreenRect work = window.workArea();
+    EXPECT_GT(top, 0) << "the window manager drew no caption";
+    EXPECT_GE(x - left, work.left);
+    EXPECT_GE(y - top, work.top);
+    EXPECT_LE(x + size.x + right, work.left + work.width)
+        << "the frame runs off the screen: " << x << "," << y << " " << size.x << "x" << size.y << ", borders " << top
+        << "," << left << "," << bottom << "," << right;
+    EXPECT_LE(y + size.y + bottom, work.top + work.height)
+        << "the frame runs below the screen: " << x << "," << y << " " << size.x << "x" << size.y << ", borders " << top
+        << "," << left << "," << bottom << "," << right;
+}
+
+// A first start asks for full screen once the window is up (the profile says so), as the program does.
+struct FullscreenStart {
+    explicit FullscreenStart(QX::Vector2i resolution) : app(resolution) {
+        QX::fullscreenRequested = false;
+        window = QX::Platform::Window::create("full screen", resolution);
+        if (!window) return;
+        app.windowInfo->window = window.get();
+        main = std::make_unique<QX::MainWindow>(app, *window);
+        app.running = false;
+        main->create();
+        app.running = true;
+        pumpFor(*main, std::chrono::milliseconds(300));
+        QX::fullscreenRequested = true;
+        pumpFor(*main, std::chrono::milliseconds(800));
+    }
+    ~FullscreenStart() {
+        QX::fullscreenRequested = false;
+        app.windowInfo->window = nullptr;
+        main.reset();
+        app.shutdown();
+    }
+    QX::Vector2i drawnSize() const { return {app.windowInfo->width, app.windowInfo->height}; }
+
+    SwappingApp app;
+    std::unique_ptr<QX::Platform::Window> window;
+    std::unique_ptr<QX::MainWindow> main;
+};
+
 }  // namespace
+
+// With no window manager nobody grants full screen: the frame is drawn at the size the window has,
+// not at the desktop's, which would cut its top off.
+TEST(MainWindowDisplayTest, OnABareServerTheFrameIsDrawnIntoTheWindowThereIs) {
+    QXTest::PrivateDisplay display(false);
+    ASSERT_TRUE(display.ready()) << display.why();
+    ASSERT_TRUE(QX::Platform::initVideo());
+    FullscreenStart start({1680, 1050});
+    ASSERT_NE(start.window, nullptr);
+    QX::Vector2i real;
+    ASSERT_TRUE(QX::Platform::x11WindowSize(QX::Platform::sdlWindow(*start.window), real));
+    EXPECT_NE(real, start.window->desktopSize()) << "full screen was granted after all";
+    EXPECT_EQ(start.drawnSize(), real) << "drawn at " << start.drawnSize().x << "x" << start.drawnSize().y
+                                       << " into a window of " << real.x << "x" << real.y;
+}
+
+// A window manager grants it: the frame fills the screen.
+TEST(MainWindowDisplayTest, UnderAWindowManagerFullScreenFillsTheScreen) {
+    if (!QXTest::PrivateDisplay::haveWindowManager())
+        GTEST_SKIP() << "openbox is not installed (scripts/install-deps --test installs it)";
+    QXTest::PrivateDisplay display(true);
+    ASSERT_TRUE(display.ready()) << display.why();
+    ASSERT_TRUE(QX::Platform::initVideo());
+    FullscreenStart start({1680, 1050});
+    ASSERT_NE(start.window, nullptr);
+    QX::Vector2i real;
+    ASSERT_TRUE(QX::Platform::x11WindowSize(QX::Platform::sdlWindow(*start.window), real));
+    EXPECT_EQ(real, start.window->desktopSize());
+    EXPECT_EQ(start.drawnSize(), real);
+}
+
+// Leaving full screen: the window manager frames the window again, and the frame counts in its
+// placement (without it the window stood a frame's width off the screen).
+TEST(MainWindowDisplayTest, LeavingFullScreenPlacesTheFramedWindowInsideTheWorkArea) {
+    if (!QXTest::PrivateDisplay::haveWindowManager())
+        GTEST_SKIP() << "openbox is not installed (scripts/install-deps --test installs it)";
+    QXTest::PrivateDisplay display(true);
+    ASSERT_TRUE(display.ready()) << display.why();
+    ASSERT_TRUE(QX::Platform::initVideo());
+    FullscreenStart start({1680, 1050});
+    ASSERT_NE(start.window, nullptr);
+    QX::fullscreenRequested = false;
+    pumpFor(*start.main, std::chrono::milliseconds(800));
+    expectFrameInsideWorkArea(*start.window);
+    QX::Vector2i real;
+    ASSERT_TRUE(QX::Platform::x11WindowSize(QX::Platform::sdlWindow(*start.window), real));
+    EXPECT_EQ(start.drawnSize(), real);
+}
 
 TEST(MainWindowDisplayTest, AWindowFramedByAWindowManagerEndsInsideTheWorkArea) {
     if (!QXTest::PrivateDisplay::haveWindowManager())

@@ -4,6 +4,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/application.h"
 #include "files/config_manager.h"
 #include "platform/sdl/sdl_window.h"
@@ -141,6 +143,37 @@ TEST_F(MainWindowTest, AltEnterIsAppliedOnTheNextPassWithOneDeviceReset) {
     EXPECT_EQ(window.deviceResets(), 2);
     EXPECT_EQ(system.screenSaver, 1);
     EXPECT_EQ(app.windowInfo->width, 1024);
+}
+
+// Full screen not granted (a bare X server): the frame is drawn at the size the window has.
+TEST_F(MainWindowTest, FullScreenNotGrantedDrawsIntoTheWindowThereIs) {
+    system.granted = QX::Vector2i{1024, 768};
+    QX::fullscreenRequested = true;
+    ASSERT_TRUE(window.runPass());
+    EXPECT_EQ(system.count("await size"), 1);
+    EXPECT_EQ(app.windowInfo->width, 1024);
+    EXPECT_EQ(app.windowInfo->height, 768);
+    EXPECT_TRUE(log.contains("full screen not granted, drawing into the window's 1024 x 768"));
+}
+
+// Leaving full screen: the window manager frames the window again before it is placed, so the frame
+// counts (it reads as none while full screen).
+TEST_F(MainWindowTest, LeavingFullScreenWaitsForTheFrameBeforeThePlacement) {
+    system.frameOnceLeft = QX::Platform::FrameMetrics{4, 20};
+    QX::fullscreenRequested = true;
+    ASSERT_TRUE(window.runPass());
+    ASSERT_EQ(system.metrics.frame, 0);
+    system.calls.clear();
+    QX::fullscreenRequested = false;
+    ASSERT_TRUE(window.runPass());
+    const auto at = [&](const char* call) {
+        return std::find(system.calls.begin(), system.calls.end(), call) - system.calls.begin();
+    };
+    ASSERT_LT(at("leave fullscreen"), at("await frame"));
+    ASSERT_LT(at("await frame"), at("windowed"));
+    // 1024 x 768 with a 4-pixel frame and a 20-pixel caption, centred in the work area.
+    EXPECT_EQ(window.lastOuterSize(), (QX::Vector2i{1032, 796}));
+    EXPECT_EQ(system.placedAt, (QX::Vector2i{960 - 512, 525 - 10 - 384}));
 }
 
 TEST_F(MainWindowTest, FocusLostInFullScreenMinimisesAndMutesUntilAllThreeActivationsReturn) {

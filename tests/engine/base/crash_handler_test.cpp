@@ -6,6 +6,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -120,6 +121,38 @@ TEST(CrashHandlerDeathTest, NullDereferenceWritesTheDumpShowsTheBoxAndReports) {
     const std::string dump = readFile(folder.file("QX.dmp"));
     expectFullReport(dump, "SIGSEGV (11), code 1, fault address 0x0000000000000000");
     expectStackRows(dump);
+}
+
+// A log output that, once armed, never finishes a line: the thread writing it holds the log.
+class StuckOutput : public QX::LogOutput {
+public:
+    void write(const std::string&) override {
+        if (!armed) return;
+        inside = true;
+        for (;;) pause();
+    }
+    std::atomic<bool> armed{false};
+    std::atomic<bool> inside{false};
+};
+
+// A crash while another thread holds the log (or the allocator) still ends the process: the report
+// to the log is dropped rather than waited for, and the dump and the box come as ever.
+TEST(CrashHandlerDeathTest, ACrashWhileTheLogIsHeldStillEnds) {
+    QXTest::TempDir folder;
+    EXPECT_EXIT(
+        {
+            enterFolder(folder.path(), false);
+            if (!QX::LogSystem::instancePtr()) new QX::LogSystem;
+            auto stuck = std::make_unique<StuckOutput>();
+            StuckOutput* output = stuck.get();
+            QX::LogSystem::instance().addOutput(std::move(stuck));
+            output->armed = true;
+            std::thread([] { QX::log("a line that never ends"); }).detach();
+            while (!output->inside) std::this_thread::yield();
+            writeThroughNull();
+        },
+        testing::KilledBySignal(SIGSEGV), ContainsRegex(std::string(kBoxPattern) + "B\n"));
+    expectFullReport(readFile(folder.file("QX.dmp")), "SIGSEGV (11)");
 }
 
 TEST(CrashHandlerDeathTest, StackOverflowStillReachesTheModules) {

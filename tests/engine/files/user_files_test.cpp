@@ -109,4 +109,36 @@ TEST(UserFilesTest, DeletesAndCountsAMissingFileAsGone) {
     EXPECT_TRUE(QX::deleteFile(path));
 }
 
+// Only regular files are listed, sorted; a missing folder lists nothing.
+TEST(UserFilesTest, ListsTheRegularFilesOfAFolder) {
+    QXTest::TempDir dir;
+    std::ofstream(dir.file("b.sav")) << "b";
+    std::ofstream(dir.file("a.opt")) << "a";
+    std::filesystem::create_directory(dir.file("sub"));
+    EXPECT_EQ(QX::listFiles(dir.path()), (std::vector<std::string>{"a.opt", "b.sav"}));
+    EXPECT_TRUE(QX::listFiles(dir.file("missing")).empty());
+    EXPECT_TRUE(QX::pathExists(dir.file("sub")));
+    EXPECT_FALSE(QX::pathExists(dir.file("missing")));
+}
+
+// A file moved aside keeps its bytes under a name of its own: the same name twice in one second
+// never replaces the first, and a missing file moves nowhere.
+TEST(UserFilesTest, MovesAsideWithoutReplacingAnything) {
+    QXTest::TempDir dir;
+    const std::string kept = dir.file("kept-aside");
+    std::vector<std::string> moved;
+    for (const char* text : {"first", "second", "third"}) {
+        std::ofstream(dir.file("savegame0.sav")) << text;
+        moved.push_back(QX::moveAside(dir.file("savegame0.sav"), kept, "damaged"));
+        ASSERT_FALSE(moved.back().empty());
+        EXPECT_FALSE(QX::pathExists(dir.file("savegame0.sav")));
+        EXPECT_EQ(slurp(moved.back()), text);
+        EXPECT_EQ(moved.back().rfind(kept + "/savegame0.sav.damaged-", 0), 0u) << moved.back();
+    }
+    EXPECT_NE(moved[0], moved[1]);
+    EXPECT_NE(moved[1], moved[2]);
+    EXPECT_EQ(slurp(moved[0]), "first");
+    EXPECT_EQ(QX::moveAside(dir.file("savegame0.sav"), kept, "damaged"), "");
+}
+
 }  // namespace

@@ -26,6 +26,7 @@ function echo(n) return n end
 function halfOf(n) return n / 2 end
 function length(s) return #s end
 notAFunction = 5
+callableTable = setmetatable({}, {__call = function() return 4 end})
 )";
 
 enum class Kind { Plain, Int, Text, IntWithNumber, IntWithText };
@@ -44,9 +45,12 @@ struct Case {
 
 const Case kCases[] = {
     {"no result asked", Kind::Plain, "three", 0, "", true, 0, "", nullptr},
-    {"missing function", Kind::Plain, "noSuchFunction", 0, "", false, 0, "", "attempt to call a nil value"},
-    {"not a function", Kind::Plain, "notAFunction", 0, "", false, 0, "", "attempt to call a number value"},
+    {"missing function", Kind::Plain, "noSuchFunction", 0, "", false, 0, "",
+     "attempt to call a nil value (global 'noSuchFunction')"},
+    {"not a function", Kind::Plain, "notAFunction", 0, "", false, 0, "",
+     "attempt to call a number value (global 'notAFunction')"},
     {"number", Kind::Int, "three", 0, "", true, 3, "", nullptr},
+    {"a table that can be called", Kind::Int, "callableTable", 0, "", true, 4, "", nullptr},
     {"fraction truncated", Kind::Int, "half", 0, "", true, 2, "", nullptr},
     {"numeric text", Kind::Int, "numericText", 0, "", true, 42, "", nullptr},
     {"nothing returned", Kind::Int, "nothing", 0, "", true, 0, "",
@@ -58,7 +62,8 @@ const Case kCases[] = {
     {"number as text", Kind::Text, "three", 0, "", true, 0, "3", nullptr},
     {"table where text is wanted", Kind::Text, "aTable", 0, "", true, 0, "",
      "[***LUA ERROR***]: Failed to pop string value from stack."},
-    {"missing gives no text", Kind::Text, "noSuchFunction", 0, "", false, 0, "", "attempt to call a nil value"},
+    {"missing gives no text", Kind::Text, "noSuchFunction", 0, "", false, 0, "",
+     "attempt to call a nil value (global 'noSuchFunction')"},
     {"error gives no text", Kind::Text, "boom", 0, "", false, 0, "", "boom"},
     {"non-text error value", Kind::Text, "tableError", 0, "", false, 0, "", "[***LUA ERROR***]: "},
     {"runaway recursion", Kind::Int, "runaway", 0, "", false, 0, "", "stack overflow"},
@@ -134,11 +139,12 @@ TEST_F(LuaScriptCallsTest, ReportsTheCallStackAtTheError) {
     EXPECT_NE(lines[1].find("[*** LUA CALLSTACK BEGIN***]"), std::string::npos);
     EXPECT_NE(lines.back().find("[*** LUA CALLSTACK END***]"), std::string::npos);
     // The frames that failed are still there when the report is made: the local function by name,
-    // and its caller (called from the host, so nameless) as "<unknown>", one numbered line a level.
+    // and its caller (called from the host, so nameless) as "<unknown>", one numbered line a level;
+    // a script's frame with its file and line.
     bool inner = false, unknown = false;
     for (size_t i = 2; i + 1 < lines.size(); ++i) {
         EXPECT_EQ(lines[i].rfind(std::to_string(i - 2) + ": ", 0), 0u) << lines[i];
-        if (lines[i].find(": local | inner") != std::string::npos) inner = true;
+        if (lines[i].find(": local | inner (fixture:8)") != std::string::npos) inner = true;
         if (lines[i].find("<unknown> | <unknown>") != std::string::npos) unknown = true;
     }
     EXPECT_GE(lines.size(), 6u);

@@ -1,135 +1,32 @@
 // The scripted player on the real program under a display: each script of scripts/ is played from a
 // first start, must end the program with 0 and a passing report, and its screenshots must show the
-// screens named (a few pixels of known colours in the demo's pictures).
-#include <fcntl.h>
+// screens named: a few pixels of known colours in the demo's pictures, and in each view a pixel of the
+// prop under each of its hot spots.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "game/core/game_state/saves/profile_system.h"
+#include "game/player/program_run.h"
+#include "support/scoped_env.h"
 #include "support/test_support.h"
 #include "writers/png_writer.h"
 
-extern char** environ;
-
 namespace {
 
-const std::string kProgram = std::string(QX_TEST_BINARY_DIR) + "/bin/pellmora";
 const std::string kScripts = std::string(QX_TEST_SOURCE_DIR) + "/tests/game/player/scripts/";
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// A display of the test's own: a program whose window loses the focus to another test's window stops
-// its frames, so each played program gets a server nobody else draws on. Ended with the object. Its
-// screen is the virtual screen's size, so the game (full screen by a new player's options) fills it
-// without bars.
-class PrivateDisplay {
-public:
-    PrivateDisplay() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        const std::string fd = std::to_string(fds[1]);
-        std::string program = "Xvfb";
-        std::vector<std::string> args = {program, "-displayfd", fd, "-screen", "0", "1680x1050x24", "-nolisten", "tcp"};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const int failed = posix_spawnp(&mPid, program.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        if (failed) {
-            mPid = -1;
-            close(fds[0]);
-            return;
-        }
-        // The server writes its display number once it listens.
-        std::string number;
-        char c = 0;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (!number.empty()) mName = ":" + number;
-    }
-    ~PrivateDisplay() {
-        if (mPid <= 0) return;
-        kill(mPid, SIGTERM);
-        waitpid(mPid, nullptr, 0);
-    }
-    const std::string& name() const { return mName; }
-
-private:
-    pid_t mPid = -1;
-    std::string mName;
-};
-
-// The program on a script, on a display of its own, with its own home, lock folder and log; the exit
-// status, or -1 when it did not end within the limit (it is then killed).
-int play(const QXTest::TempDir& dir, const std::string& script, std::chrono::seconds limit = std::chrono::seconds(90)) {
-    PrivateDisplay display;
-    if (display.name().empty()) return -3;
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string v = *e;
-        bool dropped = false;
-        for (const char* name : {"HOME=", "XDG_DATA_HOME=", "XDG_RUNTIME_DIR=", "QX_LOG=", "ASAN_OPTIONS=", "DISPLAY=",
-                                 "WAYLAND_DISPLAY=", "PELLMORA_PLAYER_SCRIPT=", "PELLMORA_PLAYER_OUT="})
-            dropped = dropped || v.rfind(name, 0) == 0;
-        if (!dropped) env.push_back(v);
-    }
-    env.push_back("DISPLAY=" + display.name());
-    env.push_back("HOME=" + dir.path());
-    env.push_back("XDG_DATA_HOME=" + dir.file("data"));
-    env.push_back("XDG_RUNTIME_DIR=" + dir.path());
-    env.push_back("QX_LOG=" + dir.file("log.txt"));
-    env.push_back("ASAN_OPTIONS=detect_leaks=0");
-    env.push_back("PELLMORA_PLAYER_SCRIPT=" + script);
-    env.push_back("PELLMORA_PLAYER_OUT=" + dir.path());
-    std::vector<char*> envp;
-    for (auto& v : env) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    std::string program = kProgram;
-    char* argv[] = {program.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, dir.file("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
-    const int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed) return -2;
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    return -1;
-}
+using QXTest::kProgram;
+using QXTest::play;
+using QXTest::slurp;
 
 struct Probe {
     int x, y;
     int r, g, b;
-    int tolerance;  // per channel; kFading for a picture still fading in
+    int tolerance;          // per channel; kFading for a picture still fading in
+    const char* what = "";  // the prop the pixel belongs to, for the message
 };
 
 // A pixel of a picture that fades in: only its hue is known, so the probe asks that blue leads and
@@ -146,36 +43,87 @@ struct ScriptCase {
     std::vector<Shot> shots;
 };
 
-// The picture colours: the menu's violet sky, the moon, a button's brown face, the panels' deep blue,
-// the name box, the ticked box's green; the game without a view is black.
-constexpr Probe kSky{50, 300, 58, 37, 82, 20};
-constexpr Probe kMoon{1435, 155, 240, 232, 208, 20};
-constexpr Probe kPlayButton{760, 365, 93, 62, 34, 20};
+// The menu's backdrop (its violet sky, the moon) and a button's brown face.
+constexpr Probe kSky{50, 300, 57, 39, 95, 20, "the menu's sky"};
+constexpr Probe kMoon{1435, 155, 249, 243, 228, 20, "the menu's moon"};
+constexpr Probe kPlayButton{760, 365, 93, 62, 34, 20, "the Play button"};
+
+// The pictures' props, each at a pixel inside its hot spot (views.xml; view pixels are screen pixels,
+// the close-up's offset by its place at 440, 225). Shots are taken with the cursor where the last
+// click was, so a probe keeps clear of that point.
+// location01: the garden gate, the door to the hall, the chest (its close-up), the clock, the
+// painting, the books and the three things on the floor.
+const std::vector<Probe> kFirstLocation = {
+    {105, 400, 158, 187, 222, 16, "the garden through the gate"},
+    {1525, 380, 74, 42, 18, 16, "the door to the hall"},
+    {905, 815, 205, 157, 55, 16, "the chest's brass lock"},
+    {1200, 330, 246, 238, 220, 16, "the wall clock's face"},
+    {260, 350, 90, 106, 160, 16, "the painting's lake"},
+    {770, 720, 35, 74, 106, 16, "the blue book of the stack"},
+    {75, 950, 115, 75, 39, 16, "the boots"},
+    {250, 960, 64, 107, 72, 16, "the watering can"},
+    {400, 970, 169, 89, 47, 16, "the fern's pot"},
+};
+// The garden: the lit way back through the house's gate, and the flower bed, whole or dug.
+constexpr Probe kGardenGate{1575, 600, 183, 131, 76, 16, "the lit inside of the gate back"};
+constexpr Probe kBedWhole{800, 832, 75, 44, 26, 16, "the flower bed's soil"};
+constexpr Probe kBedDug{800, 832, 28, 15, 7, 16, "the hole dug in the bed"};
+constexpr Probe kGardenSky{840, 60, 121, 167, 219, 16, "the garden's sky"};
+// The hall: the box on the shelf and the trowel beside it, the dresser's cupboard shut; then the box
+// taken, the trowel found, the cupboard open with its lamp lit and its left door swung out.
+constexpr Probe kHallWindow{1500, 300, 182, 216, 239, 16, "the hall's window"};
+const std::vector<Probe> kHallAtStart = {
+    kHallWindow,
+    {632, 240, 117, 92, 31, 16, "the box on the shelf"},
+    {720, 208, 123, 135, 146, 16, "the trowel's blade"},
+    {1120, 520, 58, 32, 16, 16, "the cupboard's shut doors"},
+    {950, 450, 88, 130, 93, 16, "the wall beside the shut cupboard"},
+};
+const std::vector<Probe> kHallDone = {
+    kHallWindow,
+    {632, 240, 138, 106, 68, 16, "the tool board, the box taken"},
+    {720, 208, 138, 106, 68, 16, "the tool board, the trowel found"},
+    {1120, 520, 216, 168, 60, 16, "the lamp in the open cupboard"},
+    {950, 450, 107, 63, 30, 16, "the cupboard's left door, open"},
+};
+// The close-up: the lock plate (the key's hot spot) and an iron band of the chest.
+const std::vector<Probe> kCloseUp = {
+    {792, 680, 207, 166, 78, 16, "the lock plate"},
+    {602, 525, 120, 111, 100, 16, "the chest's iron band"},
+};
+
+std::vector<Probe> operator+(std::vector<Probe> a, const std::vector<Probe>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The cupboard's cut scene: the black bars above and below, the hall's green wall beside the cupboard.
+const std::vector<Probe> kCupboardCutScene = {{20, 20, 0, 0, 0, 4, "the top bar"},
+                                              {1660, 1030, 0, 0, 0, 4, "the bottom bar"},
+                                              {200, 400, 70, 109, 62, 12, "the hall's wall beside the cupboard"}};
 
 const std::vector<ScriptCase> kCases = {
     {"new_game.txt",
      // The studio card's night-blue field, stretched over the screen.
      {{"logo", {{20, 20, 0, 0, 0, kFading}, {1660, 1030, 0, 0, 0, kFading}}},
-      {"name", {{580, 400, 27, 25, 59, 16}, {700, 500, 4, 4, 10, 12}, {660, 620, 90, 59, 32, 20}, kMoon}},
+      {"name", {{580, 400, 27, 25, 59, 16}, {700, 500, 4, 4, 10, 12}, {780, 620, 90, 59, 32, 20}, kMoon}},
       {"menu", {kSky, kMoon, kPlayButton}},
       // The shade over the menu darkens its sky.
-      {"difficulty", {{50, 300, 23, 15, 33, 14}, {700, 440, 128, 240, 144, 24}, {760, 650, 93, 62, 34, 20}}},
-      // location01: its evening sky above, its wooden floor below.
-      {"game", {{840, 60, 41, 52, 102, 16}, {100, 100, 46, 55, 106, 16}, {1500, 900, 66, 44, 28, 16}}}}},
+      {"difficulty", {{50, 300, 23, 16, 38, 14}, {700, 440, 128, 240, 144, 24}, {760, 650, 93, 62, 34, 20}}},
+      {"game", kFirstLocation}}},
+    // The pointing hand's palm below the pointer, over location01's first hot spot.
+    {"hot_spot_cursor.txt", {{"hand_cursor", {{300, 322, 247, 215, 175, 12}, {305, 325, 247, 215, 175, 12}}}}},
     {"exit_from_menu.txt", {{"exit_question", {{580, 400, 27, 25, 59, 16}, {760, 580, 93, 62, 34, 24}, kMoon}}}},
     {"slice.txt",
-     // location01 with the garden gate's sky at the left; the garden's sky, lawn, gate and a red flower;
-     // the hall's green wall behind the cupboard, with the found trowel gone from the shelf (the floor's
-     // dark tile shows where it lay); the garden again once the key is dug up; the credits' dark backdrop.
-     {{"slice_hall", {{840, 60, 41, 52, 102, 16}, {1500, 900, 66, 44, 28, 16}, {105, 510, 128, 176, 224, 16}}},
-      {"slice_garden",
-       {{840, 60, 136, 182, 226, 16},
-        {100, 900, 57, 113, 41, 16},
-        {1575, 300, 138, 106, 72, 16},
-        {656, 800, 224, 64, 96, 16}}},
-      {"slice_trowel", {{1500, 300, 75, 113, 68, 16}, {700, 235, 25, 37, 53, 16}}},
-      {"slice_key", {{840, 60, 136, 182, 226, 16}, {656, 800, 224, 64, 96, 16}}},
-      {"slice_credits", {{100, 100, 16, 18, 40, 16}, {20, 1000, 47, 31, 70, 16}}}}},
+     // Every view of the story with its props; the garden again once the key is dug up; the credits'
+     // night sky.
+     {{"slice_hall", kFirstLocation},
+      {"slice_garden", {kGardenSky, kGardenGate, kBedWhole}},
+      {"slice_shelf", kHallAtStart},
+      {"slice_trowel", kHallDone},
+      {"slice_key", {kGardenSky, kGardenGate, kBedDug}},
+      {"slice_closeup", kCloseUp + std::vector<Probe>{{20, 1000, 23, 14, 8, 16, "the shaded room around it"}}},
+      {"slice_credits", {{100, 100, 12, 14, 36, 16}, {20, 1000, 34, 28, 71, 16}}}}},
     // The in-game menu's panel and buttons over the shaded floor of location01, the game resumed, then
     // the menu again.
     {"game_and_back.txt",
@@ -183,9 +131,9 @@ const std::vector<ScriptCase> kCases = {
        {{580, 400, 27, 25, 59, 16},
         {625, 600, 93, 62, 34, 24},
         {870, 600, 93, 62, 34, 24},
-        {1500, 900, 26, 18, 11, 16}}},
-      // Resumed: location01 as it was, its floor no longer shaded.
-      {"resumed", {{840, 60, 41, 52, 102, 16}, {580, 400, 90, 70, 130, 16}, {1500, 900, 66, 44, 28, 16}}},
+        {1500, 900, 30, 19, 10, 16}}},
+      // Resumed: location01 as it was, no longer shaded.
+      {"resumed", kFirstLocation},
       {"back_in_menu", {kSky, kMoon, kPlayButton}}}},
 };
 
@@ -200,15 +148,16 @@ void checkShots(const QXTest::TempDir& dir, const std::vector<Shot>& shots) {
         ASSERT_EQ(height, 1050u);
         for (const Probe& p : shot.probes) {
             const uint8_t* px = &rgba[(size_t(p.y) * width + size_t(p.x)) * 4];
+            SCOPED_TRACE(std::string(p.what) + " at " + std::to_string(p.x) + "," + std::to_string(p.y));
             if (p.tolerance == kFading) {
-                EXPECT_GT(px[2], px[0] + 8) << "blue leads red at " << p.x << "," << p.y;
-                EXPECT_GT(px[2], px[1]) << "blue leads green at " << p.x << "," << p.y;
-                EXPECT_GE(px[2], 12) << "not black at " << p.x << "," << p.y;
+                EXPECT_GT(px[2], px[0] + 8) << "blue leads red";
+                EXPECT_GT(px[2], px[1]) << "blue leads green";
+                EXPECT_GE(px[2], 12) << "not black";
                 continue;
             }
-            EXPECT_NEAR(px[0], p.r, p.tolerance) << "red at " << p.x << "," << p.y;
-            EXPECT_NEAR(px[1], p.g, p.tolerance) << "green at " << p.x << "," << p.y;
-            EXPECT_NEAR(px[2], p.b, p.tolerance) << "blue at " << p.x << "," << p.y;
+            EXPECT_NEAR(px[0], p.r, p.tolerance) << "red";
+            EXPECT_NEAR(px[1], p.g, p.tolerance) << "green";
+            EXPECT_NEAR(px[2], p.b, p.tolerance) << "blue";
         }
     }
 }
@@ -226,6 +175,10 @@ TEST_P(PlayerDisplayTest, PlaysTheScriptAndShowsTheScreens) {
     ASSERT_EQ(status, 0) << "-1: no end in time, -3: no display\n" << report << slurp(dir.file("stderr.txt"));
     ASSERT_EQ(report.rfind("PASS", 0), 0u) << report;
     checkShots(dir, c.shots);
+    // The demo's story defines every script function the game calls on the way.
+    const std::string log = slurp(dir.file("log.txt"));
+    const size_t error = log.find("[***LUA ERROR***]");
+    EXPECT_EQ(error, std::string::npos) << log.substr(error == std::string::npos ? 0 : error, 400);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, PlayerDisplayTest, ::testing::ValuesIn(kCases),
@@ -245,9 +198,9 @@ INSTANTIATE_TEST_SUITE_P(Scripts, PlayerDisplayTest, ::testing::ValuesIn(kCases)
 TEST(PlayerSaveLoadDisplayTest, TheSecondRunFindsTheStoryAsTheFirstLeftIt) {
     ASSERT_EQ(access(kProgram.c_str(), X_OK), 0) << kProgram;
     QXTest::TempDir dir;
-    // The hall's green wall, the cupboard's dark inside, and the floor's tile where the trowel lay.
-    const std::vector<Probe> hall = {
-        {1500, 300, 75, 113, 68, 16}, {840, 600, 41, 56, 63, 16}, {700, 235, 25, 37, 53, 16}};
+    // The hall as the story left it: the box taken, the trowel found, the cupboard open (the saved game
+    // keeps the scene's change).
+    const std::vector<Probe>& hall = kHallDone;
     const struct {
         const char* script;
         const char* shot;
@@ -259,6 +212,100 @@ TEST(PlayerSaveLoadDisplayTest, TheSecondRunFindsTheStoryAsTheFirstLeftIt) {
         ASSERT_EQ(status, 0) << report << slurp(dir.file("stderr.txt"));
         ASSERT_EQ(report.rfind("PASS", 0), 0u) << report;
         checkShots(dir, {{run.shot, hall}});
+    }
+}
+
+// The pixels of a shot inside a box whose every channel is above the floor: light text drawn there.
+size_t lightPixels(const QXTest::TempDir& dir, const char* shot, int left, int top, int right, int bottom,
+                   int floor = 200) {
+    std::vector<uint8_t> rgba;
+    uint32_t width = 0, height = 0;
+    if (!QX::decodePngToRGBA(slurp(dir.file(std::string(shot) + ".png")), rgba, width, height)) return 0;
+    size_t count = 0;
+    for (int y = top; y < bottom && y < int(height); ++y) {
+        for (int x = left; x < right && x < int(width); ++x) {
+            const uint8_t* px = &rgba[(size_t(y) * width + size_t(x)) * 4];
+            if (px[0] > floor && px[1] > floor && px[2] > floor) ++count;
+        }
+    }
+    return count;
+}
+
+// A game saved during a cut scene loads into it: the first run opens the hall's cupboard and quits
+// while its cut scene plays; the second enters the game again and the cut scene is replayed from its
+// start, with its first subtitle in the bottom bar. Clicks on SKIP end it, and the story goes on: the
+// trowel the cupboard's light shows is found on the shelf.
+TEST(PlayerSaveLoadDisplayTest, AGameSavedDuringACutSceneLoadsIntoIt) {
+    ASSERT_EQ(access(kProgram.c_str(), X_OK), 0) << kProgram;
+    QXTest::TempDir dir;
+    const struct {
+        const char* script;
+        std::vector<Shot> shots;
+    } runs[] = {{"save_cutscene.txt", {{"saved_cutscene", kCupboardCutScene}}},
+                {"load_cutscene.txt", {{"loaded_cutscene", kCupboardCutScene}, {"loaded_trowel", kHallDone}}}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.script);
+        const int status = play(dir, kScripts + run.script);
+        const std::string report = slurp(dir.file("report.txt"));
+        ASSERT_EQ(status, 0) << report << slurp(dir.file("stderr.txt"));
+        ASSERT_EQ(report.rfind("PASS", 0), 0u) << report;
+        checkShots(dir, run.shots);
+        // The subtitle in the bottom bar, the SKIP label at the top right.
+        EXPECT_GT(lightPixels(dir, run.shots[0].name, 280, 990, 1400, 1050), 150u);
+        EXPECT_GT(lightPixels(dir, run.shots[0].name, 1500, 60, 1620, 100, 150), 40u);
+    }
+}
+
+// The profiles and options a player set are found again: the first run makes Ada, Bo and Cy, picks
+// Bo, deletes Cy, lowers the music, asks for the system cursor and the hard game, and leaves by Exit;
+// the files say so, and the second run shows it in the players' list, the options and the difficulty.
+TEST(PlayerSettingsDisplayTest, TheSecondRunFindsTheSettingsAsTheFirstLeftThem) {
+    ASSERT_EQ(access(kProgram.c_str(), X_OK), 0) << kProgram;
+    QXTest::TempDir dir;
+    // The ticked box's green (above the pointer that ticked it), the slider's knob at a quarter and its
+    // empty track past it.
+    constexpr Probe kCursorTicked{652, 633, 48, 192, 64, 24};
+    constexpr Probe kHardTicked{692, 512, 48, 192, 64, 24};
+    constexpr Probe kQuarterKnob{745, 325, 232, 224, 208, 24};
+    constexpr Probe kTrackPastKnob{800, 325, 10, 10, 20, 16};
+    const struct {
+        const char* script;
+        std::vector<Shot> shots;
+    } runs[] = {
+        {"profiles_and_options.txt",
+         // Each dialog's panel; the more-games posters (the lighthouse's red band, the cottage's window).
+         {{"three_players", {{580, 400, 24, 22, 51, 16}, {660, 557, 93, 62, 34, 24}}},
+          {"delete_question", {{580, 400, 27, 25, 59, 16}, {760, 580, 93, 62, 34, 24}}},
+          {"options_changed", {kCursorTicked, kQuarterKnob, kTrackPastKnob}},
+          {"options_difficulty", {kHardTicked, {700, 440, 16, 16, 28, 16}}},
+          {"more_games", {{715, 447, 176, 58, 48, 16}, {978, 473, 248, 208, 112, 16}}}}},
+        {"settings_kept.txt",
+         {{"options_kept", {kCursorTicked, kQuarterKnob, kTrackPastKnob}},
+          {"difficulty_kept", {kHardTicked, {700, 440, 16, 16, 28, 16}}}}},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.script);
+        const int status = play(dir, kScripts + run.script);
+        const std::string report = slurp(dir.file("report.txt"));
+        ASSERT_EQ(status, 0) << report << slurp(dir.file("stderr.txt"));
+        ASSERT_EQ(report.rfind("PASS", 0), 0u) << report;
+        checkShots(dir, run.shots);
+
+        // The files the program left, read as the next start reads them.
+        QXTest::ScopedEnv data("XDG_DATA_HOME", dir.file("data").c_str());
+        HOG::ProfileSystem profiles;
+        ASSERT_TRUE(profiles.loadProfileList());
+        ASSERT_EQ(profiles.profileCount(), 2);
+        EXPECT_EQ(profiles.profile(0)->name, u"Ada");
+        EXPECT_EQ(profiles.profile(1)->name, u"Bo");
+        EXPECT_EQ(profiles.currentIndex(), 1);
+        const auto bytes = profiles.readProfileOptions(1);
+        ASSERT_TRUE(bytes.has_value());
+        const HOG::ProfileOptions options = HOG::ProfileOptions::fromBytes(bytes->data(), bytes->size());
+        EXPECT_NEAR(options.musicVolume, 0.25f, 0.06f);
+        EXPECT_FLOAT_EQ(options.soundVolume, HOG::ProfileOptions().soundVolume);
+        EXPECT_EQ(options.useSystemCursor, 1);
+        EXPECT_EQ(options.difficulty, 1);
     }
 }
 

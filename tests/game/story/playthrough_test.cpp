@@ -6,6 +6,7 @@
 #include <string>
 
 #include "animationeditor/scene_node.h"
+#include "game/core/game_state/cut_scenes/cut_scene.h"
 #include "game/core/game_state/triggers/base_area_trigger.h"
 #include "game/core/game_state/triggers/hos_item_trigger.h"
 #include "game/core/game_state/in_game_ui/in_game_menu.h"
@@ -115,6 +116,17 @@ void openCupboardInHall(StoryWorld& w) {
     EXPECT_EQ(triggerOf(w, "location02", 4), "1/0");
     // The spent box is gone from the shelf at once, not only at the hall's next visit.
     EXPECT_EQ(nodeOfTop(w, "box"), "hidden");
+    // The cupboard's opening is shown as a cut scene; a click on its SKIP label ends each stage.
+    HOG::CutScene& cut = w.game().cutScene();
+    ASSERT_TRUE(w.runUntil([&] { return cut.isActive(); }, 30));
+    EXPECT_EQ(cut.fileName(), "cutscene_cupboard_xml");
+    EXPECT_EQ(w.game().mode(), HOG::Game::kModeCutScene);
+    w.frames(2);
+    for (int stage = 0; stage < 3 && cut.isActive(); ++stage) {
+        w.click(int(cut.skipPosition().x + cut.skipSize().x / 2), int(cut.skipPosition().y + cut.skipSize().y / 2));
+    }
+    EXPECT_FALSE(cut.isActive()) << "three stages, three clicks";
+    EXPECT_EQ(w.game().mode(), HOG::Game::kModePlay);
 }
 
 void findTrowelInHall(StoryWorld& w) {

@@ -45,6 +45,7 @@ TEST(PlayerScriptTest, ParsesEachStep) {
         {"wait widget selectdif_window 250ms", Kind::WaitWidget, {}, "selectdif_window", 0.25},
         {"wait view location01", Kind::WaitView, {}, "location01", 10},
         {"wait item demo_key 2s", Kind::WaitItem, {}, "demo_key", 2},
+        {"wait cutscene cutscene_cupboard_xml 3s", Kind::WaitCutScene, {}, "cutscene_cupboard_xml", 3},
         {"wait trigger location02 4 0/1 5s", Kind::WaitTrigger, {4, 0, 1}, "location02", 5},
         {"wait value garden 2 -7", Kind::WaitValue, {2, -7}, "garden", 10},
         {"wait exit 3", Kind::WaitExit, {}, "", 3},
@@ -77,7 +78,7 @@ TEST(PlayerScriptTest, ABadLineIsNamedWithItsNumber) {
         {"wait state MainMenu soon", "line 2: bad time"},
         {"wait state MainMenu 0s", "line 2: bad time"},
         {"wait state MainMenu 100000s", "line 2: bad time"},
-        {"wait forever x 1s", "line 2: wait for state, widget or view"},
+        {"wait forever x 1s", "line 2: wait for state, widget, view, item or cutscene"},
         {"wait state", "line 2: wait takes a kind, a name and a time"},
         {"wait exit never", "line 2: wait exit takes a time"},
         {"wait trigger location02 4", "line 2: wait trigger takes a view, an id, enabled/dead and a time"},
@@ -115,6 +116,7 @@ protected:
         q.widgetShown = [this](const std::string& name) { return name == widget; };
         if (withViews) q.viewActive = [this](const std::string& name) { return name == view; };
         q.itemHeld = [this](const std::string& name) { return name == item; };
+        q.cutScenePlaying = [this] { return cutScene; };
         q.triggerFlags = [this](const std::string& viewName, int id) {
             const auto found = triggers.find(viewName + " " + std::to_string(id));
             return found == triggers.end() ? std::string() : found->second;
@@ -152,6 +154,7 @@ protected:
     std::string widget;
     std::string view;
     std::string item;
+    std::string cutScene;
     // "view id" to "enabled/dead", "view index" to a value.
     std::map<std::string, std::string> triggers;
     std::map<std::string, int> values;
@@ -279,6 +282,33 @@ TEST_F(ScriptedPlayerTest, AWaitForAnItemEndsWhenThatItemIsHeldAndTimesOutOtherw
     EXPECT_TRUE(never->failed());
     EXPECT_EQ(never->message(),
               "line 1: timed out after 1 s waiting for item 'demo_key' (the state is 'LogoGameState')");
+}
+
+TEST_F(ScriptedPlayerTest, AWaitForACutSceneEndsWhenItPlaysAndAWaitForNoneWhenItHasEnded) {
+    auto player = make("wait cutscene cupboard_xml 1s\nwait cutscene none 1s\n");
+    player->advance();
+    cutScene = "other_xml";
+    player->advance();
+    EXPECT_FALSE(player->finished());
+    cutScene = "cupboard_xml";
+    player->advance();
+    player->advance();
+    EXPECT_FALSE(player->finished()) << "the cut scene still plays";
+    cutScene.clear();
+    player->advance();
+    player->advance();
+    EXPECT_TRUE(player->finished());
+    EXPECT_FALSE(player->failed());
+
+    auto never = make("wait cutscene none 1s\n");
+    cutScene = "cupboard_xml";
+    never->advance();
+    clock += std::chrono::seconds(2);
+    never->advance();
+    EXPECT_TRUE(never->failed());
+    EXPECT_EQ(never->message(),
+              "line 1: timed out after 1 s waiting for cut scene 'none' (playing: 'cupboard_xml') "
+              "(the state is 'LogoGameState')");
 }
 
 TEST_F(ScriptedPlayerTest, WaitsForATriggersFlagsAndAViewsValueAndSaysWhatItSawOnATimeOut) {

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -43,7 +45,18 @@ std::string SingleInstance::defaultLockPath(const std::string& mutexName) {
 }
 
 std::string SingleInstance::defaultSocketName(const std::string& className) {
-    return className + "-" + std::to_string(getuid());
+    std::string name = className + "-" + std::to_string(getuid());
+    // The copy that holds the lock of this runtime folder is the one to hear the request: copies with
+    // folders of their own (sessions, sandboxes) must not take each other's.
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime) {
+        uint64_t hash = 1469598103934665603ull;  // FNV-1a
+        for (const char* c = runtime; *c; ++c) hash = (hash ^ static_cast<unsigned char>(*c)) * 1099511628211ull;
+        char text[17];
+        std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+        name += std::string("-") + text;
+    }
+    return name;
 }
 
 bool sendRaiseRequest(const std::string& socketName) {

@@ -11,7 +11,8 @@ namespace QX::Platform {
 class SingleInstance {
 public:
     // The lock file "<folder>/<mutexName>.lock" with folder = $XDG_RUNTIME_DIR, else
-    // "/tmp/<mutexName>-<uid>.lock"; the socket "\0<className>-<uid>" in the abstract namespace.
+    // "/tmp/<mutexName>-<uid>.lock"; the socket "\0<className>-<uid>" in the abstract namespace, with
+    // "-<hash of the folder>" after it where $XDG_RUNTIME_DIR names the folder.
     static std::string defaultLockPath(const std::string& mutexName);
     static std::string defaultSocketName(const std::string& className);
 

@@ -27,4 +27,15 @@ std::optional<std::vector<uint8_t>> readWholeFile(const std::string& path, uint6
 // Removes a file; true when it is gone (also when it was not there).
 bool deleteFile(const std::string& path);
 
+// Whether anything exists at the path.
+bool pathExists(const std::string& path);
+
+// The names of the regular files in a folder, sorted; empty when it cannot be read.
+std::vector<std::string> listFiles(const std::string& folder);
+
+// Moves a file into keptFolder (made when missing) as its own name, ".", the tag and the UTC time
+// ("savegame0.sav.damaged-20261227-215500"), with "-2", "-3"... when that is taken, never over another
+// file. The new path, or empty when the file could not be moved.
+std::string moveAside(const std::string& path, const std::string& keptFolder, const std::string& tag);
+
 }  // namespace QX::Platform

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
+extern char** environ;
+
 namespace QX::Platform {
 namespace {
 
@@ -49,37 +51,56 @@ bool realBoxPossible() {
     return !isSet("QX_NO_DIALOGS") && hasDisplay() && isMainThread();
 }
 
-// The box child's whole process group (the box library draws in a child of its own) goes when the
-// parent does.
+// The box process's whole group (the box library draws in a child of its own) goes when the
+// crashed program does.
 void endBoxGroup(int) { ::kill(0, SIGKILL); }
+
+// A child by the bare system call: the C library's fork runs its fork handlers and takes the
+// allocator's locks first, and the crashed thread may hold one of them.
+pid_t forkBare() { return static_cast<pid_t>(::syscall(SYS_clone, SIGCHLD, 0, 0, 0, 0)); }
+
+// The box's process: the program started again with kCrashBoxArgument. It runs before main (the
+// C library hands the arguments to the start-up functions), so no program needs to know of it.
+void runBoxProcess(int argc, char** argv, char**) {
+    if (argc != 4 || std::strcmp(argv[1], kCrashBoxArgument) != 0) return;
+    // The crashed thread's mask came along through exec; its handlers did not.
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    struct sigaction action {};
+    action.sa_handler = endBoxGroup;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGHUP, &action, nullptr);
+    const MessageBoxAnswer answer =
+        showMessageBox(argv[2], argv[3], MessageBoxButtons::OkCancel, MessageBoxIcon::Error);
+    ::_exit(answer == MessageBoxAnswer::Cancel ? 1 : 0);
+}
+
+[[gnu::used, gnu::section(".init_array")]] void (*gRunBoxProcess)(int, char**, char**) = runBoxProcess;
 
 }  // namespace
 
-MessageBoxAnswer showBoxInChild(const char* title, const char* text, BoxPainter painter) {
+MessageBoxAnswer showBoxInOwnProcess(const char* title, const char* text) {
     const pid_t parent = ::getpid();
-    const pid_t child = ::fork();
-    if (child < 0) return painter(title, text);
+    // Built before the child exists: the child only calls what a signal handler may.
+    char program[] = "/proc/self/exe";
+    char argument[sizeof kCrashBoxArgument];
+    std::memcpy(argument, kCrashBoxArgument, sizeof kCrashBoxArgument);
+    char* argv[] = {program, argument, const_cast<char*>(title ? title : ""), const_cast<char*>(text ? text : ""),
+                    nullptr};
+    const pid_t child = forkBare();
+    if (child < 0) {
+        printBox(title, text);
+        return MessageBoxAnswer::Ok;
+    }
     if (child == 0) {
         ::setpgid(0, 0);
-        struct sigaction action {};
-        action.sa_handler = endBoxGroup;
-        sigemptyset(&action.sa_mask);
-        ::sigaction(SIGHUP, &action, nullptr);
-        struct sigaction standard {};
-        standard.sa_handler = SIG_DFL;
-        sigemptyset(&standard.sa_mask);
-        ::sigaction(SIGTERM, &standard, nullptr);
-        ::sigaction(SIGINT, &standard, nullptr);
-        sigset_t unblock;
-        sigemptyset(&unblock);
-        sigaddset(&unblock, SIGHUP);
-        sigaddset(&unblock, SIGTERM);
-        sigaddset(&unblock, SIGINT);
-        ::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+        // Kept through exec: the box goes when the crashed program goes.
         ::prctl(PR_SET_PDEATHSIG, SIGHUP);
         // The parent may have died before the line above took effect.
         if (::getppid() != parent) ::_exit(0);
-        ::_exit(painter(title, text) == MessageBoxAnswer::Cancel ? 1 : 0);
+        ::execve(program, argv, environ);
+        ::_exit(127);
     }
     int status = 0;
     pid_t done = -1;
@@ -87,14 +108,13 @@ MessageBoxAnswer showBoxInChild(const char* title, const char* text, BoxPainter 
         done = ::waitpid(child, &status, 0);
     } while (done < 0 && errno == EINTR);
     if (done != child || !WIFEXITED(status)) return MessageBoxAnswer::Ok;
+    if (WEXITSTATUS(status) == 127) printBox(title, text);  // the program could not be started again
     return WEXITSTATUS(status) == 1 ? MessageBoxAnswer::Cancel : MessageBoxAnswer::Ok;
 }
 
 MessageBoxAnswer showCrashMessageBox(const char* title, const char* text) {
     if (!realBoxPossible()) return showMessageBox(title, text, MessageBoxButtons::OkCancel, MessageBoxIcon::Error);
-    return showBoxInChild(title, text, [](const char* t, const char* x) {
-        return showMessageBox(t, x, MessageBoxButtons::OkCancel, MessageBoxIcon::Error);
-    });
+    return showBoxInOwnProcess(title, text);
 }
 
 MessageBoxAnswer showMessageBox(const char* title, const char* text, MessageBoxButtons buttons, MessageBoxIcon icon) {

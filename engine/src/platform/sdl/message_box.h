@@ -13,13 +13,19 @@ enum class MessageBoxAnswer { Ok, Cancel };
 // Without a real box nothing is allocated, so a crash report may call it.
 MessageBoxAnswer showMessageBox(const char* title, const char* text, MessageBoxButtons buttons, MessageBoxIcon icon);
 
-// The OK/Cancel error box of a crash. A real box is drawn by a child process, away from the broken
-// one's state; the child (and anything it starts) ends when this process ends. Otherwise as above.
+// The OK/Cancel error box of a crash. A real box is drawn by a process of its own (showBoxInOwnProcess),
+// away from the broken one's state; it (and anything it starts) ends when this process ends. Otherwise
+// as above.
 MessageBoxAnswer showCrashMessageBox(const char* title, const char* text);
 
-// The child's part: `painter` shows the box in a child process of its own process group, which ends
-// with everything it started when this process ends; Cancel from it is Cancel here (tests paint).
-using BoxPainter = MessageBoxAnswer (*)(const char* title, const char* text);
-MessageBoxAnswer showBoxInChild(const char* title, const char* text, BoxPainter painter);
+// Starts this program again by exec as the box's process, waits for it and returns its answer. Nothing
+// of this process runs in the new one: a lock another thread held at the crash (the allocator's) cannot
+// stop the box. The new process runs in a process group of its own, which ends with everything in it
+// when this process ends. It calls only what a signal handler may call.
+MessageBoxAnswer showBoxInOwnProcess(const char* title, const char* text);
+
+// The argument that starts the program as the box's process, followed by the title and the text;
+// such a program shows the box before its main runs and ends with 1 for Cancel, else 0.
+inline constexpr char kCrashBoxArgument[] = "--qx-crash-box";
 
 }  // namespace QX::Platform

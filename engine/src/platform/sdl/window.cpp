@@ -9,10 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "base/log_system.h"
 #include "platform/gl/gl_render_device.h"
 #include "platform/sdl/sdl_window.h"
+#include "platform/sdl/x11_window.h"
 
 namespace QX::Platform {
 
@@ -46,16 +48,28 @@ bool initVideo() {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         const char* display = std::getenv("DISPLAY");
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
-        const bool none = (!display || !*display) && (!wayland || !*wayland);
-        sayWhy(
-            none ? "cannot start the video system, no display (DISPLAY is not set)" : "cannot start the video system",
-            SDL_GetError());
+        const bool haveX = display && *display;
+        const bool haveWayland = wayland && *wayland;
+        if (!haveX && !haveWayland) {
+            sayWhy("cannot start the video system, no display (DISPLAY is not set)", SDL_GetError());
+        } else {
+            // A display is named but could not be opened (a server that is gone, or not ours to use).
+            std::string text = "cannot open the display";
+            if (haveX) text += std::string(" \"") + display + "\" (DISPLAY)";
+            if (haveX && haveWayland) text += " nor";
+            if (haveWayland) text += std::string(" \"") + wayland + "\" (WAYLAND_DISPLAY)";
+            sayWhy(text.c_str(), SDL_GetError());
+        }
         return false;
     }
     const char* driver = SDL_GetCurrentVideoDriver();
     if (isHeadlessDriver(driver) && !headlessAskedFor(driver)) {
-        sayWhy("no display to show the window on (DISPLAY is not set); set SDL_VIDEODRIVER=offscreen to run "
-               "without one",
+        const char* display = std::getenv("DISPLAY");
+        const std::string where = display && *display
+                                      ? std::string("the display \"") + display + "\" (DISPLAY) could not be opened"
+                                      : std::string("DISPLAY is not set");
+        sayWhy(("no display to show the window on (" + where + "); set SDL_VIDEODRIVER=offscreen to run without one")
+                   .c_str(),
                driver);
         SDL_Quit();
         return false;
@@ -167,7 +181,9 @@ bool takeEvent(std::vector<WindowMessage>& messages, SDL_Window* window) {
     noteMouseEvent(event, window);
     noteKeyboardEvent(event);
     Vector2i drawable;
-    if (window) SDL_GL_GetDrawableSize(window, &drawable.x, &drawable.y);
+    // A size change is told with the size the server gave, not the one SDL took as granted.
+    if (window && event.type == SDL_WINDOWEVENT && !x11WindowSize(window, drawable))
+        SDL_GL_GetDrawableSize(window, &drawable.x, &drawable.y);
     for (const WindowMessage& m : translateEvent(event, drawable)) messages.push_back(m);
     return true;
 }
@@ -225,6 +241,8 @@ Vector2i Window::outerPosition() const {
 
 Vector2i Window::drawableSize() const {
     Vector2i size;
+    // SDL counts a full-screen wish as granted; the server knows what the window got.
+    if (x11WindowSize(mNative->window, size)) return size;
     SDL_GL_GetDrawableSize(mNative->window, &size.x, &size.y);
     return size;
 }
@@ -263,7 +281,14 @@ void Window::restore() { SDL_RestoreWindow(mNative->window); }
 
 void Window::minimize() { SDL_MinimizeWindow(mNative->window); }
 
-void Window::raise() { SDL_RaiseWindow(mNative->window); }
+void Window::raise() {
+    // SDL acts only on the state it believes the window in; the server is asked directly where it can be.
+    if (!x11BringToFront(mNative->window)) {
+        SDL_ShowWindow(mNative->window);
+        SDL_RestoreWindow(mNative->window);
+    }
+    SDL_RaiseWindow(mNative->window);
+}
 
 void Window::setScreenSaverEnabled(bool enabled) {
     if (enabled) {
@@ -296,6 +321,27 @@ FrameMetrics Window::awaitFrameMetrics(unsigned milliseconds) {
         if (SDL_GetTicks() - start >= milliseconds) return frameMetrics();
         SDL_Delay(10);
     }
+}
+
+void Window::leaveFullscreen() {
+    if (SDL_GetWindowFlags(mNative->window) & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(mNative->window, 0);
+    SDL_SetWindowBordered(mNative->window, SDL_TRUE);
+}
+
+Vector2i Window::awaitClientSize(Vector2i wanted, unsigned milliseconds) {
+    // Without a window manager nothing will change the window: what it has now is what it keeps.
+    Vector2i size;
+    const bool onX = x11WindowSize(mNative->window, size);
+    if (!onX) size = drawableSize();
+    if (size == wanted || (onX && !x11WindowManagerRuns(mNative->window))) return size;
+    const uint32_t start = SDL_GetTicks();
+    while (SDL_GetTicks() - start < milliseconds) {
+        SDL_PumpEvents();
+        size = drawableSize();
+        if (size == wanted) break;
+        SDL_Delay(10);
+    }
+    return size;
 }
 
 int64_t Window::refreshPeriod() const {

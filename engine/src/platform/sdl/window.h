@@ -46,6 +46,7 @@ public:
     virtual void setSizeLimits(Vector2i minimum, Vector2i maximum) = 0;
     virtual void restore() = 0;
     virtual void minimize() = 0;
+    // Brings the window in front and asks for the focus for it, from its icon or hidden as well.
     virtual void raise() = 0;
     virtual void setScreenSaverEnabled(bool enabled) = 0;
     virtual void setCursorVisible(bool visible) = 0;
@@ -60,6 +61,15 @@ public:
     virtual FrameMetrics awaitFrameMetrics(unsigned milliseconds) {
         (void)milliseconds;
         return frameMetrics();
+    }
+    // Leaves full screen, so that the window manager frames the window again before it is placed.
+    virtual void leaveFullscreen() {}
+    // The client size once the window system has given the window `wanted`, waiting at most that long;
+    // the size the window really has when it is not given in time (a bare X server grants no full
+    // screen).
+    virtual Vector2i awaitClientSize(Vector2i wanted, unsigned milliseconds) {
+        (void)milliseconds;
+        return wanted;
     }
     // The display's refresh period in nanoseconds; 0 when unknown.
     virtual int64_t refreshPeriod() const { return 0; }
@@ -101,6 +111,8 @@ public:
     bool takeEvent(std::vector<WindowMessage>& messages) override;
     void waitEvent(unsigned milliseconds) override;
     FrameMetrics awaitFrameMetrics(unsigned milliseconds) override;
+    void leaveFullscreen() override;
+    Vector2i awaitClientSize(Vector2i wanted, unsigned milliseconds) override;
     int64_t refreshPeriod() const override;
 
 private:

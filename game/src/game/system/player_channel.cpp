@@ -13,6 +13,7 @@
 #include "game/core/app_state_manager.h"
 #include "game/core/game_application.h"
 #include "game/core/game_state/triggers/base_area_trigger.h"
+#include "game/core/game_state/cut_scenes/cut_scene.h"
 #include "game/core/game_state/hub/game.h"
 #include "game/core/game_state/inventory/inventory.h"
 #include "game/core/game_state/views/view.h"
@@ -83,6 +84,12 @@ bool viewValue(const std::string& viewName, int index, int& value) {
     if (!slot) return false;
     value = *slot;
     return true;
+}
+
+std::string cutScenePlaying() {
+    Game* game = Game::instancePtr();
+    if (!game || currentStateName() != game->getName() || !game->cutScene().isActive()) return std::string();
+    return game->cutScene().fileName();
 }
 
 QX::Vector2i virtualToWindow(QX::Vector2i point) {
@@ -160,6 +167,7 @@ std::unique_ptr<ScriptedPlayer> startScriptedPlayer(GameApplication& app, std::s
     queries.itemHeld = itemHeld;
     queries.triggerFlags = triggerFlags;
     queries.viewValue = viewValue;
+    queries.cutScenePlaying = cutScenePlaying;
     queries.virtualToWindow = virtualToWindow;
     queries.grabScreen = grabScreen;
     queries.quit = [&app] { app.quitRequested = true; };

@@ -181,8 +181,10 @@ bool parsePlayerScript(const std::string& source, std::vector<PlayerStep>& steps
                 step.kind = PlayerStep::Kind::WaitView;
             else if (args[0] == "item")
                 step.kind = PlayerStep::Kind::WaitItem;
+            else if (args[0] == "cutscene")
+                step.kind = PlayerStep::Kind::WaitCutScene;
             else
-                return error = where + "wait for state, widget or view", false;
+                return error = where + "wait for state, widget, view, item or cutscene", false;
             step.text = args[1];
             step.seconds = kDefaultWait;
             if (args.size() == 3 && !parseSeconds(args[2], step.seconds)) return error = where + "bad time", false;
@@ -348,6 +350,13 @@ void ScriptedPlayer::advance() {
         case PlayerStep::Kind::WaitItem: {
             const bool met = mQueries.itemHeld && mQueries.itemHeld(step.text);
             if (waitFor(met, "item '" + step.text + "'")) next();
+            break;
+        }
+        case PlayerStep::Kind::WaitCutScene: {
+            // "none": until no cut scene plays.
+            const std::string playing = mQueries.cutScenePlaying ? mQueries.cutScenePlaying() : std::string();
+            const bool met = step.text == "none" ? playing.empty() : playing == step.text;
+            if (waitFor(met, "cut scene '" + step.text + "' (playing: '" + playing + "')")) next();
             break;
         }
         case PlayerStep::Kind::WaitTrigger: {

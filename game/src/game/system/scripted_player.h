@@ -27,6 +27,7 @@ struct PlayerStep {
         WaitItem,
         WaitTrigger,
         WaitValue,
+        WaitCutScene,
         WaitExit,
         Shot,
         Sleep
@@ -63,6 +64,8 @@ struct PlayerQueries {
     std::function<std::string(const std::string& view, int triggerId)> triggerFlags;
     // One of the named view's state values (the story's own, saved with the game); false without it.
     std::function<bool(const std::string& view, int index, int& value)> viewValue;
+    // The document name of the cut scene the game plays now; empty when none plays.
+    std::function<std::string()> cutScenePlaying;
     std::function<QX::Vector2i(QX::Vector2i)> virtualToWindow;
     // The virtual screen as drawn this frame, 0xAARRGGBB rows from the top; false when it cannot be read.
     std::function<bool(std::vector<uint32_t>& pixels, int& width, int& height)> grabScreen;

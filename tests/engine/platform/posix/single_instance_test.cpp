@@ -88,12 +88,18 @@ TEST(SingleInstanceTest, ABrokenLockFolderOrAForeignLockDoesNotStopTheGame) {
 
 TEST(SingleInstanceTest, DefaultNames) {
     const std::string uid = std::to_string(getuid());
-    EXPECT_EQ(SingleInstance::defaultSocketName("Pellmora"), "Pellmora-" + uid);
     const char* saved = getenv("XDG_RUNTIME_DIR");
     const std::string keep = saved ? saved : "";
     setenv("XDG_RUNTIME_DIR", "/run/user/77", 1);
     EXPECT_EQ(SingleInstance::defaultLockPath("M"), "/run/user/77/M.lock");
+    // The socket follows the lock's folder: copies with folders of their own do not hear each other.
+    const std::string first = SingleInstance::defaultSocketName("Pellmora");
+    setenv("XDG_RUNTIME_DIR", "/run/user/78", 1);
+    const std::string second = SingleInstance::defaultSocketName("Pellmora");
+    EXPECT_EQ(first.rfind("Pellmora-" + uid + "-", 0), 0u) << first;
+    EXPECT_NE(first, second);
     unsetenv("XDG_RUNTIME_DIR");
     EXPECT_EQ(SingleInstance::defaultLockPath("M"), "/tmp/M-" + uid + ".lock");
+    EXPECT_EQ(SingleInstance::defaultSocketName("Pellmora"), "Pellmora-" + uid);
     if (saved) setenv("XDG_RUNTIME_DIR", keep.c_str(), 1);
 }

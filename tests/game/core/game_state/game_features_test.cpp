@@ -1,13 +1,11 @@
-// The smaller game features: on-screen messages and their ages, the cut scene's state and finish
-// callback, the item disappearance effects' eight slots, the event sounds' table, and the amulets
-// button's scenes.
+// The smaller game features: on-screen messages and their ages, the item disappearance effects'
+// eight slots, the event sounds' table, and the amulets button's scenes.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
 #include "game/core/game_state/in_game_ui/amulets_button.h"
-#include "game/core/game_state/cut_scenes/cut_scene.h"
 #include "game/core/game_state/sound/event_sound_player.h"
 #include "game/core/game_state/services/feature_call_journal.h"
 #include "game/core/game_state/hidden_objects/hos_item_disapperence_effect_manager.h"
@@ -44,61 +42,6 @@ TEST(UIMessageManagerTest, AShownMessageReplacesTheOthersAndLivesItsTime) {
     messages.shutdown();
     EXPECT_TRUE(messages.messages().empty());
     EXPECT_FALSE(messages.isInitialized());
-}
-
-TEST(CutSceneTest, PlaysUntilItsDurationAndCallsTheFinishOnce) {
-    HOG::CutScene cut;
-    int finished = 0;
-    cut.setFinishCallback([&] { ++finished; });
-    EXPECT_FALSE(cut.isActive());
-    EXPECT_EQ(cut.init("intro_xml", 4), 0);
-    EXPECT_EQ(cut.viewId(), 4u);
-    EXPECT_EQ(cut.fileName(), "intro_xml");
-    cut.play();
-    EXPECT_TRUE(cut.isActive());
-    cut.update(cut.duration() / 2);
-    EXPECT_TRUE(cut.isActive());
-    cut.update(cut.duration());
-    EXPECT_FALSE(cut.isActive());
-    EXPECT_EQ(finished, 1);
-    cut.stop();
-    cut.update(1.0f);
-    EXPECT_EQ(finished, 1);
-
-    cut.play();
-    cut.skip();
-    EXPECT_FALSE(cut.isActive());
-    EXPECT_EQ(finished, 2);
-}
-
-TEST(CutSceneTest, KeepsItsFileNameWithinItsFieldAndRefusesNone) {
-    HOG::CutScene cut;
-    const std::string longName(300, 'c');
-    cut.init(longName.c_str(), 1);
-    EXPECT_EQ(cut.fileName(), longName.substr(0, HOG::CutScene::kFileNameSize));
-    EXPECT_EQ(cut.init(nullptr, 2), 1);
-    EXPECT_TRUE(cut.fileName().empty());
-}
-
-TEST(CutSceneTest, OnlyASceneOfItsOwnGoesWhenItIsReset) {
-    HOG::CutScene cut;
-    auto viewRoot = QXTest::makeRoot("view");
-    cut.setScene(viewRoot.get());
-    EXPECT_FALSE(cut.ownsScene());
-    cut.init("a", 1);
-    EXPECT_EQ(cut.scene(), viewRoot.get());  // the view's scene stays the view's
-
-    cut.setOwnedScene(QXTest::makeRoot("own"));
-    EXPECT_TRUE(cut.ownsScene());
-    EXPECT_NE(cut.scene(), nullptr);
-    cut.init("b", 1);
-    EXPECT_FALSE(cut.ownsScene());
-    EXPECT_EQ(cut.scene(), nullptr);
-
-    cut.setOwnedScene(QXTest::makeRoot("own"));
-    cut.setScene(viewRoot.get());  // handing a view's scene drops its own
-    EXPECT_FALSE(cut.ownsScene());
-    EXPECT_EQ(cut.scene(), viewRoot.get());
 }
 
 TEST(HOSItemDisapperenceEffectManagerTest, EightEffectsRunAtOnceAndFreeTheirSlotsWhenDone) {

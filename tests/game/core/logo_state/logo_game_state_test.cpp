@@ -1,5 +1,6 @@
 // The start-up logos on the recording device: the list, the paths by language, the fit to the
-// screen, the timing, the skip keys and buttons, the fade, and the switch to the main menu.
+// screen, the timing, the skip keys and buttons, the fade, the logos' sounds, and the switch to the
+// main menu.
 #include "game/core/logo_state/logo_game_state.h"
 
 #include <gtest/gtest.h>
@@ -9,18 +10,22 @@
 
 #include "files/config_manager.h"
 #include "game/core/app_state_manager.h"
-#include "game/support/stand_in_app_state.h"
 #include "game/core/logo_state/logo_list.h"
+#include "game/support/stand_in_app_state.h"
 #include "input/input_manager_win_mac.h"
 #include "input/mouse_device_win.h"
 #include "platform/sdl/keyboard.h"
 #include "platform/sdl/mouse.h"
 #include "render/render_system_dx8.h"
 #include "script/lex_binder.h"
+#include "sound_system/sound_buffer_oal.h"
+#include "sound_system/sound_manager.h"
+#include "sound_system/sound_oal.h"
 #include "sprite/sprite.h"
 #include "support/image_fixtures.h"
 #include "support/scene_world.h"
 #include "support/scripted_keys.h"
+#include "support/sound_world.h"
 #include "support/test_support.h"
 #include "writers/png_writer.h"
 
@@ -96,6 +101,7 @@ TEST(LogoListTest, ReadsEveryChildInOrderWithDefaults) {
     EXPECT_FLOAT_EQ(list.entries[0].duration, 2.5f);
     EXPECT_EQ(list.entries[0].esc, 1);
     EXPECT_EQ(list.entries[0].localized, 1);
+    EXPECT_EQ(list.entries[0].sound, "");
     EXPECT_EQ(list.entries[1].name, "");
     EXPECT_EQ(list.entries[1].duration, 0.0f);
     EXPECT_EQ(list.entries[1].esc, 0);
@@ -322,6 +328,62 @@ TEST(LogoGameStateTest, LeavingReleasesEverySprite) {
     EXPECT_EQ(QX::SpriteManager<QX::Sprite>::instance().count(), before - 2);
     EXPECT_EQ(w.world.renderSystem().getFade(), 1.0f);
     EXPECT_FALSE(logo->logosLoaded());
+}
+
+// A sound manager on OpenAL's loopback device over the world's files.
+struct LoopbackSounds {
+    LoopbackSounds() { QX::SoundDevice::setBackend(QX::SoundDevice::Backend::Loopback); }
+    ~LoopbackSounds() {
+        manager.reset();
+        QX::SoundDevice::setBackend(QX::SoundDevice::Backend::Default);
+    }
+    // The instances of the named sound that play now.
+    int playing(const std::string& name) {
+        int n = 0;
+        for (unsigned int handle = 1; handle < unsigned(QX::SoundManager::kHandleSlots); ++handle) {
+            const QX::Sound* s = manager->sound(handle);
+            if (s && s->buffer && s->buffer->name == name && manager->isPlaying(handle)) ++n;
+        }
+        return n;
+    }
+    std::unique_ptr<QX::SoundManager> manager = std::make_unique<QX::SoundManager>();
+};
+
+TEST(LogoGameStateTest, ALogoPlaysItsSoundOnceAsItAppearsAndAMissingOneIsLogged) {
+    LogoWorld w("en");
+    LoopbackSounds sounds;
+    w.addList(
+        R"(<root><logo name="first.png" duration="1" sound="sting_ogg"/>)"
+        R"(<logo name="second.png" duration="1" sound="absent_ogg"/><logo name="third.png" duration="1"/></root>)");
+    for (const char* name : {"first", "second", "third"})
+        w.addFile(std::string("/pc_logo/") + name + ".png", solidPng(8, 8));
+    w.world.files().addFile("sting_ogg", QXTest::oggTone(44100 * 3));
+    HOG::LogoGameState* logo = w.start();
+    ASSERT_EQ(logo->logos().size(), 3u);
+    EXPECT_EQ(logo->logos()[0].sound, "sting_ogg");
+    EXPECT_EQ(sounds.playing("sting_ogg"), 0);  // not before the logo's first frame
+
+    logo->update(0.25f);
+    const unsigned int handle = logo->logos()[0].soundHandle;
+    EXPECT_NE(handle, 0u);
+    EXPECT_EQ(sounds.playing("sting_ogg"), 1);
+    for (int frame = 0; frame < 3; ++frame) logo->update(0.25f);
+    EXPECT_EQ(logo->current(), 0u);
+    EXPECT_EQ(sounds.playing("sting_ogg"), 1);  // once, however many frames the logo stays
+    EXPECT_EQ(logo->logos()[0].soundHandle, handle);
+
+    while (logo->current() == 0) logo->update(0.25f);
+    logo->update(0.25f);  // the second logo's first frame: its sound is missing
+    EXPECT_EQ(logo->current(), 1u);
+    EXPECT_TRUE(logo->logos()[1].soundStarted);
+    EXPECT_TRUE(w.log.contains("Sound not found absent_ogg"));
+    sounds.manager->update();
+    EXPECT_EQ(sounds.playing("absent_ogg"), 0);
+    EXPECT_EQ(sounds.playing("sting_ogg"), 1);  // the sting rings on into the next logo
+    while (logo->current() == 1) logo->update(0.25f);
+    logo->update(0.25f);
+    EXPECT_TRUE(logo->logos()[2].soundStarted);
+    EXPECT_EQ(logo->logos()[2].soundHandle, 0u);  // a logo without a sound stays silent
 }
 
 }  // namespace

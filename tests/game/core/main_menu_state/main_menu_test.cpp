@@ -14,6 +14,7 @@
 #include "game/core/main_menu_state/enter_profile_name_window.h"
 #include "game/core/main_menu_state/more_games_window.h"
 #include "game/core/main_menu_state/options_window.h"
+#include "game/core/main_menu_state/user_dialog.h"
 #include "main_menu_world.h"
 #include "ui/ui_button.h"
 #include "ui/ui_check_box.h"
@@ -62,6 +63,7 @@ TEST(MainMenuTest, ALongPlayActionIsBoundUnderItsFirst127Characters) {
     EXPECT_EQ(w.menu->playAction, longName.substr(0, 127));
     EXPECT_NE(w.kinds.actions.findFunction(longName.substr(0, 127)), nullptr);
     EXPECT_EQ(w.kinds.actions.findFunction(longName), nullptr);
+    EXPECT_TRUE(w.kinds.log.contains("is longer than 127 characters and is cut there"));
 }
 
 TEST(MainMenuTest, AMissingSettingsDocumentOrSectionLogsAndBindsNoButton) {
@@ -132,7 +134,7 @@ TEST(MainMenuTest, TheRestartDialogsOkStartsANewGameThroughTheDifficultyAndCance
         EXPECT_EQ(w.current(), "MainMenu");
         if (!ok) continue;
         // Its OK stores the choice and starts the game.
-        w.menu->difficultyWindow->hardCheckbox->ticked = 1;
+        w.keys.release(210, 110);
         w.menu->update(0.0f);
         ASSERT_TRUE(w.run("MMDiffOK"));
         EXPECT_EQ(w.profile().options.difficulty, 1);
@@ -151,27 +153,88 @@ TEST(MainMenuTest, TheDifficultyWindowShowsTheProfileAndHideKeepsIt) {
     EXPECT_FALSE(d.easyCheckbox->ticked);
     EXPECT_TRUE(d.hardCheckbox->ticked);
     // A click on the easy box unticks the hard one; Hide changes nothing in the profile.
-    d.easyCheckbox->ticked = 1;
-    d.update();
+    w.keys.release(120, 120);
+    w.menu->update(0.0f);
     EXPECT_EQ(d.choice, 0);
-    EXPECT_FALSE(d.hardCheckbox->ticked);
-    // Unticking the chosen box keeps it ticked.
-    d.easyCheckbox->ticked = 0;
-    d.update();
     EXPECT_TRUE(d.easyCheckbox->ticked);
+    EXPECT_FALSE(d.hardCheckbox->ticked);
     ASSERT_TRUE(w.run("MMDiffHide"));
     EXPECT_FALSE(d.visible);
     EXPECT_EQ(w.profile().options.difficulty, 1);
     d.show();
     EXPECT_EQ(d.choice, 1);
-    // Without a starting game OK only stores and hides.
+    // OK without a click keeps 1; without a starting game OK only stores and hides.
     d.startsGame = false;
-    d.easyCheckbox->ticked = 1;
-    d.update();
     ASSERT_TRUE(w.run("MMDiffOK"));
-    EXPECT_EQ(w.profile().options.difficulty, 0);
+    EXPECT_EQ(w.profile().options.difficulty, 1);
     EXPECT_FALSE(d.visible);
     EXPECT_EQ(w.current(), "MainMenu");
+}
+
+TEST(MainMenuTest, TheDifficultyFollowsAReleaseOverItsBoxes) {
+    struct Case {
+        const char* label;
+        const char* places;
+        bool released;  // else the button is held or up
+        int x, y;
+        int choice;
+    };
+    const Case cases[] = {
+        {"easy's top-left corner", MenuWorld::kSideBySide, true, 100, 100, 0},
+        {"easy's bottom-right corner", MenuWorld::kSideBySide, true, 150, 140, 0},
+        {"just past easy", MenuWorld::kSideBySide, true, 151, 120, 1},
+        {"hard", MenuWorld::kSideBySide, true, 220, 120, 1},
+        {"between the boxes", MenuWorld::kSideBySide, true, 170, 120, 1},
+        {"no release over easy", MenuWorld::kSideBySide, false, 120, 120, 1},
+        {"the overlap goes to hard", MenuWorld::kOverlapping, true, 190, 120, 1},
+        {"easy outside the overlap", MenuWorld::kOverlapping, true, 120, 120, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        MenuWorld w;
+        w.addDifficultyTable("selectdiff_ui", c.places);
+        w.addPlayers();
+        w.states.setState("MainMenu");
+        HOG::DifficultSelectionWindow& d = *w.menu->difficultyWindow;
+        w.profile().options.difficulty = 1;
+        d.show();
+        if (c.released)
+            w.keys.release(c.x, c.y);
+        else
+            w.keys.still();
+        w.menu->update(0.0f);
+        EXPECT_EQ(d.choice, c.choice);
+        EXPECT_EQ(d.easyCheckbox->ticked, c.choice == 0 ? 1 : 0);
+        EXPECT_EQ(d.hardCheckbox->ticked, c.choice == 1 ? 1 : 0);
+        // A second release on the checked box keeps it checked.
+        w.menu->update(0.0f);
+        EXPECT_EQ(d.choice, c.choice);
+    }
+}
+
+TEST(MainMenuTest, WithoutAProfileTheDifficultyNeitherShowsNorStores) {
+    MenuWorld w;
+    w.addPlayers();
+    w.states.setState("MainMenu");
+    HOG::DifficultSelectionWindow& d = *w.menu->difficultyWindow;
+    w.profiles.setCurrentIndex(-1);
+    d.show();
+    EXPECT_FALSE(d.visible);
+    ASSERT_TRUE(w.run("MMDiffOK"));
+    EXPECT_EQ(w.current(), "MainMenu");
+}
+
+TEST(MainMenuTest, ADifficultyWindowWithoutATableLeavesNoActionBehind) {
+    MenuWorld w;
+    HOG::DifficultSelectionWindow d;
+    d.name = "XXDiff";
+    d.setConfig("absent_ui", "selectdif_window");
+    d.load();
+    EXPECT_FALSE(d.loaded);
+    EXPECT_NE(w.kinds.actions.findFunction("XXDiffOK"), nullptr);
+    d.unload();
+    EXPECT_EQ(w.kinds.actions.findFunction("XXDiffOK"), nullptr);
+    EXPECT_EQ(w.kinds.actions.findFunction("XXDiffHide"), nullptr);
 }
 
 TEST(MainMenuTest, OnlyTheDefaultProfileOpensTheFirstProfileNameWindow) {
@@ -207,6 +270,20 @@ TEST(MainMenuTest, TheFirstNameCreatesAPlayerAndTheLabelFollowsInTheSameFrame) {
     EXPECT_EQ(w.menu->profileNameLabel->text(), u"Ada");
 }
 
+// Both name windows send "closeClick" from their Cancel, bound once: it closes the one shown, the
+// first-start window included, and the default profile stays.
+TEST(MainMenuTest, CancelClosesTheNameWindowThatIsShown) {
+    MenuWorld w;
+    w.states.setState("MainMenu");
+    HOG::EnterProfileNameWindow& first = *w.menu->firstProfileNameWindow;
+    ASSERT_TRUE(first.visible);
+    ASSERT_TRUE(w.run("closeClick"));
+    EXPECT_FALSE(first.visible);
+    EXPECT_FALSE(w.menu->profileNameWindow->visible);
+    EXPECT_EQ(w.profiles.profileCount(), 1);
+    EXPECT_FALSE(w.profiles.profile(0)->userCreated);
+}
+
 TEST(MainMenuTest, ExitAsksFirstAndItsOkSavesTheProfilesAndAsksToQuit) {
     MenuWorld w;
     w.addPlayers();
@@ -215,10 +292,13 @@ TEST(MainMenuTest, ExitAsksFirstAndItsOkSavesTheProfilesAndAsksToQuit) {
     EXPECT_TRUE(w.menu->confirmExitDialog->shown);
     ASSERT_TRUE(w.run("confirmExitDialog_btnCancelClicked"));
     EXPECT_FALSE(w.menu->confirmExitDialog->shown);
+    // The players are on disk since they were made; the OK writes what changed since.
     const std::string options = w.profiles.getProfileFilePath(w.profiles.currentIndex(), "opt");
     const std::string list = HOG::ProfileSystem::userFolder() + "profilelist.dat";
-    EXPECT_FALSE(std::filesystem::exists(options));
-    EXPECT_FALSE(std::filesystem::exists(list));
+    EXPECT_TRUE(std::filesystem::exists(options));
+    EXPECT_TRUE(std::filesystem::exists(list));
+    std::filesystem::remove(options);
+    std::filesystem::remove(list);
     ASSERT_TRUE(w.run("mm_exit"));
     ASSERT_TRUE(w.run("confirmExitDialog_btnOkClicked"));
     EXPECT_TRUE(std::filesystem::exists(options));
@@ -231,7 +311,7 @@ TEST(MainMenuTest, WithoutMoreGamesContentTheButtonAndTheNodeAreOff) {
     w.kinds.fonts.files.addFile(
         "main_menu_xml", "<?xml version=\"1.0\"?><Scene><Object name=\"sign\"><Parameters X=\"1\"/></Object></Scene>");
     w.states.setState("MainMenu");
-    ASSERT_EQ(w.menu->moreGamesWindow->content, 0);
+    ASSERT_FALSE(w.menu->moreGamesWindow->promoReady);
     EXPECT_FALSE(w.menu->root->findChild("more")->enabled);
     EXPECT_TRUE(w.menu->root->findChild("play")->enabled);
     AE::ISceneNode* sign = AE::findSceneNode(w.menu->menuScene, std::string("sign"));
@@ -313,8 +393,69 @@ TEST(MainMenuTest, OptionsOpenAndTheCreditsComeBackToTheMenu) {
     EXPECT_TRUE(options.fromMainMenu);
     ASSERT_TRUE(w.run("MMOptionsHide"));
     EXPECT_FALSE(options.isShown());
+    // The menu's Credits button sends the options window's action, which is there while the menu is.
     ASSERT_TRUE(w.run("MMOptionsAuthors"));
     EXPECT_EQ(w.current(), "AuthorsMovie");
+    w.states.setState("MainMenu");
+    EXPECT_TRUE(w.run("MMOptionsAuthors"));
+}
+
+TEST(MainMenuTest, AMenuButtonMayRunADialogsAction) {
+    MenuWorld w;
+    w.addPlayers();
+    w.kinds.addTable(
+        "menu.lua", "menu",
+        R"({ id = "menu", class = "UIWidget", modal = 0, childs = { { id = "credits", class = "UIButton" } },
+        events = { { element = "credits", slot = "clicked", command = "MMOptionsAuthors" } } })");
+    w.states.setState("MainMenu");
+    auto* credits = dynamic_cast<QX::UIButton*>(w.menu->root->findChild("credits"));
+    ASSERT_NE(credits, nullptr);
+    ASSERT_EQ(credits->listeners().size(), 1u);
+    w.kinds.ui.queueEvent(credits, const_cast<std::vector<QX::IFunction*>*>(&credits->listeners()));
+    w.kinds.ui.runQueuedEvents();
+    EXPECT_EQ(w.current(), "AuthorsMovie");
+    w.kinds.ui.update();
+}
+
+TEST(MainMenuTest, EscapeClosesTheDialogOnTop) {
+    MenuWorld w;
+    w.addPlayers();
+    w.states.setState("MainMenu");
+    HOG::MainMenu& m = *w.menu;
+    ASSERT_TRUE(w.run("mm_options"));
+    ASSERT_TRUE(w.run("MMOptionsDiff"));
+    HOG::DifficultSelectionWindow& inner = *m.optionsWindow->difficultyWindow;
+    ASSERT_TRUE(inner.visible);
+    const auto escape = [&w] {
+        w.keys.releaseKey(QX::Platform::VK::Escape);
+        w.menu->update(0.0f);
+        w.keys.calmKeys();
+    };
+    escape();
+    EXPECT_FALSE(inner.visible);
+    EXPECT_TRUE(m.optionsWindow->isShown());
+    escape();
+    EXPECT_FALSE(m.optionsWindow->isShown());
+    ASSERT_TRUE(w.run("mm_profile"));
+    ASSERT_TRUE(w.run("userDialog_btnDeleteClicked"));
+    escape();
+    EXPECT_FALSE(m.userDialog->confirmDeleteDialog->shown);
+    EXPECT_TRUE(m.userDialog->isShown());
+    escape();
+    EXPECT_FALSE(m.userDialog->isShown());
+    ASSERT_TRUE(w.run("mm_exit"));
+    escape();
+    EXPECT_FALSE(m.confirmExitDialog->shown);
+    EXPECT_EQ(w.profiles.profileCount(), 2);
+}
+
+TEST(MainMenuTest, EscapeLeavesTheFirstProfileWindowOpen) {
+    MenuWorld w;
+    w.states.setState("MainMenu");
+    ASSERT_TRUE(w.menu->firstProfileNameWindow->visible);
+    w.keys.releaseKey(QX::Platform::VK::Escape);
+    w.menu->update(0.0f);
+    EXPECT_TRUE(w.menu->firstProfileNameWindow->visible);
 }
 
 TEST(MainMenuTest, TheDestructorTakesEveryBindingOfTheMenuAndItsDialogs) {

@@ -18,6 +18,7 @@
 #include "render/png_image.h"
 #include "render/render_system_dx8.h"
 #include "render/texture_manager.h"
+#include "sound_system/sound_manager.h"
 #include "sprite/sprite.h"
 #include "sprite/sprite_manager.h"
 
@@ -107,6 +108,7 @@ void LogoGameState::loadList() {
         if (logo.sprite) fitToScreen(*logo.sprite);
         logo.duration = entry.duration;
         logo.esc = entry.esc;
+        logo.sound = entry.sound;
     }
 }
 
@@ -150,6 +152,13 @@ void LogoGameState::update(float dt) {
         return;
     }
     Logo& logo = mLogos[mCurrent];
+    if (!logo.soundStarted) {
+        // A sound that cannot be loaded is logged by the sound manager; the logo shows silent. A
+        // skipped logo's sound rings on into the next one: cut short, it would click.
+        logo.soundStarted = true;
+        QX::SoundManager* sounds = QX::SoundManager::instancePtr();
+        if (sounds && !logo.sound.empty()) logo.soundHandle = sounds->playSoundByName(logo.sound);
+    }
     logo.elapsed += dt;
     if (logo.elapsed > logo.duration) ++mCurrent;
 }

@@ -1,8 +1,9 @@
 // The start-up logos: each image of "/pc_logo/logo.xml" in turn, faded in and out, skippable where
-// the list allows it, then the main menu.
+// the list allows it, each with the sound its entry names, then the main menu.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "base/singleton.h"
@@ -22,6 +23,9 @@ public:
         float duration = 0.0f;
         int32_t esc = 0;
         float elapsed = 0.0f;
+        std::string sound;             // played once, on the logo's first frame; empty: none
+        unsigned int soundHandle = 0;  // its playing instance, 0 before it starts or when it cannot play
+        bool soundStarted = false;
     };
 
     LogoGameState() = default;

@@ -23,6 +23,7 @@ LogoList parseLogoList(const void* data, size_t size) {
         entry.duration = child.attribute("duration").as_float(0.0f);
         entry.esc = QX::parseInt32(child.attribute("esc").as_string("0"));
         entry.localized = QX::parseInt32(child.attribute("localized").as_string("0"));
+        entry.sound = child.attribute("sound").as_string("");
         list.entries.push_back(std::move(entry));
     }
     return list;

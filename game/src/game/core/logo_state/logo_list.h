@@ -14,6 +14,7 @@ struct LogoListEntry {
     float duration = 0.0f;  // seconds on screen
     int32_t esc = 0;        // non-zero: the player may skip it
     int32_t localized = 0;  // non-zero: the image lies in the language's folder
+    std::string sound;      // the logical name of a sound played as the logo appears; empty: none
 };
 
 struct LogoList {

@@ -9,13 +9,6 @@
 
 namespace HOG {
 
-namespace {
-Profile* currentProfile() {
-    ProfileSystem* profiles = ProfileSystem::instancePtr();
-    return profiles ? profiles->getCurrentProfile() : nullptr;
-}
-}  // namespace
-
 void DifficultSelectionWindow::setConfig(const std::string& file, const std::string& table) {
     uiFile = fixedName(file);
     uiTable = fixedName(table);
@@ -34,9 +27,10 @@ void DifficultSelectionWindow::load() {
 }
 
 void DifficultSelectionWindow::unload() {
+    // A load without a window left its actions bound; they go too, as their object may go next.
+    unbindActions();
     if (!loaded) return;
     removeWindow();
-    unbindActions();
     easyCheckbox = hardCheckbox = nullptr;
     blackQuad = nullptr;
     loaded = false;
@@ -50,17 +44,18 @@ void DifficultSelectionWindow::check(uint8_t difficulty) {
 }
 
 void DifficultSelectionWindow::update() {
-    // A click ticks or unticks one box; the newly ticked one wins, and the chosen one stays ticked.
-    if (hardCheckbox && hardCheckbox->ticked && choice == 0)
-        check(1);
-    else if (easyCheckbox && easyCheckbox->ticked && choice == 1)
-        check(0);
-    else
-        check(choice);
+    if (!loaded) return;
+    // The boxes' own clicks flip them; the choice made here overrides that in the same frame.
+    if (leftButtonReleased()) {
+        const QX::Vector2f at = virtualMousePosition();
+        if (insideWidget(easyCheckbox, at)) choice = 0;
+        if (insideWidget(hardCheckbox, at)) choice = 1;
+    }
+    check(choice);
 }
 
 void DifficultSelectionWindow::show() {
-    const Profile* profile = currentProfile();
+    const Profile* profile = currentMenuProfile();
     if (!profile) return;
     check(profile->options.difficulty == 0 ? 0 : 1);
     showWindow();
@@ -73,7 +68,7 @@ void DifficultSelectionWindow::onHide() {
 }
 
 void DifficultSelectionWindow::onOk() {
-    Profile* profile = currentProfile();
+    Profile* profile = currentMenuProfile();
     if (!profile) return;
     profile->options.difficulty = choice;
     if (startsGame) {
@@ -81,6 +76,8 @@ void DifficultSelectionWindow::onOk() {
         QX::log("profile gameBegin = %i\n", profile->newGame);
         return;
     }
+    // Kept at once; a game about to start writes it as it begins.
+    if (ProfileSystem* profiles = ProfileSystem::instancePtr()) profiles->saveProfileOptions(profiles->currentIndex());
     onHide();
 }
 

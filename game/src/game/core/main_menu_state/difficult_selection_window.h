@@ -1,5 +1,5 @@
-// The difficulty dialog: two exclusive check boxes, easy and hard, stored in the current profile.
-// Standing in until the game features are built: the check boxes' own clicks give the choice.
+// The difficulty dialog: two exclusive check boxes, easy and hard, stored in the current profile. The
+// main menu's starts the game on OK; the options windows' only store the choice.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +19,10 @@ public:
     void setConfig(const std::string& file, const std::string& table);
     // Registers name + "Hide" and name + "OK", then builds the window hidden; nothing when loaded.
     void load();
+    // Removes the window and the two actions, also those of a load that found no window.
     void unload();
-    // Keeps the two boxes exclusive and the choice in step with them.
+    // On a release of the left button over a box, that box is checked and the other unchecked; where
+    // the two overlap, hard wins.
     void update();
     // Shows the window with the boxes set from the current profile; nothing without one.
     void show();

@@ -16,7 +16,13 @@ void InfoMessageBox::load() {
     textLabel = dynamic_cast<QX::UILabel*>(window->findChild("textLabel"));
 }
 
+void InfoMessageBox::unload() {
+    removeWindow();
+    textLabel = nullptr;
+}
+
 void InfoMessageBox::showMessage(const std::string& text) {
+    if (!window) return;
     if (textLabel) textLabel->setText(text);
     showWindow();
 }

@@ -1,4 +1,4 @@
-// The main menu's message box: a text and OK. Standing in until the game features are built.
+// The main menu's message box: a localised text and OK, raised above the dialog that shows it.
 #pragma once
 
 #include <string>
@@ -17,6 +17,8 @@ public:
     InfoMessageBox();
     // Builds "InfoMessageBox" of "info_message_ui"; its first visibility is the table's.
     void load();
+    // Removes the window; the action stays bound.
+    void unload();
     // Puts a text key (or a text) into the label and shows the box above the other windows.
     void showMessage(const std::string& text);
     void infoMessageBox_btnOkClicked();

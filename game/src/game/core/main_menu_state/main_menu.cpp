@@ -19,6 +19,8 @@
 #include "game/core/main_menu_state/options_window.h"
 #include "game/core/main_menu_state/user_dialog.h"
 #include "game/core/menu_music.h"
+#include "input/input_manager_win_mac.h"
+#include "platform/sdl/keyboard.h"
 #include "script/lex_binder.h"
 #include "sound_system/sound_manager.h"
 #include "ui/ui_label.h"
@@ -152,10 +154,12 @@ void MainMenu::load() {
     bindAction("confirmRestartDialog_btnCancelClicked", &MainMenu::confirmRestartCancel);
     bindAction("confirmRestartDialog_btnOkClicked", &MainMenu::confirmRestartOk);
 
+    // The dialogs first: their actions (the options window's credits among them) must be registered
+    // when the menu's buttons are bound to them as its window loads.
+    loadDialogs();
     QX::UIManager* ui = QX::UIManager::instancePtr();
     removeRoot(root);
     if (ui && !uiFile.empty() && !uiTable.empty()) root = ui->load(uiFile, uiTable, nullptr, "default");
-    loadDialogs();
     profileNameLabel = root ? dynamic_cast<QX::UILabel*>(root->findChild("profileName")) : nullptr;
 
     delete menuScene;
@@ -180,7 +184,7 @@ void MainMenu::load() {
         if (confirmRestartDialog) confirmRestartDialog->hideForcibly();
     }
 
-    const bool content = moreGamesWindow->content == 1;
+    const bool content = moreGamesWindow->promoReady;
     if (root && !moreGamesButton.empty() && !content) {
         QX::UIWidget* button = root->findChild(moreGamesButton);
         if (button && button->enabled) button->disable();
@@ -198,11 +202,11 @@ void MainMenu::unload() {
     unbindAction(exitAction);
     optionsWindow->unload();
     difficultyWindow->unload();
-    // The profile-name windows' actions stay bound; their windows go, and the next load builds them again.
-    profileNameWindow->unloadWindow();
-    firstProfileNameWindow->unloadWindow();
-    userDialog->removeWindows();
-    infoMessageBox->removeWindow();
+    // The dialogs' actions stay bound; their windows go, and the next load builds them again.
+    profileNameWindow->unload();
+    firstProfileNameWindow->unload();
+    userDialog->unload();
+    infoMessageBox->unload();
     // Left on the manager, the confirmations would pile up as stale roots, one more each load.
     removeRoot(confirmExitDialog);
     removeRoot(confirmRestartDialog);
@@ -251,6 +255,9 @@ void MainMenu::startMusic() {
 }
 
 void MainMenu::update(float dt) {
+    const QX::InputManager* input = QX::InputManager::instancePtr();
+    const QX::KeyboardDevice* keys = input ? input->keyboard() : nullptr;
+    if (keys && keys->wasReleased(QX::Platform::VK::Escape)) closeTopDialog();
     if (!musicStarted) {
         musicDelay += dt;
         if (musicDelay >= kMusicDelay) {
@@ -267,7 +274,7 @@ void MainMenu::update(float dt) {
     if (optionsWindow->loaded && optionsWindow->isShown()) optionsWindow->update(dt);
     if (confirmExitDialog) confirmExitDialog->updateTree(dt);
     if (confirmRestartDialog) confirmRestartDialog->updateTree(dt);
-    if (moreGamesWindow->window && moreGamesWindow->content == 1 && moreGamesWindow->isShown()) {
+    if (moreGamesWindow->window && moreGamesWindow->promoReady && moreGamesWindow->isShown()) {
         moreGamesWindow->updateCursor();
         moreGamesWindow->window->updateTree(dt);
     }
@@ -287,7 +294,7 @@ void MainMenu::render() {
     if (infoMessageBox->window) infoMessageBox->window->renderTree(true);
     if (confirmExitDialog) confirmExitDialog->renderTree(true);
     if (confirmRestartDialog) confirmRestartDialog->renderTree(true);
-    if (moreGamesWindow->window && moreGamesWindow->content == 1) moreGamesWindow->window->renderTree(true);
+    if (moreGamesWindow->window && moreGamesWindow->promoReady) moreGamesWindow->window->renderTree(true);
     if (QX::UIManager* ui = QX::UIManager::instancePtr()) {
         QX::ScopedLock lock(ui->lock());
         ui->resetRenderedFlags();
@@ -311,14 +318,33 @@ void MainMenu::play() {
     }
 }
 
-void MainMenu::openOptions() {
-    optionsWindow->fromMainMenu = 1;
-    if (!optionsWindow->loaded) return;
-    optionsWindow->syncFromSettings();
-    if (optionsWindow->window) {
-        optionsWindow->window->hideForcibly();
-        optionsWindow->window->show();
-    }
+void MainMenu::openOptions() { optionsWindow->open(true); }
+
+void MainMenu::closeTopDialog() {
+    const auto shown = [](const QX::UIWidget* w) { return w && w->shown; };
+    DifficultSelectionWindow* optionsDifficulty = optionsWindow->difficultyWindow.get();
+    if (infoMessageBox->isShown())
+        infoMessageBox->infoMessageBox_btnOkClicked();
+    else if (shown(userDialog->confirmDeleteDialog))
+        userDialog->confirmDeleteDialog_btnCancelClicked();
+    else if (profileNameWindow->visible)
+        profileNameWindow->closeClick();
+    else if (firstProfileNameWindow->visible)
+        return;
+    else if (optionsDifficulty && optionsDifficulty->visible)
+        optionsDifficulty->onHide();
+    else if (optionsWindow->loaded && optionsWindow->isShown())
+        optionsWindow->onHide();
+    else if (difficultyWindow->visible)
+        difficultyWindow->onHide();
+    else if (userDialog->isShown())
+        userDialog->userDialog_btnExitClicked();
+    else if (moreGamesWindow->isShown())
+        moreGamesWindow->onCloseClick();
+    else if (shown(confirmRestartDialog))
+        confirmRestartCancel();
+    else if (shown(confirmExitDialog))
+        confirmExitCancel();
 }
 
 void MainMenu::openExitDialog() {
@@ -331,11 +357,7 @@ void MainMenu::openProfiles() {
     userDialog->window->show();
 }
 
-void MainMenu::openMoreGames() {
-    if (!moreGamesWindow->window || moreGamesWindow->content != 1) return;
-    moreGamesWindow->window->hideForcibly();
-    moreGamesWindow->window->show();
-}
+void MainMenu::openMoreGames() { moreGamesWindow->open(); }
 
 void MainMenu::confirmExitOk() {
     if (ProfileSystem* profiles = ProfileSystem::instancePtr()) {

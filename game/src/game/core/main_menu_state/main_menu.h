@@ -59,6 +59,8 @@ public:
     void confirmExitCancel();
     void confirmRestartCancel();
     void confirmRestartOk();
+    // Escape: closes the dialog on top, as its Cancel or Back would; the first-profile window stays.
+    void closeTopDialog();
 
     // The settings, each at most 127 characters.
     std::string uiFile, uiTable;

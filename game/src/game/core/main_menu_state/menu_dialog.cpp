@@ -3,6 +3,14 @@
 
 #include <algorithm>
 
+#include "app/main_window.h"
+#include "base/log_system.h"
+#include "files/config_manager.h"
+#include "game/core/game_application.h"
+#include "game/core/game_state/saves/profile_system.h"
+#include "input/input_manager_win_mac.h"
+#include "input/mouse_device_win.h"
+#include "render/render_system_dx8.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_widget.h"
 
@@ -12,7 +20,50 @@ namespace {
 constexpr size_t kMaxName = 127;
 }
 
-std::string fixedName(const std::string& value) { return value.substr(0, std::min(value.size(), kMaxName)); }
+std::string fixedName(const std::string& value) {
+    if (value.size() <= kMaxName) return value;
+    QX::log("WARNING: the name \"%s...\" is longer than %zu characters and is cut there",
+            value.substr(0, 32).c_str(), kMaxName);
+    return value.substr(0, kMaxName);
+}
+
+Profile* currentMenuProfile() {
+    ProfileSystem* profiles = ProfileSystem::instancePtr();
+    return profiles ? profiles->getCurrentProfile() : nullptr;
+}
+
+QX::Vector2f virtualMousePosition() {
+    QX::InputManager* input = QX::InputManager::instancePtr();
+    QX::MouseDevice* mouse = input ? input->mouse() : nullptr;
+    if (!mouse) return {0.0f, 0.0f};
+    const QX::ConfigManager* config = QX::ConfigManager::instancePtr();
+    if (config && config->currentPlatform)
+        mouse->virtualPosition = QX::windowToVirtual(QX::Vector2i(mouse->x, mouse->y));
+    else
+        mouse->virtualPosition = QX::Vector2i(mouse->x, mouse->y);
+    return {static_cast<float>(mouse->virtualPosition.x), static_cast<float>(mouse->virtualPosition.y)};
+}
+
+bool leftButtonReleased() {
+    QX::InputManager* input = QX::InputManager::instancePtr();
+    const QX::MouseDevice* mouse = input ? input->mouse() : nullptr;
+    return mouse && mouse->leftReleased();
+}
+
+void applyDisplaySettings(bool fullscreen, bool systemCursor) {
+    QX::fullscreenRequested = fullscreen;
+    GameApplication* application = GameApplication::instancePtr();
+    if (!application || !application->windowInfo) return;
+    // The system arrow goes only where the game draws a cursor of its own.
+    application->windowInfo->hideSystemCursor = !systemCursor && application->cursor() ? 1 : 0;
+}
+
+bool insideWidget(QX::UIWidget* widget, QX::Vector2f point) {
+    if (!widget) return false;
+    const QX::Vector2f at = widget->getAbsolutePosition();
+    const QX::Vector2f size = widget->getBoundingSize();
+    return point.x >= at.x && point.x <= at.x + size.x && point.y >= at.y && point.y <= at.y + size.y;
+}
 
 MenuDialog::~MenuDialog() {
     removeWindow();

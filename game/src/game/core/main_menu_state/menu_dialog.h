@@ -8,14 +8,36 @@
 
 #include "script/lex_binder.h"
 
+#include "base/vector2.h"
+
 namespace QX {
 class UIWidget;
 }
 
 namespace HOG {
 
+class Profile;
+
 // A name as the dialogs hold it: at most 127 characters, a longer one cut there.
 std::string fixedName(const std::string& value);
+
+// The current profile, or null without a profile system or a current profile.
+Profile* currentMenuProfile();
+
+// The mouse in virtual-screen units, also stored as the mouse's virtual position; (0, 0) without a
+// mouse. Without a configured screen the window's pixels are taken as they are.
+QX::Vector2f virtualMousePosition();
+
+// Whether the mouse's left button went up in this frame.
+bool leftButtonReleased();
+
+// The display settings: the full-screen request (switched by the message pump) and the system
+// arrow, hidden over the window unless asked for.
+void applyDisplaySettings(bool fullscreen, bool systemCursor);
+
+// Whether the point lies in the widget's box, from its absolute position to that plus its bounding
+// size, edges included.
+bool insideWidget(QX::UIWidget* widget, QX::Vector2f point);
 
 class MenuDialog {
 public:

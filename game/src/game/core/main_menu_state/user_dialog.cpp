@@ -12,6 +12,15 @@
 
 namespace HOG {
 
+namespace {
+
+void showMessage(const std::string& key) {
+    MainMenu* menu = MainMenu::instancePtr();
+    if (menu && menu->infoMessageBox) menu->infoMessageBox->showMessage(key);
+}
+
+}  // namespace
+
 UserDialog::UserDialog() {
     bindAction("userDialog_btnCreateClicked", this, &UserDialog::userDialog_btnCreateClicked);
     bindAction("userDialog_btnDeleteClicked", this, &UserDialog::userDialog_btnDeleteClicked);
@@ -21,24 +30,24 @@ UserDialog::UserDialog() {
     bindAction("confirmDeleteDialog_btnCancelClicked", this, &UserDialog::confirmDeleteDialog_btnCancelClicked);
 }
 
-UserDialog::~UserDialog() { removeWindows(); }
+UserDialog::~UserDialog() { unload(); }
 
 void UserDialog::load() {
-    removeWindows();
-    if (loadWindow("user_dialog_ui", "UserDialog")) {
-        window->hideForcibly();
-        profileList = dynamic_cast<QX::UIListView*>(window->findChild("profileList"));
-    }
+    unload();
+    if (loadWindow("user_dialog_ui", "UserDialog"))
+        userList = dynamic_cast<QX::UIListView*>(window->findChild("userList"));
     if (QX::UIManager* ui = QX::UIManager::instancePtr()) {
         confirmDeleteDialog = ui->load("confirm_delete_ui", "ConfirmDeleteDialog", nullptr, "default");
-        if (confirmDeleteDialog) confirmDeleteDialog->hideForcibly();
+        if (confirmDeleteDialog) confirmDeleteDialog->hide();
     }
     fillList();
+    hideWindow(true);
+    if (userList) userList->hideForcibly();
 }
 
-void UserDialog::removeWindows() {
+void UserDialog::unload() {
     removeWindow();
-    profileList = nullptr;
+    userList = nullptr;
     if (confirmDeleteDialog) {
         if (QX::UIManager* ui = QX::UIManager::instancePtr()) ui->removeWidget(confirmDeleteDialog);
         confirmDeleteDialog = nullptr;
@@ -47,72 +56,73 @@ void UserDialog::removeWindows() {
 
 void UserDialog::fillList() {
     ProfileSystem* profiles = ProfileSystem::instancePtr();
-    if (!profileList || !profileList->scrollArea || !profiles) return;
-    profileList->scrollArea->deleteChildren();
+    if (!userList || !userList->scrollArea || !profiles) return;
+    userList->scrollArea->deleteChildren();
+    userList->selectedIndex = -1;
     for (int i = 0; i < profiles->profileCount(); ++i) {
-        const Profile* profile = profiles->profile(i);
-        if (!profile->userCreated) continue;
-        if (QX::UILabel* label = profileList->addLabel()) label->setText(profile->name);
+        if (QX::UILabel* label = userList->addLabel()) label->setText(profiles->profile(i)->name);
     }
-    profileList->selectedIndex = 0;
-    profileList->placeSelection();
+    if (!profiles->getCurrentProfile() && profiles->profileCount() > 0) profiles->setCurrentIndex(0);
+    userList->selectedIndex = profiles->currentIndex();
+    userList->layoutItems();
+    userList->placeSelection();
+    // A new item shows at once; in a hidden window it would be drawn over the menu.
+    if (!isShown()) userList->hideForcibly();
 }
 
 void UserDialog::userDialog_btnCreateClicked() {
-    MainMenu* menu = MainMenu::instancePtr();
     ProfileSystem* profiles = ProfileSystem::instancePtr();
-    if (!menu || !profiles) return;
+    MainMenu* menu = MainMenu::instancePtr();
+    if (!profiles || !menu) return;
     if (profiles->profileCount() >= ProfileSystem::kMaxProfiles) {
-        if (menu->infoMessageBox) menu->infoMessageBox->showMessage("#too_many_profiles");
+        showMessage("#too_many_profiles");
         return;
     }
-    if (menu->profileNameWindow) menu->profileNameWindow->show();
+    if (!menu->profileNameWindow) return;
+    menu->profileNameWindow->scrollList = userList;
+    menu->profileNameWindow->show();
 }
 
 void UserDialog::userDialog_btnDeleteClicked() {
     ProfileSystem* profiles = ProfileSystem::instancePtr();
     if (profiles && profiles->profileCount() > 1) {
         if (confirmDeleteDialog) confirmDeleteDialog->show();
-    } else if (MainMenu* menu = MainMenu::instancePtr(); menu && menu->infoMessageBox) {
-        menu->infoMessageBox->showMessage("#profile_cant_be_removed");
+    } else {
+        showMessage("#profile_cant_be_removed");
     }
 }
 
-// The list shows the player profiles only; the default one, when present, comes first in the
-// profile system, so a row is an index shifted past it.
-static int profileIndexOfRow(ProfileSystem& profiles, int row) {
-    int seen = 0;
-    for (int i = 0; i < profiles.profileCount(); ++i) {
-        if (!profiles.profile(i)->userCreated) continue;
-        if (seen++ == row) return i;
-    }
-    return -1;
+void UserDialog::hideBoth() {
+    if (confirmDeleteDialog) confirmDeleteDialog->hide();
+    hideWindow(false);
 }
 
 void UserDialog::userDialog_btnOkClicked() {
     ProfileSystem* profiles = ProfileSystem::instancePtr();
-    if (profiles && profileList) {
-        const int index = profileIndexOfRow(*profiles, profileList->selectedIndex);
-        if (index >= 0) {
-            profiles->setCurrentIndex(index);
-            profiles->applyVolumes(profiles->getCurrentProfile());
+    if (profiles) {
+        if (userList && userList->selectedIndex >= 0 && userList->selectedIndex < profiles->profileCount())
+            profiles->setCurrentIndex(userList->selectedIndex);
+        profiles->saveProfileList();
+        const int current = profiles->currentIndex();
+        if (current >= 0 && current < profiles->profileCount()) {
+            if (const auto bytes = profiles->readProfileOptions(current))
+                profiles->setProfileOptions(current, bytes->data(), bytes->size());
+        }
+        if (const Profile* profile = profiles->getCurrentProfile()) {
+            applyDisplaySettings(profile->options.fullscreen != 0, profile->options.useSystemCursor != 0);
+            profiles->applyVolumes(profile);
         }
     }
-    hideWindow(false);
+    hideBoth();
 }
 
-void UserDialog::userDialog_btnExitClicked() {
-    if (confirmDeleteDialog) confirmDeleteDialog->hideForcibly();
-    hideWindow(false);
-}
+void UserDialog::userDialog_btnExitClicked() { hideBoth(); }
 
 void UserDialog::confirmDeleteDialog_btnOkClicked() {
     ProfileSystem* profiles = ProfileSystem::instancePtr();
-    if (profiles && profileList && profileList->selectedIndex >= 0) {
-        const int index = profileIndexOfRow(*profiles, profileList->selectedIndex);
-        if (index >= 0) profiles->deleteProfile(index);
-        fillList();
-    }
+    if (profiles && userList && userList->selectedIndex >= 0 && userList->selectedIndex < profiles->profileCount())
+        profiles->deleteProfile(userList->selectedIndex);
+    fillList();
     if (confirmDeleteDialog) confirmDeleteDialog->hide();
 }
 

@@ -1,6 +1,5 @@
-// The profile list dialog: pick, create or delete a player profile.
-// Standing in until the game features are built: the list shows the profiles' names, a picked row
-// becomes the current profile on OK, "Create" opens the main menu's profile-name window.
+// The profile list dialog: choose, create or delete a player profile, with a question before a
+// profile is deleted. Refusals are shown in the main menu's message box.
 #pragma once
 
 #include "game/core/main_menu_state/menu_dialog.h"
@@ -19,9 +18,9 @@ public:
     // Builds "UserDialog" of "user_dialog_ui" and "ConfirmDeleteDialog" of "confirm_delete_ui", both
     // hidden, and fills the list.
     void load();
-    // Removes the delete confirmation's window too.
-    void removeWindows();
-    // Refills the list from the profile system.
+    // Removes both windows; the actions stay bound.
+    void unload();
+    // Rebuilds the list from the profile system, every profile in its order, the current one selected.
     void fillList();
 
     // The actions.
@@ -33,7 +32,10 @@ public:
     void confirmDeleteDialog_btnCancelClicked();
 
     QX::UIWidget* confirmDeleteDialog = nullptr;  // a root of the UI manager
-    QX::UIListView* profileList = nullptr;
+    QX::UIListView* userList = nullptr;
+
+private:
+    void hideBoth();
 };
 
 }  // namespace HOG

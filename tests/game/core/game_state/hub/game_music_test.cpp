@@ -11,14 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "animationeditor/scene_node.h"
+#include "base/timer_manager.h"
 #include "files/config_manager.h"
 #include "files/file_system.h"
 #include "files/xml_data_reader.h"
-#include "game/core/game_state/sound/event_sound_player.h"
 #include "game/core/game_state/hub/game_test_world.h"
 #include "game/core/game_state/in_game_ui/in_game_ui.h"
-#include "game/core/game_state/sound/music_player.h"
 #include "game/core/game_state/notebook/notebook_ui.h"
+#include "game/core/game_state/sound/event_sound_player.h"
+#include "game/core/game_state/sound/music_player.h"
 #include "sound_system/sound_manager.h"
 #include "support/memory_file_reader.h"
 #include "support/sound_world.h"
@@ -236,6 +238,51 @@ TEST_F(GameSoundsTest, OpeningAndClosingTheNotebookPlayTheirSoundsAtOnce) {
     }
 }
 
+// A cut scene the story starts keeps the music group quiet for its length, skipped or not, and the
+// music comes back over three seconds to where it was.
+TEST_F(GameSoundsTest, ACutSceneKeepsTheMusicQuietForItsLength) {
+    Files files = tunes(1, 44100 * 30, 10.0f);
+    files["cut_xml"] =
+        "<root><CutScene><duration v='2'/><Stages><v0><duration v='1'/></v0>"
+        "<v1><duration v='1'/></v1></Stages></CutScene></root>";
+    makeGame(files);
+    QX::TimerManager timers;
+    timers.setFrameTime(0.1f);
+    sounds->setGroup1Volume(0.75f);
+    game().onActivate();
+    EXPECT_GT(frame(0.1f), kAudible);
+
+    AE::ISceneNode scene;
+    FakeView hall{"hall", 2};
+    hall.scene = &scene;
+    w.push(hall);
+    game().playCutScene(2, "cut_xml", false);
+    ASSERT_EQ(game().mode(), Game::kModeCutScene);
+    ASSERT_TRUE(game().cutScene().isActive());
+    frame(0.1f);
+    EXPECT_LT(frame(0.1f), kSilent) << "silent while it plays";
+    game().cutScene().skip();
+    game().cutScene().update(0.01f);
+    game().cutScene().skip();
+    EXPECT_EQ(game().mode(), Game::kModePlay) << "skipped to its end";
+    struct Step {
+        int frames;  // of 0.1 s
+        float volume;
+    };
+    // 0.2 s have passed: silent to 2 s, half way back at 3.5 s, all the way at 5 s.
+    const Step steps[] = {{18, 0.0f}, {15, 0.375f}, {15, 0.75f}, {5, 0.75f}};
+    for (const Step& step : steps) {
+        double level = 0.0;
+        for (int i = 0; i < step.frames; ++i) level = frame(0.1f);
+        EXPECT_NEAR(sounds->getGroupVolume(1), step.volume, 0.02f);
+        if (step.volume == 0.0f)
+            EXPECT_LT(level, kSilent);
+        else
+            EXPECT_GT(level, kAudible / 2);
+    }
+    w.game.reset();
+}
+
 // The demo's settings and sound cuts, read out of the built pack before the test world takes the
 // file system.
 Files demoSoundFiles() {
@@ -272,12 +319,13 @@ private:
 
 Files DemoSoundsTest::sDemo;
 
-TEST_F(DemoSoundsTest, EnteringTheGameStartsOneOfTheDemosTwoTracksInTheMusicGroup) {
+TEST_F(DemoSoundsTest, EnteringTheGameStartsTheDemosMusicInTheMusicGroup) {
     const Files& files = demo();
     ASSERT_TRUE(files.count(MusicPlayer::kConfigName));
     makeGame(files);
-    ASSERT_EQ(music().trackCount, 2u);
-    const std::vector<std::string> names{music().tracks[0].filename.data(), music().tracks[1].filename.data()};
+    ASSERT_GE(music().trackCount, 1u);
+    std::vector<std::string> names;
+    for (uint32_t i = 0; i < music().trackCount; ++i) names.push_back(music().tracks[i].filename.data());
     for (const std::string& name : names) EXPECT_TRUE(files.count(name)) << name << " is in the pack";
 
     game().onActivate();
@@ -290,18 +338,26 @@ TEST_F(DemoSoundsTest, EnteringTheGameStartsOneOfTheDemosTwoTracksInTheMusicGrou
     EXPECT_GT(frame(1.0f / 30.0f), kAudible);
 }
 
+// Every event type the game sends has its sound in the demo (type 0 is never sent).
 TEST_F(DemoSoundsTest, TheDemosEventSoundsAreAudible) {
     makeGame(demo());
     makeEventSounds();
-    for (uint32_t type : {EventSoundPlayer::kTransitionClicked, EventSoundPlayer::kCloseUpOpened,
-                          EventSoundPlayer::kItemTriggerDone, EventSoundPlayer::kItemAdded}) {
+    EXPECT_EQ(events->soundId(EventSoundPlayer::kNone), 0u);
+    for (uint32_t type :
+         {EventSoundPlayer::kHiddenObjectFound, EventSoundPlayer::kTransitionClicked, EventSoundPlayer::kCloseUpOpened,
+          EventSoundPlayer::kViewOpened, EventSoundPlayer::kItemTriggerDone, EventSoundPlayer::kHiddenObjectMissed,
+          EventSoundPlayer::kNotebookPageTurned, EventSoundPlayer::kItemAdded, EventSoundPlayer::kNotebookOpened,
+          EventSoundPlayer::kNotebookClosed}) {
         SCOPED_TRACE(type);
         ASSERT_NE(events->soundId(type), 0u);
-        for (int f = 0; f < 8; ++f) frame(0.1f);
+        for (int f = 0; f < 60 && !sounds->audibleHandles().empty(); ++f) frame(0.1f);  // the last one ends
         ASSERT_TRUE(sounds->audibleHandles().empty());
         events->play(type);
         EXPECT_EQ(sounds->audibleHandles().size(), 1u);
-        EXPECT_GT(render(), kAudible);
+        // Shaped sounds rise and fall: the loudest of their first blocks counts.
+        double loudest = 0.0;
+        for (int f = 0; f < 6; ++f) loudest = std::max(loudest, frame(0.0f));
+        EXPECT_GT(loudest, kAudible);
     }
 }
 

@@ -140,5 +140,44 @@ TEST_F(GamePersistenceTest, TheProfileFlagsAreReadAndSet) {
     EXPECT_TRUE(std::filesystem::exists(profiles.getProfileFilePath(profiles.currentIndex(), "opt")));
 }
 
+// Loaded at the game's start, every player has their own options, not only the current one: a
+// switch of player in the dialog must not leave defaults to be written over the other's file.
+TEST(GamePersistenceProfilesTest, EveryProfileGetsItsOwnOptions) {
+    QXTest::TempDir dir;
+    QXTest::ScopedEnv home("XDG_DATA_HOME", dir.path().c_str());
+    {
+        ProfileSystem profiles;
+        ASSERT_TRUE(profiles.createProfile(u"Ann"));
+        profiles.getCurrentProfile()->options.musicVolume = 0.2f;
+        ASSERT_TRUE(profiles.saveProfileOptions(0));
+        ASSERT_TRUE(profiles.createProfile(u"Bea"));
+        profiles.getCurrentProfile()->options.difficulty = 1;
+        ASSERT_TRUE(profiles.saveProfileOptions(1));
+    }
+    ProfileSystem profiles;
+    GameSavePersistence persistence(profiles);
+    persistence.loadProfiles();
+    ASSERT_EQ(profiles.profileCount(), 2);
+    EXPECT_FLOAT_EQ(profiles.profile(0)->options.musicVolume, 0.2f);
+    EXPECT_EQ(profiles.profile(1)->options.difficulty, 1);
+}
+
+// A game begun is written at once: the list's new-game flag and the difficulty chosen.
+TEST(GamePersistenceProfilesTest, TakingTheNewGameFlagWritesTheListAndTheOptions) {
+    QXTest::TempDir dir;
+    QXTest::ScopedEnv home("XDG_DATA_HOME", dir.path().c_str());
+    ProfileSystem profiles;
+    ASSERT_TRUE(profiles.createProfile(u"Ann"));
+    profiles.getCurrentProfile()->options.difficulty = 1;
+    GameSavePersistence persistence(profiles);
+    ASSERT_TRUE(persistence.takeNewGameFlag());
+    ProfileSystem again;
+    GameSavePersistence reread(again);
+    reread.loadProfiles();
+    ASSERT_EQ(again.profileCount(), 1);
+    EXPECT_EQ(again.profile(0)->newGame, 0);
+    EXPECT_EQ(again.profile(0)->options.difficulty, 1);
+}
+
 }  // namespace
 }  // namespace HOG::Testing

@@ -9,6 +9,8 @@
 #include "animationeditor/scene_node.h"
 #include "app/main_window.h"
 #include "game/core/app_state_manager.h"
+#include "game/core/authors_movie.h"
+#include "game/core/game_cursor_manager.h"
 #include "game/core/game_state/hub/game_test_world.h"
 #include "game/core/game_state/hidden_objects/hos_item_disapperence_effect_manager.h"
 #include "game/core/game_state/in_game_ui/in_game_menu.h"
@@ -372,6 +374,30 @@ TEST_F(GameTest, AClickInTheTopViewReachesItsInputAndExtensionUnlessTheInterface
     EXPECT_EQ(game().lastInput().x, 0);
 }
 
+// The cursor a hot spot asks for is the one the cursor manager draws; over the interface, off the
+// view and off every hot spot it is the normal one.
+TEST_F(GameTest, TheHotSpotsCursorIsTheOneDrawn) {
+    GameCursorManager cursors;  // no cursor scenes here: only the choice counts
+    l1.hotSpotCursor = 3;
+    w.push(l1);
+    w.mouseAt(40, 50, false);
+    game().update(0.1f);
+    EXPECT_EQ(cursors.currentCursor(), 3);
+    EXPECT_EQ(game().currentCursor(), 3);
+
+    l1.hotSpotCursor = -1;  // moved off the hot spot
+    game().update(0.1f);
+    EXPECT_EQ(cursors.currentCursor(), 0);
+
+    l1.hotSpotCursor = 2;
+    game().update(0.1f);
+    ASSERT_EQ(cursors.currentCursor(), 2);
+    game().inGameUI().notebook().setOpened(true);  // the interface takes the pointer
+    game().update(0.1f);
+    EXPECT_EQ(cursors.currentCursor(), 0);
+    game().inGameUI().notebook().setOpened(false);
+}
+
 TEST_F(GameTest, CompletionLeavesForTheCreditsAfterSettingTheOption) {
     auto states = std::make_unique<AppStateManager>();
     Game* hub = w.game.release();
@@ -379,11 +405,15 @@ TEST_F(GameTest, CompletionLeavesForTheCreditsAfterSettingTheOption) {
     states->addState(std::unique_ptr<IAppState>(hub));
     states->addState(std::make_unique<StandInAppState>("AuthorsMovie"));
     EXPECT_EQ(states->current(), hub);
+    // The credits' own state, for its flag: entered from the game's options it would lead back in.
+    AuthorsMovie credits;
+    credits.returnToMainMenu = false;
 
     hub->gameCompleted = true;
     w.journal.clear();
     hub->update(0.1f);
     EXPECT_STREQ(states->current()->getName(), "AuthorsMovie");
+    EXPECT_TRUE(credits.returnToMainMenu) << "a finished story leaves the credits for the main menu";
     EXPECT_FALSE(hub->gameCompleted);
     ASSERT_GE(w.journal.size(), 3u);
     // The option is set first, so leaving the game saves it.
@@ -411,7 +441,8 @@ TEST_F(GameTest, ACutSceneBorrowsTheViewsSceneAndEndsBackInPlay) {
     EXPECT_FALSE(game().cutScene().ownsScene());
 
     w.journal.clear();
-    for (int frame = 0; frame < 60 && game().mode() == Game::kModeCutScene; ++frame) game().update(0.1f);
+    // Without its document the cut scene plays 10 s.
+    for (int frame = 0; frame < 120 && game().mode() == Game::kModeCutScene; ++frame) game().update(0.1f);
     EXPECT_EQ(game().mode(), Game::kModePlay);
     EXPECT_EQ(w.count("fadeIn stop"), 1u);
     EXPECT_EQ(w.count("fadeOut stop"), 1u);
@@ -432,6 +463,25 @@ TEST_F(GameTest, AResumedCutSceneWaitsForAnActiveTopView) {
     game().update(0.1f);
     EXPECT_FALSE(game().cutSceneResumePending);
     EXPECT_EQ(game().mode(), Game::kModeCutScene);
+}
+
+// Entering the game reads it anew: a cut scene still running from before must not play over what is
+// loaded or started. Without saving the game goes on as it was left, cut scene and all.
+TEST_F(GameTest, EnteringTheGameWithSavingEndsACutSceneLeftRunning) {
+    AE::ISceneNode scene;
+    l1.scene = &scene;
+    w.push(l1);
+    for (bool saving : {false, true}) {
+        SCOPED_TRACE(saving);
+        game().savingEnabled = saving;
+        game().playCutScene(1, "cut_scene_xml", false);
+        ASSERT_EQ(game().mode(), Game::kModeCutScene);
+        game().onDeactivate();
+        game().onActivate();
+        EXPECT_EQ(game().mode(), saving ? Game::kModePlay : Game::kModeCutScene);
+        EXPECT_EQ(game().cutScene().isActive(), !saving);
+        if (!saving) game().cutScene().stop();
+    }
 }
 
 TEST(GameLifeTest, BuildsAndTearsDownItsPartsInOrder) {

@@ -42,6 +42,7 @@ struct FakeView {
     bool active = true;
     bool closesOnOutsideClick = false;
     int32_t inputResult = 0;
+    int32_t hotSpotCursor = -1;  // the cursor of the hot spot under the pointer, as the view sets it; -1: none
     IViewExtension* extension = nullptr;
     AE::ISceneNode* scene = nullptr;
     std::vector<FakeTrigger> triggers;
@@ -80,6 +81,8 @@ public:
         FakeView& fake = fakeOf(view);
         note("processInput " + fake.name + " " + std::to_string(input.x) + "," + std::to_string(input.y) +
              (input.leftPressed ? " pressed" : "") + (input.leftReleased ? " released" : ""));
+        if (fake.hotSpotCursor >= 0)
+            if (Game* game = Game::instancePtr()) game->setCursor(fake.hotSpotCursor);
         // The view asks its extension first.
         if (fake.extension && !fake.extension->suspended()) {
             const int32_t result = fake.extension->onMouse(input);

@@ -80,8 +80,9 @@ TEST_F(PlayableGameDisplayTest, EnteringTheGameShowsTheFirstLocation) {
         rs.endScene();
         const std::vector<uint32_t> pixels = QXTest::readWindow(rs, 0, 0, kW, kH);
         ASSERT_EQ(pixels.size(), static_cast<size_t>(kW * kH));
-        // The sky at the top is blue, the floor at the bottom brown: the location's picture, not black.
-        const uint32_t sky = pixels[static_cast<size_t>(20 * kW + kW / 2)];
+        // The window shows the view's top left quarter: the dusk sky of the painting is blue, the
+        // panelling at the bottom brown: the location's picture, not black.
+        const uint32_t sky = pixels[static_cast<size_t>(250 * kW + 300)];
         const uint32_t floor = pixels[static_cast<size_t>((kH - 20) * kW + kW / 2)];
         EXPECT_GT(channel(sky, 0), channel(sky, 16)) << std::hex << sky;
         EXPECT_GT(channel(floor, 16), channel(floor, 0)) << std::hex << floor;

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "game/core/game_cursor_manager.h"
 #include "game/core/game_state/hub/game_test_world.h"
 #include "game/core/game_state/in_game_ui/in_game_ui.h"
 #include "game/core/game_state/inventory/panel/inventory_panel_ui.h"
@@ -64,6 +65,17 @@ TEST_F(ScriptApiGameTest, RequestsReachTheFeaturesAtTheTaskPass) {
     EXPECT_FALSE(game().inGameUI().notebook().hasRecord("s", "never"));
     run("gUIMessageManager.hideAllMessages()");
     EXPECT_TRUE(game().uiMessages().messages().empty());
+}
+
+// A movie shows the normal cursor, keeping the hot spot's as the previous one.
+TEST_F(ScriptApiGameTest, AMovieSwitchesToTheNormalCursor) {
+    GameCursorManager cursors;
+    cursors.setCursor(3);
+    run("gGame.playMovie('movie_xml')");
+    EXPECT_EQ(cursors.currentCursor(), 3);  // at the task pass, with the movie
+    game().tasks().flush();
+    EXPECT_EQ(cursors.currentCursor(), 0);
+    EXPECT_EQ(cursors.previousCursor(), 3);
 }
 
 TEST_F(ScriptApiGameTest, ANewGameStateGetsTheTablesAgain) {

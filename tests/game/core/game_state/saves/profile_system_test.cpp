@@ -9,12 +9,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/string_utils.h"
 #include "game/core/game_state/saves/profile_files.h"
 #include "platform/posix/user_file.h"
 #include "support/sound_world.h"
@@ -124,12 +126,10 @@ TEST_F(ProfileSystemTest, ALoadedListReplacesTheDefaultProfile) {
 
 TEST_F(ProfileSystemTest, CreatingFollowsTheListsRules) {
     HOG::ProfileSystem profiles;
-    touch("profile0.opt");
-    touch("savegame0.sav");
     // "Player" is only the default's name: a first profile may take it, and it replaces the default.
     ASSERT_TRUE(profiles.createProfile(u"Player"));
-    EXPECT_FALSE(exists("profile0.opt"));
-    EXPECT_FALSE(exists("savegame0.sav"));
+    EXPECT_TRUE(exists("profilelist.dat"));
+    EXPECT_TRUE(exists("profile0.opt"));
     ASSERT_EQ(profiles.profileCount(), 1);
     EXPECT_TRUE(profiles.profile(0)->userCreated);
     EXPECT_EQ(profiles.profile(0)->number, 0);
@@ -143,6 +143,74 @@ TEST_F(ProfileSystemTest, CreatingFollowsTheListsRules) {
     EXPECT_EQ(profiles.getCurrentProfile()->newGame, 1);
     EXPECT_FALSE(profiles.createProfile(u"Eleventh"));
     EXPECT_EQ(profiles.profileCount(), 10);
+}
+
+// The default profile played (its files on disk) is never emptied by the first player's name.
+TEST_F(ProfileSystemTest, APlayedDefaultProfileKeepsItsFiles) {
+    {
+        HOG::ProfileSystem profiles;
+        touch("profile0.opt");
+        touch("savegame0.sav");
+        ASSERT_TRUE(profiles.createProfile(u"Ann"));
+        ASSERT_EQ(profiles.profileCount(), 2);
+        EXPECT_EQ(profiles.profile(0)->name, u"Player");
+        EXPECT_TRUE(profiles.profile(0)->userCreated);
+        EXPECT_EQ(profiles.profile(0)->number, 0);
+        EXPECT_EQ(profiles.profile(1)->number, 1);
+        EXPECT_EQ(profiles.currentIndex(), 1);
+        EXPECT_EQ(slurp(folder() + "savegame0.sav"), Bytes({1, 2, 3}));
+        EXPECT_EQ(slurp(folder() + "profile0.opt"), Bytes({1, 2, 3}));
+    }
+    std::filesystem::remove(listPath());
+    std::filesystem::remove(folder() + "profile1.opt");
+    // Named as it was called, the default player goes on with their own files.
+    HOG::ProfileSystem profiles;
+    ASSERT_TRUE(profiles.createProfile(u"Player"));
+    ASSERT_EQ(profiles.profileCount(), 1);
+    EXPECT_TRUE(profiles.profile(0)->userCreated);
+    EXPECT_EQ(profiles.profile(0)->number, 0);
+    EXPECT_EQ(slurp(folder() + "savegame0.sav"), Bytes({1, 2, 3}));
+}
+
+// Every change to the list reaches the disk at once: a crash keeps the list the player last saw.
+TEST_F(ProfileSystemTest, EveryChangeIsWrittenAtOnce) {
+    HOG::ProfileSystem profiles;
+    const auto onDisk = [this] {
+        const Bytes list = slurp(listPath());
+        const auto image = HOG::parseProfileList(list.data(), list.size());
+        std::string text;
+        if (!image) return text;
+        for (const auto& r : image->records) text += QX::toNarrowString(r.name) + std::to_string(r.number) + " ";
+        return text + "current " + std::to_string(image->current);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        const char* listed;
+    } steps[] = {
+        {"a first player", [&] { profiles.createProfile(u"Ann"); }, "Ann0 current 0"},
+        {"a second", [&] { profiles.createProfile(u"Bea"); }, "Ann0 Bea1 current 1"},
+        {"one chosen", [&] { profiles.setCurrentIndex(0); }, "Ann0 Bea1 current 0"},
+        {"one removed", [&] { profiles.deleteProfile(0); }, "Bea1 current 0"},
+        {"a third", [&] { profiles.createProfile(u"Cy"); }, "Bea1 Cy2 current 1"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_EQ(onDisk(), step.listed);
+    }
+    EXPECT_TRUE(exists("profile2.opt"));  // a new player's options, too
+}
+
+// A number whose files are on disk belongs to someone the list lost: a new player never takes it.
+TEST_F(ProfileSystemTest, ANewNumberHasNoFilesOnDisk) {
+    HOG::ProfileSystem profiles;
+    touch("savegame0.sav");
+    touch("profile1.opt");
+    ASSERT_TRUE(profiles.createProfile(u"Ann"));
+    EXPECT_EQ(profiles.getCurrentProfile()->number, 2);
+    EXPECT_EQ(slurp(folder() + "savegame0.sav"), Bytes({1, 2, 3}));
+    EXPECT_EQ(slurp(folder() + "profile1.opt"), Bytes({1, 2, 3}));
 }
 
 TEST_F(ProfileSystemTest, NumbersAreOneAboveTheHighest) {
@@ -183,6 +251,7 @@ TEST_F(ProfileSystemTest, DeletingKeepsTheCurrentProfile) {
     for (const DeleteCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.profiles << " profiles, current " << c.current << ", deleting "
                                         << c.deleted);
+        std::filesystem::remove_all(folder());  // the last case's files would be a played default's
         HOG::ProfileSystem profiles;
         for (int i = 0; i < c.profiles; ++i) ASSERT_TRUE(profiles.createProfile(std::u16string(1, char16_t(u'a' + i))));
         profiles.setCurrentIndex(c.current);
@@ -235,35 +304,34 @@ TEST_F(ProfileSystemTest, ADamagedBodyIsRejectedAndTheHeaderIsNotChecked) {
 
     Bytes damaged = good;
     damaged[17] ^= 0x01;  // a byte of the first name
-    put(listPath(), damaged);
     {
         HOG::ProfileSystem profiles;
         profiles.setCurrentIndex(-1);
-        EXPECT_FALSE(profiles.loadProfileList());
+        EXPECT_FALSE(profiles.loadProfileList(damaged.data(), damaged.size()));
         ASSERT_EQ(profiles.profileCount(), 1);
         EXPECT_FALSE(profiles.profile(0)->userCreated);
         EXPECT_EQ(profiles.currentIndex(), 0);
     }
 
+    // The current index is not covered by the checksum; it is only held to the list.
     Bytes otherCurrent = good;
     putU32(otherCurrent, 8, 0);
-    put(listPath(), otherCurrent);
     {
         HOG::ProfileSystem profiles;
-        EXPECT_TRUE(profiles.loadProfileList());
+        EXPECT_TRUE(profiles.loadProfileList(otherCurrent.data(), otherCurrent.size()));
         EXPECT_EQ(profiles.profileCount(), 2);
         EXPECT_EQ(profiles.currentIndex(), 0);
     }
 
-    Bytes otherCount = good;
-    putU32(otherCount, 4, 1);
-    put(listPath(), otherCount);
-    {
+    // Nor is the count, but the records must match it: a smaller or a larger one is damage.
+    for (const uint32_t count : {1u, 3u, 11u}) {
+        SCOPED_TRACE(count);
+        Bytes otherCount = good;
+        putU32(otherCount, 4, count);
         HOG::ProfileSystem profiles;
-        EXPECT_TRUE(profiles.loadProfileList());
+        EXPECT_FALSE(profiles.loadProfileList(otherCount.data(), otherCount.size()));
         ASSERT_EQ(profiles.profileCount(), 1);
-        EXPECT_EQ(profiles.profile(0)->name, u"Ann");
-        EXPECT_EQ(profiles.currentIndex(), 0);  // 1 is outside the shorter list
+        EXPECT_FALSE(profiles.profile(0)->userCreated);
     }
 }
 
@@ -272,6 +340,9 @@ TEST_F(ProfileSystemTest, AMissingOrShortListChangesNothing) {
     EXPECT_FALSE(profiles.loadProfileList());
     put(listPath(), Bytes(11, 0));
     EXPECT_FALSE(profiles.loadProfileList());
+    EXPECT_TRUE(
+        mLog.contains("The profile list " + listPath() + " is damaged (it is 11 bytes, shorter than its header)"));
+    EXPECT_FALSE(exists("profilelist.dat"));
     std::filesystem::remove(listPath());
     std::filesystem::create_directory(listPath());
     EXPECT_FALSE(profiles.loadProfileList());
@@ -364,13 +435,19 @@ TEST(ProfileListParseTest, HostileListsAreReadWithinTheirBody) {
     EXPECT_FALSE(HOG::parseProfileList(nullptr, 0).has_value());
 }
 
+// Two records with one number would share one saved game: such a list is refused like any damage,
+// and the files of that number come back as one adopted player.
 TEST_F(ProfileSystemTest, RepeatedNumbersDoNotShareFiles) {
     put(listPath(), listOf(2, 1, join({recordOf(1, u"a", 5, 1), recordOf(1, u"b", 5, 0)})));
+    touch("savegame5.sav");
     HOG::ProfileSystem profiles;
     ASSERT_TRUE(profiles.loadProfileList());
     ASSERT_EQ(profiles.profileCount(), 1);
-    EXPECT_EQ(profiles.profile(0)->name, u"a");
+    EXPECT_EQ(profiles.profile(0)->number, 5);
+    EXPECT_EQ(profiles.profile(0)->newGame, 0);
     EXPECT_EQ(profiles.currentIndex(), 0);
+    EXPECT_TRUE(mLog.contains("is damaged (two of its profiles share a number)"));
+    EXPECT_TRUE(exists("savegame5.sav"));
 }
 
 TEST(ProfileOptionsTest, FieldsSitAtTheirOffsets) {
@@ -446,12 +523,21 @@ TEST_F(ProfileSystemTest, OptionsFilesRoundTripAndFailCleanly) {
     put(path, shortFile);
     EXPECT_EQ(profiles.readProfileOptions(0), Bytes({0, 5}));
 
+    // A damaged file is logged and kept aside before the defaults can replace it.
     Bytes damaged = file;
     damaged[20] ^= 0x01;
     put(path, damaged);
     EXPECT_FALSE(profiles.readProfileOptions(0).has_value());
+    EXPECT_FALSE(exists("profile0.opt"));
+    EXPECT_TRUE(mLog.contains("The options file " + path + " is damaged (its checksum does not match its options)"));
     put(path, Bytes(4, 0));
     EXPECT_FALSE(profiles.readProfileOptions(0).has_value());
+    size_t kept = 0;
+    for (const auto& e : std::filesystem::directory_iterator(HOG::ProfileSystem::keptAsideFolder())) {
+        EXPECT_EQ(e.path().filename().string().rfind("profile0.opt.damaged-", 0), 0u) << e.path();
+        ++kept;
+    }
+    EXPECT_EQ(kept, 2u);
     std::filesystem::remove(path);
     EXPECT_FALSE(profiles.readProfileOptions(0).has_value());
     EXPECT_FALSE(profiles.readProfileOptions(3).has_value());
@@ -463,11 +549,9 @@ TEST_F(ProfileSystemTest, OptionsFilesRoundTripAndFailCleanly) {
 TEST_F(ProfileSystemTest, AFailedWriteReportsAndKeepsTheOldFiles) {
     HOG::ProfileSystem profiles;
     ASSERT_TRUE(profiles.createProfile(u"Ann"));
-    ASSERT_TRUE(profiles.saveProfileList());
-    ASSERT_TRUE(profiles.saveProfileOptions(0));
+    ASSERT_TRUE(profiles.createProfile(u"Bea"));
     const Bytes list = slurp(listPath());
     const Bytes options = slurp(profiles.getProfileFilePath(0, "opt"));
-    ASSERT_TRUE(profiles.createProfile(u"Bea"));
     profiles.profile(0)->options.difficulty = 1;
 
     QX::Platform::setBeforeRenameHook([](const std::string&) { return false; });
@@ -478,7 +562,7 @@ TEST_F(ProfileSystemTest, AFailedWriteReportsAndKeepsTheOldFiles) {
     EXPECT_EQ(slurp(profiles.getProfileFilePath(0, "opt")), options);
     size_t files = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder())) ++files;
-    EXPECT_EQ(files, 2u);  // no temporary file left
+    EXPECT_EQ(files, 3u);  // the list and two options files: no temporary file left
 }
 
 TEST_F(ProfileSystemTest, WithoutAUserFolderEverythingFailsQuietly) {
@@ -505,7 +589,6 @@ TEST_F(ProfileSystemTest, RestartingPreparesANewGameAndDeletesOnlyTheSave) {
     ann.options.amuletsShown = 1;
     ann.options.difficulty = 1;
     touch("savegame0.sav");
-    touch("profile0.opt");
     profiles.restartGame();
     EXPECT_EQ(ann.newGame, 1);
     EXPECT_EQ(ann.options.firstHint, 1);
@@ -513,8 +596,13 @@ TEST_F(ProfileSystemTest, RestartingPreparesANewGameAndDeletesOnlyTheSave) {
     EXPECT_EQ(ann.options.amuletsShown, 0);
     EXPECT_EQ(ann.options.difficulty, 1);
     EXPECT_FALSE(exists("savegame0.sav"));
-    EXPECT_EQ(slurp(folder() + "profile0.opt"), Bytes({1, 2, 3}));
-    EXPECT_FALSE(exists("profilelist.dat"));
+    // Written at once, so a crash does not bring the finished game back.
+    EXPECT_EQ(slurp(folder() + "profile0.opt"), HOG::encodeOptionsFile(ann.options));
+    const Bytes list = slurp(listPath());
+    const auto image = HOG::parseProfileList(list.data(), list.size());
+    ASSERT_TRUE(image.has_value());
+    ASSERT_EQ(image->records.size(), 1u);
+    EXPECT_EQ(image->records[0].newGame, 1u);
 }
 
 float sourceGain(QX::SoundManager& sounds, unsigned int handle) {

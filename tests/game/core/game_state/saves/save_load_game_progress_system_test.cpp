@@ -14,6 +14,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,81 @@ TEST_F(SaveGameTest, CloseUpsAboveTheTopLocationAreNotRestored) {
     EXPECT_EQ(other.stack, std::vector<View*>{other.views[0]});
 }
 
+// A close-up has a location beneath it: one saved below every location is not brought back.
+TEST_F(SaveGameTest, CloseUpsBelowTheFirstLocationAreNotRestored) {
+    HOGTest::SaveGameWorld world(path());
+    world.stack = {world.views[1], world.views[0], world.views[2]};
+    put(path(), build(world));
+    HOGTest::SaveGameWorld other(path());
+    SaveLoadGameProgressSystem loader(other.parts());
+    ASSERT_EQ(loader.loadGame(), 0);
+    EXPECT_EQ(other.stack, std::vector<View*>{other.views[0]});
+}
+
+// A file that is there but refused goes to the hub with what was wrong, before anything else can
+// write over it; a missing file or a sound one does not.
+TEST_F(SaveGameTest, ARefusedFileIsHandedOverWithWhatWasWrong) {
+    HOGTest::SaveGameWorld world(path());
+    const Bytes good = build(world);
+    Bytes flipped = good;
+    flipped[5000] ^= 0x10;
+    Bytes looped = good;
+    setU32(looped, 16 + 9 * 768, 6);
+    reseal(looped);
+    const struct {
+        const char* what;
+        std::optional<Bytes> file;
+        const char* problem;
+    } cases[] = {
+        {"missing", std::nullopt, ""},
+        {"sound", good, ""},
+        {"a byte flipped", flipped, "its byte sum does not match"},
+        {"a chain cycle", looped, "its trigger pool does not fit the game's"},
+        {"empty", Bytes{}, "shorter than its header"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(path());
+        if (c.file) put(path(), *c.file);
+        HOGTest::SaveGameWorld other(path());
+        SaveGameParts parts = other.parts();
+        std::vector<std::string> handed;
+        parts.keepDamaged = [&handed](const std::string& file, const std::string& problem) {
+            handed.push_back(file + ": " + problem);
+        };
+        SaveLoadGameProgressSystem(std::move(parts)).loadGame();
+        if (*c.problem)
+            EXPECT_EQ(handed, std::vector<std::string>{path() + ": " + c.problem});
+        else
+            EXPECT_TRUE(handed.empty());
+    }
+}
+
+// A tutorial with no part to show (the content has none) is not taken for one that ran out: its
+// active flag holds over any number of reloads.
+TEST_F(SaveGameTest, ATutorialWithoutPartsKeepsItsActiveFlag) {
+    HOGTest::SaveGameWorld world(path());
+    world.tutorials[0] = std::make_unique<Tutorial>("tutorial0_xml");
+    world.tutorials[0]->restart();
+    world.tutorials[0]->enabled = true;
+    for (int reload = 1; reload <= 3; ++reload) {
+        SCOPED_TRACE(reload);
+        ASSERT_EQ(SaveLoadGameProgressSystem(world.parts()).saveGame(), 0);
+        world.tutorials[0]->enabled = false;
+        ASSERT_EQ(SaveLoadGameProgressSystem(world.parts()).loadGame(), 0);
+        EXPECT_TRUE(world.tutorials[0]->enabled);
+    }
+    // A file an older build wrote, with the ended flag set for it, loads active too.
+    const Offsets at(world);
+    Bytes old = build(world);
+    old[at.tutorials + 4 + 128] = 1;
+    reseal(old);
+    put(path(), old);
+    world.tutorials[0]->enabled = false;
+    ASSERT_EQ(SaveLoadGameProgressSystem(world.parts()).loadGame(), 0);
+    EXPECT_TRUE(world.tutorials[0]->enabled);
+}
+
 TEST_F(SaveGameTest, AnUnknownTutorialIsSkippedWhole) {
     HOGTest::SaveGameWorld world(path());
     world.tutorials.insert(world.tutorials.begin(), std::make_unique<Tutorial>("gone_xml"));
@@ -309,6 +385,12 @@ TEST_F(SaveGameTest, ADamagedOrForeignFileFailsBeforeAnythingIsApplied) {
         {"journal capacity past the end", -1, [](Bytes& b, const Offsets& o) { setU32(b, o.journal + 4, 0x7FFFFFFF); }},
         {"stack of 6", -1, [](Bytes& b, const Offsets& o) { setU32(b, o.stack, 6); }},
         {"an empty stack", -1, [](Bytes& b, const Offsets& o) { setU32(b, o.stack, 0); }},
+        {"a stack of close-ups only", -1,
+         [](Bytes& b, const Offsets& o) {
+             setU32(b, o.stack + 4, 2);
+             setU32(b, o.stack + 8, 3);
+             setU32(b, o.stack + 12, 2);
+         }},
         {"a stack of unknown views", -1,
          [](Bytes& b, const Offsets& o) {
              for (int i = 0; i < 3; ++i) setU32(b, o.stack + 4 + 4 * size_t(i), 77);

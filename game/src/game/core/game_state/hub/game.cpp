@@ -10,6 +10,7 @@
 #include "base/log_system.h"
 #include "files/config_manager.h"
 #include "game/core/app_state_manager.h"
+#include "game/core/authors_movie.h"
 #include "game/core/game_state/hidden_objects/hos_item_disapperence_effect_manager.h"
 #include "game/core/game_state/hub/view_extension_classes.h"
 #include "game/core/game_state/in_game_ui/in_game_ui.h"
@@ -133,6 +134,7 @@ Game::Game(GameSeams seams) : mSeams(std::move(seams)), mTasks(*this) {
     tutorial->load();
     mTutorials.push_back(std::move(tutorial));
 
+    mCutScene.setServices(this);
     mCutScene.setFinishCallback([this] { onCutSceneFinished(); });
     ViewExtensionHost::install(this);
 }
@@ -170,6 +172,7 @@ Game::~Game() {
     mDisappearanceEffects.reset();
     mJournal.clear();
     mCutScene.setFinishCallback(nullptr);
+    mCutScene.setServices(nullptr);
     mCutScene.setScene(nullptr);
     mEffectCount = 0;
     mTasks.clear();
@@ -241,6 +244,9 @@ void Game::unload() {
 
 void Game::onActivate() {
     if (savingEnabled) {
+        // The game is read anew: a cut scene left running must not play over what is loaded or
+        // started; a saved one is replayed from its start once the top view is active.
+        if (mCutScene.isActive()) mCutScene.stop();
         // The streamer is paused here: no pass runs until the resume below.
         const bool restored = mSeams.persistence && mSeams.persistence->loadGame();
         if (!restored) {
@@ -280,7 +286,8 @@ void Game::onDeactivate() {
 void Game::update(float dt) {
     if (gameCompleted) {
         gameCompleted = false;
-        // The credits state's return-to-main-menu flag is set here once that state exists.
+        // The finished story has nothing to go back to: the credits lead to the main menu.
+        if (AuthorsMovie* credits = AuthorsMovie::instancePtr()) credits->returnToMainMenu = true;
         // The option first, so that leaving the state saves it with the options.
         if (mSeams.persistence) mSeams.persistence->setGameCompleted();
         if (AppStateManager* states = AppStateManager::instancePtr()) states->setState("AuthorsMovie");
@@ -412,11 +419,12 @@ void Game::applyProfileOptions() {
 
 // ---- cut scenes ----
 
-void Game::playCutScene(uint32_t viewId, const char* description, bool /*resume*/) {
+void Game::playCutScene(uint32_t viewId, const char* description, bool resume) {
     QX::ScopedLock lock(mViewStackLock);
     View* top = getActiveView();
     AE::ISceneNode* scene = top && mSeams.views ? mSeams.views->scene(*top) : nullptr;
     if (!scene) return;
+    if (resume) QX::log("Game::playCutScene(...), replaying %s from its start", description ? description : "");
     // A scene the cut scene loaded itself goes with setScene; the view's scene stays the view's.
     mCutScene.setScene(scene);
     mCutScene.init(description, viewId);

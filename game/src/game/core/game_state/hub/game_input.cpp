@@ -78,9 +78,9 @@ void Game::processInput() {
     // The in-game interface is asked only when the UI did not take the event.
     if (!boxHoldsInGameUI) taken = taken || mInGameUI->handleInput(input);
 
+    // The normal cursor over the interface and off every hot spot; the top view puts its trigger's.
+    setCursor(0);
     if (!taken) {
-        // The in-game UI's hover target and the cursor manager's cursors are reset here once they
-        // exist.
         {
             QX::ScopedLock lock(mViewStackLock);
             View* top = getActiveView();

@@ -16,9 +16,11 @@ namespace HOG {
 
 void GameSavePersistence::loadProfiles() {
     mProfiles.loadProfileList();
-    const int current = mProfiles.currentIndex();
-    if (const auto options = mProfiles.readProfileOptions(current))
-        mProfiles.setProfileOptions(current, options->data(), options->size());
+    // Every profile's own options: the profile dialog switches players without reading them again, and
+    // a default left in memory would later be written over the player's file.
+    for (int i = 0; i < mProfiles.profileCount(); ++i)
+        if (const auto options = mProfiles.readProfileOptions(i))
+            mProfiles.setProfileOptions(i, options->data(), options->size());
 }
 
 Profile* GameSavePersistence::currentProfile() { return mProfiles.getCurrentProfile(); }
@@ -35,6 +37,9 @@ void GameSavePersistence::applyVolumes() {
 SaveGameParts GameSavePersistence::parts() {
     SaveGameParts p;
     p.savePath = [this] { return mProfiles.getSaveGamePath(mProfiles.currentIndex()); };
+    p.keepDamaged = [](const std::string& path, const std::string& problem) {
+        ProfileSystem::keepDamagedFile(path, "saved game", problem);
+    };
     p.viewAccess = mViewAccess;
     if (ViewStreamerControl* streamer = mStreamer) {
         p.lock = [streamer] { streamer->lock(); };
@@ -97,11 +102,17 @@ bool GameSavePersistence::takeNewGameFlag() {
     Profile* profile = mProfiles.getCurrentProfile();
     if (!profile || profile->newGame == 0) return false;
     profile->newGame = 0;
+    // The game has begun: a crash from here on still finds the player going on, at the difficulty chosen.
+    mProfiles.saveProfileList();
+    mProfiles.saveProfileOptions(mProfiles.currentIndex());
     return true;
 }
 
 void GameSavePersistence::setGameCompleted() {
-    if (Profile* profile = mProfiles.getCurrentProfile()) profile->options.gameCompleted = 1;
+    Profile* profile = mProfiles.getCurrentProfile();
+    if (!profile) return;
+    profile->options.gameCompleted = 1;
+    mProfiles.saveProfileOptions(mProfiles.currentIndex());
 }
 
 }  // namespace HOG

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/log_system.h"
+#include "game/core/game_cursor_manager.h"
 #include "game/core/game_state/hub/game.h"
 #include "game/core/game_state/in_game_ui/in_game_ui.h"
 #include "game/core/game_state/in_game_ui/ui_message_manager.h"
@@ -285,6 +286,8 @@ bool Game::acceptsTrigger(const IBaseAreaTrigger* trigger) const {
 void Game::setCursor(int32_t cursor) {
     mPreviousCursor = mCursor;
     mCursor = cursor;
+    // The cursor manager draws it; it keeps the cursor it replaces for whoever puts that one back.
+    if (GameCursorManager* cursors = GameCursorManager::instancePtr()) cursors->setCursor(cursor);
 }
 
 int32_t Game::addTargetTrigger(int32_t viewId, int32_t triggerId) {

@@ -3,6 +3,7 @@
 
 #include "animationeditor/scene_node.h"
 #include "base/log_system.h"
+#include "game/core/game_cursor_manager.h"
 #include "game/core/game_state/in_game_ui/amulets_button.h"
 #include "game/core/game_state/sound/event_sound_player.h"
 #include "game/core/game_state/hub/game.h"
@@ -133,7 +134,8 @@ void GameScriptServices::playEventSound(uint32_t type) {
 }
 
 void GameScriptServices::playMovie(const std::string& description) {
-    // The game cursors are not built yet: the movie is queued without the cursor switch.
+    // A movie shows the normal cursor; the one it replaces stays the previous one.
+    if (GameCursorManager* cursors = GameCursorManager::instancePtr()) cursors->setCursor(0);
     if (QX::VideoPlayer* player = QX::VideoPlayer::instancePtr()) player->addMovie(description.c_str());
 }
 

@@ -56,6 +56,7 @@ std::optional<ProfileListImage> parseProfileList(const uint8_t* bytes, size_t co
     image.storedCurrent = static_cast<int32_t>(getU32(bytes + 8));
     const uint8_t* body = bytes + 12;
     const uint64_t bodySize = count - 12;
+    image.bodySize = bodySize;
     image.bodyChecksum = profileChecksum(body, static_cast<size_t>(bodySize));
 
     // Every size in 64 bits against the body; the count is not covered by the checksum, so it is
@@ -77,6 +78,9 @@ std::optional<ProfileListImage> parseProfileList(const uint8_t* bytes, size_t co
         record.number = getU32(name + nameBytes);
         record.newGame = getU32(name + nameBytes + 4);
         at += 4 + nameBytes + 8;
+        ++image.recordsRead;
+        image.bodyUsed = at;
+        if (record.name.empty()) image.unnamedRecord = true;
 
         // Two records with one number would share one saved game; the first keeps it.
         const bool taken = std::any_of(image.records.begin(), image.records.end(),
@@ -91,6 +95,19 @@ std::optional<ProfileListImage> parseProfileList(const uint8_t* bytes, size_t co
     }
     image.current = mappedCurrent >= 0 ? static_cast<int32_t>(mappedCurrent) : 0;
     return image;
+}
+
+std::string ProfileListImage::damage() const {
+    if (!checksumMatches())
+        return "its checksum " + std::to_string(storedChecksum) + " does not match its body's " +
+               std::to_string(bodyChecksum);
+    if (storedCount > kMaxRecords) return "it counts " + std::to_string(storedCount) + " profiles, more than 10";
+    if (recordsRead < storedCount)
+        return "it ends after " + std::to_string(recordsRead) + " of its " + std::to_string(storedCount) + " profiles";
+    if (bodyUsed < bodySize) return std::to_string(bodySize - bodyUsed) + " bytes follow its last profile";
+    if (duplicatesSkipped > 0) return "two of its profiles share a number";
+    if (unnamedRecord) return "a profile has no name";
+    return std::string();
 }
 
 std::vector<uint8_t> encodeOptionsFile(const ProfileOptions& options) {

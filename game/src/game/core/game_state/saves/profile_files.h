@@ -39,8 +39,18 @@ struct ProfileListImage {
     uint32_t duplicatesSkipped = 0;
     // The stored current index, moved to follow left-out records; 0 when it was outside the list.
     int32_t current = 0;
+    // Stored records read whole, repeats included; the body's bytes, and those the records took.
+    uint32_t recordsRead = 0;
+    uint64_t bodySize = 0;
+    uint64_t bodyUsed = 0;
+    // A record whose name is empty once its zero code units are dropped.
+    bool unnamedRecord = false;
 
     bool checksumMatches() const { return storedChecksum == bodyChecksum; }
+    // What is wrong with the file, empty when nothing: a list the program wrote holds exactly its
+    // count of named records with distinct numbers and nothing after them. The checksum alone passes
+    // a body whose tail became zero bytes.
+    std::string damage() const;
 };
 
 // Nothing when the file is shorter than its 12-byte header (it then counts as missing).

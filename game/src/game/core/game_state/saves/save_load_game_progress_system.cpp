@@ -153,7 +153,8 @@ std::optional<std::vector<uint8_t>> SaveLoadGameProgressSystem::buildImage(int32
     for (size_t i = 0; i < tutorialCount; ++i) {
         const Tutorial& tutorial = *(*mParts.tutorials)[i];
         putText(out, tutorial.name(), 128);
-        out.push_back(flag(tutorial.isEnded()));
+        // Ended only past its parts: one that never had a part to show has not run out.
+        out.push_back(flag(tutorial.isEnded() && tutorial.nextIndex > 0));
         out.push_back(flag(tutorial.enabled));
         putU32(out, static_cast<uint32_t>(tutorial.nextIndex - 1));
         out.push_back(flag(tutorial.currentPart && tutorial.currentPart->windowClosed));
@@ -185,67 +186,77 @@ std::optional<std::vector<uint8_t>> SaveLoadGameProgressSystem::buildImage(int32
 }
 
 std::optional<SaveImage> SaveLoadGameProgressSystem::parseSaveImage(const std::vector<uint8_t>& bytes,
-                                                                    const RunningShape& shape, int32_t* error) {
-    auto fail = [error](int32_t code) {
+                                                                    const RunningShape& shape, int32_t* error,
+                                                                    std::string* problem) {
+    auto fail = [error, problem](int32_t code, const char* what) {
         if (error) *error = code;
+        if (problem) *problem = what;
         return std::optional<SaveImage>();
     };
-    if (bytes.size() < kHeaderSize || bytes.size() > kMaxFileSize) return fail(1);
+    if (bytes.size() < kHeaderSize) return fail(1, "shorter than its header");
+    if (bytes.size() > kMaxFileSize) return fail(1, "too large");
     Cursor in(bytes.data(), bytes.size(), 0);
-    if (in.u32() != kTag) return fail(1);
+    if (in.u32() != kTag) return fail(1, "not a saved game (another tag)");
     uint64_t stored = 0;
     for (int i = 0; i < 8; ++i) stored |= static_cast<uint64_t>(bytes[4 + static_cast<size_t>(i)]) << (8 * i);
     in.skip(8);
-    if (checksum(bytes.data() + kHeaderSize, bytes.size() - kHeaderSize) != stored) return fail(1);
+    if (checksum(bytes.data() + kHeaderSize, bytes.size() - kHeaderSize) != stored)
+        return fail(1, "its byte sum does not match");
 
     SaveImage image;
     image.triggerPool = in.take(PoolImages::kTriggerSectionSize);
-    if (!image.triggerPool) return fail(-1);
+    if (!image.triggerPool) return fail(-1, "it ends in the trigger pool");
     if (shape.triggers) {
-        if (!PoolImages::checkTriggerPool(image.triggerPool, *shape.triggers)) return fail(-1);
+        if (!PoolImages::checkTriggerPool(image.triggerPool, *shape.triggers))
+            return fail(-1, "its trigger pool does not fit the game's");
     }
 
     size_t used = 0;
-    if (!image.journal.readSection(in.here(), in.left(), &used)) return fail(-1);
+    if (!image.journal.readSection(in.here(), in.left(), &used)) return fail(-1, "its journal is damaged");
     in.skip(used);
 
     image.itemPool = in.take(PoolImages::kItemSectionSize);
-    if (!image.itemPool || !PoolImages::checkItemPool(image.itemPool)) return fail(-1);
+    if (!image.itemPool || !PoolImages::checkItemPool(image.itemPool)) return fail(-1, "its item pool is damaged");
 
     for (int32_t& value : image.stateArea) value = static_cast<int32_t>(in.u32());
 
     const uint32_t stackCount = in.u32();
-    if (!in.ok() || stackCount > kMaxStack) return fail(-1);
+    if (!in.ok() || stackCount > kMaxStack) return fail(-1, "its view stack is damaged");
     for (uint32_t i = 0; i < stackCount; ++i) image.stack.push_back(in.u32());
-    if (!in.ok()) return fail(-1);
-    // Up to the topmost location whose view exists; the close-ups above it stay closed.
+    if (!in.ok()) return fail(-1, "its view stack is damaged");
+    // From the lowest location whose view exists up to the topmost one; the close-ups above it stay
+    // closed, and a close-up below every location has no place to return to.
     if (shape.views) {
-        size_t last = 0;
+        std::optional<size_t> first, last;
         for (size_t i = 0; i < image.stack.size(); ++i) {
             const View* view = findView(*shape.views, shape.viewAccess, image.stack[i]);
-            if (view && !isCloseUp(shape.viewAccess, *view)) last = i;
+            if (!view || isCloseUp(shape.viewAccess, *view)) continue;
+            if (!first) first = i;
+            last = i;
         }
-        for (size_t i = 0; i < image.stack.size() && i <= last; ++i)
+        // No location to stand in: start anew instead.
+        if (!first) return fail(-1, "its view stack holds no location of the game");
+        for (size_t i = *first; i <= *last; ++i)
             if (View* view = findView(*shape.views, shape.viewAccess, image.stack[i])) image.restored.push_back(view);
-        // A game with no view left has no way on: start anew instead.
-        if (image.restored.empty()) return fail(-1);
     }
 
     const uint32_t pageCount = in.u32();
-    if (!in.ok() || !in.fits(static_cast<uint64_t>(pageCount) * 12)) return fail(-1);
+    if (!in.ok() || !in.fits(static_cast<uint64_t>(pageCount) * 12)) return fail(-1, "its notebook is damaged");
     for (uint32_t p = 0; p < pageCount; ++p) {
         SaveImage::Page page;
         const uint32_t records = in.u32();
         page.full = in.u32() != 0 ? 1 : 0;
         page.usedHeight = in.f32();
-        if (!in.ok() || !in.fits(static_cast<uint64_t>(records) * kPageRecordSize)) return fail(-1);
+        if (!in.ok() || !in.fits(static_cast<uint64_t>(records) * kPageRecordSize))
+            return fail(-1, "its notebook is damaged");
         if (!std::isfinite(page.usedHeight)) page.usedHeight = 0.0f;
         for (uint32_t r = 0; r < records; ++r) page.records.push_back(in.text(kPageRecordSize));
         image.pages.push_back(std::move(page));
     }
 
     const uint32_t tutorialCount = in.u32();
-    if (!in.ok() || !in.fits(static_cast<uint64_t>(tutorialCount) * kTutorialRecordSize)) return fail(-1);
+    if (!in.ok() || !in.fits(static_cast<uint64_t>(tutorialCount) * kTutorialRecordSize))
+        return fail(-1, "its tutorials are damaged");
     for (uint32_t i = 0; i < tutorialCount; ++i) {
         SaveImage::TutorialRecord record;
         record.name = in.text(128);
@@ -259,7 +270,8 @@ std::optional<SaveImage> SaveLoadGameProgressSystem::parseSaveImage(const std::v
     }
 
     const uint32_t extensionCount = in.u32();
-    if (!in.ok() || !in.fits(static_cast<uint64_t>(extensionCount) * kExtensionRecordSize)) return fail(-1);
+    if (!in.ok() || !in.fits(static_cast<uint64_t>(extensionCount) * kExtensionRecordSize))
+        return fail(-1, "its view extensions are damaged");
     for (uint32_t i = 0; i < extensionCount; ++i) {
         SaveImage::ExtensionRecord record;
         record.viewId = in.u32();
@@ -269,11 +281,11 @@ std::optional<SaveImage> SaveLoadGameProgressSystem::parseSaveImage(const std::v
         image.extensions.push_back(record);
     }
 
-    if (!in.fits(kCutSceneSize)) return fail(-1);
+    if (!in.fits(kCutSceneSize)) return fail(-1, "it ends before its cut scene");
     image.mode = in.u32() == 1 ? 1 : 0;
     image.cutSceneName = in.text(kCutSceneNameSize);
     image.cutSceneViewId = in.u32();
-    if (!in.ok()) return fail(-1);
+    if (!in.ok()) return fail(-1, "it ends in its cut scene");
     if (error) *error = 0;
     return image;
 }
@@ -327,8 +339,9 @@ void SaveLoadGameProgressSystem::apply(const SaveImage& image) {
             for (const auto& candidate : *mParts.tutorials)
                 if (candidate->name() == record.name) tutorial = candidate.get();
             if (!tutorial) continue;
-            tutorial->enabled = record.active && !record.ended;
             const int32_t i = record.partIndex;
+            // A record ended before any part (a tutorial with none) keeps its active flag.
+            tutorial->enabled = record.active && !(record.ended && i >= 0);
             if (i >= 0 && static_cast<size_t>(i) < tutorial->partCount()) {
                 tutorial->currentPart = tutorial->parts[static_cast<size_t>(i)].get();
                 tutorial->nextIndex = i + 1;
@@ -386,14 +399,17 @@ int32_t SaveLoadGameProgressSystem::loadGame() {
             if (view) mParts.unloadContent(*view);
     int32_t result = 1;
     const std::string path = mParts.savePath ? mParts.savePath() : std::string();
-    if (!path.empty()) {
+    if (!path.empty() && QX::pathExists(path)) {
+        std::string problem = "it is not a file of at most 64 MiB that can be read";
         if (const std::optional<std::vector<uint8_t>> bytes = QX::readWholeFile(path, kMaxFileSize)) {
             const RunningShape shape{mParts.triggers, &mParts.views, mParts.viewAccess};
-            if (const std::optional<SaveImage> image = parseSaveImage(*bytes, shape, &result)) {
+            if (const std::optional<SaveImage> image = parseSaveImage(*bytes, shape, &result, &problem)) {
                 apply(*image);
                 result = 0;
             }
         }
+        // The new game that follows saves under the same name: the refused file goes first.
+        if (result != 0 && mParts.keepDamaged) mParts.keepDamaged(path, problem);
     }
     if (mParts.unlock) mParts.unlock();
     return result;

@@ -68,6 +68,9 @@ struct SaveGameParts {
     std::function<void()> fillItemSlots;
     // Destroys every view extension and makes it again with its owner and settings.
     std::function<void()> remakeExtensions;
+    // Given a saved game that exists but was refused, and what was wrong: logs it and moves it
+    // aside. Without it the file stays where it is.
+    std::function<void(const std::string& path, const std::string& problem)> keepDamaged;
 };
 
 // What a file is checked against: the running trigger pool and view list.
@@ -131,14 +134,16 @@ public:
     // section could not be written.
     int32_t saveGame();
     // 0 restored; 1 missing, too short or too long, another tag or a wrong byte sum; -1 when a
-    // section is damaged or does not fit the running game. Nothing is applied unless all is sound.
+    // section is damaged or does not fit the running game. Nothing is applied unless all is sound;
+    // a file that exists but is refused goes to keepDamaged.
     int32_t loadGame();
 
     // The whole file: header, byte sum and the nine sections; nothing when a section failed.
     std::optional<std::vector<uint8_t>> buildImage(int32_t* error = nullptr);
-    // Checks every section of a whole file; the result code of loadGame when it fails.
+    // Checks every section of a whole file; the result code of loadGame, and what was wrong, when it
+    // fails. Without a running shape the trigger pool is not checked at all.
     static std::optional<SaveImage> parseSaveImage(const std::vector<uint8_t>& bytes, const RunningShape& shape,
-                                                   int32_t* error = nullptr);
+                                                   int32_t* error = nullptr, std::string* problem = nullptr);
     // Pours a checked image into the game, in file order.
     void apply(const SaveImage& image);
 
