@@ -34,9 +34,9 @@ inline std::string slurp(const std::string& path) {
 // its frames, so each played program gets a server nobody else draws on. Ended with the object. Its
 // screen is the virtual screen's size, so the game (full screen by a new player's options) fills it
 // without bars.
-class PrivateDisplay {
+class PlayerDisplay {
 public:
-    PrivateDisplay() {
+    PlayerDisplay() {
         int fds[2];
         if (pipe(fds) != 0) return;
         const std::string fd = std::to_string(fds[1]);
@@ -64,13 +64,13 @@ public:
         close(fds[0]);
         if (!number.empty()) mName = ":" + number;
     }
-    ~PrivateDisplay() {
+    ~PlayerDisplay() {
         if (mPid <= 0) return;
         kill(mPid, SIGTERM);
         waitpid(mPid, nullptr, 0);
     }
-    PrivateDisplay(const PrivateDisplay&) = delete;
-    PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+    PlayerDisplay(const PlayerDisplay&) = delete;
+    PlayerDisplay& operator=(const PlayerDisplay&) = delete;
     const std::string& name() const { return mName; }
 
 private:
@@ -87,7 +87,7 @@ inline constexpr int kKilled = 128 + SIGKILL;
 // result is kKilled.
 inline int play(const TempDir& dir, const std::string& script, std::chrono::seconds limit = std::chrono::seconds(90),
                 const std::string& killAt = std::string()) {
-    PrivateDisplay display;
+    PlayerDisplay display;
     if (display.name().empty()) return -3;
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
