@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,44 @@ protected:
     void scene(const std::string& objects) {
         world.files().addFile(kSceneFile, "<?xml version=\"1.0\"?>\n<Scene>" + objects + "</Scene>");
     }
+    // A plain node of the scene document at (x, y), 64 * scale units square, enabled, with a track keyed
+    // at frames 0 and lastFrame (24 frames a second) that keeps it in place; children are Objects.
+    static std::string nodeXml(const std::string& name, float x, float y, uint32_t lastFrame = 24,
+                               const std::string& children = "", float scale = 1.0f) {
+        const std::string at = "X=\"" + std::to_string(x) + "\" Y=\"" + std::to_string(y) + "\" scaleX=\"" +
+                               std::to_string(scale) + "\" scaleY=\"" + std::to_string(scale) + "\"";
+        const std::string colour = " A=\"1\" B=\"1\" G=\"1\" R=\"1\" shear00=\"1\" shear11=\"1\"";
+        const std::string key = "<Attributes " + at + colour + "/>";
+        std::string xml = "<Object name=\"" + name + "\"><Parameters " + at + colour + " Enable=\"1\"/><frames>";
+        xml += "<frame StartFrame=\"0\">" + key + "</frame>";
+        if (lastFrame > 0) xml += "<frame StartFrame=\"" + std::to_string(lastFrame) + "\">" + key + "</frame>";
+        xml += "</frames>";
+        if (!children.empty()) xml += "<Childs>" + children + "</Childs>";
+        return xml + "</Object>";
+    }
+    // The frame a node's track stands on.
+    int32_t frameOf(const std::string& name) const {
+        const AE::ISceneNode* n = node(name);
+        if (!n) return -1;
+        const AE::SceneNodeAnimation& track = n->getTrack();
+        return static_cast<int32_t>(std::lround(track.time / track.frameTime));
+    }
+    bool playing(const std::string& name) const {
+        const AE::ISceneNode* n = node(name);
+        return n && n->isPlaying();
+    }
+    bool enabled(const std::string& name) const {
+        const AE::ISceneNode* n = node(name);
+        return n && n->isEnabled();
+    }
+    // Log lines holding the text.
+    static size_t linesWith(const QXTest::LogCapture& log, const std::string& text) {
+        size_t count = 0;
+        for (const std::string& line : log.lines())
+            if (line.find(text) != std::string::npos) ++count;
+        return count;
+    }
+
     // The "MinigameConfig" section's keys, written as elements.
     void settings(const std::string& keys) {
         world.files().addFile(kSettingsFile, "<root><MinigameConfig>" + keys + "</MinigameConfig></root>");
@@ -45,8 +84,10 @@ protected:
 
     // The minigame made as the view factory makes it (owner, then its settings), the view described at
     // (0, 0) with the virtual screen's size, loaded, and activated once.
-    void start(MinigameFrame& minigame, const char* settingsFile = kSettingsFile) {
+    void start(MinigameFrame& minigame, const char* settingsFile = kSettingsFile, QX::Vector2f at = {0, 0}) {
         ViewDesc desc;
+        desc.positionX = at.x;
+        desc.positionY = at.y;
         desc.name = "Minigame";
         desc.id = kViewId;
         desc.sceneFile = kSceneFile;

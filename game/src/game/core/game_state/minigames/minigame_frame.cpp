@@ -152,6 +152,28 @@ void MinigameFrame::countFinish(float dt) {
     }
 }
 
+void MinigameFrame::forEachItem(QX::XmlDataReader& reader, const char* key, const std::function<void()>& item) {
+    const pugi::xml_node section = reader.cursor;
+    const pugi::xml_node list = section.child(key);
+    if (!list) return;
+    reader.cursor = list;
+    for (auto it = QX::XmlDataReader::ArrayIterator::begin(reader); it != QX::XmlDataReader::ArrayIterator::end();
+         ++it)
+        item();
+    reader.cursor = section;
+}
+
+std::string MinigameFrame::stepAt(const char* verb, float x, float y) {
+    return std::string(verb) + " " + std::to_string(truncToInt(x)) + " " + std::to_string(truncToInt(y));
+}
+
+void MinigameFrame::tapAt(std::vector<std::string>& steps, const QX::Rect& rect) {
+    const float x = (rect.left + rect.right) / 2;
+    const float y = (rect.top + rect.bottom) / 2;
+    steps.push_back(stepAt("press", x, y));
+    steps.push_back(stepAt("release", x, y));
+}
+
 void MinigameFrame::restartNode(AE::ISceneNode* node) {
     if (!node) return;
     node->stop();

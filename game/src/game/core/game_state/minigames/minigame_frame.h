@@ -4,9 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "base/rect.h"
 #include "base/string_utils.h"
 #include "base/vector2.h"
 #include "game/core/game_state/views/view_extension.h"
@@ -118,6 +120,13 @@ protected:
     // The node of that name anywhere in the scene (root included), or null with the class's log line.
     AE::ISceneNode* bindNode(AE::ISceneNode* root, const std::string& name) const;
     AE::ISceneNode* bindNode(AE::ISceneNode* root, const std::string& name, NodeLog log) const;
+    // Calls item once for each item "v0", "v1", ... of the list under key, the cursor standing on the
+    // item; the cursor is back on the section afterwards. A missing key calls nothing.
+    static void forEachItem(QX::XmlDataReader& reader, const char* key, const std::function<void()>& item);
+    // The scripted player's step pressing (or releasing) at a point.
+    static std::string stepAt(const char* verb, float x, float y);
+    // A press and its release at the centre of a rectangle.
+    static void tapAt(std::vector<std::string>& steps, const QX::Rect& rect);
     // Restarts a sound node of the scene (the click sounds); null does nothing.
     static void restartNode(AE::ISceneNode* node);
     // A node's global position moved by the view's placement: right on a view not at (0, 0) even
