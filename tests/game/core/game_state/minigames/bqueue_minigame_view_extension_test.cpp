@@ -43,7 +43,8 @@ TEST_F(BQueueTest, SequencesAsATable) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
         game.calls.clear();
-        settings(buttons() + "<correct v=\"2,1,3\"/><finish v=\"finish\"/><finishTime v=\"1\"/><clickSound v=\"click\"/>");
+        settings(buttons() +
+                 "<correct v=\"2,1,3\"/><finish v=\"finish\"/><finishTime v=\"1\"/><clickSound v=\"click\"/>");
         BQueueMinigameViewExtension minigame;
         start(minigame);
         for (int id : row.presses) {

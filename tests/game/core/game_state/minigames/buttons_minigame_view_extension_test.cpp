@@ -89,8 +89,9 @@ TEST_F(ButtonsTest, TheNearestButtonByWholeNumberDistance) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
         scene(nodeXml("first", -0.5f, 0, 24, "", 2.0f) + nodeXml("second", row.otherX, 0, 24, "", 2.0f));
-        settings("<controlsGroup><v0><correct v=\"5\"/><buttons><v0 v=\"first\"/><v1 v=\"second\"/></buttons></v0>"
-                 "</controlsGroup>");
+        settings(
+            "<controlsGroup><v0><correct v=\"5\"/><buttons><v0 v=\"first\"/><v1 v=\"second\"/></buttons></v0>"
+            "</controlsGroup>");
         ButtonsMinigameViewExtension minigame;
         start(minigame);
         release(100, 64);
@@ -103,8 +104,9 @@ TEST_F(ButtonsTest, TheNearestButtonByWholeNumberDistance) {
 
 TEST_F(ButtonsTest, AReleaseOutsideTheNearestButtonTogglesNothing) {
     scene(nodeXml("small", 0, 0) + nodeXml("big", 40, 0, 24, "", 2.0f));
-    settings("<controlsGroup><v0><correct v=\"0\"/><buttons><v0 v=\"small\"/><v1 v=\"big\"/></buttons></v0>"
-             "</controlsGroup>");
+    settings(
+        "<controlsGroup><v0><correct v=\"0\"/><buttons><v0 v=\"small\"/><v1 v=\"big\"/></buttons></v0>"
+        "</controlsGroup>");
     ButtonsMinigameViewExtension minigame;
     start(minigame);
     release(66, 10);  // nearest to small's centre, outside it, inside big
@@ -158,7 +160,8 @@ TEST_F(ButtonsTest, ASkipShowsEveryGroupsAnimationAndAFinishedMinigameShowsTheRi
 }
 
 TEST_F(ButtonsTest, ButtonStatesSurviveReentryAndMissingNodesAreLoggedEachTime) {
-    settings("<controlsGroup><v0>" + group(1, "0,2") + "</v0><v1><finishAnim v=\"noanim\"/><correct v=\"0\"/>"
+    settings("<controlsGroup><v0>" + group(1, "0,2") +
+             "</v0><v1><finishAnim v=\"noanim\"/><correct v=\"0\"/>"
              "<buttons><v0 v=\"nobutton\"/></buttons></v1></controlsGroup>");
     ButtonsMinigameViewExtension minigame;
     QXTest::LogCapture log;

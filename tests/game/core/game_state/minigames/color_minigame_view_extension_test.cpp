@@ -23,8 +23,9 @@ protected:
             "<v1><node v=\"colBlue\"/><frame v=\"2\"/><id v=\"2\"/></v1></mainButtons>"
             "<finish v=\"finish\"/><finishTime v=\"1\"/><upclickSound v=\"up\"/><downclickSound v=\"down\"/>";
         if (withSlots)
-            xml += "<secondaryButtons><v0><node v=\"slot1\"/><id v=\"2\"/></v0>"
-                   "<v1><node v=\"slot2\"/><id v=\"1\"/></v1></secondaryButtons>";
+            xml +=
+                "<secondaryButtons><v0><node v=\"slot1\"/><id v=\"2\"/></v0>"
+                "<v1><node v=\"slot2\"/><id v=\"1\"/></v1></secondaryButtons>";
         return xml;
     }
     void red() { press(132, 132); }
@@ -55,11 +56,21 @@ TEST_F(ColorTest, ClickSequencesAsATable) {
         start(minigame);
         for (const char* c = row.clicks; *c; ++c) {
             switch (*c) {
-                case 'r': red(); break;
-                case 'b': blue(); break;
-                case '1': slot(1); break;
-                case '2': slot(2); break;
-                default: press(600, 600); break;
+                case 'r':
+                    red();
+                    break;
+                case 'b':
+                    blue();
+                    break;
+                case '1':
+                    slot(1);
+                    break;
+                case '2':
+                    slot(2);
+                    break;
+                default:
+                    press(600, 600);
+                    break;
             }
         }
         EXPECT_EQ((std::vector<int>{minigame.slots[0].assignedId, minigame.slots[1].assignedId}), row.assigned);

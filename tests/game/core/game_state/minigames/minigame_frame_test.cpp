@@ -151,13 +151,21 @@ TEST_F(MinigameFrameTest, TheFinishTable) {
     const Row rows[] = {
         {"hold, default time", Style::Hold, "<finish v=\"done\"/>", false, {}, 12},
         {"hold, time 0", Style::Hold, "<finish v=\"done\"/><finishTime v=\"0\"/>", false, {}, 0},
-        {"locking hold", Style::LockingHold, "<finish v=\"done\"/><finishTime v=\"1\"/>", false,
-         {"addLockTime 1.000000"}, 4},
+        {"locking hold",
+         Style::LockingHold,
+         "<finish v=\"done\"/><finishTime v=\"1\"/>",
+         false,
+         {"addLockTime 1.000000"},
+         4},
         {"replay", Style::Replay, "<finish v=\"done\"/><finishTime v=\"0.5\"/>", false, {}, 2},
         {"hint skip", Style::Hold, "<finish v=\"done\"/><finishTime v=\"0.5\"/>", true, {}, 2},
         {"hint skip not allowed", Style::Hold, "<finish v=\"done\"/><enableHint v=\"0\"/>", true, {}, -1},
-        {"no finish node still finishes", Style::LockingHold, "<finish v=\"gone\"/><finishTime v=\"0.5\"/>",
-         false, {}, 2},
+        {"no finish node still finishes",
+         Style::LockingHold,
+         "<finish v=\"gone\"/><finishTime v=\"0.5\"/>",
+         false,
+         {},
+         2},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
@@ -241,7 +249,8 @@ TEST_F(MinigameFrameTest, BindingFindsTheFinishNodeAndLogsEachMissingNodeAtEvery
     activate();
     size_t lines = 0;
     for (const std::string& line : log.lines())
-        if (line.find(std::string("MINIGAME ") + kSceneFile + ". Can't find node missing") != std::string::npos) ++lines;
+        if (line.find(std::string("MINIGAME ") + kSceneFile + ". Can't find node missing") != std::string::npos)
+            ++lines;
     EXPECT_EQ(lines, 2u);
     EXPECT_EQ(minigame.finishNode, nullptr);
     EXPECT_EQ(minigame.clickSoundNode, node("click"));

@@ -21,8 +21,9 @@ protected:
     }
     static std::string keys(const std::string& extra = "<finish v=\"finish\"/><finishTime v=\"1\"/>",
                             const std::string& extraCard = "") {
-        std::string xml = "<openFrame v=\"10\"/><blockedFrame v=\"24\"/><visibleTime v=\"0.5\"/>"
-                          "<clickSound v=\"click\"/><elements>";
+        std::string xml =
+            "<openFrame v=\"10\"/><blockedFrame v=\"24\"/><visibleTime v=\"0.5\"/>"
+            "<clickSound v=\"click\"/><elements>";
         const int ids[] = {1, 1, 2, 2, -1};
         for (int i = 0; i < 5; ++i)
             xml += "<v" + std::to_string(i) + "><id v=\"" + std::to_string(ids[i]) + "\"/><name v=\"card" +

@@ -117,7 +117,8 @@ void BQueueMinigameViewExtension::step(float dt) {
 }
 
 bool BQueueMinigameViewExtension::isSolved() const {
-    return pressedIds.size() >= correctIds.size() && std::equal(correctIds.begin(), correctIds.end(), pressedIds.begin());
+    return pressedIds.size() >= correctIds.size() &&
+           std::equal(correctIds.begin(), correctIds.end(), pressedIds.begin());
 }
 
 std::vector<std::string> BQueueMinigameViewExtension::solution() const {

@@ -157,8 +157,7 @@ void MinigameFrame::forEachItem(QX::XmlDataReader& reader, const char* key, cons
     const pugi::xml_node list = section.child(key);
     if (!list) return;
     reader.cursor = list;
-    for (auto it = QX::XmlDataReader::ArrayIterator::begin(reader); it != QX::XmlDataReader::ArrayIterator::end();
-         ++it)
+    for (auto it = QX::XmlDataReader::ArrayIterator::begin(reader); it != QX::XmlDataReader::ArrayIterator::end(); ++it)
         item();
     reader.cursor = section;
 }
