@@ -167,17 +167,14 @@ int32_t ColorMinigameViewExtension::onMouse(const InputSnapshot& input) {
     return kInputNotTaken;
 }
 
+bool ColorMinigameViewExtension::allFilled() const {
+    return std::all_of(slots.begin(), slots.end(), [](const ColorSlot& slot) { return slot.filled; });
+}
+
 bool ColorMinigameViewExtension::isSolved() const {
     if (finished) return true;
-    for (const ColorSlot& slot : slots)
-        if (!slot.filled) return false;
-    for (const ColorSlot& slot : slots) {
-        if (slot.assignedId != slot.id) {
-            resetPending = true;
-            return false;
-        }
-    }
-    return true;
+    return allFilled() &&
+           std::all_of(slots.begin(), slots.end(), [](const ColorSlot& slot) { return slot.assignedId == slot.id; });
 }
 
 void ColorMinigameViewExtension::step(float dt) {
@@ -192,8 +189,8 @@ void ColorMinigameViewExtension::step(float dt) {
             resetPending = false;
         }
     }
-    // The solved test of this update marks a wrong full colouring for its reset.
-    (void)isSolved();
+    // A full colouring that is not right waits for its reset.
+    if (!finished && allFilled() && !isSolved()) resetPending = true;
 }
 
 std::vector<std::string> ColorMinigameViewExtension::solution() const {

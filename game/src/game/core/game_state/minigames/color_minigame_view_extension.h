@@ -41,8 +41,8 @@ public:
     int32_t selectedMain = -1;
     int32_t selectedSlot = -1;
     float delay = 1.0f;
-    // Set by the solved test when every slot is filled wrongly; mutable as the test sets it.
-    mutable bool resetPending = false;
+    // Every slot is filled and some wrongly: they are emptied after the delay.
+    bool resetPending = false;
     // How long the wrong colouring has stood; each minigame keeps its own.
     float resetTimer = 0.0f;
     std::string upClickSoundName;
@@ -58,6 +58,7 @@ protected:
 private:
     // The frame showing the colour of that id; 0 (logged) when no colour has it.
     int32_t frameOfColor(int32_t id) const;
+    bool allFilled() const;
     void showSolved();
     void pick(size_t index);
     void clickSlot(size_t index);
