@@ -100,6 +100,23 @@ function __Generated_L4AT2_onClick()
     end
 end
 
+-- The hall of puzzles, reached by the signpost in the garden, and its button wall. A solved puzzle
+-- keeps 1 in its view's value 0 and sends the player back to the hall.
+local kButtonWall = 6
+function __Generated_L4AT3_beforeActionDone() end
+function __Generated_L5_onActivate() end
+function __Generated_L5_onDeactivate() end
+function __Generated_L5AT1_beforeActionDone() end
+function __Generated_L5AT2_beforeActionDone() end
+function __Generated_L6_onActivate() end
+function __Generated_L6_onDeactivate() end
+function __Generated_L6AT1_beforeActionDone() end
+function __GeneratedL6_onViewExtensionFinished()
+    acted(6, 50)
+    gGame.setViewState(kButtonWall, 0, 1)
+    gGame.openView("mg_hall")
+end
+
 function __Generated_L3_onActivate() end
 function __Generated_L3_onDeactivate() end
 function __Generated_L3AT1_onClick()

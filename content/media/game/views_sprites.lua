@@ -18,6 +18,18 @@ garden_background = {
     Size = { 1680, 1050 },
 }
 
+mg_hall_background = {
+    Image0 = "mg_hall_png",
+    Pos = { 0, 0 },
+    Size = { 1680, 1050 },
+}
+
+mg_bqueue_background = {
+    Image0 = "mg_bqueue_png",
+    Pos = { 0, 0 },
+    Size = { 1680, 1050 },
+}
+
 closeup01_background = {
     Image0 = "closeup01_png",
     Pos = { 0, 0 },

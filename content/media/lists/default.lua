@@ -63,6 +63,15 @@ filelist = {
     { name = "hall_box_png", filename = "/game/hall_box.png" },
     { name = "cupboard_open_png", filename = "/game/cupboard_open.png" },
     { name = "garden_dug_png", filename = "/game/garden_dug.png" },
+    -- The hall of puzzles and its button wall.
+    { name = "mg_hall_png", filename = "/game/mg_hall.png" },
+    { name = "mg_sign_png", filename = "/game/mg_sign.png" },
+    { name = "mg_bqueue_png", filename = "/game/mg_bqueue.png" },
+    { name = "mg_button_png", filename = "/game/mg_button.png" },
+    { name = "mg_glow_png", filename = "/game/mg_glow.png" },
+    { name = "mg_lamp_png", filename = "/game/mg_lamp.png" },
+    { name = "mg_bqueue_scene_xml", filename = "/scenes/mg_bqueue.xml" },
+    { name = "mg_bqueue_xml", filename = "/game/mg_bqueue.xml" },
     { name = "event_sound_player_xml", filename = "/settings/event_sound_player.xml" },
     -- Sounds made from sounds/effects/ and sounds/music/ (the menu's music and the UI's click have
     -- the names the engine asks for).

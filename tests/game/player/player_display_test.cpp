@@ -124,6 +124,13 @@ const std::vector<ScriptCase> kCases = {
       {"slice_key", {kGardenSky, kGardenGate, kBedDug}},
       {"slice_closeup", kCloseUp + std::vector<Probe>{{20, 1000, 23, 14, 8, 16, "the shaded room around it"}}},
       {"slice_credits", {{100, 100, 12, 14, 36, 16}, {20, 1000, 34, 28, 71, 16}}}}},
+    // The way to the hall of puzzles: the garden's signpost, the hall's carved door, the button wall's
+    // plaque; the wall is solved on the way (its script's value is waited for).
+    {"minigame_hall.txt",
+     {{"mg_garden_sign", {kGardenSky, {120, 548, 130, 83, 41, 16, "the signpost's plank"}}},
+      {"mg_hall", {{700, 700, 102, 60, 28, 16, "the carved door"}, {1200, 120, 63, 45, 34, 16, "the hall's wall"}}},
+      {"mg_button_wall",
+       {{620, 372, 188, 145, 58, 16, "the plaque naming the order"}, {100, 240, 82, 78, 72, 16, "the stone wall"}}}}},
     // The in-game menu's panel and buttons over the shaded floor of location01, the game resumed, then
     // the menu again.
     {"game_and_back.txt",
