@@ -100,22 +100,37 @@ function __Generated_L4AT2_onClick()
     end
 end
 
--- The hall of puzzles, reached by the signpost in the garden, and its button wall. A solved puzzle
+-- The hall of puzzles, reached by the signpost in the garden, and its four puzzles. A solved puzzle
 -- keeps 1 in its view's value 0 and sends the player back to the hall.
-local kButtonWall = 6
+local function solved(view)
+    acted(view, 50)
+    gGame.setViewState(view, 0, 1)
+    gGame.openView("mg_hall")
+end
 function __Generated_L4AT3_beforeActionDone() end
 function __Generated_L5_onActivate() end
 function __Generated_L5_onDeactivate() end
 function __Generated_L5AT1_beforeActionDone() end
 function __Generated_L5AT2_beforeActionDone() end
+function __Generated_L5AT3_beforeActionDone() end
+function __Generated_L5AT4_beforeActionDone() end
+function __Generated_L5AT5_beforeActionDone() end
 function __Generated_L6_onActivate() end
 function __Generated_L6_onDeactivate() end
 function __Generated_L6AT1_beforeActionDone() end
-function __GeneratedL6_onViewExtensionFinished()
-    acted(6, 50)
-    gGame.setViewState(kButtonWall, 0, 1)
-    gGame.openView("mg_hall")
-end
+function __Generated_L7_onActivate() end
+function __Generated_L7_onDeactivate() end
+function __Generated_L7AT1_beforeActionDone() end
+function __Generated_L8_onActivate() end
+function __Generated_L8_onDeactivate() end
+function __Generated_L8AT1_beforeActionDone() end
+function __Generated_L9_onActivate() end
+function __Generated_L9_onDeactivate() end
+function __Generated_L9AT1_beforeActionDone() end
+function __GeneratedL6_onViewExtensionFinished() solved(6) end
+function __GeneratedL7_onViewExtensionFinished() solved(7) end
+function __GeneratedL8_onViewExtensionFinished() solved(8) end
+function __GeneratedL9_onViewExtensionFinished() solved(9) end
 
 function __Generated_L3_onActivate() end
 function __Generated_L3_onDeactivate() end
