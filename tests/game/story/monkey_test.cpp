@@ -9,6 +9,7 @@
 
 #include "game/core/game_state/in_game_ui/in_game_menu.h"
 #include "game/core/game_state/in_game_ui/in_game_ui.h"
+#include "game/core/game_state/triggers/base_area_trigger.h"
 #include "game/core/game_state/views/view.h"
 #include "game/core/game_state/views/view_factory.h"
 #include "story_world.h"
@@ -80,6 +81,10 @@ bool settleOnFirstLocation(StoryWorld& w) {
 TEST(MonkeyTest, TenThousandRandomFramesOverEveryViewLeaveNothingBehind) {
     StoryWorld w;
     w.enterGame();
+    // The monkey keeps to the story's views: the garden's signpost to the hall of puzzles is taken
+    // away (the hall and its minigames have their own playthrough and tests).
+    if (HOG::View* garden = w.game().viewFactory()->findViewByName("garden"))
+        if (HOG::IBaseAreaTrigger* sign = garden->findTrigger(3)) sign->enabled = 0;
     // The in-game menu's "Main menu" lets the monkey reach the main menu; its first visit loads what
     // the menu keeps from then on, so the counts are compared from after one trip there and back.
     w.game().inGameUI().menuClicked();
