@@ -1,5 +1,6 @@
 // Fuzzes the scripted player's script: any text either parses or names its bad line, and a parsed
 // script plays to its end against fakes whose clock moves a second a frame. Only the report is written.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -30,6 +31,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // No screen: a shot fails the script here (and leaves no files behind); the unit tests write them.
     queries.grabScreen = [](std::vector<uint32_t>&, int&, int&) { return false; };
     queries.now = [&clock] { return clock; };
+    // A minigame whose solution is taken from the script's first bytes, so that moves, waits, bad lines
+    // and nested solves all come in.
+    const std::string solution(reinterpret_cast<const char*>(data), std::min<size_t>(size, 48));
+    queries.minigameSolution = [solution, calls = 0]() mutable {
+        if (++calls % 3 == 0) return std::vector<std::string>();
+        std::vector<std::string> moves{"press 10 20", "move 30 40", "release 30 40", "rclick 5 5", "wait 0.5"};
+        moves.push_back(solution.substr(0, solution.find('\n')));
+        return moves;
+    };
     HOG::ScriptedPlayer player(std::move(steps), output, std::move(queries));
     QX::Platform::MouseState mouse;
     uint8_t keys[256];

@@ -14,9 +14,10 @@
 #include "files/file_system.h"
 #include "files/local_reader.h"
 #include "files/qxp_reader.h"
+#include "minigame_settings_check.h"
 #include "script/lua_script_2.h"
-#include "ui_table_check.h"
 #include "settings_check.h"
+#include "ui_table_check.h"
 #include "view_list_check.h"
 #include "writers/tool_assertions.h"
 
@@ -148,12 +149,19 @@ int main(int argc, char** argv) {
     }
     if (indexed) std::printf("qxcontent: %d UI tables pass\n", ui.windows);
     ViewListCheck viewList([&](const std::string& text) { checker.error(text); });
+    MinigameSettingsCheck minigames(
+        [&](const std::string& text) { checker.error(text); },
+        [](const std::string& text) { std::printf("qxcontent: warning: %s\n", text.c_str()); });
+    viewList.extensionCheck = [&](const std::string& where, const std::string& className, const std::string& settings,
+                                  const std::string& scene, float x,
+                                  float y) { minigames.check(where, className, settings, scene, x, y); };
     const bool hasViews = viewList.check();
     if (checker.errors) {
         std::fprintf(stderr, "qxcontent: %d error(s)\n", checker.errors);
         return 1;
     }
     if (hasViews) std::printf("qxcontent: %d views with %d triggers pass\n", viewList.views, viewList.triggers);
+    if (minigames.minigames) std::printf("qxcontent: %d minigame settings pass\n", minigames.minigames);
     SettingsCheck settings([&](const std::string& text) { checker.error(text); });
     settings.check();
     if (checker.errors) {

@@ -80,6 +80,12 @@ bool ViewListCheck::check() {
             if (!file.empty() && !fileExists(file)) error(where + ": " + key + " names a missing file: " + file);
         }
         if (name.empty()) error("views_xml: a view has no name");
+        if (extensionCheck && !textOf(view, "extensionName").empty()) {
+            const pugi::xml_node position = view.child("position");
+            extensionCheck(where, textOf(view, "extensionName"), textOf(view, "extensionConfigFile"),
+                           textOf(view, "sceneFile"), position.attribute("v0").as_float(0.0f),
+                           position.attribute("v1").as_float(0.0f));
+        }
         if (!names.insert(name).second) error(where + ": the name is used twice");
         const int id = view.child("id").attribute("v").as_int(0);
         if (!ids.insert(id).second) error(where + ": the id " + std::to_string(id) + " is used twice");

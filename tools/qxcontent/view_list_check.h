@@ -9,6 +9,10 @@ class ViewListCheck {
 public:
     using Report = std::function<void(const std::string&)>;
     explicit ViewListCheck(Report report) : mReport(std::move(report)) {}
+    // The view's minigame settings go to this check as each view is read.
+    std::function<void(const std::string& where, const std::string& className, const std::string& settings,
+                       const std::string& scene, float x, float y)>
+        extensionCheck;
 
     // False when the content has no view list (nothing to check).
     bool check();

@@ -134,6 +134,38 @@ function __Generated_L4AT2_onClick()
     end
 end
 
+-- The hall of puzzles, reached by the signpost in the garden, and its four puzzles. A solved puzzle
+-- keeps 1 in its view's value 0 and sends the player back to the hall.
+local function solved(view)
+    acted(view, 50)
+    gGame.setViewState(view, 0, 1)
+    gGame.openView("mg_hall")
+end
+function __Generated_L4AT3_beforeActionDone() end
+function __Generated_L10_onActivate() end
+function __Generated_L10_onDeactivate() end
+function __Generated_L10AT1_beforeActionDone() end
+function __Generated_L10AT2_beforeActionDone() end
+function __Generated_L10AT3_beforeActionDone() end
+function __Generated_L10AT4_beforeActionDone() end
+function __Generated_L10AT5_beforeActionDone() end
+function __Generated_L11_onActivate() end
+function __Generated_L11_onDeactivate() end
+function __Generated_L11AT1_beforeActionDone() end
+function __Generated_L12_onActivate() end
+function __Generated_L12_onDeactivate() end
+function __Generated_L12AT1_beforeActionDone() end
+function __Generated_L13_onActivate() end
+function __Generated_L13_onDeactivate() end
+function __Generated_L13AT1_beforeActionDone() end
+function __Generated_L14_onActivate() end
+function __Generated_L14_onDeactivate() end
+function __Generated_L14AT1_beforeActionDone() end
+function __GeneratedL11_onViewExtensionFinished() solved(11) end
+function __GeneratedL12_onViewExtensionFinished() solved(12) end
+function __GeneratedL13_onViewExtensionFinished() solved(13) end
+function __GeneratedL14_onViewExtensionFinished() solved(14) end
+
 function __Generated_L3_onActivate() end
 function __Generated_L3_onDeactivate() end
 function __Generated_L3AT1_onClick()

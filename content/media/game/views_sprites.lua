@@ -18,6 +18,36 @@ garden_background = {
     Size = { 1680, 1050 },
 }
 
+mg_hall_background = {
+    Image0 = "mg_hall_png",
+    Pos = { 0, 0 },
+    Size = { 1680, 1050 },
+}
+
+mg_bqueue_background = {
+    Image0 = "mg_bqueue_png",
+    Pos = { 0, 0 },
+    Size = { 1680, 1050 },
+}
+
+mg_groups_background = {
+    Image0 = "mg_groups_png",
+    Pos = { 0, 0 },
+    Size = { 1680, 1050 },
+}
+
+mg_color_background = {
+    Image0 = "mg_color_png",
+    Pos = { 0, 0 },
+    Size = { 1680, 1050 },
+}
+
+mg_pairs_background = {
+    Image0 = "mg_pairs_png",
+    Pos = { 0, 0 },
+    Size = { 1680, 1050 },
+}
+
 closeup01_background = {
     Image0 = "closeup01_png",
     Pos = { 0, 0 },

@@ -157,6 +157,23 @@ const std::vector<ScriptCase> kCases = {
       {"notebook_forward",
        {{470, 290, 201, 214, 234, 16, "the house's wall"}, {330, 892, 205, 167, 89, 20, "the left arrow"}}},
       {"notebook_closed", kHallDone}}},
+    // The way to the hall of puzzles and its four puzzles, each solved on the way (its script's value
+    // is waited for): the garden's signpost, the hall's first door, the button wall's plaque, the
+    // switchboard with a switch down beside one up, the window with two panes set and the third
+    // showing the picked red, and the card table with a missed pair face up.
+    {"minigame_hall.txt",
+     {{"mg_garden_sign", {kGardenSky, {120, 548, 130, 83, 41, 16, "the signpost's plank"}}},
+      {"mg_hall",
+       {{300, 700, 138, 84, 40, 16, "the button wall's door"}, {840, 700, 80, 57, 43, 16, "the hall's wall"}}},
+      {"mg_button_wall", {{620, 372, 188, 145, 58, 16, "the plaque naming the order"}}},
+      {"mg_switchboard",
+       {{640, 420, 146, 121, 65, 16, "a switch pushed down"}, {840, 420, 229, 186, 92, 16, "a switch left up"}}},
+      {"mg_window_half",
+       {{570, 370, 40, 90, 216, 16, "the blue pane"},
+        {870, 440, 181, 42, 33, 16, "the red pane"},
+        {1050, 370, 195, 127, 121, 16, "red held over the empty pane"}}},
+      {"mg_cards_missed",
+       {{560, 420, 240, 231, 204, 16, "a card turned face up"}, {1090, 420, 30, 74, 58, 16, "a card face down"}}}}},
     // The in-game menu's panel and buttons over the shaded floor of location01, the game resumed, then
     // the menu again.
     {"game_and_back.txt",

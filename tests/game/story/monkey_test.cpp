@@ -5,9 +5,13 @@
 #include <algorithm>
 #include <iterator>
 #include <random>
+#include <set>
 
 #include "game/core/game_state/in_game_ui/in_game_menu.h"
 #include "game/core/game_state/in_game_ui/in_game_ui.h"
+#include "game/core/game_state/triggers/base_area_trigger.h"
+#include "game/core/game_state/views/view.h"
+#include "game/core/game_state/views/view_factory.h"
 #include "story_world.h"
 #include "support/test_support.h"
 
@@ -60,9 +64,27 @@ bool putOnView(StoryWorld& w, const std::string& view) {
     return w.runUntil([&] { return w.topIs(view); }, 120);
 }
 
+// Back on location01 with the streamer settled: exactly it and its neighbours loaded. A monkey that
+// wandered off (into the hall of puzzles, say) leaves views the streamer unloads one a pass.
+bool settleOnFirstLocation(StoryWorld& w) {
+    if (!putOnView(w, "location01")) return false;
+    const std::set<std::string> kept = {"location01", "location02", "closeup01", "garden"};
+    return w.runUntil(
+        [&] {
+            for (HOG::View* v : w.game().viewFactory()->views())
+                if (v->isLoaded() != (kept.count(v->nameString()) > 0)) return false;
+            return true;
+        },
+        600);
+}
+
 TEST(MonkeyTest, TenThousandRandomFramesOverEveryViewLeaveNothingBehind) {
     StoryWorld w;
     w.enterGame();
+    // The monkey keeps to the story's views: the garden's signpost to the hall of puzzles is taken
+    // away (the hall and its minigames have their own playthrough and tests).
+    if (HOG::View* garden = w.game().viewFactory()->findViewByName("garden"))
+        if (HOG::IBaseAreaTrigger* sign = garden->findTrigger(3)) sign->enabled = 0;
     // The in-game menu's "Main menu" lets the monkey reach the main menu; its first visit loads what
     // the menu keeps from then on, so the counts are compared from after one trip there and back.
     w.game().inGameUI().menuClicked();
@@ -81,7 +103,7 @@ TEST(MonkeyTest, TenThousandRandomFramesOverEveryViewLeaveNothingBehind) {
                 w.frame();
             }
         }
-        EXPECT_TRUE(putOnView(w, "location01"));
+        EXPECT_TRUE(settleOnFirstLocation(w));
         w.frames(60);
         if (pass == 0) {
             afterFirstPass = w.liveCounts();
@@ -95,7 +117,7 @@ TEST(MonkeyTest, TenThousandRandomFramesOverEveryViewLeaveNothingBehind) {
         randomInput(w, random);
         w.frame();
     }
-    EXPECT_TRUE(putOnView(w, "location01"));
+    EXPECT_TRUE(settleOnFirstLocation(w));
     w.frames(60);
     const StoryWorld::LiveCounts atEnd = w.liveCounts();
     EXPECT_EQ(atEnd.sprites, afterFirstPass.sprites);

@@ -51,6 +51,12 @@ TEST(PlayerScriptTest, ParsesEachStep) {
         {"wait exit 3", Kind::WaitExit, {}, "", 3},
         {"shot main-menu_1", Kind::Shot, {}, "main-menu_1", 0},
         {"sleep 1.5s", Kind::Sleep, {}, "", 1.5},
+        {"press 10 20", Kind::Press, {10, 20}, "", 0},
+        {"release 10 20", Kind::Release, {10, 20}, "", 0},
+        {"move 3 4", Kind::Move, {3, 4}, "", 0},
+        {"rclick 5 6", Kind::RightClick, {5, 6}, "", 0},
+        {"solve", Kind::Solve, {}, "", 10},
+        {"solve 3s", Kind::Solve, {}, "", 3},
     };
     for (const GoodLine& c : cases) {
         SCOPED_TRACE(c.line);
@@ -93,6 +99,11 @@ TEST(PlayerScriptTest, ABadLineIsNamedWithItsNumber) {
         {"shot", "line 2: shot takes a name"},
         {"sleep", "line 2: sleep takes a time"},
         {"jump 1", "line 2: unknown step 'jump'"},
+        {"press 1", "line 2: press takes x y"},
+        {"release -1 2", "line 2: release takes x y"},
+        {"move 1 2 3", "line 2: move takes x y"},
+        {"rclick", "line 2: rclick takes x y"},
+        {"solve now", "line 2: solve takes a time"},
     };
     for (const auto& [line, message] : cases) {
         SCOPED_TRACE(line);
@@ -117,6 +128,7 @@ protected:
         if (withViews) q.viewActive = [this](const std::string& name) { return name == view; };
         q.itemHeld = [this](const std::string& name) { return name == item; };
         q.cutScenePlaying = [this] { return cutScene; };
+        q.minigameSolution = [this] { return solution; };
         q.triggerFlags = [this](const std::string& viewName, int id) {
             const auto found = triggers.find(viewName + " " + std::to_string(id));
             return found == triggers.end() ? std::string() : found->second;
@@ -155,6 +167,7 @@ protected:
     std::string view;
     std::string item;
     std::string cutScene;
+    std::vector<std::string> solution;  // the active minigame's moves
     // "view id" to "enabled/dead", "view index" to a value.
     std::map<std::string, std::string> triggers;
     std::map<std::string, int> values;
@@ -191,6 +204,56 @@ TEST_F(ScriptedPlayerTest, AClickMovesOverThePointThenPressesAndLetsGo) {
     EXPECT_FALSE(player->failed());
     EXPECT_EQ(quits, 1);
     EXPECT_EQ(report(), "PASS played 1 steps\n");
+}
+
+// The buttons and pointer the devices read over the frames the script takes.
+TEST_F(ScriptedPlayerTest, BarePressesReleasesMovesAndRightClicks) {
+    auto player = make("press 400 200\nmove 420 220\nrelease 440 240\nmove 100 100\nrclick 200 200\n");
+    std::vector<std::string> seen;
+    for (int i = 0; i < 20 && !player->finished(); ++i) {
+        frame(*player);
+        seen.push_back(std::to_string(mouse.x) + "," + std::to_string(mouse.y) + (mouse.buttons[0] ? " L" : "") +
+                       (mouse.buttons[1] ? " R" : ""));
+    }
+    EXPECT_TRUE(player->finished());
+    EXPECT_FALSE(player->failed());
+    const std::vector<std::string> expected = {
+        "0,0",                                  // read before the first step ran
+        "200,100",                              // over the press's point
+        "200,100 L", "210,110 L", "220,120 L",  // held through the move, over the release's point
+        "220,120",   "50,50",     "100,100",    // let go; a move without a button; over the right click's point
+        "100,100 R", "100,100"};
+    EXPECT_EQ(seen, expected);
+}
+
+TEST_F(ScriptedPlayerTest, SolvePlaysTheActiveMinigamesMovesAndFailsWithoutAny) {
+    solution = {"press 400 200", "release 400 200", "wait 2"};
+    gameSteps = true;
+    step = 1.0f;
+    auto player = make("solve\nshot done\n");
+    int downs = 0;
+    for (int i = 0; i < 20 && !player->finished(); ++i) {
+        frame(*player);
+        if (mouse.buttons[0]) ++downs;
+    }
+    EXPECT_TRUE(player->finished());
+    EXPECT_FALSE(player->failed()) << player->message();
+    EXPECT_EQ(downs, 2);  // down from the press until the release, which moves first
+    EXPECT_NE(report().find("solving with 3 steps"), std::string::npos);
+
+    solution.clear();
+    auto none = make("solve 2s\n");
+    for (int i = 0; i < 10 && !none->finished(); ++i) {
+        frame(*none);
+        clock += std::chrono::seconds(1);
+    }
+    EXPECT_TRUE(none->failed());
+    EXPECT_NE(none->message().find("waiting for a minigame with a solution"), std::string::npos);
+
+    solution = {"press 1 1", "solve"};
+    auto nested = make("solve\n");
+    frame(*nested);
+    EXPECT_TRUE(nested->failed());
 }
 
 TEST_F(ScriptedPlayerTest, ADragHoldsTheButtonAlongThePathToItsEnd) {

@@ -12,10 +12,11 @@
 #include "game/core/app_state.h"
 #include "game/core/app_state_manager.h"
 #include "game/core/game_application.h"
-#include "game/core/game_state/triggers/base_area_trigger.h"
 #include "game/core/game_state/cut_scenes/cut_scene.h"
 #include "game/core/game_state/hub/game.h"
 #include "game/core/game_state/inventory/inventory.h"
+#include "game/core/game_state/minigames/minigame_frame.h"
+#include "game/core/game_state/triggers/base_area_trigger.h"
 #include "game/core/game_state/views/view.h"
 #include "game/core/game_state/views/view_factory.h"
 #include "platform/gl/gl_render_device.h"
@@ -61,6 +62,14 @@ bool itemHeld(const std::string& name) {
     Game* game = Game::instancePtr();
     if (!game || currentStateName() != game->getName()) return false;
     return game->inventory().isItemPresent(name);
+}
+
+std::vector<std::string> minigameSolution() {
+    Game* game = Game::instancePtr();
+    if (!game || currentStateName() != game->getName()) return {};
+    View* view = game->getActiveView();
+    const auto* minigame = view ? dynamic_cast<const MinigameFrame*>(view->extension) : nullptr;
+    return minigame ? minigame->solution() : std::vector<std::string>();
 }
 
 View* gameView(const std::string& name) {
@@ -168,6 +177,7 @@ std::unique_ptr<ScriptedPlayer> startScriptedPlayer(GameApplication& app, std::s
     queries.triggerFlags = triggerFlags;
     queries.viewValue = viewValue;
     queries.cutScenePlaying = cutScenePlaying;
+    queries.minigameSolution = minigameSolution;
     queries.virtualToWindow = virtualToWindow;
     queries.grabScreen = grabScreen;
     queries.quit = [&app] { app.quitRequested = true; };

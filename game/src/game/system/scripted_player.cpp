@@ -126,6 +126,17 @@ bool parsePlayerScript(const std::string& source, std::vector<PlayerStep>& steps
         if (command == "click") {
             step.kind = PlayerStep::Kind::Click;
             if (!points(2)) return error = where + "click takes x y", false;
+        } else if (command == "press" || command == "release" || command == "move" || command == "rclick") {
+            step.kind = command == "press"     ? PlayerStep::Kind::Press
+                        : command == "release" ? PlayerStep::Kind::Release
+                        : command == "move"    ? PlayerStep::Kind::Move
+                                               : PlayerStep::Kind::RightClick;
+            if (!points(2)) return error = where + command + " takes x y", false;
+        } else if (command == "solve") {
+            step.kind = PlayerStep::Kind::Solve;
+            step.seconds = kDefaultWait;
+            if (args.size() > 1 || (args.size() == 1 && !parseSeconds(args[0], step.seconds)))
+                return error = where + "solve takes a time", false;
         } else if (command == "drag") {
             step.kind = PlayerStep::Kind::Drag;
             if (!points(4)) return error = where + "drag takes x1 y1 x2 y2", false;
@@ -231,7 +242,8 @@ bool ScriptedPlayer::read(QX::Platform::MouseState& state) {
     state.y = mPointer.y;
     state.wheel = 0;
     state.buttons[0] = mLeftDown ? 0x80 : 0;
-    state.buttons[1] = state.buttons[2] = state.buttons[3] = 0;
+    state.buttons[1] = mRightDown ? 0x80 : 0;
+    state.buttons[2] = state.buttons[3] = 0;
     return true;
 }
 
@@ -305,6 +317,60 @@ void ScriptedPlayer::advance() {
                 next();
             }
             break;
+        case PlayerStep::Kind::Press:
+        case PlayerStep::Kind::Release:
+            // Over the point in one frame, the button's change in the next.
+            if (phase == 0) moveTo(step.numbers[0], step.numbers[1]);
+            if (phase == 1) {
+                mLeftDown = step.kind == PlayerStep::Kind::Press;
+                next();
+            }
+            break;
+        case PlayerStep::Kind::Move:
+            moveTo(step.numbers[0], step.numbers[1]);
+            next();
+            break;
+        case PlayerStep::Kind::RightClick:
+            if (phase == 0) moveTo(step.numbers[0], step.numbers[1]);
+            if (phase == 1) mRightDown = true;
+            if (phase == 2) {
+                mRightDown = false;
+                next();
+            }
+            break;
+        case PlayerStep::Kind::Solve: {
+            // The minigame's moves go in place of this step, parsed as the script's own lines.
+            const std::vector<std::string> moves =
+                mQueries.minigameSolution ? mQueries.minigameSolution() : std::vector<std::string>();
+            if (moves.empty()) {
+                if (waitFor(false, "a minigame with a solution")) next();
+                break;
+            }
+            std::string source;
+            for (const std::string& move : moves)
+                source += (move.rfind("wait ", 0) == 0 ? "sleep " + move.substr(5) : move) + "\n";
+            std::vector<PlayerStep> parsed;
+            std::string error;
+            if (!parsePlayerScript(source, parsed, error)) {
+                fail("line " + std::to_string(step.line) + ": the minigame's solution does not parse: " + error);
+                break;
+            }
+            const int line = step.line;
+            for (PlayerStep& p : parsed) {
+                // Only moves and waits: a solution that asked to be solved again would never end.
+                if (p.kind == PlayerStep::Kind::Solve) {
+                    fail("line " + std::to_string(line) + ": the minigame's solution asks for a solve");
+                    return;
+                }
+                p.line = line;
+            }
+            mJournal.push_back("line " + std::to_string(line) + ": solving with " + std::to_string(parsed.size()) +
+                               " steps");
+            mSteps.erase(mSteps.begin() + static_cast<std::ptrdiff_t>(mIndex));
+            mSteps.insert(mSteps.begin() + static_cast<std::ptrdiff_t>(mIndex), parsed.begin(), parsed.end());
+            mStepStarted = false;
+            break;
+        }
         case PlayerStep::Kind::Drag: {
             const int x1 = step.numbers[0], y1 = step.numbers[1], x2 = step.numbers[2], y2 = step.numbers[3];
             if (phase == 0) moveTo(x1, y1);
@@ -427,9 +493,11 @@ void ScriptedPlayer::afterDraw() {
 }
 
 void ScriptedPlayer::next() {
+    // A press, and a move after it, leave the button down for the steps that follow.
+    const PlayerStep::Kind done = mSteps[mIndex].kind;
+    if (done != PlayerStep::Kind::Press && done != PlayerStep::Kind::Move) mLeftDown = false;
     ++mIndex;
     mStepStarted = false;
-    mLeftDown = false;
     mKeyDown = 0;
 }
 

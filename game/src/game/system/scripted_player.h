@@ -19,6 +19,11 @@ struct PlayerStep {
     enum class Kind {
         Click,
         Drag,
+        Press,
+        Release,
+        Move,
+        RightClick,
+        Solve,
         Key,
         Type,
         WaitState,
@@ -69,6 +74,9 @@ struct PlayerQueries {
     std::function<QX::Vector2i(QX::Vector2i)> virtualToWindow;
     // The virtual screen as drawn this frame, 0xAARRGGBB rows from the top; false when it cannot be read.
     std::function<bool(std::vector<uint32_t>& pixels, int& width, int& height)> grabScreen;
+    // The steps that solve the minigame of the active view from its state now (test-only); empty
+    // when there is none or it cannot tell.
+    std::function<std::vector<std::string>()> minigameSolution;
     std::function<void()> quit;
     std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };
     // The game time the last frame advanced by; when given, a sleep lets that much game time pass
@@ -130,6 +138,7 @@ private:
     QX::Vector2i mPointer;  // window pixels
     int mDx = 0, mDy = 0;
     bool mLeftDown = false;
+    bool mRightDown = false;
     uint8_t mKeyDown = 0;
     char16_t mTyped = 0;
 };

@@ -47,6 +47,8 @@ public:
     HOG::GameMessageDispatcher* messageBus() override { return &mBus; }
     void callScriptFunction(const std::string& name) override { events.push_back("script " + name); }
     int32_t viewIdOf(const HOG::View& view) const override { return &view == ownerView ? ownerId : -1; }
+    bool isLocked() const override { return false; }
+    void addLockTime(float seconds) override { events.push_back("lock " + std::to_string(seconds)); }
     float lockTime() const override { return 0.0f; }
     int32_t currentDifficulty() const override { return 0; }
     void playEventSound(uint32_t type) override { events.push_back("sound " + std::to_string(type)); }
@@ -195,6 +197,8 @@ TEST(ViewExtensionTest, FinishReachesTheOwnersFunctionInTheGamesScriptState) {
         HOG::GameMessageDispatcher* messageBus() override { return nullptr; }
         void callScriptFunction(const std::string& name) override { mState.callFunction(name); }
         int32_t viewIdOf(const HOG::View&) const override { return 31; }
+        bool isLocked() const override { return false; }
+        void addLockTime(float) override {}
         float lockTime() const override { return 0.0f; }
         int32_t currentDifficulty() const override { return 0; }
         void playEventSound(uint32_t) override {}

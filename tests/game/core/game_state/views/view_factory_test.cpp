@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "game/core/game_state/services/input_snapshot.h"
 #include "game/core/game_state/triggers/animation_trigger.h"
 #include "game/core/game_state/triggers/hos_item_trigger.h"
-#include "game/core/game_state/services/input_snapshot.h"
 #include "game/core/game_state/triggers/item_trigger.h"
 #include "game/core/game_state/triggers/transition_trigger.h"
 #include "game/core/game_state/triggers/trigger_object.h"
@@ -349,7 +349,7 @@ protected:
 };
 
 TEST_F(DemoViewListTest, EveryViewTriggerAndNeighbourIsAsWritten) {
-    ASSERT_EQ(factory.views().size(), 5u);
+    ASSERT_EQ(factory.views().size(), 10u);
     const struct {
         const char* name;
         int32_t id;
@@ -364,13 +364,22 @@ TEST_F(DemoViewListTest, EveryViewTriggerAndNeighbourIsAsWritten) {
          {"location02", "closeup01", "garden"}},
         {"location02", 2, false, {{1, 2}, {2, 1}, {3, 3}, {4, 5}, {5, 2}}, {"location01", "study"}},
         {"closeup01", 3, true, {{1, 0}, {2, 3}}, {"location01"}},
-        {"garden", 4, false, {{1, 2}, {2, 0}}, {"location01"}},
+        {"garden", 4, false, {{1, 2}, {2, 0}, {3, 2}}, {"location01"}},
         // The study: its door back and ten hidden objects.
         {"study",
          5,
          false,
          {{1, 2}, {2, 5}, {3, 5}, {4, 5}, {5, 5}, {6, 5}, {7, 5}, {8, 5}, {9, 5}, {10, 5}, {11, 5}},
          {"location02"}},
+        {"mg_hall",
+         10,
+         false,
+         {{1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 2}},
+         {"garden", "mg_bqueue", "mg_groups", "mg_color", "mg_pairs"}},
+        {"mg_bqueue", 11, false, {{1, 2}}, {"mg_hall"}},
+        {"mg_groups", 12, false, {{1, 2}}, {"mg_hall"}},
+        {"mg_color", 13, false, {{1, 2}}, {"mg_hall"}},
+        {"mg_pairs", 14, false, {{1, 2}}, {"mg_hall"}},
     };
     for (size_t k = 0; k < std::size(views); ++k) {
         SCOPED_TRACE(views[k].name);

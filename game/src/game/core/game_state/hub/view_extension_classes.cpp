@@ -4,6 +4,10 @@
 #include <memory>
 
 #include "game/core/game_state/hidden_objects/hos_view_extension.h"
+#include "game/core/game_state/minigames/bqueue_minigame_view_extension.h"
+#include "game/core/game_state/minigames/buttons_minigame_view_extension.h"
+#include "game/core/game_state/minigames/color_minigame_view_extension.h"
+#include "game/core/game_state/minigames/paires_minigame_view_extension.h"
 #include "game/core/game_state/views/view_factory.h"
 
 namespace HOG {
@@ -18,6 +22,10 @@ std::unique_ptr<IViewExtension> make() {
 
 void registerViewExtensionClasses() {
     ViewFactory::registerExtensionMaker("HOSViewExtension", &make<HOSViewExtension>);
+    ViewFactory::registerExtensionMaker("BQueueMinigameViewExtension", &make<BQueueMinigameViewExtension>);
+    ViewFactory::registerExtensionMaker("ButtonsMinigameViewExtension", &make<ButtonsMinigameViewExtension>);
+    ViewFactory::registerExtensionMaker("ColorMinigameViewExtension", &make<ColorMinigameViewExtension>);
+    ViewFactory::registerExtensionMaker("PairesMinigameViewExtension", &make<PairesMinigameViewExtension>);
 }
 
 }  // namespace HOG

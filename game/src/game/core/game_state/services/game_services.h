@@ -37,11 +37,7 @@ public:
     virtual void lowerViewChangeLock() = 0;
     virtual int32_t viewChangeLock() const = 0;
 
-    // ---- the lock ----
-    // Locked while the lock flag is set or the lock time is at least FLT_EPSILON.
-    virtual bool isLocked() const = 0;
-    // A non-finite addition is ignored with a warning; a negative one shortens the lock.
-    virtual void addLockTime(float seconds) = 0;
+    // ---- the lock (its test, time and countdown are the extension host's) ----
     virtual void setLockFlag(bool locked) = 0;
     virtual bool lockFlag() const = 0;
 

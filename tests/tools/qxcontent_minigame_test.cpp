@@ -1,0 +1,111 @@
+// qxcontent's check of the minigames' settings: a sound document passes, a misspelt key or a node the
+// scene lacks is refused with its message, and a minigame view away from the origin is warned about.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "support/test_support.h"
+#include "writers/qxp_writer.h"
+
+namespace {
+
+const std::string kTool = std::string(QX_TEST_BINARY_DIR) + "/tools/qxcontent";
+
+struct ToolRun {
+    int status;
+    std::string out;  // stdout and stderr
+};
+
+ToolRun run(const std::string& pack) {
+    ToolRun result{-1, ""};
+    std::FILE* pipe = popen((kTool + " check " + pack + " 2>&1").c_str(), "r");
+    if (!pipe) return result;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
+    const int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+// One minigame view of the class, with its settings keys, at the position.
+ToolRun checkMinigame(const QXTest::TempDir& dir, const std::string& className, const std::string& keys,
+                      const std::string& position = "") {
+    std::ofstream(dir.file("config.lua")) << R"(config = {
+        platforms = { { name = "pc", directories = { "data" }, resolution = { 800, 600 } } },
+        currentPlatform = "pc", currentLanguage = "en" })";
+    std::ofstream(dir.file("filelist.lua")) << R"(directories = { data = { { "/lists/default.lua" } } })";
+    QX::QXPWriter writer;
+    writer.add("/lists/default.lua", R"(name = "default"
+        filelist = {
+            { name = "views_xml", filename = "/game/views.xml" },
+            { name = "views_lua", filename = "/game/views.lua" },
+            { name = "mg_scene_xml", filename = "/scenes/mg.xml" },
+            { name = "mg_settings_xml", filename = "/game/mg.xml" },
+        })");
+    writer.add("/game/views.xml",
+               "<?xml version=\"1.0\"?><root><views><v0><name v=\"puzzle\"/><id v=\"1\"/>"
+               "<sceneFile v=\"mg_scene_xml\"/><extensionName v=\"" +
+                   className + "\"/><extensionConfigFile v=\"mg_settings_xml\"/>" + position + "</v0></views></root>");
+    writer.add("/game/views.lua", "-- nothing");
+    writer.add("/scenes/mg.xml",
+               "<Scene><Object name=\"btn1\"><Childs><Object name=\"glow\"/></Childs></Object>"
+               "<Object name=\"done\"/></Scene>");
+    writer.add("/game/mg.xml", "<root><MinigameConfig>" + keys + "</MinigameConfig></root>");
+    EXPECT_TRUE(writer.write(dir.file("data.qxp"))) << writer.error();
+    return run(dir.file("data.qxp"));
+}
+
+TEST(QxcontentMinigames, SoundSettingsPassAndAnOffsetViewIsWarnedAbout) {
+    const std::string keys =
+        "<finish v=\"done\"/><finishTime v=\"1\"/><correct v=\"1\"/><buttons><v0><name v=\"btn1\"/><id v=\"1\"/>"
+        "<node v=\"glow\"/></v0></buttons>";
+    {
+        QXTest::TempDir dir;
+        const ToolRun result = checkMinigame(dir, "BQueueMinigameViewExtension", keys);
+        EXPECT_EQ(result.status, 0) << result.out;
+        EXPECT_NE(result.out.find("1 minigame settings pass"), std::string::npos) << result.out;
+        EXPECT_EQ(result.out.find("warning"), std::string::npos) << result.out;
+    }
+    QXTest::TempDir dir;
+    const ToolRun result = checkMinigame(dir, "BQueueMinigameViewExtension", keys, "<position v0=\"10\" v1=\"0\"/>");
+    EXPECT_EQ(result.status, 0) << result.out;
+    EXPECT_NE(result.out.find("warning: views_xml: view 'puzzle': a minigame view away from (0, 0)"), std::string::npos)
+        << result.out;
+}
+
+TEST(QxcontentMinigames, EachClassRefusesUnknownKeysAndMissingNodes) {
+    const struct {
+        const char* className;
+        std::string keys;
+        const char* message;
+    } cases[] = {
+        {"BQueueMinigameViewExtension", "<pressedFrme v=\"3\"/>", "unknown key 'pressedFrme'"},
+        {"BQueueMinigameViewExtension", "<buttons><v0><name v=\"btn9\"/></v0></buttons>",
+         "buttons/v0/name names no node of the scene: 'btn9'"},
+        {"BQueueMinigameViewExtension", "<clickSound v=\"bell\"/>", "clickSound names no node of the scene: 'bell'"},
+        {"ButtonsMinigameViewExtension", "<controlsGroup><v0><buttons><v0 v=\"btn2\"/></buttons></v0></controlsGroup>",
+         "controlsGroup/v0/buttons/v0 names no node of the scene: 'btn2'"},
+        {"ButtonsMinigameViewExtension", "<controlsGroup><v0><correctFrame v=\"1\"/></v0></controlsGroup>",
+         "unknown key 'controlsGroup/v0/correctFrame'"},
+        {"ButtonsMinigameViewExtension", "<enableHint v=\"0\"/>", "unknown key 'enableHint'"},
+        {"ColorMinigameViewExtension", "<upClickSound v=\"done\"/>", "unknown key 'upClickSound'"},
+        {"ColorMinigameViewExtension", "<secondaryButtons><v0><node v=\"slot\"/></v0></secondaryButtons>",
+         "secondaryButtons/v0/node names no node of the scene: 'slot'"},
+        {"PairesMinigameViewExtension", "<elements><v0><name v=\"card\"/><id v=\"1\"/></v0></elements>",
+         "elements/v0/name names no node of the scene: 'card'"},
+        {"PairesMinigameViewExtension", "<finish v=\"nothing\"/>", "finish names no node of the scene: 'nothing'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        QXTest::TempDir dir;
+        const ToolRun result = checkMinigame(dir, c.className, c.keys);
+        EXPECT_EQ(result.status, 1) << result.out;
+        EXPECT_NE(result.out.find(c.message), std::string::npos) << result.out;
+    }
+}
+
+}  // namespace
