@@ -68,7 +68,7 @@ bool putOnView(StoryWorld& w, const std::string& view) {
 // wandered off (into the hall of puzzles, say) leaves views the streamer unloads one a pass.
 bool settleOnFirstLocation(StoryWorld& w) {
     if (!putOnView(w, "location01")) return false;
-    const std::set<std::string> kept = {"location01", "location02", "closeup01", "garden"};
+    const std::set<std::string> kept = {"location01", "location02", "closeup01", "garden", "study"};
     return w.runUntil(
         [&] {
             for (HOG::View* v : w.game().viewFactory()->views())
@@ -81,10 +81,12 @@ bool settleOnFirstLocation(StoryWorld& w) {
 TEST(MonkeyTest, TenThousandRandomFramesOverEveryViewLeaveNothingBehind) {
     StoryWorld w;
     w.enterGame();
-    // The monkey keeps to the story's views: the garden's signpost to the hall of puzzles is taken
-    // away (the hall and its minigames have their own playthrough and tests).
+    // The monkey keeps to the story's views: the garden's signpost to the hall of puzzles and the
+    // hall's door to the study are taken away (both have their own playthroughs and tests).
     if (HOG::View* garden = w.game().viewFactory()->findViewByName("garden"))
         if (HOG::IBaseAreaTrigger* sign = garden->findTrigger(3)) sign->enabled = 0;
+    if (HOG::View* hall = w.game().viewFactory()->findViewByName("location02"))
+        if (HOG::IBaseAreaTrigger* door = hall->findTrigger(5)) door->enabled = 0;
     // The in-game menu's "Main menu" lets the monkey reach the main menu; its first visit loads what
     // the menu keeps from then on, so the counts are compared from after one trip there and back.
     w.game().inGameUI().menuClicked();
