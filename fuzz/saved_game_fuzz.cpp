@@ -6,20 +6,29 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
-#include "game/core/game_state/triggers/base_area_trigger.h"
+#include "animationeditor/scene_node.h"
 #include "game/core/game_state/cut_scenes/cut_scene.h"
 #include "game/core/game_state/inventory/inventory_item_factory.h"
+#include "game/core/game_state/notebook/notebook_section.h"
 #include "game/core/game_state/notebook/notebook_ui.h"
 #include "game/core/game_state/saves/save_load_game_progress_system.h"
-#include "game/core/game_state/views/test_view_extension.h"
+#include "game/core/game_state/triggers/base_area_trigger.h"
 #include "game/core/game_state/triggers/trigger_pool.h"
 #include "game/core/game_state/tutorial/tutorial.h"
 #include "game/core/game_state/tutorial/tutorial_part.h"
+#include "game/core/game_state/views/test_view_extension.h"
 #include "game/core/game_state/views/view.h"
 
 namespace {
+
+// A record's scene: a plain root 150 high.
+class SizedNode : public AE::ISceneNode {
+public:
+    QX::Vector2f getBoundingSize() const override { return {100.0f, 150.0f}; }
+};
 
 // A small game: one trigger of each kind, two items, two locations and a close-up, one extension,
 // a tutorial of two parts and a notebook record.
@@ -57,9 +66,17 @@ struct World {
         extension.owner = views[2];
         views[2]->extension = &extension;
         stack = {views[0], views[1]};
+        // One record of 150 on a page of 400, so section 6 has a page to write and read.
+        auto section = std::make_unique<HOG::NotebookSection>();
+        section->name = "notes";
+        section->pageSize = {300.0f, 400.0f};
+        section->recordsDistance = 10.0f;
+        section->makeScene = [](const std::string& file) -> AE::ISceneNode* {
+            return file == "clue_xml" ? new SizedNode() : nullptr;
+        };
+        section->declareRecord("clue_xml", "clue", false);
+        notebook.setSection(std::move(section));
         notebook.pushRecordImmediately("notes", "clue");
-        notebook.pages.resize(2);
-        notebook.pages[0].records = {"clue"};
         tutorials.push_back(std::make_unique<HOG::Tutorial>("tutorial0_xml"));
         for (int i = 0; i < 2; ++i) tutorials[0]->addPart(std::make_unique<HOG::TutorialPart>());
         tutorials[0]->advance();

@@ -131,7 +131,7 @@ const std::vector<ScriptCase> kCases = {
     // window's mullion behind it again and the desk where the candle stood.
     {"hidden_objects.txt",
      {{"study", {{270, 450, 240, 233, 213, 16}, {262, 476, 215, 167, 60, 16}, {722, 300, 64, 66, 97, 16}}},
-      {"study_found", {{262, 476, 215, 167, 60, 16}}},
+      {"study_found", {{262, 476, 215, 167, 60, 48, "the brass pieces in flight, lit by the effect's glow"}}},
       {"study_item_added", {{840, 330, 27, 25, 57, 16}, {845, 505, 176, 32, 32, 16}}},
       {"study_closed", {{840, 330, 91, 59, 32, 16}, {270, 450, 138, 94, 53, 16}}}}},
     // The notebook the story wrote in: the last spread with the trowel and only the left arrow; the
