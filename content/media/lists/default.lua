@@ -34,7 +34,7 @@ filelist = {
     { name = "study_candle_png", filename = "/study/candle.png" },
     { name = "study_pocket_watch_png", filename = "/study/pocket_watch.png" },
     { name = "study_teacup_png", filename = "/study/teacup.png" },
-    { name = "study_spectacles_png", filename = "/study/spectacles.png" },
+    { name = "study_spectacles_png", filename = "/study/reading_glasses.png" },
     { name = "study_apple_png", filename = "/study/apple.png" },
     { name = "study_quill_png", filename = "/study/quill.png" },
     { name = "study_gold_ring_png", filename = "/study/gold_ring.png" },
