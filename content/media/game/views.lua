@@ -134,12 +134,13 @@ function __Generated_L4AT2_onClick()
     end
 end
 
--- The hall of puzzles, reached by the signpost in the garden, and its four puzzles. A solved puzzle
--- keeps 1 in its view's value 0 and sends the player back to the hall.
-local function solved(view)
+-- The hall of puzzles, reached by the signpost in the garden, its four puzzles and its two wings (the
+-- east wing's puzzles are views 21 to 26, the west wing's 31 to 40). A solved puzzle keeps 1 in its
+-- view's value 0 and sends the player back to the room its door is in (the hall unless named).
+local function solved(view, room)
     acted(view, 50)
     gGame.setViewState(view, 0, 1)
-    gGame.openView("mg_hall")
+    gGame.openView(room or "mg_hall")
 end
 function __Generated_L4AT3_beforeActionDone() end
 function __Generated_L10_onActivate() end
@@ -149,6 +150,14 @@ function __Generated_L10AT2_beforeActionDone() end
 function __Generated_L10AT3_beforeActionDone() end
 function __Generated_L10AT4_beforeActionDone() end
 function __Generated_L10AT5_beforeActionDone() end
+function __Generated_L10AT6_beforeActionDone() end
+function __Generated_L10AT7_beforeActionDone() end
+function __Generated_L20_onActivate() end
+function __Generated_L20_onDeactivate() end
+function __Generated_L20AT1_beforeActionDone() end
+function __Generated_L30_onActivate() end
+function __Generated_L30_onDeactivate() end
+function __Generated_L30AT1_beforeActionDone() end
 function __Generated_L11_onActivate() end
 function __Generated_L11_onDeactivate() end
 function __Generated_L11AT1_beforeActionDone() end

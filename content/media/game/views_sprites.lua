@@ -24,6 +24,18 @@ mg_hall_background = {
     Size = { 1680, 1050 },
 }
 
+mg_east_wing_background = {
+    Image0 = "mg_east_wing_png",
+    Pos = { 0, 0 },
+    Size = { 1680, 1050 },
+}
+
+mg_west_wing_background = {
+    Image0 = "mg_west_wing_png",
+    Pos = { 0, 0 },
+    Size = { 1680, 1050 },
+}
+
 mg_bqueue_background = {
     Image0 = "mg_bqueue_png",
     Pos = { 0, 0 },

@@ -82,8 +82,10 @@ filelist = {
     { name = "hall_box_png", filename = "/game/hall_box.png" },
     { name = "cupboard_open_png", filename = "/game/cupboard_open.png" },
     { name = "garden_dug_png", filename = "/game/garden_dug.png" },
-    -- The hall of puzzles and its button wall.
+    -- The hall of puzzles, its two wings and its button wall.
     { name = "mg_hall_png", filename = "/game/mg_hall.png" },
+    { name = "mg_east_wing_png", filename = "/game/mg_east_wing.png" },
+    { name = "mg_west_wing_png", filename = "/game/mg_west_wing.png" },
     { name = "mg_sign_png", filename = "/game/mg_sign.png" },
     { name = "mg_bqueue_png", filename = "/game/mg_bqueue.png" },
     { name = "mg_button_png", filename = "/game/mg_button.png" },

@@ -160,7 +160,7 @@ const std::vector<ScriptCase> kCases = {
     // The way to the hall of puzzles and its four puzzles, each solved on the way (its script's value
     // is waited for): the garden's signpost, the hall's first door, the button wall's plaque, the
     // switchboard with a switch down beside one up, the window with two panes set and the third
-    // showing the picked red, and the card table with a missed pair face up.
+    // showing the picked red, the card table with a missed pair face up, and the two wings.
     {"minigame_hall.txt",
      {{"mg_garden_sign", {kGardenSky, {120, 548, 130, 83, 41, 16, "the signpost's plank"}}},
       {"mg_hall",
@@ -173,7 +173,11 @@ const std::vector<ScriptCase> kCases = {
         {870, 440, 181, 42, 33, 16, "the red pane"},
         {1050, 370, 195, 127, 121, 16, "red held over the empty pane"}}},
       {"mg_cards_missed",
-       {{560, 420, 240, 231, 204, 16, "a card turned face up"}, {1090, 420, 30, 74, 58, 16, "a card face down"}}}}},
+       {{560, 420, 240, 231, 204, 16, "a card turned face up"}, {1090, 420, 30, 74, 58, 16, "a card face down"}}},
+      {"mg_west_wing",
+       {{240, 180, 200, 152, 60, 20, "the jigsaw door's emblem"}, {200, 950, 207, 191, 154, 20, "the way back"}}},
+      {"mg_east_wing",
+       {{1260, 466, 200, 152, 60, 20, "the key door's emblem"}, {200, 950, 207, 191, 154, 20, "the way back"}}}}},
     // The in-game menu's panel and buttons over the shaded floor of location01, the game resumed, then
     // the menu again.
     {"game_and_back.txt",

@@ -374,12 +374,14 @@ TEST_F(DemoViewListTest, EveryViewTriggerAndNeighbourIsAsWritten) {
         {"mg_hall",
          10,
          false,
-         {{1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 2}},
-         {"garden", "mg_bqueue", "mg_groups", "mg_color", "mg_pairs"}},
+         {{1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 2}, {6, 2}, {7, 2}},
+         {"garden", "mg_bqueue", "mg_groups", "mg_color", "mg_pairs", "mg_west_wing", "mg_east_wing"}},
         {"mg_bqueue", 11, false, {{1, 2}}, {"mg_hall"}},
         {"mg_groups", 12, false, {{1, 2}}, {"mg_hall"}},
         {"mg_color", 13, false, {{1, 2}}, {"mg_hall"}},
         {"mg_pairs", 14, false, {{1, 2}}, {"mg_hall"}},
+        {"mg_east_wing", 20, false, {{1, 2}}, {"mg_hall"}},
+        {"mg_west_wing", 30, false, {{1, 2}}, {"mg_hall"}},
     };
     for (size_t k = 0; k < std::size(views); ++k) {
         SCOPED_TRACE(views[k].name);
