@@ -60,7 +60,7 @@ BENCHMARK(Ours_TheoraDecode)->Unit(benchmark::kMillisecond);
 
 // The same work by hand: the file's bytes fed to the Ogg sync layer in the same chunks, the video
 // stream's pages demultiplexed into packets, each decoded, and each frame converted to RGBA by the
-// same integer formula in a plain loop.
+// same integer formula, each chroma sample's sums worked out once a row, in portable code.
 void Base_TheoraDecode(benchmark::State& state) {
     const MovieTool::MovieFile& file = movie();
     constexpr size_t kChunk = 4096;
@@ -78,23 +78,38 @@ void Base_TheoraDecode(benchmark::State& state) {
         int headers = 0, frames = 0;
         std::vector<uint8_t> rgba;
         size_t fed = 0;
+        std::vector<int> chromaR, chromaG, chromaB;
         auto convert = [&](const yuv_buffer& yuv) {
             const int w = int(info.frame_width), h = int(info.frame_height);
             rgba.resize(size_t(w) * size_t(h) * 4);
             const int sx = yuv.uv_width < yuv.y_width ? 1 : 0, sy = yuv.uv_height < yuv.y_height ? 1 : 0;
             auto clamp = [](int v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); };
+            // Each chroma sample's three sums once a row, as a careful hand-written converter does.
+            const int x0 = int(info.offset_x) >> sx, samples = ((int(info.offset_x) + w - 1) >> sx) - x0 + 1;
+            chromaR.resize(size_t(samples));
+            chromaG.resize(size_t(samples));
+            chromaB.resize(size_t(samples));
             for (int y = 0; y < h; ++y) {
                 const int py = y + int(info.offset_y);
-                const unsigned char* luma = yuv.y + ptrdiff_t(py) * yuv.y_stride;
-                const unsigned char* u = yuv.u + ptrdiff_t(py >> sy) * yuv.uv_stride;
-                const unsigned char* v = yuv.v + ptrdiff_t(py >> sy) * yuv.uv_stride;
+                const unsigned char* luma = yuv.y + ptrdiff_t(py) * yuv.y_stride + info.offset_x;
+                if (y == 0 || ((py >> sy) != ((py - 1) >> sy))) {
+                    const unsigned char* u = yuv.u + ptrdiff_t(py >> sy) * yuv.uv_stride + x0;
+                    const unsigned char* v = yuv.v + ptrdiff_t(py >> sy) * yuv.uv_stride + x0;
+                    for (int c = 0; c < samples; ++c) {
+                        const int U = u[c] - 128, V = v[c] - 128;
+                        chromaR[size_t(c)] = (V * 175) >> 7;
+                        chromaG[size_t(c)] = -((U * 44) >> 7) - ((V * 91) >> 7);
+                        chromaB[size_t(c)] = (U * 226) >> 7;
+                    }
+                }
                 uint8_t* out = rgba.data() + size_t(y) * size_t(w) * 4;
+                const int first = int(info.offset_x);
                 for (int x = 0; x < w; ++x) {
-                    const int px = x + int(info.offset_x);
-                    const int Y = luma[px], U = u[px >> sx] - 128, V = v[px >> sx] - 128;
-                    out[4 * x + 0] = clamp(Y + ((V * 175) >> 7));
-                    out[4 * x + 1] = clamp(Y - ((U * 44) >> 7) - ((V * 91) >> 7));
-                    out[4 * x + 2] = clamp(Y + ((U * 226) >> 7));
+                    const size_t c = size_t(((first + x) >> sx) - x0);
+                    const int Y = luma[x];
+                    out[4 * x + 0] = clamp(Y + chromaR[c]);
+                    out[4 * x + 1] = clamp(Y + chromaG[c]);
+                    out[4 * x + 2] = clamp(Y + chromaB[c]);
                     out[4 * x + 3] = 255;
                 }
             }

@@ -1,5 +1,6 @@
 // Opening an entry near the end of an archive of 6,447 entries: the zip reader's indexed open against
-// minizip locating the same name by walking the central directory.
+// the same open by hand on bare minizip (a name index built once, then the entry's own handle), and,
+// as the cost the index saves, minizip locating the name by walking the central directory.
 #include <benchmark/benchmark.h>
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "files/file.h"
 #include "files/zip_reader.h"
@@ -50,7 +52,7 @@ ZipFixture& fixture() {
     return f;
 }
 
-void BM_ZipReaderOpenNearTheEnd(benchmark::State& state) {
+void Ours_ZipOpenNearTheEnd(benchmark::State& state) {
     ZipFixture& f = fixture();
     QX::ZipReader reader(f.path);
     char byte;
@@ -60,11 +62,46 @@ void BM_ZipReaderOpenNearTheEnd(benchmark::State& state) {
         benchmark::DoNotOptimize(byte);
     }
 }
-BENCHMARK(BM_ZipReaderOpenNearTheEnd);
+BENCHMARK(Ours_ZipOpenNearTheEnd);
 
-// What every open did before the index: a walk of the directory on a shared handle, then a handle of
-// the file's own.
-void BM_MinizipLocateNearTheEnd(benchmark::State& state) {
+// The same work by hand: every entry's position noted once by name, then each open looks the name up
+// and reads through a handle of its own.
+void Base_ZipOpenNearTheEnd(benchmark::State& state) {
+    ZipFixture& f = fixture();
+    std::unordered_map<std::string, unz64_file_pos> index;
+    {
+        unzFile archive = unzOpen64(f.path.c_str());
+        if (!archive) std::abort();
+        char name[256];
+        for (int status = unzGoToFirstFile(archive); status == UNZ_OK; status = unzGoToNextFile(archive)) {
+            unz_file_info64 info{};
+            unz64_file_pos position{};
+            if (unzGetCurrentFileInfo64(archive, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK ||
+                unzGetFilePos64(archive, &position) != UNZ_OK)
+                std::abort();
+            index.emplace(name, position);
+        }
+        unzClose(archive);
+    }
+    char byte;
+    for (auto _ : state) {
+        const auto found = index.find(f.last);
+        if (found == index.end()) std::abort();
+        unz64_file_pos position = found->second;
+        unzFile own = unzOpen64(f.path.c_str());
+        if (!own || unzGoToFilePos64(own, &position) != UNZ_OK || unzOpenCurrentFile(own) != UNZ_OK ||
+            unzReadCurrentFile(own, &byte, 1) != 1)
+            std::abort();
+        unzCloseCurrentFile(own);
+        unzClose(own);
+        benchmark::DoNotOptimize(byte);
+    }
+}
+BENCHMARK(Base_ZipOpenNearTheEnd);
+
+// What every open did before the index, the cost the index saves (not a like-for-like base): a walk of
+// the directory on a shared handle, then a handle of the file's own.
+void Walk_MinizipLocateNearTheEnd(benchmark::State& state) {
     ZipFixture& f = fixture();
     unzFile shared = unzOpen64(f.path.c_str());
     if (!shared) std::abort();
@@ -83,6 +120,6 @@ void BM_MinizipLocateNearTheEnd(benchmark::State& state) {
     }
     unzClose(shared);
 }
-BENCHMARK(BM_MinizipLocateNearTheEnd);
+BENCHMARK(Walk_MinizipLocateNearTheEnd);
 
 }  // namespace

@@ -4,8 +4,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <memory>
 
 #include "app/application.h"
@@ -218,4 +221,65 @@ TEST(MainWindowDisplayTest, ThePumpKeepsToTheRefreshRateWhenTheSwapDoesNotWait) 
         SDL_GL_DeleteContext(context);
         app.shutdown();
     }
+}
+
+namespace {
+
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+}  // namespace
+
+// On a server that draws no window off screen, a window that another covers whole shows nothing: the
+// pump draws no frame and sleeps until the server has news, and draws again once it is uncovered.
+TEST(MainWindowDisplayTest, AWindowCoveredWholeByAnotherDrawsNothingUntilItShowsAgain) {
+    QXTest::PrivateDisplay display(false);
+    ASSERT_TRUE(display.ready()) << display.why();
+    ASSERT_TRUE(QX::Platform::initVideo());
+    unsetenv("QX_VSYNC");
+    QX::fullscreenRequested = false;
+    SwappingApp app({160, 120});
+    std::unique_ptr<QX::Platform::Window> window = QX::Platform::Window::create("covered", {160, 120});
+    ASSERT_NE(window, nullptr);
+    SDL_GLContext context = SDL_GL_CreateContext(QX::Platform::sdlWindow(*window));
+    ASSERT_NE(context, nullptr) << SDL_GetError();
+    app.window = QX::Platform::sdlWindow(*window);
+    QX::MainWindow main(app, *window);
+    app.running = false;
+    main.create();
+    app.running = true;
+    app.activate();
+    pumpFor(main, std::chrono::milliseconds(300), &app);
+    ASSERT_TRUE(window->isShowing());
+    ASSERT_GT(app.presents, 0);
+
+    const QX::Vector2i desktop = window->desktopSize();
+    SDL_Window* cover = SDL_CreateWindow("cover", 0, 0, desktop.x, desktop.y, SDL_WINDOW_BORDERLESS);
+    ASSERT_NE(cover, nullptr) << SDL_GetError();
+    const auto noticed = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (window->isShowing() && std::chrono::steady_clock::now() < noticed)
+        pumpFor(main, std::chrono::milliseconds(50), &app);
+    EXPECT_FALSE(window->isShowing()) << "the server never said the window was covered";
+
+    const int before = app.presents;
+    const double cpuBefore = cpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    pumpFor(main, std::chrono::milliseconds(1000), &app);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(app.presents, before) << "frames were drawn under the cover";
+    std::printf("covered: %.2f %% of a core over %.2f s\n", 100.0 * (cpuSeconds() - cpuBefore) / wall, wall);
+
+    SDL_DestroyWindow(cover);
+    const auto shown = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!window->isShowing() && std::chrono::steady_clock::now() < shown)
+        pumpFor(main, std::chrono::milliseconds(50), &app);
+    EXPECT_TRUE(window->isShowing()) << "the server never said the window shows again";
+    pumpFor(main, std::chrono::milliseconds(200), &app);
+    EXPECT_GT(app.presents, before) << "no frame once uncovered";
+    SDL_GL_DeleteContext(context);
+    app.shutdown();
 }

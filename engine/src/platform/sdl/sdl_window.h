@@ -16,6 +16,7 @@ namespace QX::Platform {
 
 struct Window::Native {
     SDL_Window* window = nullptr;  // owned by the Window
+    bool covered = false;          // another window hides all of it (told by the X server)
 };
 
 inline SDL_Window* sdlWindow(const Window& window) { return window.native().window; }

@@ -205,6 +205,18 @@ std::vector<WindowMessage> translateEvent(const SDL_Event& event, Vector2i drawa
     return out;
 }
 
+namespace {
+
+// Where a window's Native keeps whether it is covered, for the event pump that knows only SDL's window.
+constexpr const char* kCoveredKey = "qx.covered";
+
+void noteCoverage(SDL_Window* window, bool covered) {
+    if (!window) return;
+    if (bool* flag = static_cast<bool*>(SDL_GetWindowData(window, kCoveredKey))) *flag = covered;
+}
+
+}  // namespace
+
 bool takeEvent(std::vector<WindowMessage>& messages) { return takeEvent(messages, nullptr); }
 
 bool takeEvent(std::vector<WindowMessage>& messages, SDL_Window* window) {
@@ -217,6 +229,10 @@ bool takeEvent(std::vector<WindowMessage>& messages, SDL_Window* window) {
     if (!SDL_PollEvent(&event)) return false;
     noteMouseEvent(event, window);
     noteKeyboardEvent(event);
+    if (event.type == SDL_SYSWMEVENT) {
+        if (const int covered = x11CoverageChange(event, window); covered >= 0) noteCoverage(window, covered == 1);
+        return true;
+    }
     Vector2i drawable;
     // A size change is told with the size the server gave, not the one SDL took as granted.
     if (window && event.type == SDL_WINDOWEVENT && !x11WindowSize(window, drawable))
@@ -238,6 +254,9 @@ std::unique_ptr<Window> Window::create(const std::string& titleUtf8, Vector2i cl
     SDL_StartTextInput();
     auto native = std::make_unique<Native>();
     native->window = window;
+    // A window no one can see is not drawn: the X server says when others cover all of it.
+    SDL_SetWindowData(window, kCoveredKey, &native->covered);
+    x11WatchVisibility(window);
     return std::unique_ptr<Window>(new Window(std::move(native)));
 }
 
@@ -393,7 +412,7 @@ int64_t Window::refreshPeriod() const {
 
 bool Window::isShowing() const {
     const Uint32 flags = SDL_GetWindowFlags(mNative->window);
-    return (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
+    return (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0 && !mNative->covered;
 }
 
 }  // namespace QX::Platform

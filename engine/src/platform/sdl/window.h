@@ -73,7 +73,8 @@ public:
     }
     // The display's refresh period in nanoseconds; 0 when unknown.
     virtual int64_t refreshPeriod() const { return 0; }
-    // False while nothing of the window can be seen (minimised or hidden): a frame would show nothing.
+    // False while nothing of the window can be seen (minimised, hidden, or covered by other windows on a
+    // server without a compositor): a frame would show nothing.
     virtual bool isShowing() const { return true; }
 };
 

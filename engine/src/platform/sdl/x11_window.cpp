@@ -75,8 +75,31 @@ bool x11BringToFront(SDL_Window* window) {
     return true;
 }
 
+bool x11WatchVisibility(SDL_Window* window) {
+    X11Handles x;
+    if (!handlesOf(window, x)) return false;
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(x.display, x.window, &attributes)) return false;
+    // SDL's own selection is kept: the mask replaces the whole set this client asked for.
+    XSelectInput(x.display, x.window, attributes.your_event_mask | VisibilityChangeMask);
+    XFlush(x.display);
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    return true;
+}
+
+int x11CoverageChange(const SDL_Event& event, SDL_Window* window) {
+    if (event.type != SDL_SYSWMEVENT || !event.syswm.msg || event.syswm.msg->subsystem != SDL_SYSWM_X11) return -1;
+    const XEvent& xevent = event.syswm.msg->msg.x11.event;
+    if (xevent.type != VisibilityNotify) return -1;
+    X11Handles x;
+    if (!handlesOf(window, x) || xevent.xvisibility.window != x.window) return -1;
+    return xevent.xvisibility.state == VisibilityFullyObscured ? 1 : 0;
+}
+
 #else
 
+bool x11WatchVisibility(SDL_Window*) { return false; }
+int x11CoverageChange(const SDL_Event&, SDL_Window*) { return -1; }
 bool x11WindowSize(SDL_Window*, Vector2i&) { return false; }
 bool x11WindowManagerRuns(SDL_Window*) { return false; }
 bool x11BringToFront(SDL_Window*) { return false; }
