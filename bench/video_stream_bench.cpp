@@ -104,13 +104,21 @@ void Base_TheoraDecode(benchmark::State& state) {
                 }
                 uint8_t* out = rgba.data() + size_t(y) * size_t(w) * 4;
                 const int first = int(info.offset_x);
-                for (int x = 0; x < w; ++x) {
-                    const size_t c = size_t(((first + x) >> sx) - x0);
+                auto pixel = [&](int x, size_t c) {
                     const int Y = luma[x];
                     out[4 * x + 0] = clamp(Y + chromaR[c]);
                     out[4 * x + 1] = clamp(Y + chromaG[c]);
                     out[4 * x + 2] = clamp(Y + chromaB[c]);
                     out[4 * x + 3] = 255;
+                };
+                if (sx == 1 && (first & 1) == 0 && (w & 1) == 0) {
+                    // Two pixels share each chroma sample: walked a pair at a time.
+                    for (int c = 0; c < w / 2; ++c) {
+                        pixel(2 * c, size_t(c));
+                        pixel(2 * c + 1, size_t(c));
+                    }
+                } else {
+                    for (int x = 0; x < w; ++x) pixel(x, size_t(((first + x) >> sx) - x0));
                 }
             }
             benchmark::DoNotOptimize(rgba.data());
