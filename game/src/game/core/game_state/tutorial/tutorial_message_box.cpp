@@ -262,7 +262,7 @@ void TutorialMessageBox::render() {
         window->renderTree(true);
         window->resetRenderedFlag();
     }
-    if (arrow && arrowScene) arrowScene->render();
+    if (arrow && arrowScene) AE::renderSceneTree(arrowScene.get());
 }
 
 }  // namespace HOG
