@@ -8,13 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "base/function.h"
-#include "game/support/feature_links.h"
 #include "game/core/game_state/services/game_message.h"
 #include "game/core/game_state/tutorial/tutorial_message_box.h"
-#include "game/support/fake_game_services.h"
 #include "support/memory_file_reader.h"
-#include "support/scene_builder.h"
 #include "support/test_support.h"
 
 using HOG::Tutorial;
