@@ -93,7 +93,9 @@ const std::vector<Probe> kCloseUp = {
 };
 
 // The tutorial box's parchment just inside the left edge of its frame, for a box at that place.
-constexpr Probe kParchmentAt(int x, int y) { return {x + 24, y + 100, 240, 222, 180, 16, "the tutorial box's parchment"}; }
+constexpr Probe kParchmentAt(int x, int y) {
+    return {x + 24, y + 100, 240, 222, 180, 16, "the tutorial box's parchment"};
+}
 
 std::vector<Probe> operator+(std::vector<Probe> a, const std::vector<Probe>& b) {
     a.insert(a.end(), b.begin(), b.end());

@@ -169,7 +169,8 @@ TEST_F(TutorialPartTest, WaitsShowsAndFinishesAsItsKeysSay) {
          {{"disabled", tick, State::Waiting},
           {"missing", [](TutorialPartTest& t) { t.tutorial.currentPart->targetTrigger = 99, t.frame(); },
            State::Waiting},
-          {"enabled", [](TutorialPartTest& t) { t.tutorial.currentPart->targetTrigger = 8, t.shut->enabled = 1, t.frame(); },
+          {"enabled",
+           [](TutorialPartTest& t) { t.tutorial.currentPart->targetTrigger = 8, t.shut->enabled = 1, t.frame(); },
            State::Shown},
           {"another trigger", send(GameMessageType::TransitionTriggerClicked, &TutorialPartTest::door), State::Shown},
           {"its trigger", send(GameMessageType::TransitionTriggerClicked, &TutorialPartTest::shut), State::Finished}}},
@@ -182,7 +183,10 @@ TEST_F(TutorialPartTest, WaitsShowsAndFinishesAsItsKeysSay) {
                t.message(GameMessageType::TransitionTriggerClicked, t.door);
            },
            State::Shown},
-          {"used", [](TutorialPartTest& t) { t.menuShown = false, t.message(GameMessageType::TransitionTriggerClicked, t.door); },
+          {"used",
+           [](TutorialPartTest& t) {
+               t.menuShown = false, t.message(GameMessageType::TransitionTriggerClicked, t.door);
+           },
            State::Finished}}},
         {"each kind of trigger message finishes it",
          [](TutorialPart& p) { p.targetTrigger = 6; },
@@ -196,7 +200,8 @@ TEST_F(TutorialPartTest, WaitsShowsAndFinishesAsItsKeysSay) {
          {{"shown", tick, State::Shown},
           {"an item picked from the panel", send(GameMessageType::ItemPickedFromPanel), State::Shown},
           {"the menu opened", send(GameMessageType::InGameMenuOpened), State::Shown},
-          {"a frame with the notebook open", [](TutorialPartTest& t) { t.notebookOpen = true, t.frame(); }, State::Shown},
+          {"a frame with the notebook open", [](TutorialPartTest& t) { t.notebookOpen = true, t.frame(); },
+           State::Shown},
           {"a message with the notebook open", send(GameMessageType::NotebookClosed), State::Shown},
           {"opened", send(GameMessageType::NotebookOpened), State::Finished}}},
         {"a target item with its trigger ends on that item's use there",

@@ -44,8 +44,7 @@ TEST(TutorialSavedTest, EveryStateRoundTripsByteForByteButTheEndedOne) {
     };
     const Case cases[] = {
         {"running at its first part", 3, [](Tutorial& t) { t.enabled = true; }, false},
-        {"running, its window closed",
-         3,
+        {"running, its window closed", 3,
          [](Tutorial& t) {
              t.advance();
              t.advance();
@@ -53,15 +52,13 @@ TEST(TutorialSavedTest, EveryStateRoundTripsByteForByteButTheEndedOne) {
              t.enabled = true;
          },
          false},
-        {"a shown part comes back waiting",
-         3,
+        {"a shown part comes back waiting", 3,
          [](Tutorial& t) {
              t.enabled = true;
              t.currentPart->shown = true;
          },
          false},
-        {"skipped at its second part",
-         3,
+        {"skipped at its second part", 3,
          [](Tutorial& t) {
              t.advance();
              t.turnOff();
@@ -70,8 +67,7 @@ TEST(TutorialSavedTest, EveryStateRoundTripsByteForByteButTheEndedOne) {
         {"disabled from the start (a hard game)", 3, [](Tutorial& t) { t.enabled = false; }, false},
         {"without parts, enabled", 0, [](Tutorial& t) { t.enabled = true; }, false},
         {"without parts, disabled", 0, [](Tutorial& t) { t.enabled = false; }, false},
-        {"ended after its last part",
-         2,
+        {"ended after its last part", 2,
          [](Tutorial& t) {
              t.advance();
              t.advance();

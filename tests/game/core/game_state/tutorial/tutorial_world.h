@@ -1,7 +1,7 @@
 // What the tutorial tests share: a box loaded from its settings with a window of 400 x 200 and
-// buttons of 100 x 40 (labels, the plain kind that reads a size), an arrow scene whose node is 60 x 30, a virtual screen of 1600 x 1000, a top
-// view named "hall" with triggers, and game links that record what the box and the parts ask of the
-// game.
+// buttons of 100 x 40 (labels, the plain kind that reads a size), an arrow scene whose node is 60 x 30, a virtual
+// screen of 1600 x 1000, a top view named "hall" with triggers, and game links that record what the box and the parts
+// ask of the game.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -103,8 +103,8 @@ bool TutorialMessageBox::load(const std::string& configName) {
     arrowHeight = arrowWidth = 0.0f;
     if (!sceneFile.empty()) {
         arrowScene.reset(sceneMaker ? sceneMaker(sceneFile) : AE::loadScene(sceneFile.c_str()));
-        if (!arrowScene) QX::log("ERROR: TutorialMessageBox::load(...), the arrow scene \"%s\" did not load",
-                                 sceneFile.c_str());
+        if (!arrowScene)
+            QX::log("ERROR: TutorialMessageBox::load(...), the arrow scene \"%s\" did not load", sceneFile.c_str());
     }
     if (arrowScene) {
         arrowScene->play();
