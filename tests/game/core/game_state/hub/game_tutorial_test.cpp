@@ -1,6 +1,6 @@
 // The game's tutorial and its box as the hub makes them: the box's window loaded, the tutorial reading
 // the menu, the notebook and the inventory through the game, the hint pressed without its charge, the
-// notebook's lock, and a new game that hides a box left up and frees the notebook.
+// notebook's lock, and a new game or a restored one that hides a box left up and frees the notebook.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,9 +8,12 @@
 
 #include "base/timer_manager.h"
 #include "game/core/game_state/hub/game.h"
+#include "game/core/game_state/hub/game_persistence.h"
 #include "game/core/game_state/in_game_ui/in_game_menu.h"
 #include "game/core/game_state/in_game_ui/in_game_ui.h"
 #include "game/core/game_state/notebook/notebook_ui.h"
+#include "game/core/game_state/saves/profile_system.h"
+#include "game/core/game_state/saves/save_load_game_progress_system.h"
 #include "game/core/game_state/services/feature_call_journal.h"
 #include "game/core/game_state/tutorial/tutorial.h"
 #include "game/core/game_state/tutorial/tutorial_message_box.h"
@@ -75,6 +78,24 @@ TEST_F(GameTutorialTest, TheBoxPressesTheHintWithoutItsChargeAndLocksTheNotebook
     EXPECT_EQ(game.viewChangeLock(), 0);
     EXPECT_FALSE(game.inGameUI().notebook().locked);
     EXPECT_EQ(box.lockMode, TutorialMessageBox::kLockNothing);
+}
+
+// A restored part starts again from waiting: the saved game's loader hides the box first, and no lock
+// of a part that is not shown outlives the load.
+TEST_F(GameTutorialTest, ARestoreHidesTheBoxAndFreesTheNotebook) {
+    Game& game = w.makeGame();
+    TutorialMessageBox& box = game.tutorialMessageBox();
+    box.setLockMode(TutorialMessageBox::kLockNotebook);
+    box.show(TutorialMessageBox::kButtonSkip, nullptr);
+    ProfileSystem profiles;
+    GameSavePersistence persistence(profiles);
+    persistence.setGame(&game);
+    const SaveGameParts parts = persistence.parts();
+    ASSERT_TRUE(parts.hideTutorialBox);
+    parts.hideTutorialBox();
+    EXPECT_FALSE(box.isVisible());
+    EXPECT_EQ(game.viewChangeLock(), 0);
+    EXPECT_FALSE(game.inGameUI().notebook().locked);
 }
 
 }  // namespace
