@@ -5,3 +5,5 @@ menuItem = { font = "ui_font_fnt", halign = 1, valign = 1, xcoeff = 0.2, ycoeff 
 subtitle = { font = "ui_font_fnt", halign = 1, valign = 2, xcoeff = 0.2, ycoeff = 0.5, wordWrap = 1,
              color = { 255, 255, 255, 255 } }
 caption = { font = "system_font_fnt", halign = 0, valign = 0, xcoeff = 0, ycoeff = 0, wordWrap = 1 }
+tutorialText = { font = "ui_font_fnt", halign = 1, valign = 1, xcoeff = 0.1, ycoeff = 0.6, wordWrap = 1,
+                 color = { 58, 36, 18, 255 } }

@@ -154,4 +154,12 @@ filelist = {
     { name = "note_trowel_xml", filename = "/scenes/note_trowel.xml" },
     { name = "note_key_png", filename = "/game/note_key.png" },
     { name = "note_key_xml", filename = "/scenes/note_key.xml" },
+    -- The tutorial: its parts, its message box with the box's window, pictures and arrow scene.
+    { name = "tutorial0_xml", filename = "/settings/tutorial0.xml" },
+    { name = "message_box_config_xml", filename = "/settings/message_box_config.xml" },
+    { name = "tutorial_box_ui", filename = "/ui/tutorial_box.lua" },
+    { name = "tutorial_sprites_lua", filename = "/ui/tutorial_sprites.lua" },
+    { name = "tutorial_box_png", filename = "/game/tutorial_box.png" },
+    { name = "tutorial_arrow_png", filename = "/game/tutorial_arrow.png" },
+    { name = "tutorial_arrow_xml", filename = "/scenes/tutorial_arrow.xml" },
 }

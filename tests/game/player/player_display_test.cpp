@@ -92,6 +92,11 @@ const std::vector<Probe> kCloseUp = {
     {602, 525, 120, 111, 100, 16, "the chest's iron band"},
 };
 
+// The tutorial box's parchment just inside the left edge of its frame, for a box at that place.
+constexpr Probe kParchmentAt(int x, int y) {
+    return {x + 24, y + 100, 240, 222, 180, 16, "the tutorial box's parchment"};
+}
+
 std::vector<Probe> operator+(std::vector<Probe> a, const std::vector<Probe>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -189,6 +194,28 @@ const std::vector<ScriptCase> kCases = {
       // Resumed: location01 as it was, no longer shaded.
       {"resumed", kFirstLocation},
       {"back_in_menu", {kSky, kMoon, kPlayButton}}}},
+    // The tutorial's box, its parchment inside the frame's left edge where each part's layout puts it
+    // (the centre for the welcome and the notebook, beside the door, the shelf, the trowel, the hall's
+    // door, the garden's bed and gate, above the chest), the gilt arrow before the door to the hall,
+    // and the close-up without the box once the last part's OK ended the tutorial.
+    {"tutorial.txt",
+     {{"tutorial_welcome", {kParchmentAt(560, 410), kFirstLocation[0], kFirstLocation[6]}},
+      {"tutorial_notebook", {kParchmentAt(560, 410)}},
+      {"tutorial_door", {kParchmentAt(799, 404), {1425, 511, 233, 187, 65, 24, "the tutorial's gilt arrow"}}},
+      {"tutorial_box", {kParchmentAt(529, 367), kHallWindow}},
+      {"tutorial_trowel", {kParchmentAt(543, 369)}},
+      {"tutorial_back", {kParchmentAt(270, 404)}},
+      {"tutorial_dig", {kParchmentAt(559, 424), kGardenSky}},
+      {"tutorial_key", {kParchmentAt(849, 404), kGardenSky}},
+      {"tutorial_lock", {kParchmentAt(560, 566)}},
+      {"tutorial_ended", {{584, 666, 117, 105, 88, 16, "the chest where the box stood"}}}}},
+    // Skipped at the welcome: the room, the hall and the continued game show no box where the parts
+    // would have put it.
+    {"tutorial_skip.txt",
+     {{"skipped_room", {{584, 510, 163, 133, 98, 16, "the room's wall where the welcome stood"}}},
+      {"skipped_hall", {{553, 467, 76, 123, 86, 16, "the hall's wall where the box's part would stand"}, kHallWindow}},
+      {"skipped_continued", {{553, 467, 76, 123, 86, 16, "the hall's wall, the game continued"}, kHallWindow}},
+      {"skipped_room_again", {{823, 504, 106, 66, 34, 16, "the room's panelling where the door's part would stand"}}}}},
 };
 
 // Each shot's probed pixels against their colours.

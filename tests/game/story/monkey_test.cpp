@@ -55,6 +55,8 @@ bool putOnView(StoryWorld& w, const std::string& view) {
     w.frame();
     if (w.stateName() != "Game") {
         HOG::AppStateManager::instance().setState("Game");
+        // A game started anew has its tutorial again: off, as in enterGame.
+        for (const std::unique_ptr<HOG::Tutorial>& tutorial : w.game().tutorials()) tutorial->turnOff();
         w.runUntil([&] { return w.stateName() == "Game" && w.topName() != "(none)"; });
     }
     // The in-game menu, opened by a key, holds the view where it is.

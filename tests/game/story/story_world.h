@@ -12,6 +12,7 @@
 #include "game/core/app_state_manager.h"
 #include "game/core/game_application.h"
 #include "game/core/game_state/hub/game.h"
+#include "game/core/game_state/tutorial/tutorial.h"
 #include "game/core/game_state/views/view.h"
 #include "input/input_manager_win_mac.h"
 #include "platform/posix/clock.h"
@@ -115,8 +116,11 @@ public:
         frame();
     }
 
+    // The story's own play: the tutorial is turned off as a player's Skip turns it off, before any
+    // part of it can show.
     void enterGame() {
         HOG::AppStateManager::instance().setState("Game");
+        for (const std::unique_ptr<HOG::Tutorial>& tutorial : game().tutorials()) tutorial->turnOff();
         ASSERT_TRUE(runUntil([this] { return topIs("location01"); })) << topName();
     }
 

@@ -57,6 +57,8 @@ TEST(PlayerScriptTest, ParsesEachStep) {
         {"rclick 5 6", Kind::RightClick, {5, 6}, "", 0},
         {"solve", Kind::Solve, {}, "", 10},
         {"solve 3s", Kind::Solve, {}, "", 3},
+        {"tutorial on", Kind::Tutorial, {}, "on", 0},
+        {"tutorial off", Kind::Tutorial, {}, "off", 0},
     };
     for (const GoodLine& c : cases) {
         SCOPED_TRACE(c.line);
@@ -104,6 +106,8 @@ TEST(PlayerScriptTest, ABadLineIsNamedWithItsNumber) {
         {"move 1 2 3", "line 2: move takes x y"},
         {"rclick", "line 2: rclick takes x y"},
         {"solve now", "line 2: solve takes a time"},
+        {"tutorial", "line 2: tutorial takes on or off"},
+        {"tutorial yes", "line 2: tutorial takes on or off"},
     };
     for (const auto& [line, message] : cases) {
         SCOPED_TRACE(line);
@@ -146,6 +150,7 @@ protected:
             width = height = 2;
             return true;
         };
+        q.turnTutorialOff = [this] { ++tutorialTurnOffs; };
         q.quit = [this] { ++quits; };
         q.now = [this] { return clock; };
         if (gameSteps) q.frameStep = [this] { return step; };
@@ -174,6 +179,7 @@ protected:
     bool screenReadable = true;
     std::function<QX::Vector2i(QX::Vector2i)> mapping;  // replaces the half-size window
     int quits = 0;
+    int tutorialTurnOffs = 0;
     // With game steps, a sleep counts the game time the frames advanced by, not the clock.
     bool gameSteps = false;
     float step = 0.0f;
@@ -431,6 +437,29 @@ TEST_F(ScriptedPlayerTest, ASleepCountsTheGamesTimeWhereTheProgramGivesIt) {
     player->advance();
     player->advance();
     EXPECT_TRUE(player->finished());
+    EXPECT_FALSE(player->failed()) << player->message();
+}
+
+// Every frame turns the game's tutorials off, so no script meets one it did not ask for; "tutorial on"
+// stops that from its frame on, and "tutorial off" starts it again.
+TEST_F(ScriptedPlayerTest, TheTutorialIsTurnedOffEveryFrameUntilTheScriptAsksForIt) {
+    auto player = make("sleep 2\ntutorial on\nsleep 2\ntutorial off\nsleep 2\n");
+    player->advance();
+    player->advance();
+    EXPECT_EQ(tutorialTurnOffs, 2);
+    clock += std::chrono::seconds(3);
+    player->advance();  // the first sleep ends
+    EXPECT_EQ(tutorialTurnOffs, 3);
+    player->advance();  // tutorial on
+    player->advance();
+    clock += std::chrono::seconds(3);
+    player->advance();  // the second sleep ends
+    EXPECT_EQ(tutorialTurnOffs, 4) << "only the frame of the step itself turned it off";
+    player->advance();  // tutorial off
+    player->advance();
+    EXPECT_EQ(tutorialTurnOffs, 5);
+    player->advance();
+    EXPECT_EQ(tutorialTurnOffs, 6);
     EXPECT_FALSE(player->failed()) << player->message();
 }
 

@@ -17,6 +17,7 @@
 #include "game/core/game_state/inventory/inventory.h"
 #include "game/core/game_state/minigames/minigame_frame.h"
 #include "game/core/game_state/triggers/base_area_trigger.h"
+#include "game/core/game_state/tutorial/tutorial.h"
 #include "game/core/game_state/views/view.h"
 #include "game/core/game_state/views/view_factory.h"
 #include "platform/gl/gl_render_device.h"
@@ -101,6 +102,14 @@ std::string cutScenePlaying() {
     return game->cutScene().fileName();
 }
 
+// The way a player's Skip takes: off for good, also in the saved game.
+void turnTutorialOff() {
+    Game* game = Game::instancePtr();
+    if (!game) return;
+    for (const std::unique_ptr<Tutorial>& tutorial : game->tutorials())
+        if (tutorial->enabled) tutorial->turnOff();
+}
+
 QX::Vector2i virtualToWindow(QX::Vector2i point) {
     const QX::ConfigManager* config = QX::ConfigManager::instancePtr();
     if (!config || !config->currentPlatform || !QX::RenderSystem::instancePtr()) return point;
@@ -180,6 +189,7 @@ std::unique_ptr<ScriptedPlayer> startScriptedPlayer(GameApplication& app, std::s
     queries.minigameSolution = minigameSolution;
     queries.virtualToWindow = virtualToWindow;
     queries.grabScreen = grabScreen;
+    queries.turnTutorialOff = turnTutorialOff;
     queries.quit = [&app] { app.quitRequested = true; };
     queries.frameStep = [&app] { return app.lastStep(); };
     return std::make_unique<ScriptedPlayer>(std::move(steps), std::move(output), std::move(queries));

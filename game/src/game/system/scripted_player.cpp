@@ -207,6 +207,11 @@ bool parsePlayerScript(const std::string& source, std::vector<PlayerStep>& steps
                 if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-')
                     return error = where + "shot names use letters, digits, '_' and '-'", false;
             step.text = args[0];
+        } else if (command == "tutorial") {
+            step.kind = PlayerStep::Kind::Tutorial;
+            if (args.size() != 1 || (args[0] != "on" && args[0] != "off"))
+                return error = where + "tutorial takes on or off", false;
+            step.text = args[0];
         } else if (command == "sleep") {
             step.kind = PlayerStep::Kind::Sleep;
             if (args.size() != 1 || !parseSeconds(args[0], step.seconds))
@@ -297,6 +302,8 @@ bool ScriptedPlayer::waitFor(bool met, const std::string& what) {
 }
 
 void ScriptedPlayer::advance() {
+    // Before the frame's update: a game just started never runs a part of a tutorial not asked for.
+    if (!mTutorialWanted && mQueries.turnTutorialOff) mQueries.turnTutorialOff();
     if (mFinished) return;
     if (mIndex >= mSteps.size()) return finish();
     const PlayerStep& step = mSteps[mIndex];
@@ -451,6 +458,10 @@ void ScriptedPlayer::advance() {
                 mShotPending = true;
             else if (!mShotPending)
                 next();
+            break;
+        case PlayerStep::Kind::Tutorial:
+            mTutorialWanted = step.text == "on";
+            next();
             break;
         case PlayerStep::Kind::Sleep:
             if (mQueries.frameStep) {

@@ -35,7 +35,8 @@ struct PlayerStep {
         WaitCutScene,
         WaitExit,
         Shot,
-        Sleep
+        Sleep,
+        Tutorial
     };
     Kind kind = Kind::Sleep;
     int line = 0;
@@ -77,6 +78,9 @@ struct PlayerQueries {
     // The steps that solve the minigame of the active view from its state now (test-only); empty
     // when there is none or it cannot tell.
     std::function<std::vector<std::string>()> minigameSolution;
+    // Turns every tutorial of the game off as a player's Skip does; run each frame unless the script
+    // asked for the tutorial, so a script's games play without it.
+    std::function<void()> turnTutorialOff;
     std::function<void()> quit;
     std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };
     // The game time the last frame advanced by; when given, a sleep lets that much game time pass
@@ -139,6 +143,8 @@ private:
     int mDx = 0, mDy = 0;
     bool mLeftDown = false;
     bool mRightDown = false;
+    // Set by "tutorial on": the games keep their tutorial.
+    bool mTutorialWanted = false;
     uint8_t mKeyDown = 0;
     char16_t mTyped = 0;
 };

@@ -202,7 +202,10 @@ TEST_F(InGameUITest, TheMenuLocksTheGameAndViewsWhileItIsOpen) {
 }
 
 TEST_F(InGameUITest, ClosingAClosedMenuLeavesTheTutorialBoxsLock) {
+    // The box shows, and takes its lock, only with a window.
+    QX::UIWidget window("tutorial_box", nullptr);
     HOG::TutorialMessageBox box(HOG::Testing::linksOf(services));
+    box.window = &window;
     box.show(HOG::TutorialMessageBox::kButtonSkip, nullptr);
     ui->menuClicked();
     EXPECT_EQ(services.viewChangeLock(), 2);
@@ -212,6 +215,7 @@ TEST_F(InGameUITest, ClosingAClosedMenuLeavesTheTutorialBoxsLock) {
     EXPECT_EQ(recorder.count(GameMessageType::InGameMenuClosed), 1u);
     box.hide();
     EXPECT_EQ(services.viewChangeLock(), 0);
+    box.window = nullptr;  // not the UI manager's to remove
 }
 
 TEST_F(InGameUITest, TheMenuDoesNotOpenOverALockedGame) {

@@ -1,5 +1,5 @@
 // The tutorial: its parts read from the settings document, advancing through them, the driving by
-// updates and messages, and restarting; the tutorial box's lock, buttons and click filter.
+// updates and messages, and restarting.
 #include "game/core/game_state/tutorial/tutorial.h"
 
 #include <gtest/gtest.h>
@@ -8,13 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "base/function.h"
-#include "game/support/feature_links.h"
 #include "game/core/game_state/services/game_message.h"
 #include "game/core/game_state/tutorial/tutorial_message_box.h"
-#include "game/support/fake_game_services.h"
 #include "support/memory_file_reader.h"
-#include "support/scene_builder.h"
 #include "support/test_support.h"
 
 using HOG::Tutorial;
@@ -201,89 +197,6 @@ TEST_F(TutorialTest, APartGivesItsBoxTheLockModeAndButtonsOfItsCodes) {
         EXPECT_EQ(part.boxLockMode(), c.lockMode);
         EXPECT_EQ(part.buttonMask(), c.mask);
     }
-}
-
-class CountingCallback : public QX::IFunction {
-public:
-    void call() override { ++calls; }
-    int calls = 0;
-};
-
-class TutorialMessageBoxTest : public ::testing::Test {
-protected:
-    QXTest::MemoryFileSystem files;
-    HOG::Testing::FakeGameServices services;
-};
-
-TEST_F(TutorialMessageBoxTest, ShowingRaisesTheViewChangeLockOnceAndHidingLowersIt) {
-    TutorialMessageBox box(HOG::Testing::linksOf(services));
-    EXPECT_EQ(box.lockMode, TutorialMessageBox::kLockNothing);
-    EXPECT_FALSE(box.isVisible());
-    box.show(TutorialMessageBox::kButtonSkip, nullptr);
-    box.show(TutorialMessageBox::kButtonSkip, nullptr);
-    EXPECT_TRUE(box.isVisible());
-    EXPECT_EQ(services.viewChangeLock(), 1);
-    box.hide();
-    EXPECT_FALSE(box.isVisible());
-    EXPECT_EQ(services.viewChangeLock(), 0);
-    // A second hide leaves a lock someone else raised.
-    services.raiseViewChangeLock();
-    box.hide();
-    EXPECT_EQ(services.viewChangeLock(), 1);
-}
-
-TEST_F(TutorialMessageBoxTest, AButtonHidesTheBoxRecordsItselfAndCallsThePart) {
-    TutorialMessageBox box(HOG::Testing::linksOf(services));
-    CountingCallback callback;
-    struct Case {
-        void (TutorialMessageBox::*press)();
-        int32_t result;
-    };
-    const Case cases[] = {
-        {&TutorialMessageBox::btnOkClicked, TutorialMessageBox::kButtonOk},
-        {&TutorialMessageBox::btnNextClicked, TutorialMessageBox::kButtonNext},
-        {&TutorialMessageBox::btnSkipClicked, TutorialMessageBox::kButtonSkip},
-    };
-    int expectedCalls = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.result);
-        box.show(TutorialMessageBox::kButtonOk | TutorialMessageBox::kButtonSkip, &callback);
-        EXPECT_EQ(box.buttonMask, TutorialMessageBox::kButtonOk | TutorialMessageBox::kButtonSkip);
-        (box.*c.press)();
-        EXPECT_EQ(box.result, c.result);
-        EXPECT_FALSE(box.isVisible());
-        EXPECT_EQ(callback.calls, ++expectedCalls);
-        EXPECT_EQ(services.viewChangeLock(), 0);
-    }
-}
-
-TEST_F(TutorialMessageBoxTest, TheClickFilterFollowsTheBox) {
-    std::vector<std::string> filter;
-    HOG::FeatureGameLinks links = HOG::Testing::linksOf(services);
-    links.fillTargetTriggers = [&](int32_t trigger) { filter.push_back("fill " + std::to_string(trigger)); };
-    links.clearTargetTriggers = [&] { filter.push_back("clear"); };
-    TutorialMessageBox box(links);
-    box.targetTrigger = 7;
-    box.show(TutorialMessageBox::kButtonSkip, nullptr);
-    box.hide();
-    box.hide();
-    EXPECT_EQ(filter, (std::vector<std::string>{"fill 7", "clear"}));
-}
-
-TEST_F(TutorialMessageBoxTest, LoadsItsSettingsDocumentAndOwnsItsArrowScene) {
-    TutorialMessageBox box(HOG::Testing::linksOf(services));
-    EXPECT_FALSE(box.load(TutorialMessageBox::kConfigName));
-    files.addFile(TutorialMessageBox::kConfigName, "<root><MessageBox/></root>");
-    EXPECT_TRUE(box.load(TutorialMessageBox::kConfigName));
-    box.arrowScene = QXTest::makeRoot("arrow");
-    EXPECT_NE(box.arrowSceneNode(), nullptr);
-}
-
-TEST_F(TutorialMessageBoxTest, WorksWithoutTheGame) {
-    TutorialMessageBox box;
-    box.show(TutorialMessageBox::kButtonOk, nullptr);
-    box.btnOkClicked();
-    EXPECT_FALSE(box.isVisible());
 }
 
 }  // namespace

@@ -12,11 +12,14 @@
 #include "game/core/app_state_manager.h"
 #include "game/core/authors_movie.h"
 #include "game/core/game_state/hidden_objects/hos_item_disapperence_effect_manager.h"
+#include "game/core/game_state/hints/hint_system.h"
 #include "game/core/game_state/hub/view_extension_classes.h"
+#include "game/core/game_state/in_game_ui/in_game_menu.h"
 #include "game/core/game_state/in_game_ui/in_game_ui.h"
 #include "game/core/game_state/in_game_ui/ui_message_manager.h"
 #include "game/core/game_state/inventory/inventory.h"
 #include "game/core/game_state/inventory/inventory_item_factory.h"
+#include "game/core/game_state/notebook/notebook_ui.h"
 #include "game/core/game_state/saves/profile_options.h"
 #include "game/core/game_state/script_api/script_task_bodies_game.h"
 #include "game/core/game_state/services/game_view_access.h"
@@ -132,6 +135,7 @@ Game::Game(GameSeams seams) : mSeams(std::move(seams)), mTasks(*this) {
     mTutorialMessageBox = std::make_unique<TutorialMessageBox>(makeLinks());
     mTutorialMessageBox->load(TutorialMessageBox::kConfigName);
     auto tutorial = std::make_unique<Tutorial>(kTutorialName);
+    tutorial->attach(mTutorialMessageBox.get(), makeLinks());
     tutorial->load();
     mTutorials.push_back(std::move(tutorial));
 
@@ -204,6 +208,18 @@ FeatureGameLinks Game::makeLinks() {
     links.clearTargetTriggers = [this] {
         mTargetTriggerCount = 0;
         mTargetTriggersActive = false;
+    };
+    links.activeView = [this] { return getActiveView(); };
+    links.isViewLoaded = [this](const View& view) { return mSeams.views && mSeams.views->isLoaded(view); };
+    links.inGameMenuShown = [this] { return mInGameUI && mInGameUI->menu().isShown(); };
+    links.notebookOpened = [this] { return mInGameUI && mInGameUI->notebook().isOpened(); };
+    links.itemHeld = [this](const std::string& name) { return mInventory && mInventory->isItemPresent(name); };
+    // The tutorial's own press: the hint shows the way without using the charge.
+    links.pressHintButton = [this] {
+        if (mInGameUI) mInGameUI->hintSystem().onButtonPressed(false);
+    };
+    links.setNotebookLocked = [this](bool locked) {
+        if (mInGameUI) mInGameUI->notebook().locked = locked;
     };
     return links;
 }

@@ -61,7 +61,11 @@ SaveGameParts GameSavePersistence::parts() {
     p.closeAllViews = [&game] { game.closeAllViews(); };
     p.deactivateView = [&game](View& view) { game.deactivateRestoredView(&view); };
     p.pushAndActivate = [&game](View& view) { game.pushRestoredView(&view); };
-    p.hideTutorialBox = [&game] { game.tutorialMessageBox().hide(); };
+    // A restored part starts again from waiting; no part holds the notebook's lock until one shows.
+    p.hideTutorialBox = [&game] {
+        game.tutorialMessageBox().hide();
+        game.tutorialMessageBox().setLockMode(TutorialMessageBox::kLockNothing);
+    };
     const auto objectsList = [&game]() -> ObjectsListPanelBehaviour* {
         return static_cast<ObjectsListPanelBehaviour*>(
             game.inGameUI().inventoryPanel().findBehaviour(ObjectsListPanelBehaviour::kName));

@@ -32,9 +32,8 @@ void Game::render() {
     mUIMessages->render();
     if (mLoadingImage) mLoadingImage->render();
     mInGameUI->render();
-    if (mTutorialMessageBox->isVisible()) {
-        if (AE::ISceneNode* arrow = mTutorialMessageBox->arrowSceneNode()) arrow->render();
-    }
+    // Its window, then its arrow, over the in-game interface.
+    mTutorialMessageBox->render();
 }
 
 void Game::renderViews() {

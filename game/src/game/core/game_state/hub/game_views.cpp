@@ -14,6 +14,7 @@
 #include "game/core/game_state/services/game_view_access.h"
 #include "game/core/game_state/sound/event_sound_player.h"
 #include "game/core/game_state/tutorial/tutorial.h"
+#include "game/core/game_state/tutorial/tutorial_message_box.h"
 #include "game/core/game_state/views/view.h"
 #include "game/core/game_state/views/view_effect.h"
 #include "game/core/game_state/views/view_extension.h"
@@ -227,6 +228,9 @@ void Game::resetState() {
 
 void Game::startNewGame() {
     const bool easy = currentDifficulty() == 0;
+    // A box left up by the last game speaks for a part that starts again.
+    mTutorialMessageBox->hide();
+    mTutorialMessageBox->setLockMode(TutorialMessageBox::kLockNothing);
     for (const std::unique_ptr<Tutorial>& tutorial : mTutorials) {
         // Back at the first part, which becomes current.
         tutorial->restart();

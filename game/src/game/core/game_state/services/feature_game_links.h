@@ -4,11 +4,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace HOG {
 
 class GameMessageDispatcher;
 class InventoryItem;
+class View;
 
 struct FeatureGameLinks {
     GameMessageDispatcher* dispatcher = nullptr;
@@ -27,6 +29,18 @@ struct FeatureGameLinks {
     // The game's lock (its flag or a lock time running) and whether its top view is active.
     std::function<bool()> isLocked;
     std::function<bool()> isTopViewActive;
+
+    // What the tutorial reads of the game and does to it: the top view (null with an empty stack)
+    // and whether its content is loaded, whether the in-game menu's window or the notebook is up,
+    // whether the inventory holds an item, the hint button pressed for the tutorial (without its
+    // charge) and the notebook's lock while the tutorial box asks for it.
+    std::function<View*()> activeView;
+    std::function<bool(const View&)> isViewLoaded;
+    std::function<bool()> inGameMenuShown;
+    std::function<bool()> notebookOpened;
+    std::function<bool(const std::string&)> itemHeld;
+    std::function<void()> pressHintButton;
+    std::function<void(bool)> setNotebookLocked;
 
     bool gameLocked() const { return isLocked ? isLocked() : (lockFlag && *lockFlag); }
     bool topViewActive() const { return isTopViewActive ? isTopViewActive() : true; }

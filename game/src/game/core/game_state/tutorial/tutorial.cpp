@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "files/xml_data_reader.h"
+#include "game/core/game_state/tutorial/tutorial_message_box.h"
 
 namespace HOG {
 
@@ -76,6 +77,8 @@ void Tutorial::update(float dt) {
 void Tutorial::advance() {
     if (nextIndex < 0 || static_cast<size_t>(nextIndex) >= parts.size()) {
         currentPart = nullptr;
+        // No part will set the lock mode again: a notebook lock would outlast the tutorial.
+        if (mBox) mBox->setLockMode(TutorialMessageBox::kLockNothing);
         return;
     }
     currentPart = parts[static_cast<size_t>(nextIndex)].get();
@@ -86,6 +89,23 @@ void Tutorial::advance() {
 void Tutorial::restart() {
     nextIndex = 0;
     advance();
+}
+
+void Tutorial::turnOff() {
+    enabled = false;
+    if (!mBox) return;
+    // The box is this tutorial's to hide only while it speaks for its part.
+    if (currentPart && mBox->callback == currentPart->boxCallback.get()) {
+        mBox->callback = nullptr;
+        currentPart->shown = false;
+        mBox->hide();
+    }
+    mBox->setLockMode(TutorialMessageBox::kLockNothing);
+}
+
+void Tutorial::attach(TutorialMessageBox* box, FeatureGameLinks links) {
+    mBox = box;
+    mLinks = std::move(links);
 }
 
 void Tutorial::addPart(std::unique_ptr<TutorialPart> part) {

@@ -1,6 +1,5 @@
-// A tutorial: its parts in order, one current at a time; a game-message listener that the game
-// reaches by name. Stands in until the game features are built: loading, the parts and their
-// advancing are real; what a part does is recorded.
+// A tutorial: its parts in order, one current at a time, driven by the game's frames and messages;
+// a game-message listener that the game and its saved game reach by name.
 #pragma once
 
 #include <cstdint>
@@ -8,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "game/core/game_state/services/feature_game_links.h"
 #include "game/core/game_state/services/game_message_dispatcher.h"
 #include "game/core/game_state/tutorial/tutorial_part.h"
 
 namespace HOG {
+
+class TutorialMessageBox;
 
 class Tutorial : public GameMessageListener {
 public:
@@ -26,10 +28,19 @@ public:
     // The current part's update, then advance past it when it is finished.
     void update(float dt);
     // Makes the part at the next index current (its state flags cleared) and raises the index;
-    // with none left there is no current part.
+    // with none left there is no current part, and the box's lock mode is released.
     void advance();
     // Back at the first part (a new game).
     void restart();
+    // For good (also in the saved game): disabled, the box hidden and its locks released. A
+    // player's Skip takes this way; so does a test run that plays without the tutorial.
+    void turnOff();
+
+    // The box the parts speak through and what they read of the game; either may be missing
+    // (then parts neither show nor see a view).
+    void attach(TutorialMessageBox* box, FeatureGameLinks links);
+    TutorialMessageBox* box() const { return mBox; }
+    const FeatureGameLinks& links() const { return mLinks; }
 
     // Takes ownership; the part's owner becomes this tutorial.
     void addPart(std::unique_ptr<TutorialPart> part);
@@ -47,6 +58,8 @@ public:
 
 private:
     std::string mName;
+    TutorialMessageBox* mBox = nullptr;
+    FeatureGameLinks mLinks;
 };
 
 }  // namespace HOG
