@@ -349,7 +349,6 @@ protected:
 };
 
 TEST_F(DemoViewListTest, EveryViewTriggerAndNeighbourIsAsWritten) {
-    ASSERT_EQ(factory.views().size(), 10u);
     const struct {
         const char* name;
         int32_t id;
@@ -383,6 +382,7 @@ TEST_F(DemoViewListTest, EveryViewTriggerAndNeighbourIsAsWritten) {
         {"mg_east_wing", 20, false, {{1, 2}}, {"mg_hall"}},
         {"mg_west_wing", 30, false, {{1, 2}}, {"mg_hall"}},
     };
+    ASSERT_EQ(factory.views().size(), std::size(views)) << "a view the table does not know, or one it misses";
     for (size_t k = 0; k < std::size(views); ++k) {
         SCOPED_TRACE(views[k].name);
         View& view = *factory.views()[k];
