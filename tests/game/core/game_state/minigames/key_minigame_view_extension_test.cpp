@@ -290,6 +290,8 @@ TEST_F(KeyTest, ItsOwnSolutionSolvesEveryRandomStart) {
             idle();
         else
             playSolution(minigame.solution());
+        EXPECT_TRUE(minigame.isSolved());
+        for (int k = 0; k < 30; ++k) idle();
         EXPECT_TRUE(minigame.finished);
         EXPECT_EQ(minigame.startStages().size(), 2u);
         view.extension = nullptr;

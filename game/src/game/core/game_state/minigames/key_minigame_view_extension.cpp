@@ -210,7 +210,7 @@ std::vector<std::string> KeyMinigameViewExtension::solution() const {
             steps.push_back("wait " + std::to_string((fps > 0.0f ? frames / fps : 0.0f) + 0.15f));
         }
     }
-    steps.push_back("wait " + std::to_string(finishTime + 0.3f));
+    // The last turn's wait ends the moves: the lock is then seen open while its finish plays.
     return steps;
 }
 
