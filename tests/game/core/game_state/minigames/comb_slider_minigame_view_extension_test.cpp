@@ -212,6 +212,19 @@ TEST_F(CombSliderTest, ValuesSurviveReentryAndMissingNodesAreLoggedAndSkipped) {
     EXPECT_EQ(frameOf("s2b"), 0);
 }
 
+TEST_F(CombSliderTest, ACombinationWithoutANodeNamePlaysNothingNotEvenANamelessNode) {
+    scene(nodeXml("s1", 100, 200, 50) + nodeXml("s2", 300, 200, 50) + nodeXml("", 400, 400, 12));
+    settings(twoSliders("<v0>" + values({0, 0}) + "</v0>"));
+    CombSliderMinigameViewExtension minigame;
+    start(minigame);
+    ASSERT_NE(node(""), nullptr);
+    node("")->stop();
+    idle();
+    ASSERT_TRUE(minigame.combinations[0].done);
+    EXPECT_EQ(minigame.combinations[0].finishNode, nullptr);
+    EXPECT_FALSE(node("")->isPlaying());
+}
+
 TEST_F(CombSliderTest, ItsOwnSolutionFormsEveryCombination) {
     settings(twoSliders(combination(0, {2, 3}, "combA") + combination(1, {1, 4}, "combB"), 4));
     CombSliderMinigameViewExtension minigame;

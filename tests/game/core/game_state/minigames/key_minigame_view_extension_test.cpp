@@ -81,6 +81,19 @@ TEST_F(KeyTest, EachClickPlaysOnToTheNextStageAndTheLastWrapsToTheFirst) {
     EXPECT_FALSE(minigame.finished);
 }
 
+TEST_F(KeyTest, AStageOfNoFramesStepsWithoutPlayingTheWholeTrack) {
+    settings("<correct v=\"9\"/>" + controls({rect("keyA", "<startValue v=\"0\"/>" + stages({0, 0, 10}))}));
+    KeyMinigameViewExtension minigame;
+    start(minigame);
+    press(132, 132);
+    EXPECT_FALSE(playing("keyA"));
+    EXPECT_EQ(minigame.controls[0].value, 1);
+    EXPECT_EQ(frameOf("keyA"), 0);
+    press(132, 132);
+    EXPECT_TRUE(playing("keyA"));
+    EXPECT_EQ(node("keyA")->getRangeEnd(), 10);
+}
+
 TEST_F(KeyTest, AClickDuringTheTurnIsTakenButQueuesNothing) {
     settings("<correct v=\"3\"/>" + controls({rect("keyA", "<startValue v=\"0\"/>" + stages({0, 10, 20, 30, 40}))}));
     KeyMinigameViewExtension minigame;

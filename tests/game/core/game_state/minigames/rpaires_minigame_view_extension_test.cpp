@@ -188,6 +188,18 @@ TEST_F(RPairesTest, AButtonWithoutItsNodeNeverStepsAndACombinationWithoutItsNode
     EXPECT_EQ(linesWith(log, "Can't find node noanim in "), 1u);
 }
 
+TEST_F(RPairesTest, AnEmptyNodeNameHidesNothingNotEvenANamelessNode) {
+    scene(nodeXml("rb0", 100, 100, 40) + nodeXml("", 400, 400, 12));
+    settings(threeButtons("<v0><value><v0 v=\"0\"/></value><hideNodes><v0/></hideNodes></v0>"));
+    RPairesMinigameViewExtension minigame;
+    start(minigame);
+    idle();
+    ASSERT_TRUE(minigame.combinations[0].done);
+    EXPECT_TRUE(minigame.combinations[0].hideNodes.empty());
+    ASSERT_NE(node(""), nullptr);
+    EXPECT_TRUE(node("")->isEnabled());
+}
+
 TEST_F(RPairesTest, ItsOwnSolutionFormsEveryCombination) {
     settings(threeButtons(combination(0, {"1", "2"}, "combA", {"hideA"}) + combination(1, {"1", "2", "3"}, "combB") +
                           combination(2, {"3", "0"}, "combB")));
