@@ -225,6 +225,22 @@ TEST_F(CombSliderTest, ACombinationWithoutANodeNamePlaysNothingNotEvenANamelessN
     EXPECT_FALSE(node("")->isPlaying());
 }
 
+TEST_F(CombSliderTest, ValuesAtTheIntsEdgesStepWithoutOverflowAndFarCombinationsAreLeftToAHint) {
+    settings(
+        "<sliders><v0><fbutton v=\"s1f\"/><sbutton v=\"s1b\"/><sliderNode v=\"s1\"/><startID v=\"2147483647\"/>"
+        "<maxID v=\"2147483647\"/><frameStep v=\"10\"/></v0><v1><fbutton v=\"s2f\"/><sbutton v=\"s2b\"/>"
+        "<sliderNode v=\"s2\"/><startID v=\"-2147483648\"/><frameStep v=\"-10\"/></v1></sliders>"
+        "<combinations><v0>" +
+        values({0, 2000000000}) + "</v0></combinations>");
+    CombSliderMinigameViewExtension minigame;
+    start(minigame);
+    forward(1);
+    EXPECT_EQ(minigame.sliders[0].value, 2147483647);
+    backward(2);
+    EXPECT_EQ(minigame.sliders[1].value, 0);
+    EXPECT_TRUE(minigame.solution().empty());
+}
+
 TEST_F(CombSliderTest, ItsOwnSolutionFormsEveryCombination) {
     settings(twoSliders(combination(0, {2, 3}, "combA") + combination(1, {1, 4}, "combB"), 4));
     CombSliderMinigameViewExtension minigame;

@@ -200,6 +200,21 @@ TEST_F(RPairesTest, AnEmptyNodeNameHidesNothingNotEvenANamelessNode) {
     EXPECT_TRUE(node("")->isEnabled());
 }
 
+TEST_F(RPairesTest, ValuesAtTheIntsEdgesStepWithoutOverflowAndLongCyclesAreLeftToAHint) {
+    settings(
+        "<buttons><v0><node v=\"rb0\"/><startFrameID v=\"2147483647\"/><maxFrameID v=\"-2147483648\"/>"
+        "<rect v0=\"100\" v1=\"100\" v2=\"164\" v3=\"164\"/></v0><v1><node v=\"rb1\"/>"
+        "<maxFrameID v=\"2147483647\"/><rect v0=\"100\" v1=\"200\" v2=\"164\" v3=\"264\"/></v1></buttons>"
+        "<combinations>" +
+        combination(0, {"0", "100000"}, "combA") + "</combinations>");
+    RPairesMinigameViewExtension minigame;
+    start(minigame);
+    tap(0);
+    EXPECT_EQ(minigame.buttons[0].value, 0);
+    settle();
+    EXPECT_TRUE(minigame.solution().empty());
+}
+
 TEST_F(RPairesTest, ItsOwnSolutionFormsEveryCombination) {
     settings(threeButtons(combination(0, {"1", "2"}, "combA", {"hideA"}) + combination(1, {"1", "2", "3"}, "combB") +
                           combination(2, {"3", "0"}, "combB")));

@@ -30,6 +30,9 @@ int32_t restFrame(int32_t value, int32_t frameStep) {
     return static_cast<int32_t>(std::clamp<int64_t>(frame, 0, INT32_MAX));
 }
 
+// The most presses of one button a solution makes.
+constexpr int64_t kMostPresses = 200;
+
 bool inside(const QX::Rect& r, float x, float y) { return r.left <= x && x <= r.right && r.top <= y && y <= r.bottom; }
 
 void showFrame(AE::ISceneNode* node, int32_t frame) {
@@ -103,7 +106,10 @@ void CombSliderMinigameViewExtension::bindNodes(AE::ISceneNode* root) {
 void CombSliderMinigameViewExtension::press(Slider& slider, bool forward) {
     showFrame(forward ? slider.forwardNode : slider.backwardNode, pressedButtonFrame);
     const int32_t old = restFrame(slider.value, slider.frameStep);
-    slider.value = forward ? std::min(slider.value + 1, slider.maxID) : std::max(slider.value - 1, 0);
+    // Widened: a value at the int's edge from hostile settings must not overflow.
+    const int64_t value = slider.value;
+    slider.value =
+        static_cast<int32_t>(forward ? std::min<int64_t>(value + 1, slider.maxID) : std::max<int64_t>(value - 1, 0));
     const int32_t now = restFrame(slider.value, slider.frameStep);
     if (old == now) return;
     slider.sliderNode->setFrame(static_cast<uint32_t>(old));
@@ -167,6 +173,8 @@ std::vector<std::string> CombSliderMinigameViewExtension::solution() const {
             if (target < 0 || target > slider.maxID || !slider.sliderNode) return {};
             const bool forward = target > values[i];
             if (target != values[i] && !(forward ? slider.forwardMeasured : slider.backwardMeasured)) return {};
+            // A move longer than a player would make is left to a hint too.
+            if (std::abs(static_cast<int64_t>(target) - values[i]) > kMostPresses) return {};
             for (; values[i] != target; values[i] += forward ? 1 : -1) {
                 tapAt(steps, forward ? slider.forwardArea : slider.backwardArea);
                 steps.push_back("wait " + std::to_string(stepSeconds(slider)));

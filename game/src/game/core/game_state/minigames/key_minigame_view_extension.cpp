@@ -27,6 +27,9 @@ MinigameFrame::Traits keyTraits() {
     return traits;
 }
 
+// The most clicks of one control a solution makes.
+constexpr int32_t kMostClicks = 200;
+
 uint32_t frameIndex(float frame) { return static_cast<uint32_t>(std::max(truncToInt(frame), 0)); }
 
 // A random stage of that many, as the stage counter would reach it: the top draw wraps to 0.
@@ -78,7 +81,7 @@ void KeyMinigameViewExtension::readKeys(QX::XmlDataReader& reader) {
         for (size_t k = 0; k + 1 < frames.size(); ++k) {
             Stage stage;
             stage.frame = frames[k];
-            stage.delta = static_cast<float>(truncToInt(frames[k + 1]) - truncToInt(frames[k]));
+            stage.delta = static_cast<float>(int64_t{truncToInt(frames[k + 1])} - truncToInt(frames[k]));
             stage.correct = static_cast<int32_t>(k) == right;
             control.stages.push_back(stage);
         }
@@ -198,6 +201,8 @@ std::vector<std::string> KeyMinigameViewExtension::solution() const {
             if (control.stages[static_cast<size_t>(k)].correct) right = k;
         // A control with no right stage can only be skipped by a hint.
         if (right < 0) return {};
+        // So does one of more stages than a player would turn through.
+        if (count > kMostClicks) return {};
         const float fps = control.node->getTrack().framesPerSecond;
         for (int32_t at = control.value + control.pending; at % count != right; ++at) {
             if (control.rectangular) {

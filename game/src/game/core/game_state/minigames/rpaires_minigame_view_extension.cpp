@@ -30,6 +30,12 @@ int32_t restFrame(int32_t value, int32_t frameStep) {
     return static_cast<int32_t>(std::clamp<int64_t>(frame, 0, INT32_MAX));
 }
 
+// The value after old in a cycle of count values; widened, so that hostile settings cannot overflow.
+int32_t next(int32_t old, int32_t count) { return int64_t{old} >= int64_t{count} - 1 ? 0 : old + 1; }
+
+// The most clicks of one button a solution makes.
+constexpr int32_t kMostClicks = 200;
+
 bool inside(const QX::Rect& r, float x, float y) { return r.left <= x && x <= r.right && r.top <= y && y <= r.bottom; }
 
 }  // namespace
@@ -92,9 +98,10 @@ int32_t RPairesMinigameViewExtension::onMouse(const InputSnapshot& input) {
     for (Button& button : buttons) {
         if (!inside(button.area, x, y) || !button.node || button.node->isPlaying()) continue;
         const int32_t old = button.value;
-        button.value = old >= button.maxFrameID - 1 ? 0 : old + 1;
+        button.value = next(old, button.maxFrameID);
         const int32_t from = restFrame(old, button.frameStep);
-        const int32_t to = restFrame(old + 1, button.frameStep);
+        const int32_t to =
+            restFrame(static_cast<int32_t>(std::min<int64_t>(int64_t{old} + 1, INT32_MAX)), button.frameStep);
         // An empty range would play the whole track.
         if (from != to) button.node->playRange(from, to, false);
     }
@@ -142,12 +149,15 @@ std::vector<std::string> RPairesMinigameViewExtension::solution() const {
             if (values[i] == target) continue;
             // A value outside the cycle, or a button not in the scene, leaves the combination to a hint.
             if (target < 0 || target >= button.maxFrameID || !button.node) return {};
+            int32_t clicks = 0;
             const float fps = button.node->getTrack().framesPerSecond;
             const float seconds = (fps > 0.0f ? static_cast<float>(std::abs(button.frameStep)) / fps : 0.0f) + 0.15f;
             while (values[i] != target) {
                 tapAt(steps, button.area);
                 steps.push_back("wait " + std::to_string(seconds));
-                values[i] = values[i] >= button.maxFrameID - 1 ? 0 : values[i] + 1;
+                values[i] = next(values[i], button.maxFrameID);
+                // A cycle longer than a player would turn through is left to a hint.
+                if (++clicks > kMostClicks) return {};
             }
         }
         steps.push_back("wait 0.2");
