@@ -236,6 +236,19 @@ TEST_F(KeyTest, ControlsOutsideTheSettingsLimitsAreMadeSafe) {
     EXPECT_TRUE(minigame.solution().empty());  // only a hint can end it
 }
 
+TEST_F(KeyTest, AControlWithoutANodeNameTurnsNoNamelessNode) {
+    scene(at("keyA", 100, 100, 40, 2) + nodeXml("", 100, 100, 40));
+    settings(
+        "<correct v=\"1\"/><controls><v0><controlType v=\"rect\"/>"
+        "<actionArea v0=\"100\" v1=\"100\" v2=\"164\" v3=\"164\"/><startValue v=\"0\"/>" +
+        stages({0, 10, 20}) + "</v0></controls>");
+    KeyMinigameViewExtension minigame;
+    start(minigame);
+    ASSERT_NE(node(""), nullptr);
+    EXPECT_EQ(minigame.controls[0].node, nullptr);
+    EXPECT_NE(press(132, 132), IViewExtension::kInputUsed);
+}
+
 TEST_F(KeyTest, SolvedControlsLockAndAFinishedMinigameHoldsItsFinishNodeAtTheEnd) {
     settings("<correct v=\"1\"/><finish v=\"finish\"/><finishTime v=\"0.5\"/>" +
              controls({rect("keyA", "<startValue v=\"0\"/>" + stages({0, 10, 20}))}));

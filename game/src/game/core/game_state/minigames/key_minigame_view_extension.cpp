@@ -106,7 +106,8 @@ void KeyMinigameViewExtension::bindNodes(AE::ISceneNode* root) {
     if (clickSoundNode) clickSoundNode->stop();
     if (finishNode) finishNode->stop();
     for (Control& control : controls) {
-        control.node = bindNode(root, control.nodeName);
+        // A control without "animNode" binds nothing, rather than a nameless node of the scene.
+        control.node = control.nodeName.empty() ? nullptr : bindNode(root, control.nodeName);
         if (control.node) control.node->stop();
     }
 }
