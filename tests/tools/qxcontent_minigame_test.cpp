@@ -98,6 +98,20 @@ TEST(QxcontentMinigames, EachClassRefusesUnknownKeysAndMissingNodes) {
         {"PairesMinigameViewExtension", "<elements><v0><name v=\"card\"/><id v=\"1\"/></v0></elements>",
          "elements/v0/name names no node of the scene: 'card'"},
         {"PairesMinigameViewExtension", "<finish v=\"nothing\"/>", "finish names no node of the scene: 'nothing'"},
+        {"CombSliderMinigameViewExtension", "<sliders><v0><sliderNode v=\"track\"/></v0></sliders>",
+         "sliders/v0/sliderNode names no node of the scene: 'track'"},
+        {"CombSliderMinigameViewExtension", "<combinations><v0><finish v=\"lamp\"/></v0></combinations>",
+         "combinations/v0/finish names no node of the scene: 'lamp'"},
+        {"CombSliderMinigameViewExtension", "<clickSound v=\"done\"/>", "unknown key 'clickSound'"},
+        {"KeyMinigameViewExtension", "<controls><v0><animNode v=\"dial\"/></v0></controls>",
+         "controls/v0/animNode names no node of the scene: 'dial'"},
+        {"KeyMinigameViewExtension", "<controls><v0><actionRect v0=\"1\"/></v0></controls>",
+         "unknown key 'controls/v0/actionRect'"},
+        {"RPairesMinigameViewExtension",
+         "<combinations><v0><hideNodes><v0 v=\"done\"/><v1 v=\"cover\"/></hideNodes></v0></combinations>",
+         "combinations/v0/hideNodes/v1 names no node of the scene: 'cover'"},
+        {"RPairesMinigameViewExtension", "<buttons><v0><startID v=\"1\"/></v0></buttons>",
+         "unknown key 'buttons/v0/startID'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);

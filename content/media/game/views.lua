@@ -174,6 +174,22 @@ function __GeneratedL11_onViewExtensionFinished() solved(11) end
 function __GeneratedL12_onViewExtensionFinished() solved(12) end
 function __GeneratedL13_onViewExtensionFinished() solved(13) end
 function __GeneratedL14_onViewExtensionFinished() solved(14) end
+-- The east wing's doors to the strongbox, the lock and the drums, and their puzzles.
+function __Generated_L20AT5_beforeActionDone() end
+function __Generated_L20AT6_beforeActionDone() end
+function __Generated_L20AT7_beforeActionDone() end
+function __Generated_L24_onActivate() end
+function __Generated_L24_onDeactivate() end
+function __Generated_L24AT1_beforeActionDone() end
+function __Generated_L25_onActivate() end
+function __Generated_L25_onDeactivate() end
+function __Generated_L25AT1_beforeActionDone() end
+function __Generated_L26_onActivate() end
+function __Generated_L26_onDeactivate() end
+function __Generated_L26AT1_beforeActionDone() end
+function __GeneratedL24_onViewExtensionFinished() solved(24, "mg_east_wing") end
+function __GeneratedL25_onViewExtensionFinished() solved(25, "mg_east_wing") end
+function __GeneratedL26_onViewExtensionFinished() solved(26, "mg_east_wing") end
 
 function __Generated_L3_onActivate() end
 function __Generated_L3_onDeactivate() end

@@ -139,3 +139,21 @@ demo_lantern_glass_item = {
     Pos = { 0, 0 },
     Size = { 64, 64 },
 }
+
+mg_sliders_background = {
+    Image0 = "mg_sliders_png",
+    Pos = { 0, 0 },
+    Size = { 1680, 1050 },
+}
+
+mg_key_background = {
+    Image0 = "mg_key_png",
+    Pos = { 0, 0 },
+    Size = { 1680, 1050 },
+}
+
+mg_cyclic_pairs_background = {
+    Image0 = "mg_cyclic_pairs_png",
+    Pos = { 0, 0 },
+    Size = { 1680, 1050 },
+}

@@ -183,6 +183,31 @@ const std::vector<ScriptCase> kCases = {
        {{240, 180, 200, 152, 60, 20, "the jigsaw door's emblem"}, {200, 950, 207, 191, 154, 20, "the way back"}}},
       {"mg_east_wing",
        {{1260, 466, 200, 152, 60, 20, "the key door's emblem"}, {200, 950, 207, 191, 154, 20, "the way back"}}}}},
+    // The east wing's strongbox, lock and drums, each solved on the way: the knobs on the plaque's
+    // first setting with its lamp lit and the second's still dark; the lock's key upright as it starts;
+    // the lock solved, both pointers on their gold marks and the key turned; the drums on the first row
+    // with its lamp lit and the shutter gone from the second row's star.
+    {"mg_east_second.txt",
+     {{"mg_sliders_first",
+       {{570, 480, 196, 149, 60, 16, "the first knob on notch 2"},
+        {810, 340, 196, 149, 60, 16, "the second knob on notch 4"},
+        {1050, 550, 196, 149, 60, 16, "the third knob on notch 1"},
+        {600, 620, 14, 15, 16, 16, "the first slot's empty bottom"},
+        {1580, 330, 255, 244, 192, 16, "the first setting's lamp lit"},
+        {1580, 580, 73, 63, 47, 16, "the second setting's lamp dark"}}},
+      {"mg_lock", {{840, 640, 155, 161, 169, 16, "the key upright"}, {620, 600, 208, 161, 68, 16, "the plate"}}},
+      {"mg_lock_open",
+       {{720, 420, 42, 26, 6, 16, "the left pointer aimed east"},
+        {960, 420, 42, 26, 6, 16, "the right pointer aimed west"},
+        {760, 640, 153, 159, 166, 16, "the key's shank turned"},
+        {690, 360, 211, 163, 69, 16, "the left dial where its pointer no longer is"}}},
+      {"mg_drums_first",
+       {{605, 586, 182, 192, 212, 16, "the first drum's moon"},
+        {810, 574, 212, 58, 48, 16, "the second drum's star"},
+        {1040, 585, 240, 176, 32, 16, "the third drum's sun"},
+        {940, 295, 216, 58, 48, 16, "the second row's star, its shutter gone"},
+        {330, 295, 255, 244, 192, 16, "the first row's lamp lit"},
+        {1350, 295, 73, 63, 47, 16, "the second row's lamp dark"}}}}},
     // The in-game menu's panel and buttons over the shaded floor of location01, the game resumed, then
     // the menu again.
     {"game_and_back.txt",

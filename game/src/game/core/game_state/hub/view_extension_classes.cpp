@@ -7,7 +7,10 @@
 #include "game/core/game_state/minigames/bqueue_minigame_view_extension.h"
 #include "game/core/game_state/minigames/buttons_minigame_view_extension.h"
 #include "game/core/game_state/minigames/color_minigame_view_extension.h"
+#include "game/core/game_state/minigames/comb_slider_minigame_view_extension.h"
+#include "game/core/game_state/minigames/key_minigame_view_extension.h"
 #include "game/core/game_state/minigames/paires_minigame_view_extension.h"
+#include "game/core/game_state/minigames/rpaires_minigame_view_extension.h"
 #include "game/core/game_state/views/view_factory.h"
 
 namespace HOG {
@@ -26,6 +29,9 @@ void registerViewExtensionClasses() {
     ViewFactory::registerExtensionMaker("ButtonsMinigameViewExtension", &make<ButtonsMinigameViewExtension>);
     ViewFactory::registerExtensionMaker("ColorMinigameViewExtension", &make<ColorMinigameViewExtension>);
     ViewFactory::registerExtensionMaker("PairesMinigameViewExtension", &make<PairesMinigameViewExtension>);
+    ViewFactory::registerExtensionMaker("CombSliderMinigameViewExtension", &make<CombSliderMinigameViewExtension>);
+    ViewFactory::registerExtensionMaker("KeyMinigameViewExtension", &make<KeyMinigameViewExtension>);
+    ViewFactory::registerExtensionMaker("RPairesMinigameViewExtension", &make<RPairesMinigameViewExtension>);
 }
 
 }  // namespace HOG

@@ -91,6 +91,13 @@ AE::ISceneNode* MinigameFrame::bindNode(AE::ISceneNode* root, const std::string&
     return node;
 }
 
+AE::ISceneNode* MinigameFrame::bindNodeIn(AE::ISceneNode* root, const std::string& name) {
+    if (!root || name.empty()) return nullptr;
+    AE::ISceneNode* node = AE::findSceneNode(root, name);
+    if (!node) QX::log("Can't find node %s in %s", name.c_str(), root->getName().c_str());
+    return node;
+}
+
 void MinigameFrame::reset() {
     AE::ISceneNode* root = owner ? owner->sceneRoot() : nullptr;
     if (!root) return;

@@ -120,6 +120,10 @@ protected:
     // The node of that name anywhere in the scene (root included), or null with the class's log line.
     AE::ISceneNode* bindNode(AE::ISceneNode* root, const std::string& name) const;
     AE::ISceneNode* bindNode(AE::ISceneNode* root, const std::string& name, NodeLog log) const;
+    // The node of that name anywhere in the scene, or null with the line naming the scene root
+    // ("Can't find node %s in %s"); an empty name (a key left out) binds nothing and logs nothing,
+    // rather than the first nameless node of the scene.
+    static AE::ISceneNode* bindNodeIn(AE::ISceneNode* root, const std::string& name);
     // Calls item once for each item "v0", "v1", ... of the list under key, the cursor standing on the
     // item; the cursor is back on the section afterwards. A missing key calls nothing.
     static void forEachItem(QX::XmlDataReader& reader, const char* key, const std::function<void()>& item);
