@@ -139,3 +139,21 @@ demo_lantern_glass_item = {
     Pos = { 0, 0 },
     Size = { 64, 64 },
 }
+
+mg_chains_background = {
+    Image0 = "mg_chains_png",
+    Pos = { 0, 0 },
+    Size = { 1680, 1050 },
+}
+
+mg_circle_background = {
+    Image0 = "mg_circle_png",
+    Pos = { 0, 0 },
+    Size = { 1680, 1050 },
+}
+
+mg_combination_background = {
+    Image0 = "mg_combination_png",
+    Pos = { 0, 0 },
+    Size = { 1680, 1050 },
+}

@@ -18,8 +18,10 @@ class MinigameClassesTest : public MinigameTest {};
 TEST_F(MinigameClassesTest, TheViewFactoryMakesEachByItsClassName) {
     registerViewExtensionClasses();
     ViewFactory factory;
-    const char* const names[] = {"BQueueMinigameViewExtension", "ButtonsMinigameViewExtension",
-                                 "ColorMinigameViewExtension", "PairesMinigameViewExtension"};
+    const char* const names[] = {"BQueueMinigameViewExtension",    "ButtonsMinigameViewExtension",
+                                 "ColorMinigameViewExtension",     "PairesMinigameViewExtension",
+                                 "ChainsMinigameViewExtension",    "CircleMinigameViewExtension",
+                                 "CombPuzzleMinigameViewExtension"};
     for (const char* name : names) {
         SCOPED_TRACE(name);
         View other;

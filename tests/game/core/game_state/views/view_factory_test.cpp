@@ -349,7 +349,7 @@ protected:
 };
 
 TEST_F(DemoViewListTest, EveryViewTriggerAndNeighbourIsAsWritten) {
-    ASSERT_EQ(factory.views().size(), 10u);
+    ASSERT_EQ(factory.views().size(), 15u);
     const struct {
         const char* name;
         int32_t id;
@@ -380,8 +380,15 @@ TEST_F(DemoViewListTest, EveryViewTriggerAndNeighbourIsAsWritten) {
         {"mg_groups", 12, false, {{1, 2}}, {"mg_hall"}},
         {"mg_color", 13, false, {{1, 2}}, {"mg_hall"}},
         {"mg_pairs", 14, false, {{1, 2}}, {"mg_hall"}},
-        {"mg_east_wing", 20, false, {{1, 2}}, {"mg_hall"}},
+        {"mg_east_wing",
+         20,
+         false,
+         {{1, 2}, {2, 2}, {3, 2}, {4, 2}},
+         {"mg_hall", "mg_chains", "mg_circle", "mg_combination"}},
         {"mg_west_wing", 30, false, {{1, 2}}, {"mg_hall"}},
+        {"mg_chains", 21, false, {{1, 2}}, {"mg_east_wing"}},
+        {"mg_circle", 22, false, {{1, 2}}, {"mg_east_wing"}},
+        {"mg_combination", 23, false, {{1, 2}}, {"mg_east_wing"}},
     };
     for (size_t k = 0; k < std::size(views); ++k) {
         SCOPED_TRACE(views[k].name);

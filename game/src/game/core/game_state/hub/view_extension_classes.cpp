@@ -6,7 +6,10 @@
 #include "game/core/game_state/hidden_objects/hos_view_extension.h"
 #include "game/core/game_state/minigames/bqueue_minigame_view_extension.h"
 #include "game/core/game_state/minigames/buttons_minigame_view_extension.h"
+#include "game/core/game_state/minigames/chains_minigame_view_extension.h"
+#include "game/core/game_state/minigames/circle_minigame_view_extension.h"
 #include "game/core/game_state/minigames/color_minigame_view_extension.h"
+#include "game/core/game_state/minigames/comb_puzzle_minigame_view_extension.h"
 #include "game/core/game_state/minigames/paires_minigame_view_extension.h"
 #include "game/core/game_state/views/view_factory.h"
 
@@ -26,6 +29,9 @@ void registerViewExtensionClasses() {
     ViewFactory::registerExtensionMaker("ButtonsMinigameViewExtension", &make<ButtonsMinigameViewExtension>);
     ViewFactory::registerExtensionMaker("ColorMinigameViewExtension", &make<ColorMinigameViewExtension>);
     ViewFactory::registerExtensionMaker("PairesMinigameViewExtension", &make<PairesMinigameViewExtension>);
+    ViewFactory::registerExtensionMaker("ChainsMinigameViewExtension", &make<ChainsMinigameViewExtension>);
+    ViewFactory::registerExtensionMaker("CircleMinigameViewExtension", &make<CircleMinigameViewExtension>);
+    ViewFactory::registerExtensionMaker("CombPuzzleMinigameViewExtension", &make<CombPuzzleMinigameViewExtension>);
 }
 
 }  // namespace HOG
