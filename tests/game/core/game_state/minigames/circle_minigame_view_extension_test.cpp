@@ -15,8 +15,10 @@ class CircleTest : public MinigameMovesTest {
 protected:
     void SetUp() override {
         MinigameMovesTest::SetUp();
+        // ring and disc: a ring of 256 units about a disc of 128, both centred on (628, 428).
         scene(nodeXml("dialA", 100, 100, 40) + nodeXml("dialB", 300, 100, 40) + nodeXml("dialC", 130, 100, 40) +
-              nodeXml("circleFinish", 0, 0, 24));
+              nodeXml("circleFinish", 0, 0, 24) + nodeXml("ring", 500, 300, 40, "", 4.0f) +
+              nodeXml("disc", 564, 364, 40, "", 2.0f));
     }
     static std::string control(const char* name, int correct, const std::string& links = "",
                                const std::string& states = "<v0 v=\"0\"/><v1 v=\"10\"/><v2 v=\"20\"/><v3 v=\"30\"/>") {
@@ -225,24 +227,28 @@ TEST_F(CircleTest, DialsWithFewerThanTwoStatesAreLeftOutAndALinkToNoDialStepsNot
     EXPECT_FALSE(minigame.finished);
 }
 
-TEST_F(CircleTest, ItsSolutionSolvesItFromEveryStart) {
-    for (int32_t a = 0; a < 4; ++a) {
-        for (int32_t b = 0; b < 4; ++b) {
-            SCOPED_TRACE(std::to_string(a) + ", " + std::to_string(b));
-            settings(pair("<finishTime v=\"0.3\"/>"));
-            CircleMinigameViewExtension minigame;
-            startIn(minigame, {a, b});
-            if (a == 1 && b == 2) {
-                idle();
-                EXPECT_TRUE(minigame.solved);
-            } else {
-                ASSERT_TRUE(play(minigame.solution()));
+TEST_F(CircleTest, ItsSolutionSolvesItFromEveryStartAndClicksARingOnItsBand) {
+    const std::string nested = "<controls><v0>" + control("ring", 1, link(1, "disc")) + "</v0><v1>" +
+                               control("disc", 2) + "</v1></controls><finishNode v=\"circleFinish\"/>";
+    for (const std::string& dials : {pair(""), nested}) {
+        for (int32_t a = 0; a < 4; ++a) {
+            for (int32_t b = 0; b < 4; ++b) {
+                SCOPED_TRACE(std::to_string(a) + ", " + std::to_string(b));
+                settings(dials + "<finishTime v=\"0.3\"/>");
+                CircleMinigameViewExtension minigame;
+                startIn(minigame, {a, b});
+                if (a == 1 && b == 2) {
+                    idle();
+                    EXPECT_TRUE(minigame.solved);
+                } else {
+                    ASSERT_TRUE(play(minigame.solution()));
+                }
+                seconds(0.4f);
+                EXPECT_TRUE(minigame.finished);
+                game.calls.clear();
+                view.extension = nullptr;
+                view.unloadContent();
             }
-            seconds(0.4f);
-            EXPECT_TRUE(minigame.finished);
-            game.calls.clear();
-            view.extension = nullptr;
-            view.unloadContent();
         }
     }
 }

@@ -110,21 +110,26 @@ void CircleMinigameViewExtension::bindNodes(AE::ISceneNode* root) {
 
 int32_t CircleMinigameViewExtension::onMouse(const InputSnapshot& input) {
     if (!input.leftReleased || solved) return kInputNotTaken;
-    const float x = static_cast<float>(input.x);
-    const float y = static_cast<float>(input.y);
+    const int32_t k = controlAt(static_cast<float>(input.x), static_cast<float>(input.y));
+    if (k < 0) return kInputNotTaken;
+    CircleControl& control = controls[static_cast<size_t>(k)];
+    control.pendingSteps += 1;
+    for (const CircleLink& link : control.links)
+        if (link.target >= 0) controls[static_cast<size_t>(link.target)].pendingSteps += link.stepSize;
+    return 1;
+}
+
+int32_t CircleMinigameViewExtension::controlAt(float x, float y) const {
+    // The later of two overlapping dials takes the click.
     for (size_t k = controls.size(); k-- > 0;) {
-        CircleControl& control = controls[k];
+        const CircleControl& control = controls[k];
         if (!control.animNode) continue;
         const QX::Vector2f at = control.animNode->getGlobalPosition();
         const float dx = x - (at.x + control.radius);
         const float dy = y - (at.y + control.radius);
-        if (std::sqrt(dx * dx + dy * dy) > control.radius) continue;
-        control.pendingSteps += 1;
-        for (const CircleLink& link : control.links)
-            if (link.target >= 0) controls[static_cast<size_t>(link.target)].pendingSteps += link.stepSize;
-        return 1;
+        if (std::sqrt(dx * dx + dy * dy) <= control.radius) return static_cast<int32_t>(k);
     }
-    return kInputNotTaken;
+    return -1;
 }
 
 void CircleMinigameViewExtension::stepControl(CircleControl& control) {
@@ -201,11 +206,27 @@ std::vector<std::string> CircleMinigameViewExtension::solution() const {
     for (size_t k = 0; k < controls.size(); ++k) {
         const CircleControl& control = controls[k];
         if (!control.animNode) continue;
+        // A point of the dial that no later dial covers (a ring around a disc is clicked on its band).
         const QX::Vector2f at = control.animNode->getGlobalPosition();
         const float c = control.radius;
+        QX::Vector2f point{at.x + c, at.y + c};
+        bool found = false;
+        for (const float reach : {0.0f, 0.5f, 0.75f, 0.9f}) {
+            for (int turn = 0; turn < 8 && !found; ++turn) {
+                const float angle = static_cast<float>(turn) * 0.785398f;
+                const QX::Vector2f p{at.x + c + reach * c * std::cos(angle), at.y + c + reach * c * std::sin(angle)};
+                // The point as the click will carry it: whole units.
+                const QX::Vector2f whole{static_cast<float>(truncToInt(p.x)), static_cast<float>(truncToInt(p.y))};
+                if (controlAt(whole.x, whole.y) != static_cast<int32_t>(k)) continue;
+                point = whole;
+                found = true;
+            }
+            if (found) break;
+        }
+        if (clicks[k] > 0 && !found) return {};
         for (int32_t n = 0; n < clicks[k]; ++n) {
-            steps.push_back(stepAt("press", at.x + c, at.y + c));
-            steps.push_back(stepAt("release", at.x + c, at.y + c));
+            steps.push_back(stepAt("press", point.x, point.y));
+            steps.push_back(stepAt("release", point.x, point.y));
         }
         // Each queued step plays after the one before: the longest step times the steps queued.
         float step = 0.0f;

@@ -48,6 +48,8 @@ protected:
 
 private:
     void stepControl(CircleControl& control);
+    // The dial a click there turns, or -1.
+    int32_t controlAt(float x, float y) const;
 };
 
 }  // namespace HOG
