@@ -237,12 +237,11 @@ TEST_F(CircleTest, ItsSolutionSolvesItFromEveryStartAndClicksARingOnItsBand) {
                 settings(dials + "<finishTime v=\"0.3\"/>");
                 CircleMinigameViewExtension minigame;
                 startIn(minigame, {a, b});
+                // A start already solved is only waited for.
                 if (a == 1 && b == 2) {
-                    idle();
                     EXPECT_TRUE(minigame.solved);
-                } else {
-                    ASSERT_TRUE(play(minigame.solution()));
                 }
+                ASSERT_TRUE(play(minigame.solution()));
                 seconds(0.4f);
                 EXPECT_TRUE(minigame.finished);
                 game.calls.clear();

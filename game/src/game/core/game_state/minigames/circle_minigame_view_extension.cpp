@@ -176,7 +176,11 @@ void CircleMinigameViewExtension::finishOwn(float dt) {
 
 std::vector<std::string> CircleMinigameViewExtension::solution() const {
     std::vector<std::string> steps;
-    if (solved) return steps;
+    // A start chance left solved needs only its finish to be waited for.
+    if (solved) {
+        if (!finished) steps.push_back("wait " + std::to_string(std::max(finishTime - finishTimer, 0.0f) + 0.3f));
+        return steps;
+    }
     // The states once the queued steps have played, then clicks in order: each control is clicked
     // until it is right, the ones it is linked to stepping along.
     std::vector<int32_t> state(controls.size());
