@@ -140,6 +140,28 @@ TEST_F(ChainsTest, ClicksWaitWhileTheAddNodesPlay) {
     EXPECT_EQ(minigame.firstSelected, 1);
 }
 
+TEST_F(ChainsTest, AnAddNodeWhoseFrameStaysAfterASwapDoesNotPlayAndKeepsNoClickWaiting) {
+    // e0 and e1 both show frame 0 on t0 and on t1: their swap changes neither add node's frame.
+    settings(
+        "<targetNodes><v0><node v=\"t0\"/><addnode v=\"a0\"/><elementsFrame><v0 v=\"0\"/><v1 v=\"0\"/>"
+        "<v2 v=\"30\"/></elementsFrame></v0><v1><node v=\"t1\"/><addnode v=\"a1\"/><elementsFrame><v0 v=\"0\"/>"
+        "<v1 v=\"0\"/><v2 v=\"30\"/></elementsFrame></v1><v2><node v=\"t2\"/><addnode v=\"a2\"/><elementsFrame>"
+        "<v0 v=\"10\"/><v1 v=\"20\"/><v2 v=\"100\"/></elementsFrame></v2></targetNodes><elements>"
+        "<v0><node v=\"e0\"/><target v=\"0\"/></v0><v1><node v=\"e1\"/><target v=\"1\"/></v1>"
+        "<v2><node v=\"e2\"/><target v=\"2\"/></v2></elements><moveTime v=\"0.2\"/>");
+    ChainsMinigameViewExtension minigame;
+    start(minigame);
+    idle();
+    pick(0);
+    pick(1);
+    seconds(0.4f);
+    EXPECT_FALSE(minigame.elements[0].moving);
+    EXPECT_FALSE(playing("a0"));
+    EXPECT_FALSE(playing("a1"));
+    pick(2);
+    EXPECT_EQ(minigame.firstSelected, 2);
+}
+
 TEST_F(ChainsTest, AnElementsPictureIsHitUpToItsEdgesInclusive) {
     settings(keys(1, 0, 2));
     ChainsMinigameViewExtension minigame;
