@@ -162,6 +162,21 @@ TEST_F(ChainsTest, AnAddNodeWhoseFrameStaysAfterASwapDoesNotPlayAndKeepsNoClickW
     EXPECT_EQ(minigame.firstSelected, 2);
 }
 
+TEST_F(ChainsTest, TheHintsSkipFinishesItAsItStandsWithTheGameLocked) {
+    settings(keys(1, 0, 2, "<finishTime v=\"0.5\"/>"));
+    ChainsMinigameViewExtension minigame;
+    start(minigame);
+    idle();
+    minigame.skipRequested = true;
+    idle();
+    EXPECT_TRUE(minigame.finishStarted);
+    EXPECT_EQ(lockCalls(), (std::vector<std::string>{"addLockTime 0.500000"}));
+    EXPECT_EQ(minigame.elements[0].targetIndex, 1);
+    seconds(0.6f);
+    EXPECT_TRUE(minigame.finished);
+    EXPECT_EQ(finishCalls(), 1u);
+}
+
 TEST_F(ChainsTest, AnElementsPictureIsHitUpToItsEdgesInclusive) {
     settings(keys(1, 0, 2));
     ChainsMinigameViewExtension minigame;
