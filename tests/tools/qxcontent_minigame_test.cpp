@@ -77,6 +77,26 @@ TEST(QxcontentMinigames, SoundSettingsPassAndAnOffsetViewIsWarnedAbout) {
         << result.out;
 }
 
+TEST(QxcontentMinigames, ADialWhoseCorrectStateNoStepReachesIsWarnedAbout) {
+    const auto dial = [](int correct) {
+        return "<finishNode v=\"done\"/><controls><v0><animNode v=\"btn1\"/><correctState v=\"" +
+               std::to_string(correct) +
+               "\"/><states><v0 v=\"0\"/><v1 v=\"10\"/><v2 v=\"20\"/><v3 v=\"30\"/></states></v0></controls>";
+    };
+    const struct {
+        int correct;
+        bool warned;
+    } rows[] = {{2, false}, {3, true}, {5, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.correct);
+        QXTest::TempDir dir;
+        const ToolRun result = checkMinigame(dir, "CircleMinigameViewExtension", dial(row.correct));
+        EXPECT_EQ(result.status, 0) << result.out;
+        EXPECT_EQ(result.out.find("controls/v0 cannot turn to its correct state") != std::string::npos, row.warned)
+            << result.out;
+    }
+}
+
 TEST(QxcontentMinigames, EachClassRefusesUnknownKeysAndMissingNodes) {
     const struct {
         const char* className;
@@ -112,6 +132,16 @@ TEST(QxcontentMinigames, EachClassRefusesUnknownKeysAndMissingNodes) {
          "combinations/v0/hideNodes/v1 names no node of the scene: 'cover'"},
         {"RPairesMinigameViewExtension", "<buttons><v0><startID v=\"1\"/></v0></buttons>",
          "unknown key 'buttons/v0/startID'"},
+        {"ChainsMinigameViewExtension", "<targetNodes><v0><addNode v=\"done\"/></v0></targetNodes>",
+         "unknown key 'targetNodes/v0/addNode'"},
+        {"ChainsMinigameViewExtension", "<elements><v0><node v=\"link9\"/></v0></elements>",
+         "elements/v0/node names no node of the scene: 'link9'"},
+        {"CircleMinigameViewExtension", "<finish v=\"done\"/>", "unknown key 'finish'"},
+        {"CircleMinigameViewExtension", "<controls><v0><links><v0><linkName v=\"ring\"/></v0></links></v0></controls>",
+         "controls/v0/links/v0/linkName names no node of the scene: 'ring'"},
+        {"CombPuzzleMinigameViewExtension", "<elements v=\"tiles\"/>", "elements names no node of the scene: 'tiles'"},
+        {"CombPuzzleMinigameViewExtension", "<activeZones><v0><rectangle v0=\"1\"/></v0></activeZones>",
+         "unknown key 'activeZones/v0/rectangle'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);

@@ -65,6 +65,24 @@ const std::vector<MinigameKeys>& table() {
          {"finish"},
          {{"buttons", {"startFrameID", "maxFrameID", "frameStep", "rect"}, {"node"}, {}, false},
           {"combinations", {}, {"animNode"}, {{"value", {}, {}, {}, false}, {"hideNodes", {}, {}, {}, true}}, false}}},
+        {"ChainsMinigameViewExtension",
+         {"suspendable", "briefing", "finishTime", "selectFrame", "moveTime", "correctframe"},
+         {"finish", "clickSound", "endMoveSound"},
+         {{"targetNodes", {}, {"node", "addnode"}, {{"elementsFrame", {}, {}, {}, false}}, false},
+          {"elements", {"target"}, {"node"}, {}, false}}},
+        {"CircleMinigameViewExtension",
+         {"suspendable", "finishTime"},
+         {"finishNode"},
+         {{"controls",
+           {"correctState"},
+           {"animNode"},
+           {{"states", {}, {}, {}, false}, {"links", {"stepSize"}, {"linkName"}, {}, false}},
+           false}}},
+        {"CombPuzzleMinigameViewExtension",
+         {"suspendable", "briefing", "finishTime", "selectedFrame", "frames", "bookStep"},
+         {"finish", "elements", "dropSound", "book"},
+         {{"activeZones", {"rect"}, {}, {}, false},
+          {"combinations", {}, {"finish"}, {{"value", {}, {}, {}, false}}, false}}},
     };
     return keys;
 }
@@ -167,4 +185,20 @@ void MinigameSettingsCheck::check(const std::string& where, const std::string& c
     collectNames(scene.child("Scene"), names);
     const Walker walker{names, where, mError};
     walker.keys("", section, keys->values, keys->nodes, keys->lists);
+    if (className == "CircleMinigameViewExtension") checkDials(where, section);
+}
+
+// A dial's steps wrap once they reach its last state, so a correct state at or past it is never
+// reached, and the puzzle can only end by the hint's skip.
+void MinigameSettingsCheck::checkDials(const std::string& where, const pugi::xml_node& section) {
+    for (const pugi::xml_node& control : section.child("controls").children()) {
+        if (control.type() != pugi::node_element) continue;
+        int states = 0;
+        for (const pugi::xml_node& state : control.child("states").children())
+            if (state.type() == pugi::node_element) ++states;
+        const int correct = control.child("correctState").attribute("v").as_int();
+        if (states >= 2 && correct >= states - 1)
+            mWarning(where + ": controls/" + control.name() + " cannot turn to its correct state " +
+                     std::to_string(correct) + ": its steps reach states 0 to " + std::to_string(states - 2));
+    }
 }

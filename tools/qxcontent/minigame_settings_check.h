@@ -6,6 +6,10 @@
 #include <functional>
 #include <string>
 
+namespace pugi {
+class xml_node;
+}
+
 class MinigameSettingsCheck {
 public:
     using Report = std::function<void(const std::string&)>;
@@ -21,6 +25,8 @@ public:
     int minigames = 0;
 
 private:
+    void checkDials(const std::string& where, const pugi::xml_node& section);
+
     Report mError;
     Report mWarning;
 };

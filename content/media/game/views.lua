@@ -190,6 +190,22 @@ function __Generated_L26AT1_beforeActionDone() end
 function __GeneratedL24_onViewExtensionFinished() solved(24, "mg_east_wing") end
 function __GeneratedL25_onViewExtensionFinished() solved(25, "mg_east_wing") end
 function __GeneratedL26_onViewExtensionFinished() solved(26, "mg_east_wing") end
+function __Generated_L20AT2_beforeActionDone() end
+function __Generated_L20AT3_beforeActionDone() end
+function __Generated_L20AT4_beforeActionDone() end
+function __Generated_L21_onActivate() end
+function __Generated_L21_onDeactivate() end
+function __Generated_L21AT1_beforeActionDone() end
+-- The ring lock waits, suspended, until the player stands before it.
+function __Generated_L22_onActivate() gGame.setViewExtensionSuspended(22, false) end
+function __Generated_L22_onDeactivate() end
+function __Generated_L22AT1_beforeActionDone() end
+function __Generated_L23_onActivate() end
+function __Generated_L23_onDeactivate() end
+function __Generated_L23AT1_beforeActionDone() end
+function __GeneratedL21_onViewExtensionFinished() solved(21, "mg_east_wing") end
+function __GeneratedL22_onViewExtensionFinished() solved(22, "mg_east_wing") end
+function __GeneratedL23_onViewExtensionFinished() solved(23, "mg_east_wing") end
 
 function __Generated_L3_onActivate() end
 function __Generated_L3_onDeactivate() end

@@ -107,6 +107,21 @@ const std::vector<Probe> kCupboardCutScene = {{20, 20, 0, 0, 0, 4, "the top bar"
                                               {1660, 1030, 0, 0, 0, 4, "the bottom bar"},
                                               {200, 400, 70, 109, 62, 12, "the hall's wall beside the cupboard"}};
 
+// The east wing's chain-maker's beam as it starts (each lantern burning the colour of the wrong pendant
+// below it) and after its first swap (red home under a gold flame, blue on green's hook).
+const std::vector<Probe> kChainsStart = {
+    {540, 134, 89, 140, 255, 24, "a blue flame over the red boss's hook"},
+    {840, 134, 255, 76, 56, 24, "a red flame over the green boss's hook"},
+    {522, 470, 100, 134, 201, 20, "the blue stone on the first hook"},
+    {822, 470, 197, 91, 73, 20, "the red stone on the second hook"},
+    {540, 660, 210, 118, 112, 20, "the red boss"},
+};
+const std::vector<Probe> kChainsHalf = {
+    {540, 134, 253, 217, 95, 24, "the gold flame over the red pendant at home"},
+    {522, 470, 197, 91, 73, 20, "the red stone on the first hook"},
+    {822, 470, 100, 134, 201, 20, "the blue stone on the second hook"},
+};
+
 const std::vector<ScriptCase> kCases = {
     {"new_game.txt",
      // The studio card's night-blue field, stretched over the screen.
@@ -208,6 +223,26 @@ const std::vector<ScriptCase> kCases = {
         {940, 295, 216, 58, 48, 16, "the second row's star, its shutter gone"},
         {330, 295, 255, 244, 192, 16, "the first row's lamp lit"},
         {1350, 295, 73, 63, 47, 16, "the second row's lamp dark"}}}}},
+    // The east wing's first three doors: the chain-maker's beam at its start (each lantern burning the
+    // colour of the wrong pendant below it) and after one swap (red home, its lantern gold); the ring
+    // lock, whose start is chance's (its star only); the tile board with the red tile set in socket I
+    // and its lantern lit, then both tiles set; and the wing again.
+    {"mg_east_first.txt",
+     {{"mg_chains_start", kChainsStart},
+      {"mg_chains_half", kChainsHalf},
+      {"mg_circle_start", {{840, 200, 255, 216, 96, 20, "the star the disc's arrow points to"}}},
+      {"mg_combination_half",
+       {{600, 330, 209, 78, 54, 20, "the red tile in socket I"},
+        {930, 680, 49, 96, 188, 20, "the blue tile on the tray"},
+        {1340, 350, 201, 173, 83, 30, "the first recipe's lantern lit"},
+        {1470, 350, 58, 52, 48, 16, "the second recipe's lantern dark"},
+        {840, 340, 24, 24, 29, 16, "socket II empty"},
+        {200, 330, 238, 228, 205, 16, "the recipe book's page"}}},
+      {"mg_combination_done",
+       {{600, 330, 209, 78, 54, 20, "the red tile in socket I"},
+        {816, 330, 59, 106, 195, 20, "the blue tile in socket II"},
+        {1340, 350, 255, 219, 96, 24, "the first recipe's lantern lit"}}},
+      {"mg_east_wing_back", {{200, 950, 207, 191, 154, 20, "the way back"}}}}},
     // The in-game menu's panel and buttons over the shaded floor of location01, the game resumed, then
     // the menu again.
     {"game_and_back.txt",
@@ -359,6 +394,28 @@ TEST(PlayerSaveLoadDisplayTest, AGameSavedDuringACutSceneLoadsIntoIt) {
         // The subtitle in the bottom bar, the SKIP label at the top right.
         EXPECT_GT(lightPixels(dir, run.shots[0].name, 280, 990, 1400, 1050), 150u);
         EXPECT_GT(lightPixels(dir, run.shots[0].name, 1500, 60, 1620, 100, 150), 40u);
+    }
+}
+
+// A game saved in the middle of a minigame loads into it, the minigame made anew and playable: the first
+// run swaps two pendants of the chain-maker's beam and quits; the second enters the game on the beam
+// again, at its start (a load remakes every minigame), and solves it with the minigame's own moves to
+// its finishing script, which sends the player back to the wing (its waits fail otherwise).
+TEST(PlayerSaveLoadDisplayTest, AGameSavedMidMinigameLoadsWithTheMinigameMadeAnewAndPlayable) {
+    ASSERT_EQ(access(kProgram.c_str(), X_OK), 0) << kProgram;
+    QXTest::TempDir dir;
+    const struct {
+        const char* script;
+        std::vector<Shot> shots;
+    } runs[] = {{"save_minigame.txt", {{"saved_chains", kChainsHalf}}},
+                {"load_minigame.txt", {{"loaded_chains", kChainsStart}}}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.script);
+        const int status = play(dir, kScripts + run.script);
+        const std::string report = slurp(dir.file("report.txt"));
+        ASSERT_EQ(status, 0) << report << slurp(dir.file("stderr.txt"));
+        ASSERT_EQ(report.rfind("PASS", 0), 0u) << report;
+        checkShots(dir, run.shots);
     }
 }
 

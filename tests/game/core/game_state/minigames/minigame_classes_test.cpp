@@ -20,8 +20,9 @@ TEST_F(MinigameClassesTest, TheViewFactoryMakesEachByItsClassName) {
     ViewFactory factory;
     const char* const names[] = {"BQueueMinigameViewExtension",     "ButtonsMinigameViewExtension",
                                  "ColorMinigameViewExtension",      "PairesMinigameViewExtension",
-                                 "CombSliderMinigameViewExtension", "KeyMinigameViewExtension",
-                                 "RPairesMinigameViewExtension"};
+                                 "ChainsMinigameViewExtension",     "CircleMinigameViewExtension",
+                                 "CombPuzzleMinigameViewExtension", "CombSliderMinigameViewExtension",
+                                 "KeyMinigameViewExtension",        "RPairesMinigameViewExtension"};
     for (const char* name : names) {
         SCOPED_TRACE(name);
         View other;

@@ -382,12 +382,15 @@ TEST_F(DemoViewListTest, EveryViewTriggerAndNeighbourIsAsWritten) {
         {"mg_east_wing",
          20,
          false,
-         {{1, 2}, {5, 2}, {6, 2}, {7, 2}},
-         {"mg_hall", "mg_sliders", "mg_key", "mg_cyclic_pairs"}},
+         {{1, 2}, {5, 2}, {6, 2}, {7, 2}, {2, 2}, {3, 2}, {4, 2}},
+         {"mg_hall", "mg_sliders", "mg_key", "mg_cyclic_pairs", "mg_chains", "mg_circle", "mg_combination"}},
         {"mg_west_wing", 30, false, {{1, 2}}, {"mg_hall"}},
         {"mg_sliders", 24, false, {{1, 2}}, {"mg_east_wing"}},
         {"mg_key", 25, false, {{1, 2}}, {"mg_east_wing"}},
         {"mg_cyclic_pairs", 26, false, {{1, 2}}, {"mg_east_wing"}},
+        {"mg_chains", 21, false, {{1, 2}}, {"mg_east_wing"}},
+        {"mg_circle", 22, false, {{1, 2}}, {"mg_east_wing"}},
+        {"mg_combination", 23, false, {{1, 2}}, {"mg_east_wing"}},
     };
     ASSERT_EQ(factory.views().size(), std::size(views)) << "a view the table does not know, or one it misses";
     for (size_t k = 0; k < std::size(views); ++k) {

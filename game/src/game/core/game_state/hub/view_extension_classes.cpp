@@ -6,7 +6,10 @@
 #include "game/core/game_state/hidden_objects/hos_view_extension.h"
 #include "game/core/game_state/minigames/bqueue_minigame_view_extension.h"
 #include "game/core/game_state/minigames/buttons_minigame_view_extension.h"
+#include "game/core/game_state/minigames/chains_minigame_view_extension.h"
+#include "game/core/game_state/minigames/circle_minigame_view_extension.h"
 #include "game/core/game_state/minigames/color_minigame_view_extension.h"
+#include "game/core/game_state/minigames/comb_puzzle_minigame_view_extension.h"
 #include "game/core/game_state/minigames/comb_slider_minigame_view_extension.h"
 #include "game/core/game_state/minigames/key_minigame_view_extension.h"
 #include "game/core/game_state/minigames/paires_minigame_view_extension.h"
@@ -32,6 +35,9 @@ void registerViewExtensionClasses() {
     ViewFactory::registerExtensionMaker("CombSliderMinigameViewExtension", &make<CombSliderMinigameViewExtension>);
     ViewFactory::registerExtensionMaker("KeyMinigameViewExtension", &make<KeyMinigameViewExtension>);
     ViewFactory::registerExtensionMaker("RPairesMinigameViewExtension", &make<RPairesMinigameViewExtension>);
+    ViewFactory::registerExtensionMaker("ChainsMinigameViewExtension", &make<ChainsMinigameViewExtension>);
+    ViewFactory::registerExtensionMaker("CircleMinigameViewExtension", &make<CircleMinigameViewExtension>);
+    ViewFactory::registerExtensionMaker("CombPuzzleMinigameViewExtension", &make<CombPuzzleMinigameViewExtension>);
 }
 
 }  // namespace HOG
