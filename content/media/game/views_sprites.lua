@@ -142,22 +142,34 @@ demo_lantern_glass_item = {
 
 mg_sliders_background = {
     Image0 = "mg_sliders_png",
-mg_chains_background = {
-    Image0 = "mg_chains_png",
     Pos = { 0, 0 },
     Size = { 1680, 1050 },
 }
 
 mg_key_background = {
     Image0 = "mg_key_png",
-mg_circle_background = {
-    Image0 = "mg_circle_png",
     Pos = { 0, 0 },
     Size = { 1680, 1050 },
 }
 
 mg_cyclic_pairs_background = {
     Image0 = "mg_cyclic_pairs_png",
+    Pos = { 0, 0 },
+    Size = { 1680, 1050 },
+}
+
+mg_chains_background = {
+    Image0 = "mg_chains_png",
+    Pos = { 0, 0 },
+    Size = { 1680, 1050 },
+}
+
+mg_circle_background = {
+    Image0 = "mg_circle_png",
+    Pos = { 0, 0 },
+    Size = { 1680, 1050 },
+}
+
 mg_combination_background = {
     Image0 = "mg_combination_png",
     Pos = { 0, 0 },
