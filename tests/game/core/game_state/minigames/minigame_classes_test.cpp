@@ -1,4 +1,4 @@
-// The four minigame classes as the game makes them: by class name through the view factory once the
+// The minigame classes as the game makes them: by class name through the view factory once the
 // hub has registered them, and made anew (puzzle state dropped, playable again) as a saved game loads.
 #include <gtest/gtest.h>
 
@@ -19,7 +19,9 @@ TEST_F(MinigameClassesTest, TheViewFactoryMakesEachByItsClassName) {
     registerViewExtensionClasses();
     ViewFactory factory;
     const char* const names[] = {"BQueueMinigameViewExtension", "ButtonsMinigameViewExtension",
-                                 "ColorMinigameViewExtension", "PairesMinigameViewExtension"};
+                                 "ColorMinigameViewExtension", "PairesMinigameViewExtension",
+                                 "PuzzleMinigameViewExtension", "QueueMinigameViewExtension",
+                                 "RightPlaceMinigameViewExtension", "RPuzzleMinigameViewExtension"};
     for (const char* name : names) {
         SCOPED_TRACE(name);
         View other;

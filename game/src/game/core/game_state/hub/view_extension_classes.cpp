@@ -8,6 +8,10 @@
 #include "game/core/game_state/minigames/buttons_minigame_view_extension.h"
 #include "game/core/game_state/minigames/color_minigame_view_extension.h"
 #include "game/core/game_state/minigames/paires_minigame_view_extension.h"
+#include "game/core/game_state/minigames/puzzle_minigame_view_extension.h"
+#include "game/core/game_state/minigames/queue_minigame_view_extension.h"
+#include "game/core/game_state/minigames/right_place_minigame_view_extension.h"
+#include "game/core/game_state/minigames/rpuzzle_minigame_view_extension.h"
 #include "game/core/game_state/views/view_factory.h"
 
 namespace HOG {
@@ -26,6 +30,10 @@ void registerViewExtensionClasses() {
     ViewFactory::registerExtensionMaker("ButtonsMinigameViewExtension", &make<ButtonsMinigameViewExtension>);
     ViewFactory::registerExtensionMaker("ColorMinigameViewExtension", &make<ColorMinigameViewExtension>);
     ViewFactory::registerExtensionMaker("PairesMinigameViewExtension", &make<PairesMinigameViewExtension>);
+    ViewFactory::registerExtensionMaker("PuzzleMinigameViewExtension", &make<PuzzleMinigameViewExtension>);
+    ViewFactory::registerExtensionMaker("QueueMinigameViewExtension", &make<QueueMinigameViewExtension>);
+    ViewFactory::registerExtensionMaker("RightPlaceMinigameViewExtension", &make<RightPlaceMinigameViewExtension>);
+    ViewFactory::registerExtensionMaker("RPuzzleMinigameViewExtension", &make<RPuzzleMinigameViewExtension>);
 }
 
 }  // namespace HOG
