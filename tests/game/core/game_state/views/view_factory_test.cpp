@@ -349,7 +349,7 @@ protected:
 };
 
 TEST_F(DemoViewListTest, EveryViewTriggerAndNeighbourIsAsWritten) {
-    ASSERT_EQ(factory.views().size(), 10u);
+    ASSERT_EQ(factory.views().size(), 17u);
     const struct {
         const char* name;
         int32_t id;
@@ -381,7 +381,16 @@ TEST_F(DemoViewListTest, EveryViewTriggerAndNeighbourIsAsWritten) {
         {"mg_color", 13, false, {{1, 2}}, {"mg_hall"}},
         {"mg_pairs", 14, false, {{1, 2}}, {"mg_hall"}},
         {"mg_east_wing", 20, false, {{1, 2}}, {"mg_hall"}},
-        {"mg_west_wing", 30, false, {{1, 2}}, {"mg_hall"}},
+        {"mg_west_wing",
+         30,
+         false,
+         {{1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 2}, {6, 2}},
+         {"mg_hall", "mg_jigsaw", "mg_jigsaw_swap", "mg_symbols", "mg_right_place", "mg_discs"}},
+        {"mg_jigsaw", 31, false, {{1, 2}}, {"mg_west_wing"}},
+        {"mg_jigsaw_swap", 32, false, {{1, 2}}, {"mg_west_wing"}},
+        {"mg_symbols", 33, false, {{1, 2}}, {"mg_west_wing"}},
+        {"mg_right_place", 34, false, {{1, 2}}, {"mg_west_wing"}},
+        {"mg_discs", 35, false, {{1, 2}}, {"mg_west_wing"}},
     };
     for (size_t k = 0; k < std::size(views); ++k) {
         SCOPED_TRACE(views[k].name);
