@@ -1,6 +1,6 @@
 -- The jigsaw: six pieces of the lighthouse picture, solved in the gilt frame (frame 0) and scattered
 -- over the table, some turned, by frame 10; each piece carries a gilt rim, hidden until the picture is
--- whole (frame 10). The lamp over the frame lights at the end.
+-- whole (frame 20). The lamp over the frame lights at the end.
 local scattered = {
     { 160, 620, 90 }, { 420, 700, 0 }, { 1240, 640, 270 },
     { 1300, 230, 180 }, { 200, 250, 0 }, { 900, 700, 90 },
@@ -15,7 +15,7 @@ for i, at in ipairs(scattered) do
         frames = { { 0, X = tx, Y = ty, angle = 0 }, { 10, X = at[1], Y = at[2], angle = at[3] } },
         children = {
             { type = "Sprite", name = "mg_rim" .. (i - 1), filename = "mg_piece_rim_png", Z = -10000,
-              frames = { { 0, A = 0 }, { 10, A = 1 } } },
+              frames = { { 0, A = 0 }, { 10, A = 0 }, { 20, A = 1 } } },
         },
     }
 end

@@ -1,7 +1,7 @@
 -- The swap puzzle: nine squares of the ship picture on the easel's board, in their places at frame 0
--- and jumbled at frame 10; each square warms while picked (frame 5) and brightens once locked in
+-- and jumbled at frame 10; each square lifts while picked (frame 5) and brightens once locked in
 -- place (frame 10). The easel's lamp lights when the picture is whole; the squares' slide.
-local jumbled = { 4, 0, 7, 2, 8, 3, 1, 6, 5 }
+local jumbled = { 8, 3, 6, 1, 5, 7, 2, 4, 0 }
 local function place(k) return 660 + (k % 3) * 120, 190 + math.floor(k / 3) * 120 end
 local pieces = {}
 for i = 0, 8 do
@@ -13,7 +13,7 @@ for i = 0, 8 do
         children = {
             { type = "Sprite", name = "mg_square_face" .. i, filename = "mg_puzzle_sprites_lua",
               tablename = "mg_swap_piece" .. i,
-              frames = { { 0 }, { 5, R = 1, G = 0.8, B = 0.5 }, { 10, R = 1, G = 1, B = 0.92 } } },
+              frames = { { 0 }, { 5, X = -6, Y = -6, R = 1, G = 0.93, B = 0.8 }, { 10, R = 1, G = 1, B = 0.92 } } },
         },
     }
 end

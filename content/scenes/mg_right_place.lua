@@ -7,8 +7,8 @@ local function dial(name, x)
 end
 local function painting(name, picture, x)
     return {
-        type = "Node", name = name, X = x, Y = 640,
-        frames = { { 0, X = x, Y = 640 }, { 10, X = x, Y = 640 } },
+        type = "Node", name = name, X = x, Y = 650,
+        frames = { { 0, X = x, Y = 650 }, { 10, X = x, Y = 650 } },
         children = {
             { type = "Sprite", name = name .. "_canvas", filename = picture, Z = 20,
               frames = { { 0, R = 0.82, G = 0.8, B = 0.78 }, { 10 } } },

@@ -209,8 +209,8 @@ TEST_F(XmlDataReaderTest, ArraysOfArraysWalkEachInnerListFromItsOwnItem) {
         "<v2 v='scalar'/>"
         "<v3><v1 v='late'/></v3>"
         "<v4>" + longInner + "</v4>";
-    for (int i = 5; i < 18; ++i) outer += "<v" + std::to_string(i) + "><v0 v='" + std::to_string(100 + i) + "'/></v" +
-                                          std::to_string(i) + ">";
+    for (int i = 5; i < 18; ++i)
+        outer += "<v" + std::to_string(i) + "><v0 v='" + std::to_string(100 + i) + "'/></v" + std::to_string(i) + ">";
     open("<root><Lists>" + outer + "</Lists><after v='kept'/></root>");
     reader.cursor = reader.cursor.child("Lists");
     std::vector<std::vector<std::string>> lists;

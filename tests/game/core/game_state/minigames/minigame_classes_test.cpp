@@ -18,9 +18,9 @@ class MinigameClassesTest : public MinigameTest {};
 TEST_F(MinigameClassesTest, TheViewFactoryMakesEachByItsClassName) {
     registerViewExtensionClasses();
     ViewFactory factory;
-    const char* const names[] = {"BQueueMinigameViewExtension", "ButtonsMinigameViewExtension",
-                                 "ColorMinigameViewExtension", "PairesMinigameViewExtension",
-                                 "PuzzleMinigameViewExtension", "QueueMinigameViewExtension",
+    const char* const names[] = {"BQueueMinigameViewExtension",     "ButtonsMinigameViewExtension",
+                                 "ColorMinigameViewExtension",      "PairesMinigameViewExtension",
+                                 "PuzzleMinigameViewExtension",     "QueueMinigameViewExtension",
                                  "RightPlaceMinigameViewExtension", "RPuzzleMinigameViewExtension"};
     for (const char* name : names) {
         SCOPED_TRACE(name);

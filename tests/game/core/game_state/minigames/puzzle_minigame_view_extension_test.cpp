@@ -21,10 +21,11 @@ protected:
     void puzzleScene(const std::vector<PieceAt>& at) {
         std::string pieces;
         for (size_t i = 0; i < at.size(); ++i) pieces += pieceXml("p" + std::to_string(i), at[i]);
-        scene("<Object name=\"puzzle\"><Parameters X=\"0\" Y=\"0\" scaleX=\"1\" scaleY=\"1\" Enable=\"1\"/>"
-              "<frames><frame StartFrame=\"0\"><Attributes X=\"0\" Y=\"0\" scaleX=\"1\" scaleY=\"1\"/></frame>"
-              "</frames><Childs>" +
-              pieces + "</Childs></Object>" + nodeXml("finish", 0, 0, 12) + nodeXml("click", 0, 0, 12));
+        scene(
+            "<Object name=\"puzzle\"><Parameters X=\"0\" Y=\"0\" scaleX=\"1\" scaleY=\"1\" Enable=\"1\"/>"
+            "<frames><frame StartFrame=\"0\"><Attributes X=\"0\" Y=\"0\" scaleX=\"1\" scaleY=\"1\"/></frame>"
+            "</frames><Childs>" +
+            pieces + "</Childs></Object>" + nodeXml("finish", 0, 0, 12) + nodeXml("click", 0, 0, 12));
     }
     static std::string key(uint32_t frame, float x, float y, float angle) {
         return "<frame StartFrame=\"" + std::to_string(frame) + "\"><Attributes X=\"" + std::to_string(x) + "\" Y=\"" +
@@ -48,9 +49,10 @@ protected:
     // Drag mode: the break played out, then the moves.
     void startDrag(PuzzleMinigameViewExtension& minigame, const std::string& extra = "") {
         puzzleScene(row());
-        settings("<type v=\"puzzle\"/><puzzleName v=\"puzzle\"/><breakFrame v=\"10\"/><accuracy v=\"10\"/>"
-                 "<finish v=\"finish\"/><blockFrame v=\"20\"/>" +
-                 extra);
+        settings(
+            "<type v=\"puzzle\"/><puzzleName v=\"puzzle\"/><breakFrame v=\"10\"/><accuracy v=\"10\"/>"
+            "<finish v=\"finish\"/><blockFrame v=\"20\"/>" +
+            extra);
         start(minigame);
         for (int i = 0; i < 40; ++i) idle();
     }

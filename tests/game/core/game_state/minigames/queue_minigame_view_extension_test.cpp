@@ -56,8 +56,9 @@ TEST_F(QueueTest, TheSettingsReadListsOfLists) {
     EXPECT_EQ(minigame.combinations[0].glows[2].name, "glow2");
     EXPECT_EQ(minigame.types, (std::vector<std::string>{"typeA", "typeB", "typeC"}));
 
-    settings("<combinations><v0><v0 v=\"2\"/><v1/><v2 v=\"1\"/></v0><v1><v0 v=\"1\"/></v1></combinations>"
-             "<finishDelay v=\"0\"/>");
+    settings(
+        "<combinations><v0><v0 v=\"2\"/><v1/><v2 v=\"1\"/></v0><v1><v0 v=\"1\"/></v1></combinations>"
+        "<finishDelay v=\"0\"/>");
     QueueMinigameViewExtension other;
     other.loadConfig(kSettingsFile);
     ASSERT_EQ(other.combinations.size(), 2u);
@@ -137,9 +138,10 @@ TEST_F(QueueTest, ACutChainLightsTheGlowsOfWhatItsNewestSymbolBegins) {
 }
 
 TEST_F(QueueTest, ACombinationFoundAgainPlaysItsAnimationAgain) {
-    settings(keys("<finishDelay v=\"10\"/><finishTime v=\"10\"/>"
-                  "<combinations><v0><v0 v=\"0\"/><v1 v=\"1\"/><v2 v=\"2\"/></v0><v1><v0 v=\"1\"/><v1 v=\"1\"/></v1>"
-                  "</combinations>"));
+    settings(
+        keys("<finishDelay v=\"10\"/><finishTime v=\"10\"/>"
+             "<combinations><v0><v0 v=\"0\"/><v1 v=\"1\"/><v2 v=\"2\"/></v0><v1><v0 v=\"1\"/><v1 v=\"1\"/></v1>"
+             "</combinations>"));
     QueueMinigameViewExtension minigame;
     start(minigame);
     cell(0, 0);
@@ -205,9 +207,10 @@ TEST_F(QueueTest, ReentryAndUnloadingLeaveNoDuplicateSymbolsNorAChain) {
 }
 
 TEST_F(QueueTest, ListsLongerOrShorterThanTheCombinationsAndMissingNodesAreBorne) {
-    settings("<types><v0 v=\"typeA\"/><v1 v=\"typeX\"/><v2 v=\"typeC\"/></types>"
-             "<combinations><v0><v0 v=\"0\"/><v1 v=\"1\"/><v2 v=\"2\"/></v0></combinations>"
-             "<symbolsGlow><v0><v0 v=\"glow0\"/></v0><v1><v0 v=\"glow1\"/></v1></symbolsGlow><combinationAnim/>");
+    settings(
+        "<types><v0 v=\"typeA\"/><v1 v=\"typeX\"/><v2 v=\"typeC\"/></types>"
+        "<combinations><v0><v0 v=\"0\"/><v1 v=\"1\"/><v2 v=\"2\"/></v0></combinations>"
+        "<symbolsGlow><v0><v0 v=\"glow0\"/></v0><v1><v0 v=\"glow1\"/></v1></symbolsGlow><combinationAnim/>");
     QXTest::LogCapture log;
     QueueMinigameViewExtension minigame;
     start(minigame);

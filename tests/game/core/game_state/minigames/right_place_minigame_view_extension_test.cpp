@@ -7,9 +7,8 @@
 #include <cmath>
 #include <sstream>
 
-#include "sprite/animation.h"
-
 #include "game/core/game_state/minigames/minigame_harness.h"
+#include "sprite/animation.h"
 
 namespace HOG::Testing {
 namespace {
@@ -21,8 +20,8 @@ protected:
     // when A shows 1 and B shows 2; zone 1 (700..760, 300..360) the key when B shows 2 and C shows 0.
     void SetUp() override {
         MinigameTest::SetUp();
-        const std::string controls = nodeXml("ctlA", 100, 100, 0) + nodeXml("ctlB", 200, 100, 0) +
-                                     nodeXml("ctlC", 300, 100, 0);
+        const std::string controls =
+            nodeXml("ctlA", 100, 100, 0) + nodeXml("ctlB", 200, 100, 0) + nodeXml("ctlC", 300, 100, 0);
         const std::string elements = nodeXml("gem", 400, 400, 24, nodeXml("gem_face", 0, 0, 24, "", 0.75f)) +
                                      nodeXml("key", 500, 400, 24, nodeXml("key_face", 0, 0, 24, "", 0.75f));
         scene(nodeXml("controls", 0, 0, 0, controls) + nodeXml("elements", 0, 0, 0, elements) +
@@ -170,8 +169,8 @@ TEST_F(RightPlaceTest, DropsThatDoNotFitSwingHomeInFourTenthsOfASecond) {
 }
 
 TEST_F(RightPlaceTest, OverlappingZonesTestOnlyTheFirst) {
-    settings(keys("<finishTime v=\"1\"/>", zone(0, "ctlA", "ctlB", 0, 0, "key", 600, 300) +
-                                               zone(1, "ctlA", "ctlB", 0, 0, "gem", 620, 320)));
+    settings(keys("<finishTime v=\"1\"/>",
+                  zone(0, "ctlA", "ctlB", 0, 0, "key", 600, 300) + zone(1, "ctlA", "ctlB", 0, 0, "gem", 620, 320)));
     RightPlaceMinigameViewExtension minigame;
     start(minigame);
     dragTo(424, 424, 640, 340);
@@ -186,7 +185,8 @@ TEST_F(RightPlaceTest, AnElementGrabbedOnItsWayHomeStopsAndFollowsThePointer) {
     dragTo(424, 424, 900, 600);
     idle(0.1f);
     const QX::Rect at = minigame.elements[0].rect;
-    const int32_t x = static_cast<int32_t>((at.left + at.right) / 2), y = static_cast<int32_t>((at.top + at.bottom) / 2);
+    const int32_t x = static_cast<int32_t>((at.left + at.right) / 2),
+                  y = static_cast<int32_t>((at.top + at.bottom) / 2);
     press(x, y);
     EXPECT_TRUE(minigame.elements[0].dragging);
     EXPECT_FALSE(minigame.elements[0].moveAnimation->isPlaying());
@@ -212,6 +212,23 @@ TEST_F(RightPlaceTest, ReentryKeepsTheAnglesAndThePlacedFrame) {
     idle();
     EXPECT_EQ(node("gem")->getPosition().x, 600.0f);
     EXPECT_EQ(minigame.zones[0].firstControlRef, 0);
+}
+
+TEST_F(RightPlaceTest, OnAViewAwayFromTheOriginTheElementsStayWhereTheyAreDrawn) {
+    settings(keys());
+    RightPlaceMinigameViewExtension minigame;
+    start(minigame, kSettingsFile, {100, 50});
+    for (int i = 0; i < 3; ++i) idle();
+    EXPECT_EQ(node("gem")->getPosition().x, 400.0f);
+    EXPECT_EQ(node("gem")->getPosition().y, 400.0f);
+    EXPECT_EQ(minigame.elements[0].rect.left, 500.0f);
+    // Pressed where it is seen, it follows the pointer there.
+    press(524, 474);
+    EXPECT_TRUE(minigame.elements[0].dragging);
+    move(624, 574);
+    idle();
+    EXPECT_EQ(node("gem")->getPosition().x, 500.0f);
+    EXPECT_EQ(node("gem")->getPosition().y, 500.0f);
 }
 
 TEST_F(RightPlaceTest, MissingNodesAndControlsAreLoggedAndTheDefaultsHold) {

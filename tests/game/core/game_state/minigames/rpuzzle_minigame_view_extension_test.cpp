@@ -27,7 +27,7 @@ protected:
     }
     // Disc 1 at (400, 400) wants 0 and starts at 90; disc 2 at (800, 400) wants 180 and starts at 90.
     static std::string keys(const std::string& discs = disc(0, "disc1", 400, 400, 100, 0, 90) +
-                                                        disc(1, "disc2", 800, 400, 100, 180, 90),
+                                                       disc(1, "disc2", 800, 400, 100, 180, 90),
                             const std::string& extra = "<finishTime v=\"1\"/>") {
         return "<elements>" + discs + "</elements><rightCheckSound v=\"snap\"/><finish v=\"finish\"/>" + extra;
     }
@@ -80,9 +80,9 @@ TEST_F(DiscsTest, ReleasedWithinFifteenDegreesItSnapsAndSounds) {
         float start, correct;
         bool snaps;
     };
-    for (const Case& c : {Case{14, 0, true}, Case{15, 0, false}, Case{-14, 0, true}, Case{350, 0, true},
-                          Case{-10, 0, true}, Case{734, 0, true}, Case{200, 180, false}, Case{-166, 180, true},
-                          Case{180, 180, true}}) {
+    for (const Case& c :
+         {Case{14, 0, true}, Case{15, 0, false}, Case{-14, 0, true}, Case{350, 0, true}, Case{-10, 0, true},
+          Case{734, 0, true}, Case{200, 180, false}, Case{-166, 180, true}, Case{180, 180, true}}) {
         SCOPED_TRACE(std::to_string(c.start) + " to " + std::to_string(c.correct));
         settings(keys(disc(0, "disc1", 400, 400, 100, c.correct, c.start)));
         RPuzzleMinigameViewExtension minigame;

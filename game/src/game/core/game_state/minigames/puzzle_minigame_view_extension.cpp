@@ -106,7 +106,8 @@ void PuzzleMinigameViewExtension::buildPieces(AE::ISceneNode* puzzle) {
         child->setFrame(frameIndex(breakFrame));
         Piece piece;
         piece.node = child;
-        piece.target = {firstKey(*child, "posX", child->getPosition().x), firstKey(*child, "posY", child->getPosition().y)};
+        piece.target = {firstKey(*child, "posX", child->getPosition().x),
+                        firstKey(*child, "posY", child->getPosition().y)};
         piece.targetRotation = firstKey(*child, "rotation", child->getRotation());
         child->setPosZ(depth);
         piece.depth = depth;
@@ -242,8 +243,7 @@ int32_t PuzzleMinigameViewExtension::onMouse(const InputSnapshot& input) {
     for (Piece& piece : pieces) {
         if (!piece.held || !piece.node) continue;
         const QX::Vector2f size = piece.node->getSize();
-        piece.node->setPosition(
-            {static_cast<float>(input.x) - size.x / 2, static_cast<float>(input.y) - size.y / 2});
+        piece.node->setPosition({static_cast<float>(input.x) - size.x / 2, static_cast<float>(input.y) - size.y / 2});
         if (input.rightReleased) piece.node->setRotation(piece.node->getRotation() + 90.0f);
     }
     return kInputNotTaken;
@@ -442,9 +442,7 @@ void PuzzleMinigameViewExtension::finishing(float dt) {
 std::vector<std::string> PuzzleMinigameViewExtension::solution() const {
     std::vector<std::string> steps;
     if (isSolved()) return steps;
-    auto centreOf = [](const Piece& p) {
-        return QX::Vector2f{(p.c1.x + p.c2.x) / 2, (p.c1.y + p.c2.y) / 2};
-    };
+    auto centreOf = [](const Piece& p) { return QX::Vector2f{(p.c1.x + p.c2.x) / 2, (p.c1.y + p.c2.y) / 2}; };
     if (dragMode) {
         // The break is let play out first.
         steps.push_back("wait " + std::to_string(breakFrame / kDefaultFrameRate + 0.3f));
@@ -486,7 +484,8 @@ std::vector<std::string> PuzzleMinigameViewExtension::solution() const {
         std::vector<QX::Vector2f> offset(pieces.size());
         for (size_t i = 0; i < pieces.size(); ++i) {
             if (!pieces[i].node) continue;
-            at[i] = hasDestination(pieces[i]) && pieces[i].moving ? pieces[i].destination : pieces[i].node->getPosition();
+            at[i] =
+                hasDestination(pieces[i]) && pieces[i].moving ? pieces[i].destination : pieces[i].node->getPosition();
             const QX::Vector2f c = centreOf(pieces[i]);
             const QX::Vector2f p = pieces[i].node->getPosition();
             offset[i] = {c.x - p.x, c.y - p.y};
@@ -500,7 +499,7 @@ std::vector<std::string> PuzzleMinigameViewExtension::solution() const {
                 steps.push_back(stepAt("release", at[i].x + offset[i].x, at[i].y + offset[i].y));
                 steps.push_back(stepAt("press", at[j].x + offset[j].x, at[j].y + offset[j].y));
                 steps.push_back(stepAt("release", at[j].x + offset[j].x, at[j].y + offset[j].y));
-                steps.push_back("wait " + std::to_string(moveTime + 0.3f));
+                steps.push_back("wait " + std::to_string(moveTime + 0.15f));
                 std::swap(at[i], at[j]);
                 break;
             }

@@ -254,7 +254,11 @@ void RightPlaceMinigameViewExtension::step(float dt) {
         }
         if (element.moveAnimation && element.moveAnimation->isPlaying()) element.moveAnimation->update(dt);
         if (!element.node) continue;
-        element.node->setGlobalPosition(element.pos);
+        // pos is on the screen; the scene lies where the view has put it.
+        const QX::Vector2f global = element.node->getGlobalPosition();
+        const QX::Vector2f onScreen = screenPos(element.node);
+        element.node->setGlobalPosition(
+            {element.pos.x - (onScreen.x - global.x), element.pos.y - (onScreen.y - global.y)});
         const QX::Vector2f size = sized->getSize();
         element.rect = QX::Rect(element.pos.x, element.pos.y, element.pos.x + size.x, element.pos.y + size.y);
     }
@@ -267,7 +271,7 @@ bool RightPlaceMinigameViewExtension::isSolved() const {
 std::vector<std::string> RightPlaceMinigameViewExtension::solution() const {
     std::vector<std::string> steps;
     if (isSolved()) return steps;
-    const float turn = controlsW > 0.0f ? 90.0f / controlsW + 0.2f : 0.2f;
+    const float turn = controlsW > 0.0f ? 90.0f / controlsW + 0.1f : 0.1f;
     std::vector<int32_t> angles;
     for (const Control& c : controls) angles.push_back(c.rotating ? (c.angleId > 3 ? 0 : c.angleId) : c.angleId);
     if (std::any_of(controls.begin(), controls.end(), [](const Control& c) { return c.rotating; }))

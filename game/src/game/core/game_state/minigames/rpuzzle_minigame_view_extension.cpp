@@ -50,7 +50,8 @@ void RPuzzleMinigameViewExtension::readKeys(QX::XmlDataReader& reader) {
 }
 
 void RPuzzleMinigameViewExtension::bindNodes(AE::ISceneNode* root) {
-    rightCheckSoundNode = rightCheckSoundName.empty() ? nullptr : bindNode(root, rightCheckSoundName, NodeLog::FindNode);
+    rightCheckSoundNode =
+        rightCheckSoundName.empty() ? nullptr : bindNode(root, rightCheckSoundName, NodeLog::FindNode);
     if (rightCheckSoundNode) rightCheckSoundNode->stop();
     for (Disc& disc : discs) {
         disc.node = bindNode(root, disc.name, NodeLog::OpenNode);
