@@ -95,6 +95,15 @@ TEST(QxcontentMinigames, ADialWhoseCorrectStateNoStepReachesIsWarnedAbout) {
         EXPECT_EQ(result.out.find("controls/v0 cannot turn to its correct state") != std::string::npos, row.warned)
             << result.out;
     }
+TEST(QxcontentMinigames, ListsOfListsOfValuesAndOfNodesPass) {
+    QXTest::TempDir dir;
+    const ToolRun result = checkMinigame(
+        dir, "QueueMinigameViewExtension",
+        "<types><v0 v=\"btn1\"/></types><combinations><v0><v0 v=\"0\"/><v1 v=\"0\"/></v0></combinations>"
+        "<symbolsGlow><v0><v0 v=\"glow\"/><v1 v=\"done\"/></v0></symbolsGlow><combinationAnim><v0 v=\"done\"/>"
+        "</combinationAnim><finishDelay v=\"0.5\"/>");
+    EXPECT_EQ(result.status, 0) << result.out;
+    EXPECT_NE(result.out.find("1 minigame settings pass"), std::string::npos) << result.out;
 }
 
 TEST(QxcontentMinigames, EachClassRefusesUnknownKeysAndMissingNodes) {
@@ -142,6 +151,20 @@ TEST(QxcontentMinigames, EachClassRefusesUnknownKeysAndMissingNodes) {
         {"CombPuzzleMinigameViewExtension", "<elements v=\"tiles\"/>", "elements names no node of the scene: 'tiles'"},
         {"CombPuzzleMinigameViewExtension", "<activeZones><v0><rectangle v0=\"1\"/></v0></activeZones>",
          "unknown key 'activeZones/v0/rectangle'"},
+        {"PuzzleMinigameViewExtension", "<puzzleName v=\"board\"/>", "puzzleName names no node of the scene: 'board'"},
+        {"PuzzleMinigameViewExtension", "<breakframe v=\"10\"/>", "unknown key 'breakframe'"},
+        {"QueueMinigameViewExtension", "<types><v0 v=\"btn1\"/><v1 v=\"tiles\"/></types>",
+         "types/v1 names no node of the scene: 'tiles'"},
+        {"QueueMinigameViewExtension", "<symbolsGlow><v0><v0 v=\"glow\"/><v1 v=\"shine\"/></v0></symbolsGlow>",
+         "symbolsGlow/v0/v1 names no node of the scene: 'shine'"},
+        {"QueueMinigameViewExtension", "<combinationAnim><v0 v=\"spin\"/></combinationAnim>",
+         "combinationAnim/v0 names no node of the scene: 'spin'"},
+        {"RightPlaceMinigameViewExtension", "<activeZones><v0><elementName v=\"gem\"/></v0></activeZones>",
+         "activeZones/v0/elementName names no node of the scene: 'gem'"},
+        {"RightPlaceMinigameViewExtension", "<controlsw v=\"90\"/>", "unknown key 'controlsw'"},
+        {"RPuzzleMinigameViewExtension", "<elements><v0><node v=\"disc\"/></v0></elements>",
+         "elements/v0/node names no node of the scene: 'disc'"},
+        {"RPuzzleMinigameViewExtension", "<enableHint v=\"1\"/>", "unknown key 'enableHint'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);

@@ -12,13 +12,17 @@
 namespace {
 
 // The keys of a list's items: plain values, values that name scene nodes, and lists of their own.
-// An item whose own "v" is a node name (the button-groups' buttons) sets itemIsNode.
+// An item whose own "v" is a node name (the button-groups' buttons) sets itemIsNode; an item that is
+// itself a list of plain values, or of node names (the symbol queue's combinations and glows), sets
+// itemIsList, and innerIsNode for names.
 struct ListKeys {
     std::string key;
     std::vector<std::string> values;
     std::vector<std::string> nodes;
     std::vector<ListKeys> lists;
     bool itemIsNode = false;
+    bool itemIsList = false;
+    bool innerIsNode = false;
 };
 
 struct MinigameKeys {
@@ -83,6 +87,30 @@ const std::vector<MinigameKeys>& table() {
          {"finish", "elements", "dropSound", "book"},
          {{"activeZones", {"rect"}, {}, {}, false},
           {"combinations", {}, {"finish"}, {{"value", {}, {}, {}, false}}, false}}},
+        {"PuzzleMinigameViewExtension",
+         {"suspendable", "briefing", "finishTime", "enableHint", "type", "accuracy", "angleStep", "hideElements",
+          "breakFrame", "selectFrame", "blockFrame", "block", "time"},
+         {"finish", "clickSound", "puzzleName"},
+         {}},
+        {"QueueMinigameViewExtension",
+         {"suspendable", "briefing", "finishTime", "enableHint", "finishDelay", "selectFrame", "selectCount"},
+         {"finish", "clickSound"},
+         {{"types", {}, {}, {}, true},
+          {"combinations", {}, {}, {}, false, true, false},
+          {"symbolsGlow", {}, {}, {}, false, true, true},
+          {"combinationAnim", {}, {}, {}, true}}},
+        {"RightPlaceMinigameViewExtension",
+         {"suspendable", "briefing", "finishTime", "controlsW", "blockFrame"},
+         {"finish", "controls", "elements", "putSound"},
+         {{"activeZones",
+           {"fControlAngleID", "sControlAngleID", "rect"},
+           {"firstControl", "secondControl", "elementName"},
+           {},
+           false}}},
+        {"RPuzzleMinigameViewExtension",
+         {"suspendable", "briefing", "finishTime"},
+         {"finish", "rightCheckSound"},
+         {{"elements", {"center", "radius", "correctAngle", "startAngle"}, {"node"}, {}, false}}},
     };
     return keys;
 }
@@ -149,6 +177,13 @@ struct Walker {
                 if (item.type() != pugi::node_element) continue;
                 const std::string itemAt = here + "/" + item.name();
                 if (list->itemIsNode) node(itemAt, item.attribute("v").as_string());
+                if (list->itemIsList) {
+                    for (const pugi::xml_node& inner : item.children()) {
+                        if (inner.type() != pugi::node_element) continue;
+                        if (list->innerIsNode) node(itemAt + "/" + inner.name(), inner.attribute("v").as_string());
+                    }
+                    continue;
+                }
                 keys(itemAt, item, list->values, list->nodes, list->lists);
             }
         }

@@ -206,6 +206,31 @@ function __Generated_L23AT1_beforeActionDone() end
 function __GeneratedL21_onViewExtensionFinished() solved(21, "mg_east_wing") end
 function __GeneratedL22_onViewExtensionFinished() solved(22, "mg_east_wing") end
 function __GeneratedL23_onViewExtensionFinished() solved(23, "mg_east_wing") end
+function __Generated_L30AT2_beforeActionDone() end
+function __Generated_L30AT3_beforeActionDone() end
+function __Generated_L30AT4_beforeActionDone() end
+function __Generated_L30AT5_beforeActionDone() end
+function __Generated_L30AT6_beforeActionDone() end
+function __Generated_L31_onActivate() end
+function __Generated_L31_onDeactivate() end
+function __Generated_L31AT1_beforeActionDone() end
+function __Generated_L32_onActivate() end
+function __Generated_L32_onDeactivate() end
+function __Generated_L32AT1_beforeActionDone() end
+function __Generated_L33_onActivate() end
+function __Generated_L33_onDeactivate() end
+function __Generated_L33AT1_beforeActionDone() end
+function __Generated_L34_onActivate() end
+function __Generated_L34_onDeactivate() end
+function __Generated_L34AT1_beforeActionDone() end
+function __Generated_L35_onActivate() end
+function __Generated_L35_onDeactivate() end
+function __Generated_L35AT1_beforeActionDone() end
+function __GeneratedL31_onViewExtensionFinished() solved(31, "mg_west_wing") end
+function __GeneratedL32_onViewExtensionFinished() solved(32, "mg_west_wing") end
+function __GeneratedL33_onViewExtensionFinished() solved(33, "mg_west_wing") end
+function __GeneratedL34_onViewExtensionFinished() solved(34, "mg_west_wing") end
+function __GeneratedL35_onViewExtensionFinished() solved(35, "mg_west_wing") end
 
 function __Generated_L3_onActivate() end
 function __Generated_L3_onDeactivate() end

@@ -60,6 +60,36 @@ mg_pairs_background = {
     Size = { 1680, 1050 },
 }
 
+mg_jigsaw_background = {
+    Image0 = "mg_jigsaw_png",
+    Pos = { 0, 0 },
+    Size = { 1680, 1050 },
+}
+
+mg_jigsaw_swap_background = {
+    Image0 = "mg_jigsaw_swap_png",
+    Pos = { 0, 0 },
+    Size = { 1680, 1050 },
+}
+
+mg_symbols_background = {
+    Image0 = "mg_symbols_png",
+    Pos = { 0, 0 },
+    Size = { 1680, 1050 },
+}
+
+mg_right_place_background = {
+    Image0 = "mg_right_place_png",
+    Pos = { 0, 0 },
+    Size = { 1680, 1050 },
+}
+
+mg_discs_background = {
+    Image0 = "mg_discs_png",
+    Pos = { 0, 0 },
+    Size = { 1680, 1050 },
+}
+
 closeup01_background = {
     Image0 = "closeup01_png",
     Pos = { 0, 0 },

@@ -197,6 +197,52 @@ TEST_F(XmlDataReaderTest, LongArraysWalkTheSameItemsAsShortOnes) {
     }
 }
 
+// An array whose items are arrays (lists of number lists, of name lists): each inner walk reads its own
+// item's list up to its own gap, leaves the cursor on that item, and the outer walk goes on from there;
+// an inner walk left early, an empty inner list and long lists on both levels do the same.
+TEST_F(XmlDataReaderTest, ArraysOfArraysWalkEachInnerListFromItsOwnItem) {
+    std::string longInner;
+    for (int i = 0; i < 20; ++i) longInner += "<v" + std::to_string(i) + " v='" + std::to_string(i) + "'/>";
+    std::string outer =
+        "<v0><v0 v='0'/><v1 v='1'/><v2 v='2'/></v0>"
+        "<v1><v0 v='2'/><v2 v='gap'/></v1>"
+        "<v2 v='scalar'/>"
+        "<v3><v1 v='late'/></v3>"
+        "<v4>" + longInner + "</v4>";
+    for (int i = 5; i < 18; ++i)
+        outer += "<v" + std::to_string(i) + "><v0 v='" + std::to_string(100 + i) + "'/></v" + std::to_string(i) + ">";
+    open("<root><Lists>" + outer + "</Lists><after v='kept'/></root>");
+    reader.cursor = reader.cursor.child("Lists");
+    std::vector<std::vector<std::string>> lists;
+    for (auto it = QX::XmlDataReader::ArrayIterator::begin(reader); it != QX::XmlDataReader::ArrayIterator::end();
+         ++it) {
+        const std::string item = reader.cursor.name();
+        std::vector<std::string> values;
+        for (auto in = QX::XmlDataReader::ArrayIterator::begin(reader); in != QX::XmlDataReader::ArrayIterator::end();
+             ++in) {
+            std::string v;
+            reader.readCurrentString(&v);
+            values.push_back(v);
+            if (it.index() == 4 && in.index() == 17) break;  // left early: the cursor comes back all the same
+        }
+        EXPECT_EQ(reader.cursor.name(), item) << "inner walk of item " << it.index();
+        lists.push_back(values);
+    }
+    EXPECT_STREQ(reader.cursor.name(), "Lists");
+    ASSERT_EQ(lists.size(), 18u);
+    EXPECT_EQ(lists[0], (std::vector<std::string>{"0", "1", "2"}));
+    EXPECT_EQ(lists[1], (std::vector<std::string>{"2"}));
+    EXPECT_TRUE(lists[2].empty());
+    EXPECT_TRUE(lists[3].empty());
+    ASSERT_EQ(lists[4].size(), 18u);
+    EXPECT_EQ(lists[4].back(), "17");
+    for (size_t i = 5; i < 18; ++i) EXPECT_EQ(lists[i], (std::vector<std::string>{std::to_string(100 + i)}));
+    reader.goToParent();
+    std::string after;
+    EXPECT_TRUE(reader.readString("after", &after));
+    EXPECT_EQ(after, "kept");
+}
+
 TEST_F(XmlDataReaderTest, AnEarlyBreakRestoresTheCursor) {
     open("<root><A><v0/><v1/><v2/></A></root>");
     reader.cursor = reader.cursor.child("A");

@@ -41,6 +41,8 @@ struct Shot {
 struct ScriptCase {
     const char* script;
     std::vector<Shot> shots;
+    // How long the program may play it: a script through many rooms needs more on a busy machine.
+    std::chrono::seconds limit{90};
 };
 
 // The menu's backdrop (its violet sky, the moon) and a button's brown face.
@@ -243,6 +245,37 @@ const std::vector<ScriptCase> kCases = {
         {816, 330, 59, 106, 195, 20, "the blue tile in socket II"},
         {1340, 350, 255, 219, 96, 24, "the first recipe's lantern lit"}}},
       {"mg_east_wing_back", {{200, 950, 207, 191, 154, 20, "the way back"}}}}},
+    // The west wing's balcony: each of its five puzzles entered by its door and solved (its script's
+    // value is waited for), with shots of the jigsaw broken apart and a piece carried, the swap
+    // puzzle jumbled and a square picked, the symbol chain half spelt, the gallery's first dial turned
+    // and the star dial at its start.
+    {"mg_west_upper.txt",
+     {{"mg_jigsaw_broken",
+       {{840, 300, 42, 32, 24, 16, "the empty frame"}, {330, 330, 49, 71, 116, 20, "a scattered piece of sea"}}},
+      {"mg_jigsaw_carried", {{700, 230, 67, 63, 121, 20, "the carried piece upright over its place"}}},
+      {"mg_swap_picked",
+       {{820, 240, 152, 183, 189, 20, "the picked square, lifted and shaded"},
+        {960, 400, 235, 227, 208, 16, "a square of sail"},
+        {1000, 660, 90, 58, 32, 20, "the easel"}}},
+      {"mg_symbols_chain",
+       {{380, 366, 249, 238, 174, 20, "the plaque's triangle lit"},
+        {540, 360, 58, 36, 8, 16, "the plaque's circle not yet"},
+        {1096, 600, 161, 121, 30, 20, "a tile at rest, shaded"}}},
+      {"mg_gallery_dial",
+       {{475, 468, 42, 26, 8, 16, "the first dial pointing right"},
+        {448, 438, 212, 172, 88, 24, "no pointer above its centre"},
+        {588, 438, 42, 26, 8, 16, "the second dial pointing up"}}},
+      {"mg_discs_start",
+       {{840, 470, 240, 184, 48, 16, "the inner disc's sun"},
+        {1040, 400, 255, 210, 74, 20, "the outer ray turned aside"}}},
+      {"mg_west_upper_done", {{240, 180, 200, 152, 60, 20, "the jigsaw door's emblem"}}},
+      {"mg_jigsaw_whole",
+       {{840, 72, 255, 244, 192, 16, "the lamp lit"},
+        {978, 320, 157, 42, 35, 20, "the lighthouse's red band in place"}}},
+      {"mg_gallery_hung",
+       {{560, 248, 255, 208, 64, 16, "the sun hung in the left frame"},
+        {1150, 230, 20, 31, 75, 16, "the moon's night in the right frame"}}}},
+     std::chrono::seconds(180)},
     // The in-game menu's panel and buttons over the shaded floor of location01, the game resumed, then
     // the menu again.
     {"game_and_back.txt",
@@ -311,7 +344,7 @@ TEST_P(PlayerDisplayTest, PlaysTheScriptAndShowsTheScreens) {
     ASSERT_EQ(access(kProgram.c_str(), X_OK), 0) << kProgram;
     const ScriptCase& c = GetParam();
     QXTest::TempDir dir;
-    const int status = play(dir, kScripts + c.script);
+    const int status = play(dir, kScripts + c.script, c.limit);
     const std::string report = slurp(dir.file("report.txt"));
     ASSERT_EQ(status, 0) << "-1: no end in time, -3: no display\n" << report << slurp(dir.file("stderr.txt"));
     ASSERT_EQ(report.rfind("PASS", 0), 0u) << report;

@@ -22,7 +22,9 @@ TEST_F(MinigameClassesTest, TheViewFactoryMakesEachByItsClassName) {
                                  "ColorMinigameViewExtension",      "PairesMinigameViewExtension",
                                  "ChainsMinigameViewExtension",     "CircleMinigameViewExtension",
                                  "CombPuzzleMinigameViewExtension", "CombSliderMinigameViewExtension",
-                                 "KeyMinigameViewExtension",        "RPairesMinigameViewExtension"};
+                                 "KeyMinigameViewExtension",        "RPairesMinigameViewExtension",
+                                 "PuzzleMinigameViewExtension",     "QueueMinigameViewExtension",
+                                 "RightPlaceMinigameViewExtension", "RPuzzleMinigameViewExtension"};
     for (const char* name : names) {
         SCOPED_TRACE(name);
         View other;

@@ -384,13 +384,22 @@ TEST_F(DemoViewListTest, EveryViewTriggerAndNeighbourIsAsWritten) {
          false,
          {{1, 2}, {5, 2}, {6, 2}, {7, 2}, {2, 2}, {3, 2}, {4, 2}},
          {"mg_hall", "mg_sliders", "mg_key", "mg_cyclic_pairs", "mg_chains", "mg_circle", "mg_combination"}},
-        {"mg_west_wing", 30, false, {{1, 2}}, {"mg_hall"}},
+        {"mg_west_wing",
+         30,
+         false,
+         {{1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 2}, {6, 2}},
+         {"mg_hall", "mg_jigsaw", "mg_jigsaw_swap", "mg_symbols", "mg_right_place", "mg_discs"}},
         {"mg_sliders", 24, false, {{1, 2}}, {"mg_east_wing"}},
         {"mg_key", 25, false, {{1, 2}}, {"mg_east_wing"}},
         {"mg_cyclic_pairs", 26, false, {{1, 2}}, {"mg_east_wing"}},
         {"mg_chains", 21, false, {{1, 2}}, {"mg_east_wing"}},
         {"mg_circle", 22, false, {{1, 2}}, {"mg_east_wing"}},
         {"mg_combination", 23, false, {{1, 2}}, {"mg_east_wing"}},
+        {"mg_jigsaw", 31, false, {{1, 2}}, {"mg_west_wing"}},
+        {"mg_jigsaw_swap", 32, false, {{1, 2}}, {"mg_west_wing"}},
+        {"mg_symbols", 33, false, {{1, 2}}, {"mg_west_wing"}},
+        {"mg_right_place", 34, false, {{1, 2}}, {"mg_west_wing"}},
+        {"mg_discs", 35, false, {{1, 2}}, {"mg_west_wing"}},
     };
     ASSERT_EQ(factory.views().size(), std::size(views)) << "a view the table does not know, or one it misses";
     for (size_t k = 0; k < std::size(views); ++k) {

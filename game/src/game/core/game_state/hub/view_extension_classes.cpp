@@ -13,7 +13,11 @@
 #include "game/core/game_state/minigames/comb_slider_minigame_view_extension.h"
 #include "game/core/game_state/minigames/key_minigame_view_extension.h"
 #include "game/core/game_state/minigames/paires_minigame_view_extension.h"
+#include "game/core/game_state/minigames/puzzle_minigame_view_extension.h"
+#include "game/core/game_state/minigames/queue_minigame_view_extension.h"
+#include "game/core/game_state/minigames/right_place_minigame_view_extension.h"
 #include "game/core/game_state/minigames/rpaires_minigame_view_extension.h"
+#include "game/core/game_state/minigames/rpuzzle_minigame_view_extension.h"
 #include "game/core/game_state/views/view_factory.h"
 
 namespace HOG {
@@ -38,6 +42,10 @@ void registerViewExtensionClasses() {
     ViewFactory::registerExtensionMaker("ChainsMinigameViewExtension", &make<ChainsMinigameViewExtension>);
     ViewFactory::registerExtensionMaker("CircleMinigameViewExtension", &make<CircleMinigameViewExtension>);
     ViewFactory::registerExtensionMaker("CombPuzzleMinigameViewExtension", &make<CombPuzzleMinigameViewExtension>);
+    ViewFactory::registerExtensionMaker("PuzzleMinigameViewExtension", &make<PuzzleMinigameViewExtension>);
+    ViewFactory::registerExtensionMaker("QueueMinigameViewExtension", &make<QueueMinigameViewExtension>);
+    ViewFactory::registerExtensionMaker("RightPlaceMinigameViewExtension", &make<RightPlaceMinigameViewExtension>);
+    ViewFactory::registerExtensionMaker("RPuzzleMinigameViewExtension", &make<RPuzzleMinigameViewExtension>);
 }
 
 }  // namespace HOG
