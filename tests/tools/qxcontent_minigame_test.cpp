@@ -95,6 +95,8 @@ TEST(QxcontentMinigames, ADialWhoseCorrectStateNoStepReachesIsWarnedAbout) {
         EXPECT_EQ(result.out.find("controls/v0 cannot turn to its correct state") != std::string::npos, row.warned)
             << result.out;
     }
+}
+
 TEST(QxcontentMinigames, ListsOfListsOfValuesAndOfNodesPass) {
     QXTest::TempDir dir;
     const ToolRun result = checkMinigame(
