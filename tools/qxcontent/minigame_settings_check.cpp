@@ -19,6 +19,9 @@ struct ListKeys {
     std::vector<std::string> nodes;
     std::vector<ListKeys> lists;
     bool itemIsNode = false;
+    // Each item is a list of its own whose entries "v0", "v1", ... name nodes (the rotation paths'
+    // pieces, the gear families' groups); the item's own "v" may hold a value.
+    bool entriesAreNodes = false;
 };
 
 struct MinigameKeys {
@@ -47,6 +50,28 @@ const std::vector<MinigameKeys>& table() {
          {"suspendable", "briefing", "finishTime", "enableHint", "openFrame", "blockedFrame", "visibleTime"},
          {"finish", "clickSound"},
          {{"elements", {"id"}, {"name"}, {}, false}}},
+        {"RotationMiniGameViewExtension",
+         {"suspendable", "briefing", "finishTime", "enableHint", "pressedFrame", "moveCoef", "breakFrame",
+          "lastFinalAnimFrame"},
+         {"finish", "clickSound", "controls", "elements"},
+         {{"pathes", {}, {}, {}, false, true}, {"keys", {}, {}, {}, true}, {"buttonAnimation", {}, {}, {}, true}}},
+        {"SliderMinigameViewExtension",
+         {"suspendable", "briefing", "finishTime", "sliderShiningFrame", "buttonsPressedFrame"},
+         {"finish", "clickSound"},
+         {{"Groups", {}, {}, {}, true},
+          {"buttons",
+           {"startSliderID", "correctSliderID", "frameStepAbs", "maxSliderID"},
+           {"slider", "forwardNode", "backwardNode"},
+           {},
+           false}}},
+        {"SuperSwapMinigameViewExtension",
+         {"suspendable", "briefing", "finishTime", "breakframe", "movingTime"},
+         {"finish"},
+         {{"elements", {"selectFrame"}, {"node", "rightPlaceAnim", "selectNode", "idleAnimNode", "AABBNode"}, {}, false}}},
+        {"SwapTypeMinigameViewExtension",
+         {"suspendable", "briefing", "finishTime", "moveTime", "breakFrame", "startButtonPressedFrame", "selectedFrame"},
+         {"finish", "startButton", "clickSound", "gearsSound"},
+         {{"types", {}, {}, {}, false, true}, {"motors", {"forward", "gearid", "angle", "w"}, {}, {}, false}}},
     };
     return keys;
 }
@@ -113,6 +138,13 @@ struct Walker {
                 if (item.type() != pugi::node_element) continue;
                 const std::string itemAt = here + "/" + item.name();
                 if (list->itemIsNode) node(itemAt, item.attribute("v").as_string());
+                if (list->entriesAreNodes) {
+                    for (const pugi::xml_node& entry : item.children()) {
+                        if (entry.type() != pugi::node_element) continue;
+                        node(itemAt + "/" + entry.name(), entry.attribute("v").as_string());
+                    }
+                    continue;
+                }
                 keys(itemAt, item, list->values, list->nodes, list->lists);
             }
         }

@@ -19,7 +19,9 @@ TEST_F(MinigameClassesTest, TheViewFactoryMakesEachByItsClassName) {
     registerViewExtensionClasses();
     ViewFactory factory;
     const char* const names[] = {"BQueueMinigameViewExtension", "ButtonsMinigameViewExtension",
-                                 "ColorMinigameViewExtension", "PairesMinigameViewExtension"};
+                                 "ColorMinigameViewExtension", "PairesMinigameViewExtension",
+                                 "RotationMiniGameViewExtension", "SliderMinigameViewExtension",
+                                 "SuperSwapMinigameViewExtension", "SwapTypeMinigameViewExtension"};
     for (const char* name : names) {
         SCOPED_TRACE(name);
         View other;

@@ -349,7 +349,7 @@ protected:
 };
 
 TEST_F(DemoViewListTest, EveryViewTriggerAndNeighbourIsAsWritten) {
-    ASSERT_EQ(factory.views().size(), 10u);
+    ASSERT_EQ(factory.views().size(), 17u);
     const struct {
         const char* name;
         int32_t id;
@@ -381,7 +381,16 @@ TEST_F(DemoViewListTest, EveryViewTriggerAndNeighbourIsAsWritten) {
         {"mg_color", 13, false, {{1, 2}}, {"mg_hall"}},
         {"mg_pairs", 14, false, {{1, 2}}, {"mg_hall"}},
         {"mg_east_wing", 20, false, {{1, 2}}, {"mg_hall"}},
-        {"mg_west_wing", 30, false, {{1, 2}}, {"mg_hall"}},
+        {"mg_west_wing",
+         30,
+         false,
+         {{1, 2}, {7, 2}, {8, 2}, {9, 2}, {10, 2}, {11, 2}},
+         {"mg_hall", "mg_paths", "mg_path_keys", "mg_slider", "mg_swap", "mg_gears"}},
+        {"mg_paths", 36, false, {{1, 2}}, {"mg_west_wing"}},
+        {"mg_path_keys", 37, false, {{1, 2}}, {"mg_west_wing"}},
+        {"mg_slider", 38, false, {{1, 2}}, {"mg_west_wing"}},
+        {"mg_swap", 39, false, {{1, 2}}, {"mg_west_wing"}},
+        {"mg_gears", 40, false, {{1, 2}}, {"mg_west_wing"}},
     };
     for (size_t k = 0; k < std::size(views); ++k) {
         SCOPED_TRACE(views[k].name);

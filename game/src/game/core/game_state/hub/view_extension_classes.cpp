@@ -8,6 +8,10 @@
 #include "game/core/game_state/minigames/buttons_minigame_view_extension.h"
 #include "game/core/game_state/minigames/color_minigame_view_extension.h"
 #include "game/core/game_state/minigames/paires_minigame_view_extension.h"
+#include "game/core/game_state/minigames/rotation_mini_game_view_extension.h"
+#include "game/core/game_state/minigames/slider_minigame_view_extension.h"
+#include "game/core/game_state/minigames/super_swap_minigame_view_extension.h"
+#include "game/core/game_state/minigames/swap_type_minigame_view_extension.h"
 #include "game/core/game_state/views/view_factory.h"
 
 namespace HOG {
@@ -26,6 +30,10 @@ void registerViewExtensionClasses() {
     ViewFactory::registerExtensionMaker("ButtonsMinigameViewExtension", &make<ButtonsMinigameViewExtension>);
     ViewFactory::registerExtensionMaker("ColorMinigameViewExtension", &make<ColorMinigameViewExtension>);
     ViewFactory::registerExtensionMaker("PairesMinigameViewExtension", &make<PairesMinigameViewExtension>);
+    ViewFactory::registerExtensionMaker("RotationMiniGameViewExtension", &make<RotationMiniGameViewExtension>);
+    ViewFactory::registerExtensionMaker("SliderMinigameViewExtension", &make<SliderMinigameViewExtension>);
+    ViewFactory::registerExtensionMaker("SuperSwapMinigameViewExtension", &make<SuperSwapMinigameViewExtension>);
+    ViewFactory::registerExtensionMaker("SwapTypeMinigameViewExtension", &make<SwapTypeMinigameViewExtension>);
 }
 
 }  // namespace HOG
