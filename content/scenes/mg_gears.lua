@@ -12,7 +12,7 @@ end
 objects = {
     { type = "Node", name = "gr_big", children = { gear("gr_big0", "mg_gear_big_png", 700), gear("gr_big1", "mg_gear_big_png", 840) } },
     { type = "Node", name = "gr_small", children = { gear("gr_small0", "mg_gear_small_png", 560), gear("gr_small1", "mg_gear_small_png", 980) } },
-    { type = "Sprite", name = "gr_lever", filename = "mg_lever_lit_png", X = 1160, Y = 520, Z = 30, Enable = 0 },
+    { type = "Sprite", name = "gr_lever", filename = "mg_lever_lit_png", X = 1160, Y = 480, Z = 30, Enable = 0 },
     { type = "Sprite", name = "gr_bell", filename = "mg_lamp_png", X = 1024, Y = 200, Z = 30,
       frames = { { 0, X = 1024, Y = 200, A = 0 }, { 12, X = 1024, Y = 200, A = 1 }, { 24, X = 1024, Y = 200, A = 0.7 } } },
     { type = "Sound", name = "gr_click", filename = "2_pliers_sound", frames = { { 0, playSound = 1 }, { 6 } } },
