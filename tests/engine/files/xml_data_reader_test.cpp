@@ -219,7 +219,8 @@ TEST_F(XmlDataReaderTest, AnEarlyBreakRestoresTheCursor) {
 TEST_F(XmlDataReaderTest, ArraysInsideArraysWalkEachItemsOwnItems) {
     auto inner = [](int count, int from = 0) {
         std::string xml;
-        for (int k = count - 1; k >= 0; --k) xml += "<v" + std::to_string(k) + " v='" + std::to_string(from + k) + "'/>";
+        for (int k = count - 1; k >= 0; --k)
+            xml += "<v" + std::to_string(k) + " v='" + std::to_string(from + k) + "'/>";
         return xml;
     };
     std::string outer;
@@ -240,8 +241,8 @@ TEST_F(XmlDataReaderTest, ArraysInsideArraysWalkEachItemsOwnItems) {
     auto walk = [&](const char* array, int breakAt) {
         std::vector<Read> read;
         reader.cursor = reader.cursor.child(array);
-        for (auto it = QX::XmlDataReader::ArrayIterator::begin(reader);
-             it != QX::XmlDataReader::ArrayIterator::end(); ++it) {
+        for (auto it = QX::XmlDataReader::ArrayIterator::begin(reader); it != QX::XmlDataReader::ArrayIterator::end();
+             ++it) {
             Read r;
             reader.readCurrentString(&r.own);
             const std::string itemName = reader.cursor.name();

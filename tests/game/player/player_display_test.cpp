@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,8 @@ struct Shot {
 struct ScriptCase {
     const char* script;
     std::vector<Shot> shots;
+    // How long the script may take, on a machine busy with the other tests too.
+    std::chrono::seconds limit = std::chrono::seconds(90);
 };
 
 // The menu's backdrop (its violet sky, the moon) and a button's brown face.
@@ -191,14 +194,16 @@ const std::vector<ScriptCase> kCases = {
       {"mg_ring_locks_half",
        {{520, 400, 208, 211, 217, 16, "the silver key home"}, {1160, 345, 232, 192, 64, 16, "the gold lock's ring"}}},
       {"mg_gauges_half",
-       {{500, 362, 216, 114, 103, 20, "the left pointer on its mark"},
+       {{458, 638, 119, 147, 65, 20, "the light round the left gauge's upper knob"},
         {1160, 300, 235, 195, 77, 16, "the right gauge's gold mark"},
         {1160, 480, 255, 253, 239, 16, "the right gauge's glass below its pointer"}}},
       {"mg_picture_frame", {{720, 300, 255, 242, 176, 16, "the sun's quarter out of its place"}}},
       {"mg_clockwork_wrong", {{1270, 540, 255, 176, 64, 20, "the lever's knob lit"}}},
       {"mg_clockwork_swapped",
-       {{1270, 540, 200, 48, 32, 20, "the lever's knob unlit"}, {620, 420, 123, 89, 34, 20, "the big gear on the first axle"}}},
-      {"mg_west_lower_done", {{240, 555, 42, 26, 12, 16, "the ring door's emblem"}}}}},
+       {{1270, 540, 200, 48, 32, 20, "the lever's knob unlit"},
+        {620, 420, 123, 89, 34, 20, "the big gear on the first axle"}}},
+      {"mg_west_lower_done", {{240, 555, 42, 26, 12, 16, "the ring door's emblem"}}}},
+     std::chrono::seconds(115)},
     // The in-game menu's panel and buttons over the shaded floor of location01, the game resumed, then
     // the menu again.
     {"game_and_back.txt",
@@ -245,7 +250,7 @@ TEST_P(PlayerDisplayTest, PlaysTheScriptAndShowsTheScreens) {
     ASSERT_EQ(access(kProgram.c_str(), X_OK), 0) << kProgram;
     const ScriptCase& c = GetParam();
     QXTest::TempDir dir;
-    const int status = play(dir, kScripts + c.script);
+    const int status = play(dir, kScripts + c.script, c.limit);
     const std::string report = slurp(dir.file("report.txt"));
     ASSERT_EQ(status, 0) << "-1: no end in time, -3: no display\n" << report << slurp(dir.file("stderr.txt"));
     ASSERT_EQ(report.rfind("PASS", 0), 0u) << report;

@@ -27,8 +27,8 @@ protected:
                    "\" scaleY=\"" + std::to_string(scale) +
                    "\" A=\"1\" B=\"1\" G=\"1\" R=\"1\" shear00=\"1\" shear11=\"1\"";
         };
-        std::string xml = "<Object name=\"" + name + "\"><Parameters " + attributes(keys.front()) +
-                          " Enable=\"1\"/><frames>";
+        std::string xml =
+            "<Object name=\"" + name + "\"><Parameters " + attributes(keys.front()) + " Enable=\"1\"/><frames>";
         for (const Key& k : keys)
             xml += "<frame StartFrame=\"" + std::to_string(k.frame) + "\"><Attributes " + attributes(k) + "/></frame>";
         xml += "</frames>";

@@ -29,8 +29,8 @@ protected:
             const float y = kRowY + (k == 0 ? offset : 0.0f);
             pieces += trackNodeXml(names[k], {{0, x, y}, {5, kPlaceX[startOn[k]], kRowY}, {10, x, y}});
         }
-        const std::string buttons = nodeXml("btnL", 100, 700, 10) + nodeXml("btnR", 300, 700, 10) +
-                                    nodeXml("btnOver", 340, 700, 10);
+        const std::string buttons =
+            nodeXml("btnL", 100, 700, 10) + nodeXml("btnR", 300, 700, 10) + nodeXml("btnOver", 340, 700, 10);
         scene(nodeXml("rotControls", 0, 0, 24, buttons) + nodeXml("rotPieces", 0, 0, 24, pieces) +
               nodeXml("finish", 0, 0, 12) + nodeXml("click", 0, 0, 6) + nodeXml("animL", 0, 0, 12) +
               nodeXml("animR", 0, 0, 12));
@@ -48,13 +48,16 @@ protected:
         std::string out(5, '?');
         for (const auto& slot : m.slots) {
             for (int k = 0; k < 5; ++k)
-                if (slot.position.x == kPlaceX[k]) out[static_cast<size_t>(k)] = m.elements[slot.element].node->getName()[0];
+                if (slot.position.x == kPlaceX[k])
+                    out[static_cast<size_t>(k)] = m.elements[slot.element].node->getName()[0];
         }
         return out;
     }
     void left() { press(132, 732); }
     void right() { press(332, 710); }
-    void settle() { until([&] { return false; }, 0.7f); }
+    void settle() {
+        until([&] { return false; }, 0.7f);
+    }
 };
 
 TEST_F(RotationTest, APressCyclesItsPathOnePlaceForwardAndThreePressesBringItBack) {
@@ -155,6 +158,50 @@ TEST_F(RotationTest, SolvedPathsFinishAfterTheFinishTimeWithTheLockAndTakeNoMore
     EXPECT_TRUE(minigame.finished);
     EXPECT_EQ(finishCalls(), 1u);
     EXPECT_EQ(lockCalls().size(), 1u);
+}
+
+TEST_F(RotationTest, WithoutAFinishTimeItFinishesInTheFrameItIsSolvedAndThePiecesPlayTheirLastFrames) {
+    makeScene();
+    std::string xml = keys("11", "<lastFinalAnimFrame v=\"10\"/>");
+    xml.replace(xml.find("<finishTime v=\"1\"/>"), 19, "");
+    settings(xml);
+    RotationMiniGameViewExtension minigame;
+    start(minigame);
+    EXPECT_FLOAT_EQ(minigame.finishTime, 0.0f);
+    left();
+    until([&] { return minigame.solvedLatch; }, 1.0f);
+    ASSERT_TRUE(minigame.solvedLatch);
+    EXPECT_TRUE(minigame.finished);  // in that same frame
+    EXPECT_EQ(finishCalls(), 1u);
+    EXPECT_TRUE(playing("a"));  // the final animation, frames 0 to 10
+    EXPECT_EQ(node("a")->getRangeEnd(), 10);
+}
+
+TEST_F(RotationTest, ASceneLoadedAgainWithFewerButtonsLeavesTheirControlsWithoutANode) {
+    makeScene(0.0f, true);
+    settings(keys());
+    RotationMiniGameViewExtension minigame;
+    start(minigame);
+    right();
+    settle();
+    view.unloadContent();
+    std::string pieces;
+    const char* names[] = {"a", "b", "c", "d", "e"};
+    for (int k = 0; k < 5; ++k) pieces += trackNodeXml(names[k], {{0, kPlaceX[k], kRowY}, {5, kPlaceX[k], kRowY}});
+    scene(nodeXml("rotControls", 0, 0, 24, nodeXml("btnL", 100, 700, 10)) + nodeXml("rotPieces", 0, 0, 24, pieces));
+    view.loadContent();
+    activate();
+    idle();
+    EXPECT_NE(minigame.controls[0].node, nullptr);
+    EXPECT_EQ(minigame.controls[1].node, nullptr);
+    EXPECT_EQ(order(minigame), "bcead");  // the pieces as the player left them, in the new scene
+    EXPECT_FLOAT_EQ(positionOf("e").x, 300.0f);
+    right();  // its button is gone from the scene, its place on the screen still turns its ring
+    settle();
+    EXPECT_EQ(order(minigame), "bcdea");
+    left();
+    settle();
+    EXPECT_EQ(order(minigame), "dbcea");
 }
 
 TEST_F(RotationTest, WhatCountsAsInPlaceAsATable) {

@@ -29,20 +29,23 @@ protected:
     static std::string slider(int s, int start, int correct, int max, const std::string& forward = "") {
         const std::string name = "sl" + std::to_string(s);
         return "<v" + std::to_string(s) + "><slider v=\"" + name + "\"/><forwardNode v=\"" +
-               (forward.empty() ? name + "f" : forward) + "\"/><backwardNode v=\"" + name +
-               "b\"/><startSliderID v=\"" + std::to_string(start) + "\"/><correctSliderID v=\"" +
-               std::to_string(correct) + "\"/><maxSliderID v=\"" + std::to_string(max) + "\"/></v" +
-               std::to_string(s) + ">";
+               (forward.empty() ? name + "f" : forward) + "\"/><backwardNode v=\"" + name + "b\"/><startSliderID v=\"" +
+               std::to_string(start) + "\"/><correctSliderID v=\"" + std::to_string(correct) + "\"/><maxSliderID v=\"" +
+               std::to_string(max) + "\"/></v" + std::to_string(s) + ">";
     }
     static std::string keys(const std::string& buttons, const std::string& extra = "<finishTime v=\"1\"/>") {
         return "<finish v=\"finish\"/><clickSound v=\"click\"/><Groups><v0 v=\"grp0\"/><v1 v=\"grp1\"/></Groups>"
                "<buttons>" +
                buttons + "</buttons>" + extra;
     }
-    static std::string standard() { return slider(0, 0, 2, 3) + slider(1, 0, 1, 3) + slider(2, 1, 1, 1) + slider(3, 0, 0, 1); }
+    static std::string standard() {
+        return slider(0, 0, 2, 3) + slider(1, 0, 1, 3) + slider(2, 1, 1, 1) + slider(3, 0, 0, 1);
+    }
     void forward(int s) { click(132 + 200 * s, 532); }
     void backward(int s) { click(132 + 200 * s, 632); }
-    void settle() { for (int i = 0; i < 60; ++i) idle(); }
+    void settle() {
+        for (int i = 0; i < 60; ++i) idle();
+    }
 };
 
 TEST_F(SliderTest, StepsStopAtTheirBoundsYetLogAndClickThere) {
@@ -129,6 +132,22 @@ TEST_F(SliderTest, OverlappingButtonsStepSlidersOfOtherGroupsButNotTheSecondOfTh
     EXPECT_EQ(minigame.sliders[0].currentID, 1);
     EXPECT_EQ(minigame.sliders[1].currentID, 0);  // its group node now plays
     EXPECT_EQ(minigame.sliders[2].currentID, 1);
+}
+
+TEST_F(SliderTest, WithTheDefaultValuesOneForwardPressSolvesASlider) {
+    settings(
+        keys("<v0><slider v=\"sl0\"/><forwardNode v=\"sl0f\"/><backwardNode v=\"sl0b\"/></v0>" + slider(1, 0, 0, 1)));
+    SliderMinigameViewExtension minigame;
+    start(minigame);
+    EXPECT_EQ(minigame.sliders[0].maxID, 1);
+    EXPECT_EQ(minigame.sliders[0].correctID, 1);
+    EXPECT_EQ(minigame.sliders[0].frameStep, 5);
+    forward(0);
+    idle();
+    EXPECT_TRUE(minigame.sliders[0].done);
+    EXPECT_TRUE(minigame.finishStarted);
+    forward(0);
+    EXPECT_EQ(minigame.sliders[0].currentID, 1);
 }
 
 TEST_F(SliderTest, AllRightFromTheStartFinishesAfterTheDefaultFiveSeconds) {

@@ -24,7 +24,8 @@ protected:
             const std::string children = nodeXml(name + "sel", 0, 0, 12) + nodeXml(name + "idle", 0, 0, 12) +
                                          nodeXml(name + "box", 0, 0, 0, "", 1.5f) + nodeXml(name + "pic", 0, 0, 0);
             objects += trackNodeXml(name, {{0, kRight[i], 200}, {20, kStart[i], 200}}, children, 1.0f, 5.0f);
-            objects += nodeXml(name + "ok", 0, 0, 12, nodeXml(name + "okA", 0, 0, 12) + nodeXml(name + "okB", 0, 0, 12));
+            objects +=
+                nodeXml(name + "ok", 0, 0, 12, nodeXml(name + "okA", 0, 0, 12) + nodeXml(name + "okB", 0, 0, 12));
         }
         scene(objects + nodeXml("finish", 0, 0, 12));
     }
@@ -57,7 +58,7 @@ TEST_F(SwapTest, TwoPiecesOnEachOthersPlacesArriveAfterTheMovingTimeAndArePlaced
     at(100);  // sp1
     EXPECT_TRUE(minigame.elements[0].moving);
     EXPECT_FLOAT_EQ(node("sp0pic")->getPosZ(), -100003.0f);  // drawn above everything while gliding
-    at(900);  // a third pick while they glide does nothing
+    at(900);                                                 // a third pick while they glide does nothing
     EXPECT_EQ(minigame.firstPick, 0);
     EXPECT_EQ(minigame.secondPick, 1);
     EXPECT_FALSE(minigame.elements[3].moving);
@@ -165,8 +166,9 @@ TEST_F(SwapTest, APiecePassingItsPlaceIsPlacedThereAndReentryKeepsTheArrangement
 }
 
 TEST_F(SwapTest, MissingNodesAreLoggedAndANoTimeGlideArrivesAtOnce) {
-    settings("<movingTime v=\"0\"/><elements><v0><node v=\"sp0\"/><AABBNode v=\"sp0box\"/></v0><v1><node "
-             "v=\"sp1\"/><AABBNode v=\"sp1box\"/></v1><v2><node v=\"nopiece\"/></v2></elements>");
+    settings(
+        "<movingTime v=\"0\"/><elements><v0><node v=\"sp0\"/><AABBNode v=\"sp0box\"/></v0><v1><node "
+        "v=\"sp1\"/><AABBNode v=\"sp1box\"/></v1><v2><node v=\"nopiece\"/></v2></elements>");
     QXTest::LogCapture log;
     SuperSwapMinigameViewExtension minigame;
     start(minigame);

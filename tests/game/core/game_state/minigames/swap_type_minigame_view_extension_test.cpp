@@ -19,8 +19,8 @@ protected:
     // Family 0: kinds A and B, each of `perKind` gears 200 units apart; family 1: one gear C0.
     static std::string groups(int perKind) {
         auto gear = [](const std::string& name, float x) {
-            return trackNodeXml(name, {{0, x, 100}, {10, x, 100}, {20, x, 100}},
-                                nodeXml(name + "pic", 0, 0, 20), 1.0f, 10.0f);
+            return trackNodeXml(name, {{0, x, 100}, {10, x, 100}, {20, x, 100}}, nodeXml(name + "pic", 0, 0, 20), 1.0f,
+                                10.0f);
         };
         std::string a, b;
         for (int i = 0; i < perKind; ++i) {
@@ -153,8 +153,8 @@ TEST_F(GearsTest, ReentryPutsEveryGearOnItsPlaceAndAngle) {
     gear(100);
     until([&] { return !minigame.gears[0].moving; });
     startButton();
+    EXPECT_TRUE(minigame.solved);  // right and at rest: solved in the update of the press
     for (int i = 0; i < 20; ++i) idle();
-    ASSERT_TRUE(minigame.solved);
     const float angle = angleOf("B0");
     activate();
     idle();
@@ -196,8 +196,9 @@ TEST_F(GearsTest, FaultyMotorListsAndAReloadedSceneWithFewerGearsDoNoHarm) {
 }
 
 TEST_F(GearsTest, MissingNodesAreLoggedAndAMissingStartButtonTakesNoPresses) {
-    settings("<startButton v=\"nobutton\"/><types><v0><v0 v=\"kindA\"/><v1 v=\"nogroup\"/></v0></types>"
-             "<motors><v0><gearid v=\"1\"/></v0><v1><gearid v=\"0\"/></v1></motors>");
+    settings(
+        "<startButton v=\"nobutton\"/><types><v0><v0 v=\"kindA\"/><v1 v=\"nogroup\"/></v0></types>"
+        "<motors><v0><gearid v=\"1\"/></v0><v1><gearid v=\"0\"/></v1></motors>");
     QXTest::LogCapture log;
     SwapTypeMinigameViewExtension minigame;
     start(minigame);
@@ -207,6 +208,20 @@ TEST_F(GearsTest, MissingNodesAreLoggedAndAMissingStartButtonTakesNoPresses) {
     press(0, 0);
     idle();
     EXPECT_FALSE(minigame.running);
+}
+
+TEST_F(GearsTest, ASwapGivenNoTimeIsOverAtOnce) {
+    std::string xml = keys();
+    xml.replace(xml.find("<moveTime v=\"0.5\"/>"), 19, "<moveTime v=\"0\"/>");
+    settings(xml);
+    SwapTypeMinigameViewExtension minigame;
+    start(minigame);
+    gear(500);
+    gear(100);
+    EXPECT_FALSE(minigame.gears[0].moving);
+    EXPECT_FALSE(minigame.gears[2].moving);
+    EXPECT_EQ(minigame.firstPick, -1);
+    EXPECT_FLOAT_EQ(node("A0")->getGlobalPosition().x, 500.0f);
 }
 
 TEST_F(GearsTest, TheSolutionSwapsEachWrongGearAndStartsTheMotors) {

@@ -406,7 +406,8 @@ std::vector<std::string> RotationMiniGameViewExtension::solution() const {
     }
     if (!solved) return {};
     std::vector<size_t> presses;
-    for (std::vector<size_t> at = found; at != startArrangement; at = seen[at].first) presses.push_back(seen[at].second);
+    for (std::vector<size_t> at = found; at != startArrangement; at = seen[at].first)
+        presses.push_back(seen[at].second);
     const std::string wait = "wait " + std::to_string((moveCoef > 0.0f ? moveCoef : 0.0f) + 0.2f);
     for (const Slot& slot : slots)
         if (slot.moving) {

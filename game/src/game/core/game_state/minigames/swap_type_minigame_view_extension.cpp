@@ -170,8 +170,8 @@ void SwapTypeMinigameViewExtension::bindFirst(AE::ISceneNode* root) {
             motor.requiredFamily = gears[u].family;
             motor.requiredKind = gears[u].kind;
         }
-        const bool valid = motor.gearId >= 0 && static_cast<size_t>(motor.gearId) < gears.size() &&
-                           !carried.count(motor.gearId);
+        const bool valid =
+            motor.gearId >= 0 && static_cast<size_t>(motor.gearId) < gears.size() && !carried.count(motor.gearId);
         if (!valid) {
             QX::log("WARNING: MINIGAME %s. Motor %zu names gear %i, which is not there or is on another motor",
                     root->getFileName().c_str(), u, static_cast<int>(motor.gearId));
