@@ -167,6 +167,21 @@ TEST(QxcontentMinigames, EachClassRefusesUnknownKeysAndMissingNodes) {
         {"RPuzzleMinigameViewExtension", "<elements><v0><node v=\"disc\"/></v0></elements>",
          "elements/v0/node names no node of the scene: 'disc'"},
         {"RPuzzleMinigameViewExtension", "<enableHint v=\"1\"/>", "unknown key 'enableHint'"},
+        {"RotationMiniGameViewExtension", "<pathes><v0 v=\"1\"><v0 v=\"btn1\"/><v1 v=\"piece\"/></v0></pathes>",
+         "pathes/v0/v1 names no node of the scene: 'piece'"},
+        {"RotationMiniGameViewExtension", "<keys><v0 v=\"key\"/></keys>", "keys/v0 names no node of the scene: 'key'"},
+        {"RotationMiniGameViewExtension", "<paths/>", "unknown key 'paths'"},
+        {"SliderMinigameViewExtension", "<buttons><v0><slider v=\"glow\"/><forward v=\"btn1\"/></v0></buttons>",
+         "unknown key 'buttons/v0/forward'"},
+        {"SliderMinigameViewExtension", "<Groups><v0 v=\"group\"/></Groups>",
+         "Groups/v0 names no node of the scene: 'group'"},
+        {"SuperSwapMinigameViewExtension", "<breakFrame v=\"20\"/>", "unknown key 'breakFrame'"},
+        {"SuperSwapMinigameViewExtension", "<elements><v0><AABBNode v=\"box\"/></v0></elements>",
+         "elements/v0/AABBNode names no node of the scene: 'box'"},
+        {"SwapTypeMinigameViewExtension", "<types><v0><v0 v=\"done\"/><v1 v=\"gearsB\"/></v0></types>",
+         "types/v0/v1 names no node of the scene: 'gearsB'"},
+        {"SwapTypeMinigameViewExtension", "<motors><v0><gearId v=\"1\"/></v0></motors>",
+         "unknown key 'motors/v0/gearId'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);

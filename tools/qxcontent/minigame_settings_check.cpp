@@ -23,6 +23,9 @@ struct ListKeys {
     bool itemIsNode = false;
     bool itemIsList = false;
     bool innerIsNode = false;
+    // Each item is a list of its own whose entries "v0", "v1", ... name nodes (the rotation paths'
+    // pieces, the gear families' groups); the item's own "v" may hold a value.
+    bool entriesAreNodes = false;
 };
 
 struct MinigameKeys {
@@ -111,6 +114,33 @@ const std::vector<MinigameKeys>& table() {
          {"suspendable", "briefing", "finishTime"},
          {"finish", "rightCheckSound"},
          {{"elements", {"center", "radius", "correctAngle", "startAngle"}, {"node"}, {}, false}}},
+        {"RotationMiniGameViewExtension",
+         {"suspendable", "briefing", "finishTime", "enableHint", "pressedFrame", "moveCoef", "breakFrame",
+          "lastFinalAnimFrame"},
+         {"finish", "clickSound", "controls", "elements"},
+         {{"pathes", {}, {}, {}, false, true}, {"keys", {}, {}, {}, true}, {"buttonAnimation", {}, {}, {}, true}}},
+        {"SliderMinigameViewExtension",
+         {"suspendable", "briefing", "finishTime", "sliderShiningFrame", "buttonsPressedFrame"},
+         {"finish", "clickSound"},
+         {{"Groups", {}, {}, {}, true},
+          {"buttons",
+           {"startSliderID", "correctSliderID", "frameStepAbs", "maxSliderID"},
+           {"slider", "forwardNode", "backwardNode"},
+           {},
+           false}}},
+        {"SuperSwapMinigameViewExtension",
+         {"suspendable", "briefing", "finishTime", "breakframe", "movingTime"},
+         {"finish"},
+         {{"elements",
+           {"selectFrame"},
+           {"node", "rightPlaceAnim", "selectNode", "idleAnimNode", "AABBNode"},
+           {},
+           false}}},
+        {"SwapTypeMinigameViewExtension",
+         {"suspendable", "briefing", "finishTime", "moveTime", "breakFrame", "startButtonPressedFrame",
+          "selectedFrame"},
+         {"finish", "startButton", "clickSound", "gearsSound"},
+         {{"types", {}, {}, {}, false, true}, {"motors", {"forward", "gearid", "angle", "w"}, {}, {}, false}}},
     };
     return keys;
 }
@@ -181,6 +211,10 @@ struct Walker {
                     for (const pugi::xml_node& inner : item.children()) {
                         if (inner.type() != pugi::node_element) continue;
                         if (list->innerIsNode) node(itemAt + "/" + inner.name(), inner.attribute("v").as_string());
+                if (list->entriesAreNodes) {
+                    for (const pugi::xml_node& entry : item.children()) {
+                        if (entry.type() != pugi::node_element) continue;
+                        node(itemAt + "/" + entry.name(), entry.attribute("v").as_string());
                     }
                     continue;
                 }

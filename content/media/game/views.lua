@@ -158,6 +158,11 @@ function __Generated_L20AT1_beforeActionDone() end
 function __Generated_L30_onActivate() end
 function __Generated_L30_onDeactivate() end
 function __Generated_L30AT1_beforeActionDone() end
+function __Generated_L30AT7_beforeActionDone() end
+function __Generated_L30AT8_beforeActionDone() end
+function __Generated_L30AT9_beforeActionDone() end
+function __Generated_L30AT10_beforeActionDone() end
+function __Generated_L30AT11_beforeActionDone() end
 function __Generated_L11_onActivate() end
 function __Generated_L11_onDeactivate() end
 function __Generated_L11AT1_beforeActionDone() end
@@ -231,6 +236,26 @@ function __GeneratedL32_onViewExtensionFinished() solved(32, "mg_west_wing") end
 function __GeneratedL33_onViewExtensionFinished() solved(33, "mg_west_wing") end
 function __GeneratedL34_onViewExtensionFinished() solved(34, "mg_west_wing") end
 function __GeneratedL35_onViewExtensionFinished() solved(35, "mg_west_wing") end
+function __Generated_L36_onActivate() end
+function __Generated_L36_onDeactivate() end
+function __Generated_L36AT1_beforeActionDone() end
+function __Generated_L37_onActivate() end
+function __Generated_L37_onDeactivate() end
+function __Generated_L37AT1_beforeActionDone() end
+function __Generated_L38_onActivate() end
+function __Generated_L38_onDeactivate() end
+function __Generated_L38AT1_beforeActionDone() end
+function __Generated_L39_onActivate() end
+function __Generated_L39_onDeactivate() end
+function __Generated_L39AT1_beforeActionDone() end
+function __Generated_L40_onActivate() end
+function __Generated_L40_onDeactivate() end
+function __Generated_L40AT1_beforeActionDone() end
+function __GeneratedL36_onViewExtensionFinished() solved(36, "mg_west_wing") end
+function __GeneratedL37_onViewExtensionFinished() solved(37, "mg_west_wing") end
+function __GeneratedL38_onViewExtensionFinished() solved(38, "mg_west_wing") end
+function __GeneratedL39_onViewExtensionFinished() solved(39, "mg_west_wing") end
+function __GeneratedL40_onViewExtensionFinished() solved(40, "mg_west_wing") end
 
 function __Generated_L3_onActivate() end
 function __Generated_L3_onDeactivate() end

@@ -205,3 +205,38 @@ mg_combination_background = {
     Pos = { 0, 0 },
     Size = { 1680, 1050 },
 }
+
+-- The west wing's ring stones.
+mg_paths_background = {
+    Image0 = "mg_paths_png",
+    Pos = { 0, 0 },
+    Size = { 1680, 1050 },
+}
+
+-- The west wing's ring locks.
+mg_path_keys_background = {
+    Image0 = "mg_path_keys_png",
+    Pos = { 0, 0 },
+    Size = { 1680, 1050 },
+}
+
+-- The west wing's pressure gauges.
+mg_slider_background = {
+    Image0 = "mg_slider_png",
+    Pos = { 0, 0 },
+    Size = { 1680, 1050 },
+}
+
+-- The west wing's picture frame.
+mg_swap_background = {
+    Image0 = "mg_swap_png",
+    Pos = { 0, 0 },
+    Size = { 1680, 1050 },
+}
+
+-- The west wing's clockwork.
+mg_gears_background = {
+    Image0 = "mg_gears_png",
+    Pos = { 0, 0 },
+    Size = { 1680, 1050 },
+}

@@ -1,9 +1,11 @@
 // Settings documents: the reader table's missing-data rules, the rectangle and colour forms,
-// arrays up to the first gap, the cursor after an early break, parse failures and the blocks.
+// arrays up to the first gap, arrays inside arrays, the cursor after an early break, parse failures and
+// the blocks.
 #include "files/xml_data_reader.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -254,6 +256,81 @@ TEST_F(XmlDataReaderTest, AnEarlyBreakRestoresTheCursor) {
         }
     }
     EXPECT_STREQ(reader.cursor.name(), "A");
+}
+
+// An item may hold a value of its own and an array of its own: walking the inner array from the item
+// leaves the cursor on the item, so the outer walk goes on from there. Inner arrays of their own
+// lengths (empty, short, long enough to be indexed, cut by a gap, left by a break) do not change
+// which outer items are walked, also when the outer array is itself long.
+TEST_F(XmlDataReaderTest, ArraysInsideArraysWalkEachItemsOwnItems) {
+    auto inner = [](int count, int from = 0) {
+        std::string xml;
+        for (int k = count - 1; k >= 0; --k)
+            xml += "<v" + std::to_string(k) + " v='" + std::to_string(from + k) + "'/>";
+        return xml;
+    };
+    std::string outer;
+    for (int i = 0; i < 20; ++i) {
+        std::string items;
+        if (i % 4 == 1) items = inner(3, 10 * i);
+        if (i % 4 == 2) items = inner(18, 10 * i);
+        if (i % 4 == 3) items = inner(2, 10 * i) + "<v3 v='after a gap'/>";
+        outer += "<v" + std::to_string(i) + " v='" + std::to_string(i) + "'>" + items + "</v" + std::to_string(i) + ">";
+    }
+    open("<root><Short><v0 v='1'><v0 v='b'/><v1 v='c'/><v2 v='a'/></v0><v1 v='0'><v0 v='a'/></v1></Short><Long>" +
+         outer + "</Long><After v='kept'/></root>");
+
+    struct Read {
+        std::string own;
+        std::vector<std::string> items;
+    };
+    auto walk = [&](const char* array, int breakAt) {
+        std::vector<Read> read;
+        reader.cursor = reader.cursor.child(array);
+        for (auto it = QX::XmlDataReader::ArrayIterator::begin(reader); it != QX::XmlDataReader::ArrayIterator::end();
+             ++it) {
+            Read r;
+            reader.readCurrentString(&r.own);
+            const std::string itemName = reader.cursor.name();
+            for (auto in = QX::XmlDataReader::ArrayIterator::begin(reader);
+                 in != QX::XmlDataReader::ArrayIterator::end(); ++in) {
+                if (in.index() == breakAt) break;
+                std::string v;
+                reader.readCurrentString(&v);
+                r.items.push_back(v);
+            }
+            EXPECT_EQ(reader.cursor.name(), itemName);  // back on the outer item
+            read.push_back(r);
+        }
+        EXPECT_STREQ(reader.cursor.name(), array);
+        reader.goToParent();
+        return read;
+    };
+
+    const std::vector<Read> paths = walk("Short", -2);
+    ASSERT_EQ(paths.size(), 2u);
+    EXPECT_EQ(paths[0].own, "1");
+    EXPECT_EQ(paths[0].items, (std::vector<std::string>{"b", "c", "a"}));
+    EXPECT_EQ(paths[1].own, "0");
+    EXPECT_EQ(paths[1].items, (std::vector<std::string>{"a"}));
+
+    for (const int breakAt : {-2, 1}) {
+        SCOPED_TRACE(breakAt);
+        const std::vector<Read> read = walk("Long", breakAt);
+        ASSERT_EQ(read.size(), 20u);
+        for (int i = 0; i < 20; ++i) {
+            const Read& r = read[static_cast<size_t>(i)];
+            EXPECT_EQ(r.own, std::to_string(i));
+            const int lengths[] = {0, 3, 18, 2};
+            size_t expected = static_cast<size_t>(lengths[i % 4]);
+            if (breakAt >= 0) expected = std::min(expected, static_cast<size_t>(breakAt));
+            ASSERT_EQ(r.items.size(), expected) << i;
+            for (size_t k = 0; k < expected; ++k) EXPECT_EQ(r.items[k], std::to_string(10 * i + static_cast<int>(k)));
+        }
+    }
+    std::string after;
+    EXPECT_TRUE(reader.readString("After", &after));
+    EXPECT_EQ(after, "kept");
 }
 
 TEST_F(XmlDataReaderTest, OpeningFailuresAndParseErrors) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -276,6 +277,29 @@ const std::vector<ScriptCase> kCases = {
        {{560, 248, 255, 208, 64, 16, "the sun hung in the left frame"},
         {1150, 230, 20, 31, 75, 16, "the moon's night in the right frame"}}}},
      std::chrono::seconds(180)},
+    // The west wing's lower doors, each solved on the way (its script's value is waited for): the ring
+    // stones as they start, the ring locks with the silver key home and the gold one on its way, the
+    // pressure gauges with the left one right and lit, the picture frame's scrambled quarters, the
+    // clockwork running wrong (the lever's knob lit) and with its first two gears swapped.
+    {"mg_west_lower.txt",
+     {{"mg_ring_stones",
+       {{600, 261, 188, 66, 49, 16, "a red stone on the left ring"},
+        {840, 400, 66, 111, 211, 16, "a blue stone in the meeting socket"},
+        {680, 400, 216, 90, 64, 16, "the red ring's boss"}}},
+      {"mg_ring_locks", {{520, 400, 232, 192, 81, 16, "the gold key in the silver lock"}}},
+      {"mg_ring_locks_half",
+       {{520, 400, 208, 211, 217, 16, "the silver key home"}, {1160, 345, 232, 192, 64, 16, "the gold lock's ring"}}},
+      {"mg_gauges_half",
+       {{458, 638, 119, 147, 65, 20, "the light round the left gauge's upper knob"},
+        {1160, 300, 235, 195, 77, 16, "the right gauge's gold mark"},
+        {1160, 480, 255, 253, 239, 16, "the right gauge's glass below its pointer"}}},
+      {"mg_picture_frame", {{720, 300, 255, 242, 176, 16, "the sun's quarter out of its place"}}},
+      {"mg_clockwork_wrong", {{1270, 540, 255, 176, 64, 20, "the lever's knob lit"}}},
+      {"mg_clockwork_swapped",
+       {{1270, 540, 200, 48, 32, 20, "the lever's knob unlit"},
+        {620, 420, 123, 89, 34, 20, "the big gear on the first axle"}}},
+      {"mg_west_lower_done", {{240, 555, 42, 26, 12, 16, "the ring door's emblem"}}}},
+     std::chrono::seconds(115)},
     // The in-game menu's panel and buttons over the shaded floor of location01, the game resumed, then
     // the menu again.
     {"game_and_back.txt",

@@ -24,7 +24,9 @@ TEST_F(MinigameClassesTest, TheViewFactoryMakesEachByItsClassName) {
                                  "CombPuzzleMinigameViewExtension", "CombSliderMinigameViewExtension",
                                  "KeyMinigameViewExtension",        "RPairesMinigameViewExtension",
                                  "PuzzleMinigameViewExtension",     "QueueMinigameViewExtension",
-                                 "RightPlaceMinigameViewExtension", "RPuzzleMinigameViewExtension"};
+                                 "RightPlaceMinigameViewExtension", "RPuzzleMinigameViewExtension",
+                                 "RotationMiniGameViewExtension",   "SliderMinigameViewExtension",
+                                 "SuperSwapMinigameViewExtension",  "SwapTypeMinigameViewExtension"};
     for (const char* name : names) {
         SCOPED_TRACE(name);
         View other;

@@ -387,8 +387,9 @@ TEST_F(DemoViewListTest, EveryViewTriggerAndNeighbourIsAsWritten) {
         {"mg_west_wing",
          30,
          false,
-         {{1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 2}, {6, 2}},
-         {"mg_hall", "mg_jigsaw", "mg_jigsaw_swap", "mg_symbols", "mg_right_place", "mg_discs"}},
+         {{1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 2}, {6, 2}, {7, 2}, {8, 2}, {9, 2}, {10, 2}, {11, 2}},
+         {"mg_hall", "mg_jigsaw", "mg_jigsaw_swap", "mg_symbols", "mg_right_place", "mg_discs", "mg_paths",
+          "mg_path_keys", "mg_slider", "mg_swap", "mg_gears"}},
         {"mg_sliders", 24, false, {{1, 2}}, {"mg_east_wing"}},
         {"mg_key", 25, false, {{1, 2}}, {"mg_east_wing"}},
         {"mg_cyclic_pairs", 26, false, {{1, 2}}, {"mg_east_wing"}},
@@ -400,6 +401,11 @@ TEST_F(DemoViewListTest, EveryViewTriggerAndNeighbourIsAsWritten) {
         {"mg_symbols", 33, false, {{1, 2}}, {"mg_west_wing"}},
         {"mg_right_place", 34, false, {{1, 2}}, {"mg_west_wing"}},
         {"mg_discs", 35, false, {{1, 2}}, {"mg_west_wing"}},
+        {"mg_paths", 36, false, {{1, 2}}, {"mg_west_wing"}},
+        {"mg_path_keys", 37, false, {{1, 2}}, {"mg_west_wing"}},
+        {"mg_slider", 38, false, {{1, 2}}, {"mg_west_wing"}},
+        {"mg_swap", 39, false, {{1, 2}}, {"mg_west_wing"}},
+        {"mg_gears", 40, false, {{1, 2}}, {"mg_west_wing"}},
     };
     ASSERT_EQ(factory.views().size(), std::size(views)) << "a view the table does not know, or one it misses";
     for (size_t k = 0; k < std::size(views); ++k) {

@@ -16,8 +16,12 @@
 #include "game/core/game_state/minigames/puzzle_minigame_view_extension.h"
 #include "game/core/game_state/minigames/queue_minigame_view_extension.h"
 #include "game/core/game_state/minigames/right_place_minigame_view_extension.h"
+#include "game/core/game_state/minigames/rotation_mini_game_view_extension.h"
 #include "game/core/game_state/minigames/rpaires_minigame_view_extension.h"
 #include "game/core/game_state/minigames/rpuzzle_minigame_view_extension.h"
+#include "game/core/game_state/minigames/slider_minigame_view_extension.h"
+#include "game/core/game_state/minigames/super_swap_minigame_view_extension.h"
+#include "game/core/game_state/minigames/swap_type_minigame_view_extension.h"
 #include "game/core/game_state/views/view_factory.h"
 
 namespace HOG {
@@ -46,6 +50,10 @@ void registerViewExtensionClasses() {
     ViewFactory::registerExtensionMaker("QueueMinigameViewExtension", &make<QueueMinigameViewExtension>);
     ViewFactory::registerExtensionMaker("RightPlaceMinigameViewExtension", &make<RightPlaceMinigameViewExtension>);
     ViewFactory::registerExtensionMaker("RPuzzleMinigameViewExtension", &make<RPuzzleMinigameViewExtension>);
+    ViewFactory::registerExtensionMaker("RotationMiniGameViewExtension", &make<RotationMiniGameViewExtension>);
+    ViewFactory::registerExtensionMaker("SliderMinigameViewExtension", &make<SliderMinigameViewExtension>);
+    ViewFactory::registerExtensionMaker("SuperSwapMinigameViewExtension", &make<SuperSwapMinigameViewExtension>);
+    ViewFactory::registerExtensionMaker("SwapTypeMinigameViewExtension", &make<SwapTypeMinigameViewExtension>);
 }
 
 }  // namespace HOG
