@@ -14,7 +14,7 @@ namespace {
 // The keys of a list's items: plain values, values that name scene nodes, and lists of their own.
 // An item whose own "v" is a node name (the button-groups' buttons) sets itemIsNode; an item that is
 // itself a list of plain values, or of node names (the symbol queue's combinations and glows), sets
-// itemIsList, and innerIsNode for names.
+// itemIsList, and innerIsNode for names (the rotation paths' pieces, the gear families' groups).
 struct ListKeys {
     std::string key;
     std::vector<std::string> values;
@@ -23,9 +23,6 @@ struct ListKeys {
     bool itemIsNode = false;
     bool itemIsList = false;
     bool innerIsNode = false;
-    // Each item is a list of its own whose entries "v0", "v1", ... name nodes (the rotation paths'
-    // pieces, the gear families' groups); the item's own "v" may hold a value.
-    bool entriesAreNodes = false;
 };
 
 struct MinigameKeys {
@@ -118,7 +115,9 @@ const std::vector<MinigameKeys>& table() {
          {"suspendable", "briefing", "finishTime", "enableHint", "pressedFrame", "moveCoef", "breakFrame",
           "lastFinalAnimFrame"},
          {"finish", "clickSound", "controls", "elements"},
-         {{"pathes", {}, {}, {}, false, true}, {"keys", {}, {}, {}, true}, {"buttonAnimation", {}, {}, {}, true}}},
+         {{"pathes", {}, {}, {}, false, true, true},
+          {"keys", {}, {}, {}, true},
+          {"buttonAnimation", {}, {}, {}, true}}},
         {"SliderMinigameViewExtension",
          {"suspendable", "briefing", "finishTime", "sliderShiningFrame", "buttonsPressedFrame"},
          {"finish", "clickSound"},
@@ -140,7 +139,7 @@ const std::vector<MinigameKeys>& table() {
          {"suspendable", "briefing", "finishTime", "moveTime", "breakFrame", "startButtonPressedFrame",
           "selectedFrame"},
          {"finish", "startButton", "clickSound", "gearsSound"},
-         {{"types", {}, {}, {}, false, true}, {"motors", {"forward", "gearid", "angle", "w"}, {}, {}, false}}},
+         {{"types", {}, {}, {}, false, true, true}, {"motors", {"forward", "gearid", "angle", "w"}, {}, {}, false}}},
     };
     return keys;
 }
@@ -211,10 +210,6 @@ struct Walker {
                     for (const pugi::xml_node& inner : item.children()) {
                         if (inner.type() != pugi::node_element) continue;
                         if (list->innerIsNode) node(itemAt + "/" + inner.name(), inner.attribute("v").as_string());
-                if (list->entriesAreNodes) {
-                    for (const pugi::xml_node& entry : item.children()) {
-                        if (entry.type() != pugi::node_element) continue;
-                        node(itemAt + "/" + entry.name(), entry.attribute("v").as_string());
                     }
                     continue;
                 }

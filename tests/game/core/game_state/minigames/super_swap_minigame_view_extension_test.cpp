@@ -14,7 +14,7 @@ namespace {
 constexpr float kRight[] = {100, 300, 500, 700};
 constexpr float kStart[] = {300, 100, 500, 900};
 
-class SwapTest : public MovesTest {
+class SuperSwapTest : public MovesTest {
 protected:
     void SetUp() override {
         MovesTest::SetUp();
@@ -43,7 +43,7 @@ protected:
     void at(float x) { press(static_cast<int32_t>(x) + 48, 248); }
 };
 
-TEST_F(SwapTest, TwoPiecesOnEachOthersPlacesArriveAfterTheMovingTimeAndArePlaced) {
+TEST_F(SuperSwapTest, TwoPiecesOnEachOthersPlacesArriveAfterTheMovingTimeAndArePlaced) {
     settings(keys());
     SuperSwapMinigameViewExtension minigame;
     start(minigame);
@@ -77,7 +77,7 @@ TEST_F(SwapTest, TwoPiecesOnEachOthersPlacesArriveAfterTheMovingTimeAndArePlaced
     EXPECT_EQ(minigame.firstPick, -1);
 }
 
-TEST_F(SwapTest, APressOnEmptySpaceCancelsTheFirstPick) {
+TEST_F(SuperSwapTest, APressOnEmptySpaceCancelsTheFirstPick) {
     settings(keys());
     SuperSwapMinigameViewExtension minigame;
     start(minigame);
@@ -89,7 +89,7 @@ TEST_F(SwapTest, APressOnEmptySpaceCancelsTheFirstPick) {
     EXPECT_EQ(frameOf("sp0sel"), 0);
 }
 
-TEST_F(SwapTest, ACancelDuringASwapFreesThePicksButTheGlidingPiecesCannotBePicked) {
+TEST_F(SuperSwapTest, ACancelDuringASwapFreesThePicksButTheGlidingPiecesCannotBePicked) {
     settings(keys());
     SuperSwapMinigameViewExtension minigame;
     start(minigame);
@@ -108,7 +108,7 @@ TEST_F(SwapTest, ACancelDuringASwapFreesThePicksButTheGlidingPiecesCannotBePicke
     EXPECT_TRUE(minigame.elements[0].placed);
 }
 
-TEST_F(SwapTest, APiecePickedTwiceSwapsWithItselfAndAllPlacedFinishesAfterFiveSeconds) {
+TEST_F(SuperSwapTest, APiecePickedTwiceSwapsWithItselfAndAllPlacedFinishesAfterFiveSeconds) {
     settings(keys(1, ""));
     SuperSwapMinigameViewExtension one;
     start(one);
@@ -133,7 +133,7 @@ TEST_F(SwapTest, APiecePickedTwiceSwapsWithItselfAndAllPlacedFinishesAfterFiveSe
     EXPECT_EQ(finishCalls(), 1u);
 }
 
-TEST_F(SwapTest, APiecePassingItsPlaceIsPlacedThereAndReentryKeepsTheArrangement) {
+TEST_F(SuperSwapTest, APiecePassingItsPlaceIsPlacedThereAndReentryKeepsTheArrangement) {
     settings(keys());
     SuperSwapMinigameViewExtension minigame;
     start(minigame);
@@ -165,7 +165,7 @@ TEST_F(SwapTest, APiecePassingItsPlaceIsPlacedThereAndReentryKeepsTheArrangement
     EXPECT_TRUE(three.finished);
 }
 
-TEST_F(SwapTest, MissingNodesAreLoggedAndANoTimeGlideArrivesAtOnce) {
+TEST_F(SuperSwapTest, MissingNodesAreLoggedAndANoTimeGlideArrivesAtOnce) {
     settings(
         "<movingTime v=\"0\"/><elements><v0><node v=\"sp0\"/><AABBNode v=\"sp0box\"/></v0><v1><node "
         "v=\"sp1\"/><AABBNode v=\"sp1box\"/></v1><v2><node v=\"nopiece\"/></v2></elements>");
