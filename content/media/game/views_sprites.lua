@@ -127,3 +127,10 @@ demo_lantern_glass_item = {
     Pos = { 0, 0 },
     Size = { 64, 64 },
 }
+
+-- The amulets' case: the walnut box lined with velvet that the amulets button opens.
+amulets_background = {
+    Image0 = "amulets_case_png",
+    Pos = { 0, 0 },
+    Size = { 800, 600 },
+}

@@ -152,4 +152,16 @@ filelist = {
     { name = "note_trowel_xml", filename = "/scenes/note_trowel.xml" },
     { name = "note_key_png", filename = "/game/note_key.png" },
     { name = "note_key_xml", filename = "/scenes/note_key.xml" },
+    -- The in-game menu's settings; the amulets button, its scenes, the amulets' case and its amulets.
+    { name = "ingame_menu_config", filename = "/settings/ingame_menu_config.xml" },
+    { name = "amulets_button_config_xml", filename = "/settings/amulets_button_config.xml" },
+    { name = "amulets_button_xml", filename = "/scenes/amulets_button.xml" },
+    { name = "amulets_show_xml", filename = "/scenes/amulets_show.xml" },
+    { name = "amulets_hide_xml", filename = "/scenes/amulets_hide.xml" },
+    { name = "amulet_sun_xml", filename = "/scenes/amulet_sun.xml" },
+    { name = "amulet_moon_xml", filename = "/scenes/amulet_moon.xml" },
+    { name = "amulets_button_png", filename = "/game/amulets_button.png" },
+    { name = "amulets_case_png", filename = "/game/amulets_case.png" },
+    { name = "amulet_sun_png", filename = "/game/amulet_sun.png" },
+    { name = "amulet_moon_png", filename = "/game/amulet_moon.png" },
 }

@@ -20,6 +20,7 @@
 #include "game/core/game_state/tutorial/tutorial.h"
 #include "game/support/stand_in_app_state.h"
 #include "platform/render_device.h"
+#include "ui/ui_manager.h"
 
 namespace HOG::Testing {
 namespace {
@@ -593,9 +594,29 @@ TEST(GameLifeTest, LeavingSavesStopsAndPausesAndEnteringAgainLoads) {
 namespace HOG::Testing {
 namespace {
 
+// A game whose in-game menu has its settings and window.
+class GameWithMenuTest : public ::testing::Test {
+protected:
+    GameWithMenuTest() {
+        w.world.files().addFile(InGameMenu::kConfigName,
+                                "<root><MainMenuConfig><UIInGameMenuFile v='menu_ui'/>"
+                                "<UIInGameMenuTable v='menu'/></MainMenuConfig></root>");
+        w.world.files().addFile("menu_ui", R"(menu = { id = "in_game_menu", class = "UIWidget" })");
+        w.makeGame();
+    }
+    // The game goes before the UI manager its windows belong to.
+    ~GameWithMenuTest() override { w.game.reset(); }
+
+    Game& game() { return *w.game; }
+
+    GameTestWorld w;
+    QX::UIManager ui;
+    FakeView l1{"L1", 1};
+};
+
 // Escape, let go, opens the in-game menu while play runs and closes it again, although the open menu
 // locks play; a lock of anything else keeps the menu shut.
-TEST_F(GameTest, EscapeOpensAndClosesTheInGameMenu) {
+TEST_F(GameWithMenuTest, EscapeOpensAndClosesTheInGameMenu) {
     w.push(l1);
     QX::KeyboardDevice& keys = *w.input.keyboard();
     const auto frame = [&](bool escapeDown) {
