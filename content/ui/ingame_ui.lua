@@ -1,7 +1,8 @@
 -- The in-game window over the play screen: the notebook's place at the top left, beside the amulets
 -- button (the book that the notebook draws there rises under the pointer, and a click on it opens or
--- closes the notebook), the menu button at the top right and the hint button at the bottom right,
--- where the hints' ribbons start. The views keep their hot spots clear of the top edge; the inventory
+-- closes the notebook), the menu button at the top right, below where a cut scene's SKIP stands (a
+-- click that ends a cut scene must not open the menu), and the hint button at the bottom right, where
+-- the hints' ribbons start. The views keep their hot spots clear of the top edge; the inventory
 -- panel has the bottom edge.
 local function faded(t)
     t.states = t.states or {
@@ -29,7 +30,7 @@ InGame = faded({
         { id = "btnHint", class = "UIButton", position = { 1456, 853 },
           childs = { { id = "btnHint_face", class = "UISprite", imagename = "ui_sprites_lua", tablename = "hint_button",
                        size = { 128, 128 } } } },
-        { id = "btnMenu", class = "UIButton", position = { 1548, 16 },
+        { id = "btnMenu", class = "UIButton", position = { 1548, 108 },
           childs = { { id = "btnMenu_face", class = "UISprite", imagename = "ui_sprites_lua", tablename = "menu_button",
                        size = { 112, 64 } } } },
     },
