@@ -170,7 +170,8 @@ TEST_F(QXFontToolTest, TrackingWidensEveryAdvanceAndKeepsTheInk) {
         EXPECT_EQ(ink, reference(font, 26, code).ink);
     }
     Atlas refused;
-    for (const char* bad : {"--tracking 40", "--tracking -1"}) EXPECT_FALSE(make(font, 26, "32-126", refused, bad)) << bad;
+    for (const char* bad : {"--tracking 40", "--tracking -1"})
+        EXPECT_FALSE(make(font, 26, "32-126", refused, bad)) << bad;
 }
 
 }  // namespace

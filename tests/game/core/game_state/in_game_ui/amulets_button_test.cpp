@@ -261,9 +261,11 @@ TEST_F(AmuletsButtonPlay, SettingsWithTheirDefaultsAndAmuletScenesThatDoNotLoad)
     const std::string longName(200, 'x');
     files.addFile(AmuletsButton::kConfigName,
                   "<root><AmuletsButton><X v='1520'/><Y v='24'/><width v='120'/><selectFrame v='4'/>"
-                  "<location v='" + longName + "'/><openAnimEnd v='34'/>"
-                  "<getAmuletsScenes><v0 v='missing_scene_xml'/><v1 v='also_missing_xml'/></getAmuletsScenes>"
-                  "</AmuletsButton></root>");
+                  "<location v='" +
+                      longName +
+                      "'/><openAnimEnd v='34'/>"
+                      "<getAmuletsScenes><v0 v='missing_scene_xml'/><v1 v='also_missing_xml'/></getAmuletsScenes>"
+                      "</AmuletsButton></root>");
     AmuletsButton configured;
     configured.loadConfig();
     EXPECT_EQ(configured.position, QX::Vector2f(1520, 24));

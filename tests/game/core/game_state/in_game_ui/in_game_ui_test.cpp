@@ -7,22 +7,22 @@
 
 #include <vector>
 
-#include "game/support/feature_links.h"
-#include "game/support/feature_message_log.h"
-#include "game/core/game_state/services/feature_call_journal.h"
-#include "game/core/game_state/services/input_snapshot.h"
+#include "base/timer_manager.h"
 #include "game/core/game_state/inventory/inventory.h"
 #include "game/core/game_state/inventory/inventory_item.h"
 #include "game/core/game_state/inventory/inventory_item_factory.h"
 #include "game/core/game_state/saves/profile.h"
+#include "game/core/game_state/services/feature_call_journal.h"
+#include "game/core/game_state/services/input_snapshot.h"
 #include "game/core/game_state/tutorial/tutorial_message_box.h"
 #include "game/support/fake_game_services.h"
+#include "game/support/feature_links.h"
+#include "game/support/feature_message_log.h"
+#include "script/lex_binder.h"
+#include "sprite/fast_sprite.h"
 #include "support/memory_file_reader.h"
 #include "support/scene_builder.h"
 #include "support/test_support.h"
-#include "base/timer_manager.h"
-#include "script/lex_binder.h"
-#include "sprite/fast_sprite.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_sprite.h"
 #include "ui/ui_widget.h"
@@ -131,8 +131,8 @@ TEST_F(InGameUITest, BuildsAndLoadsItsParts) {
     ui->resetWindows();
     ASSERT_FALSE(uiManager.windowStack().empty());
     EXPECT_EQ(uiManager.windowStack().back(), ui->inGameWindow());
-    for (const char* name : {InGameUI::kCloseItemAddedAction, InGameUI::kNotebookAction, InGameUI::kHintAction,
-                             InGameUI::kMenuAction})
+    for (const char* name :
+         {InGameUI::kCloseItemAddedAction, InGameUI::kNotebookAction, InGameUI::kHintAction, InGameUI::kMenuAction})
         EXPECT_NE(actions.findFunction(name), nullptr) << name;
     EXPECT_EQ(ui->hintSystem().panel(), &ui->inventoryPanel());
     EXPECT_TRUE(ui->menu().isLoaded());
@@ -229,7 +229,8 @@ TEST_F(InGameUIWithoutWindowTest, AnAnnouncedItemGoesStraightIntoThePanelWithout
     ASSERT_EQ(inventory.addItem("key", true), 0);
     EXPECT_FALSE(ui->isItemAddedWindowShown());
     EXPECT_FALSE(services.isLocked());
-    EXPECT_EQ(recorder.types(), (std::vector<GameMessageType>{GameMessageType::ItemAdded, GameMessageType::ItemFlight}));
+    EXPECT_EQ(recorder.types(),
+              (std::vector<GameMessageType>{GameMessageType::ItemAdded, GameMessageType::ItemFlight}));
     EXPECT_EQ(recorder.entries[1].item, factory.findItem("key"));
     EXPECT_EQ(recorder.entries[1].x, 0.0f);
 }

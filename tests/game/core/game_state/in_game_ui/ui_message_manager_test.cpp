@@ -26,10 +26,9 @@ TEST(UIMessageAlpha, FadesInAndOutOverAQuarterSecondAndTheBandStaysHalfDark) {
         float alpha;
     };
     const Case cases[] = {
-        {0.0f, 3.0f, 0.0f},   {0.1f, 3.0f, 0.4f},  {0.25f, 3.0f, 1.0f},
-        {1.5f, 3.0f, 1.0f},   {2.75f, 3.0f, 1.0f}, {2.9f, 3.0f, 0.4f},
-        {3.0f, 3.0f, 0.0f},   {3.2f, 3.0f, 0.0f},  // past its time (drawn once before it goes)
-        {0.2f, 0.4f, 0.64f},  // shorter than half a second: never opaque
+        {0.0f, 3.0f, 0.0f},  {0.1f, 3.0f, 0.4f}, {0.25f, 3.0f, 1.0f}, {1.5f, 3.0f, 1.0f}, {2.75f, 3.0f, 1.0f},
+        {2.9f, 3.0f, 0.4f},  {3.0f, 3.0f, 0.0f}, {3.2f, 3.0f, 0.0f},  // past its time (drawn once before it goes)
+        {0.2f, 0.4f, 0.64f},                                          // shorter than half a second: never opaque
     };
     for (const Case& c : cases) {
         const float a = UIMessageManager::alphaAt(c.elapsed, c.duration);

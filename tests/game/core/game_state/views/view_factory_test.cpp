@@ -349,7 +349,7 @@ protected:
 };
 
 TEST_F(DemoViewListTest, EveryViewTriggerAndNeighbourIsAsWritten) {
-    ASSERT_EQ(factory.views().size(), 10u);
+    ASSERT_EQ(factory.views().size(), 11u);
     const struct {
         const char* name;
         int32_t id;
@@ -380,6 +380,8 @@ TEST_F(DemoViewListTest, EveryViewTriggerAndNeighbourIsAsWritten) {
         {"mg_groups", 12, false, {{1, 2}}, {"mg_hall"}},
         {"mg_color", 13, false, {{1, 2}}, {"mg_hall"}},
         {"mg_pairs", 14, false, {{1, 2}}, {"mg_hall"}},
+        // The amulets' case: a close-up without hot spots, closed by a click beside it.
+        {"amulets", 60, true, {}, {}},
     };
     for (size_t k = 0; k < std::size(views); ++k) {
         SCOPED_TRACE(views[k].name);

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "base/color.h"
-#include "base/rect.h"
 #include "base/log_system.h"
+#include "base/rect.h"
 #include "files/config_manager.h"
 #include "files/file_system.h"
 #include "render/render_system_dx8.h"
