@@ -24,6 +24,7 @@
 #include "game/support/stand_in_app_state.h"
 #include "platform/render_device.h"
 #include "support/scene_builder.h"
+#include "ui/ui_controller.h"
 #include "ui/ui_manager.h"
 
 namespace HOG::Testing {
@@ -657,6 +658,28 @@ TEST_F(GameWithMenuTest, EscapeOpensAndClosesTheInGameMenu) {
     frame(false);
     EXPECT_FALSE(menu.isShown());
     EXPECT_FALSE(game().isLocked());
+}
+
+// The game asks the in-game interface only for a frame's input that no UI widget took: an Escape let go
+// in a frame in which a button took the mouse does not reach the menu.
+TEST_F(GameWithMenuTest, AnEscapeInAFrameInWhichAWidgetTookTheMouseIsLost) {
+    w.push(l1);
+    auto* controller = dynamic_cast<QX::UIPCController*>(&ui.controller());
+    ASSERT_NE(controller, nullptr);
+    QX::KeyboardDevice& keys = *w.input.keyboard();
+    const auto frame = [&](bool escapeDown) {
+        std::copy(std::begin(keys.keys), std::end(keys.keys), std::begin(keys.previousKeys));
+        keys.keys[InGameUI::kEscapeKey] = escapeDown ? 0x80 : 0;
+        game().processInput();
+    };
+    controller->lastResult = 1;
+    frame(true);
+    frame(false);
+    EXPECT_FALSE(game().inGameUI().menu().isShown());
+    controller->lastResult = 0;
+    frame(true);
+    frame(false);
+    EXPECT_TRUE(game().inGameUI().menu().isShown());
 }
 
 // The amulets button reaches the game through its links: the view list for its view, the top view's
