@@ -84,8 +84,10 @@ void AmuletsButton::loadConfig() {
 void AmuletsButton::load() {
     mScene = loadStopped(scenePath);
     if (!mScene) return;
+    mScene->setPosition(position);
     if (!showScenePath.empty()) {
         mShowScene = loadStopped(showScenePath);
+        // Without its show animation the button keeps no hit box: it never takes input.
         if (!mShowScene) return;
     }
     if (!hideScenePath.empty()) mHideScene = loadStopped(hideScenePath);
