@@ -22,8 +22,9 @@ local function pageNumber(id, x)
              fontPreset = "font_presets_lua:menuItem", color = { 90, 60, 30, 255 } }
 end
 
+-- Not modal: the in-game window's book button, above it, closes the notebook again.
 notebook_window = faded({
-    id = "notebook_window", class = "UIWidget", position = { 170, 90 },
+    id = "notebook_window", class = "UIWidget", modal = 0, position = { 170, 90 },
     childs = {
         { id = "notebook_shade", class = "UISprite", imagename = "ui_sprites_lua", tablename = "shade",
           position = { -170, -90 }, size = { 1680, 1050 },

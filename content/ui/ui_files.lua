@@ -34,4 +34,8 @@ filelist = {
     { name = "ui_scroll_knob_png", filename = "/ui/scroll_knob.png" },
     { name = "ui_edit_back_png", filename = "/ui/edit_back.png" },
     { name = "ui_shade_png", filename = "/ui/shade.png" },
+    -- The in-game window and its buttons' faces.
+    { name = "ingame_ui", filename = "/ui/ingame_ui.lua" },
+    { name = "ui_hint_button_png", filename = "/ui/hint_button.png" },
+    { name = "ui_menu_button_png", filename = "/ui/menu_button.png" },
 }

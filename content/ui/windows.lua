@@ -19,4 +19,5 @@ windows = {
     { file = "info_message_ui", table = "InfoMessageBox", view = 0 },
     { file = "more_games_window_ui", table = "more_games_window", view = 0 },
     { file = "in_game_menu_ui", table = "in_game_menu", view = 0 },
+    { file = "ingame_ui", table = "InGame", view = 0 },
 }

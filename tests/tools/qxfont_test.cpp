@@ -84,10 +84,12 @@ Reference reference(const std::string& font, int size, unsigned code) {
 
 class QXFontToolTest : public ::testing::Test {
 protected:
-    bool make(const std::string& font, int size, const std::string& codes, Atlas& atlas) {
+    bool make(const std::string& font, int size, const std::string& codes, Atlas& atlas,
+              const std::string& more = "") {
         const std::string png = dir.file("font.png"), fnt = dir.file("font.fnt");
         const std::string command = kTool + " --font " + font + " --size " + std::to_string(size) + " --codes " + codes +
-                                    " --image " + png + " --out " + fnt + " --image-name font_png 2>/dev/null";
+                                    " --image " + png + " --out " + fnt + " --image-name font_png " + more +
+                                    " 2>/dev/null";
         const int status = std::system(command.c_str());
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
         return readAtlas(png, fnt, atlas);
@@ -147,6 +149,29 @@ TEST_F(QXFontToolTest, GlyphsInsideTheirAdvanceKeepCellsOfTheAdvance) {
         EXPECT_EQ(cell.w, cell.advance) << code;
         EXPECT_EQ(cell.advance, reference(kFonts + "DejaVuSans.ttf", 24, code).advance) << code;
     }
+}
+
+// Tracking widens every advance by the same pixels and leaves the ink where it was; a tracking out of
+// its range is refused.
+TEST_F(QXFontToolTest, TrackingWidensEveryAdvanceAndKeepsTheInk) {
+    const std::string font = kFonts + "DejaVuSerif-Bold.ttf";
+    Atlas plain, tracked;
+    ASSERT_TRUE(make(font, 26, "32-126", plain));
+    ASSERT_TRUE(make(font, 26, "32-126", tracked, "--tracking 5"));
+    for (unsigned code : {unsigned(' '), unsigned('a'), unsigned('W'), unsigned('f')}) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(tracked.cells[code].advance, plain.cells[code].advance + 5);
+        EXPECT_EQ(tracked.cells[code].left, plain.cells[code].left);
+        EXPECT_GE(tracked.cells[code].left + tracked.cells[code].w, tracked.cells[code].advance);
+        long ink = 0;
+        const Cell& cell = tracked.cells[code];
+        for (int y = cell.y; y < cell.y + cell.h; ++y)
+            for (int x = cell.x; x < cell.x + cell.w; ++x) ink += tracked.alpha(x, y);
+        EXPECT_EQ(ink, reference(font, 26, code).ink);
+    }
+    Atlas refused;
+    for (const char* bad : {"--tracking 40", "--tracking -1"})
+        EXPECT_FALSE(make(font, 26, "32-126", refused, bad)) << bad;
 }
 
 }  // namespace

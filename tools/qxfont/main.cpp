@@ -22,11 +22,13 @@ namespace {
 int usage() {
     std::fprintf(stderr,
                  "usage: qxfont --font FILE.ttf --size PIXELS --image OUT.png --out OUT.fnt --image-name NAME\n"
-                 "              [--codes 32-126,1024-1103] [--atlas-width 512] [--padding 1]\n"
+                 "              [--codes 32-126,1024-1103] [--atlas-width 512] [--padding 1] [--tracking 0]\n"
                  "  Every code of the ranges that the font has becomes one glyph cell of the atlas, large enough\n"
                  "  for all of its ink: as tall as the face's full height (the line, and any accent or descent\n"
                  "  beyond it) and as wide as the advance plus the glyph's overhang on either side. The advance\n"
-                 "  and the cell's offset from the pen are written beside it, so the spacing stays the face's.\n");
+                 "  and the cell's offset from the pen are written beside it, so the spacing stays the face's.\n"
+                 "  --tracking adds that many pixels (0 to 32) to every advance, for text drawn closer than the\n"
+                 "  face's own spacing.\n");
     return 2;
 }
 
@@ -93,7 +95,7 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
 int main(int argc, char** argv) {
     QX::installToolAssertHandler("qxfont");
     std::string fontPath, imagePath, outPath, imageName, codesText = "32-126";
-    int size = 0, atlasWidth = 512, padding = 1;
+    int size = 0, atlasWidth = 512, padding = 1, tracking = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (i + 1 >= argc) return usage();
@@ -114,11 +116,13 @@ int main(int argc, char** argv) {
             atlasWidth = std::atoi(value.c_str());
         else if (arg == "--padding")
             padding = std::atoi(value.c_str());
+        else if (arg == "--tracking")
+            tracking = std::atoi(value.c_str());
         else
             return usage();
     }
     if (fontPath.empty() || imagePath.empty() || outPath.empty() || imageName.empty() || size < 4 || size > 256 ||
-        atlasWidth < 16 || atlasWidth > 8192 || padding < 0 || padding > 16)
+        atlasWidth < 16 || atlasWidth > 8192 || padding < 0 || padding > 16 || tracking < 0 || tracking > 32)
         return usage();
     if (imageName.find_first_of("\"\\\n") != std::string::npos) return fail("the image name must be a plain name");
     std::set<unsigned> codes;
@@ -145,7 +149,7 @@ int main(int argc, char** argv) {
         if (index == 0) continue;
         if (FT_Load_Glyph(face, index, FT_LOAD_RENDER)) continue;
         const Ink ink = inkOf(face->glyph);
-        const int advance = std::max(1, static_cast<int>(std::lround(face->glyph->advance.x / 64.0)));
+        const int advance = std::max(1, static_cast<int>(std::lround(face->glyph->advance.x / 64.0))) + tracking;
         if (ink.any) {
             top = std::max(top, ink.top);
             bottom = std::min(bottom, ink.bottom);

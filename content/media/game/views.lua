@@ -53,7 +53,16 @@ function __Generated_L5AT1_beforeActionDone() end
 -- The first use of the hint: the hint itself says enough.
 function onHintFirstClick() end
 
-function __Generated_L1_onActivate() note("house") end
+-- The amulets' case is the player's from the start: the first time the house shows, its button comes
+-- down onto the screen. The case's view value 0 is 1 once it has been given.
+local kAmulets = 60
+function __Generated_L1_onActivate()
+    note("house")
+    if gGame.getViewState(kAmulets, 0) == 0 then
+        gGame.setViewState(kAmulets, 0, 1)
+        gProfile.enableAmuletsBtn(true)
+    end
+end
 function __Generated_L1_onDeactivate() end
 function __Generated_L1AT1_onClick() acted(1, 1) end
 function __Generated_L1AT2_onClick() acted(1, 2) end
@@ -269,3 +278,14 @@ function __Generated_L3AT1_onClick()
 end
 function __Generated_L3AT2_onClick() acted(3, 2) end
 function __Generated_L3AT2_onActionDone() acted(3, 20) end
+
+-- The amulets' case shows the amulets the player has: the sun amulet was in it from the start, the
+-- moon amulet joins it once every thing of the study is found. Closed, it shows none.
+function __Generated_L60_onActivate()
+    gGame.setAmuletScenePlay("amulet_sun_xml", true)
+    gGame.setAmuletScenePlay("amulet_moon_xml", gGame.getViewState(kStudy, 1) == 1)
+end
+function __Generated_L60_onDeactivate()
+    gGame.setAmuletScenePlay("amulet_sun_xml", false)
+    gGame.setAmuletScenePlay("amulet_moon_xml", false)
+end

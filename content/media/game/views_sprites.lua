@@ -240,3 +240,10 @@ mg_gears_background = {
     Pos = { 0, 0 },
     Size = { 1680, 1050 },
 }
+
+-- The amulets' case: the walnut box lined with velvet that the amulets button opens.
+amulets_background = {
+    Image0 = "amulets_case_png",
+    Pos = { 0, 0 },
+    Size = { 800, 600 },
+}

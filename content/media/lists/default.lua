@@ -270,4 +270,16 @@ filelist = {
     { name = "tutorial_box_png", filename = "/game/tutorial_box.png" },
     { name = "tutorial_arrow_png", filename = "/game/tutorial_arrow.png" },
     { name = "tutorial_arrow_xml", filename = "/scenes/tutorial_arrow.xml" },
+    -- The in-game menu's settings; the amulets button, its scenes, the amulets' case and its amulets.
+    { name = "ingame_menu_config", filename = "/settings/ingame_menu_config.xml" },
+    { name = "amulets_button_config_xml", filename = "/settings/amulets_button_config.xml" },
+    { name = "amulets_button_xml", filename = "/scenes/amulets_button.xml" },
+    { name = "amulets_show_xml", filename = "/scenes/amulets_show.xml" },
+    { name = "amulets_hide_xml", filename = "/scenes/amulets_hide.xml" },
+    { name = "amulet_sun_xml", filename = "/scenes/amulet_sun.xml" },
+    { name = "amulet_moon_xml", filename = "/scenes/amulet_moon.xml" },
+    { name = "amulets_button_png", filename = "/game/amulets_button.png" },
+    { name = "amulets_case_png", filename = "/game/amulets_case.png" },
+    { name = "amulet_sun_png", filename = "/game/amulet_sun.png" },
+    { name = "amulet_moon_png", filename = "/game/amulet_moon.png" },
 }

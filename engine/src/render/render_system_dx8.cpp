@@ -457,7 +457,7 @@ void RenderSystem::endScene() {
         drawLetterbox(fittedSize, offset);
     } else {
         placeQuad(*d.sceneSprite, offset.x, offset.y, fittedSize.x, fittedSize.y, 0xFFFFFFFFu);
-        const bool distort = mShaderAvailable && d.distortionMapDrawn && d.pixelShader;
+        const bool distort = mDistortionEnabled && mShaderAvailable && d.distortionMapDrawn && d.pixelShader;
         if (distort) {
             flush();
             d.device->setTexture(1, d.distortionTexture->deviceTexture());

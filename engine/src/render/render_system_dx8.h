@@ -97,6 +97,10 @@ public:
 
     void beginDistortionPass();
     void endDistortionPass();
+    // Off, the offset map may still be drawn but the scene reaches the window plainly (the in-game
+    // menu turns it off while it is open). On from the start.
+    void setDistortionEnabled(bool on) { mDistortionEnabled = on; }
+    bool isDistortionEnabled() const { return mDistortionEnabled; }
 
     void beginStencilMask();
     void useStencilMask();
@@ -174,6 +178,7 @@ private:
     float mFade = 1.0f;
     std::unique_ptr<RenderData> mFadeSprite;
     bool mShaderAvailable = false;
+    bool mDistortionEnabled = true;
     bool mViewLocked = false;
     bool mColorMask[4] = {true, true, true, true};
     bool mPreviousColorMask[4] = {true, true, true, true};

@@ -728,6 +728,25 @@ TEST_F(RenderSystemTest, DistortionPassDrawsTheSceneThroughTheShader) {
     EXPECT_EQ(dev->draws.back().shader, nullptr);
 }
 
+TEST_F(RenderSystemTest, DistortionSwitchedOffDrawsTheScenePlainlyUntilSwitchedOn) {
+    start();
+    auto t = texture(*dev);
+    auto map = record(4, t.get());
+    EXPECT_TRUE(rs->isDistortionEnabled());
+    rs->setDistortionEnabled(false);
+    for (const bool on : {false, true}) {
+        ASSERT_TRUE(rs->beginScene());
+        rs->beginDistortionPass();
+        rs->addToBatch(map.get());
+        rs->endDistortionPass();
+        rs->endScene();
+        const Draw& scene = dev->draws.back();
+        EXPECT_EQ(scene.shader != nullptr, on) << on;
+        EXPECT_EQ(dev->pixelShader(), nullptr);
+        rs->setDistortionEnabled(true);
+    }
+}
+
 TEST_F(RenderSystemTest, StencilMaskStatesAndColorWriteMask) {
     start();
     auto t = texture(*dev);

@@ -48,6 +48,14 @@ TEST(DemoText, StringsFontsAndPresetsComeFromThePack) {
     preset.release();
     fonts.releaseFont(ui);
 
+    // The on-screen messages' font has a name of its own and the same characters.
+    QX::UIFont* messages = fonts.getFont("font02_fnt");
+    ASSERT_NE(messages, nullptr);
+    EXPECT_NE(messages, ui);
+    for (char16_t c : std::u16string(u"Aa\u00E9\u0416\u2026 ")) EXPECT_NE(messages->glyphFor(c), nullptr) << int(c);
+    ASSERT_NE(messages->glyphSprite(), nullptr);
+    fonts.releaseFont(messages);
+
     QX::Font system;
     system.load("system_font_fnt");
     EXPECT_EQ(system.slotCount, 95u);

@@ -307,7 +307,7 @@ const std::vector<ScriptCase> kCases = {
        {{580, 400, 27, 25, 59, 16},
         {625, 600, 93, 62, 34, 24},
         {870, 600, 93, 62, 34, 24},
-        {1500, 900, 30, 19, 10, 16}}},
+        {1300, 950, 28, 17, 9, 16}}},
       // Resumed: location01 as it was, no longer shaded.
       {"resumed", kFirstLocation},
       {"back_in_menu", {kSky, kMoon, kPlayButton}}}},
@@ -427,6 +427,56 @@ size_t lightPixels(const QXTest::TempDir& dir, const char* shot, int left, int t
         }
     }
     return count;
+}
+
+// The in-game interface played, then found again: the first run sees the play screen's buttons, opens
+// and closes the notebook by its book, presses the hint's lamp, reads the chest's message over the band
+// at the top, and turns the music down in the options of the in-game menu; the second, over the same
+// home, finds the music where it was left and the amulets' locket still there, and opens the amulets'
+// case with the sun amulet in it.
+TEST(PlayerInGameUIDisplayTest, TheButtonsAnswerAndTheOptionsHoldAfterARestart) {
+    ASSERT_EQ(access(kProgram.c_str(), X_OK), 0) << kProgram;
+    QXTest::TempDir dir;
+    const std::vector<Probe> buttons = {{84, 100, 197, 201, 209, 16, "the amulets' silver locket"},
+                                        {230, 70, 111, 66, 36, 24, "the notebook's leather book"},
+                                        {1604, 140, 240, 220, 168, 16, "the menu plaque's engraved lines"},
+                                        {1480, 917, 26, 43, 54, 16, "the glass of the hint's lamp"}};
+    const Probe quarterFill{700, 325, 207, 167, 71, 16, "the music bar's fill below a quarter"};
+    const Probe quarterGroove{800, 325, 10, 10, 20, 12, "the music bar's empty groove past a quarter"};
+    const struct {
+        const char* script;
+        std::vector<Shot> shots;
+    } runs[] = {
+        {"in_game_ui.txt",
+         {{"play_screen", kFirstLocation + buttons},
+          {"notebook_open", {{1000, 700, 245, 235, 208, 16, "the notebook's right page"}}},
+          {"notebook_closed", {{700, 400, 164, 132, 97, 16, "the room behind the closed notebook"}}},
+          {"message_band", {{1300, 50, 10, 6, 4, 8, "the ceiling under the message's band"}}},
+          {"ui_menu",
+           {{840, 667, 155, 131, 99, 24, "the Options button"},
+            {1500, 900, 32, 36, 33, 16, "the hint's lamp under the menu's shade"}}},
+          {"ui_options", {{800, 325, 207, 167, 71, 16, "the music bar filled to its middle"}}},
+          {"ui_music_down", {quarterFill, quarterGroove}}}},
+        {"in_game_ui_kept.txt",
+         {{"kept_play_screen", kFirstLocation + buttons},
+          {"kept_options", {quarterFill, quarterGroove}},
+          {"amulets_case",
+           {{690, 515, 221, 81, 88, 20, "the sun amulet's ruby"},
+            {720, 470, 214, 166, 58, 20, "the sun amulet's gold"},
+            {990, 515, 15, 21, 56, 16, "the moon amulet's empty hollow"},
+            {840, 300, 30, 40, 96, 16, "the case's velvet"}}},
+          {"amulets_closed", kFirstLocation + buttons}}},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.script);
+        const int status = play(dir, kScripts + run.script);
+        const std::string report = slurp(dir.file("report.txt"));
+        ASSERT_EQ(status, 0) << report << slurp(dir.file("stderr.txt"));
+        ASSERT_EQ(report.rfind("PASS", 0), 0u) << report;
+        checkShots(dir, run.shots);
+    }
+    // The message's white letters across the band.
+    EXPECT_GT(lightPixels(dir, "message_band", 400, 10, 1300, 90), 300u);
 }
 
 // A game saved during a cut scene loads into it: the first run opens the hall's cupboard and quits

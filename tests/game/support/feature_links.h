@@ -2,6 +2,8 @@
 // lock, the view-change lock and the selection where the fake keeps them.
 #pragma once
 
+#include <string>
+
 #include "game/core/game_state/services/feature_game_links.h"
 #include "game/support/fake_game_services.h"
 
@@ -16,6 +18,8 @@ inline FeatureGameLinks linksOf(FakeGameServices& services) {
     links.setSelectedItem = [&services](InventoryItem* item) { services.setSelectedInventoryItem(item); };
     links.isLocked = [&services] { return services.isLocked(); };
     links.isTopViewActive = [&services] { return services.isTopViewActive(); };
+    links.openViewWithFade = [&services](const std::string& name) { services.openViewWithFade(name); };
+    links.currentProfile = [&services] { return services.currentProfile(); };
     return links;
 }
 

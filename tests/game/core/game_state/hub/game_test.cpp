@@ -15,11 +15,17 @@
 #include "game/core/game_state/hidden_objects/hos_item_disapperence_effect_manager.h"
 #include "game/core/game_state/in_game_ui/in_game_menu.h"
 #include "game/core/game_state/in_game_ui/in_game_ui.h"
+#include "game/core/game_state/in_game_ui/ui_message_manager.h"
 #include "game/core/game_state/inventory/inventory.h"
+#include "game/core/game_state/saves/profile.h"
+#include "game/core/game_state/services/input_snapshot.h"
 #include "game/core/game_state/views/test_view_extension.h"
 #include "game/core/game_state/tutorial/tutorial.h"
 #include "game/support/stand_in_app_state.h"
 #include "platform/render_device.h"
+#include "support/scene_builder.h"
+#include "ui/ui_controller.h"
+#include "ui/ui_manager.h"
 
 namespace HOG::Testing {
 namespace {
@@ -593,9 +599,30 @@ TEST(GameLifeTest, LeavingSavesStopsAndPausesAndEnteringAgainLoads) {
 namespace HOG::Testing {
 namespace {
 
+// A game whose in-game menu has its settings and window.
+class GameWithMenuTest : public ::testing::Test {
+protected:
+    GameWithMenuTest() {
+        w.world.files().addFile(InGameMenu::kConfigName,
+                                "<root><MainMenuConfig><UIInGameMenuFile v='menu_ui'/>"
+                                "<UIInGameMenuTable v='menu'/></MainMenuConfig></root>");
+        w.world.files().addFile("menu_ui", R"(menu = { id = "in_game_menu", class = "UIWidget" })");
+        w.makeGame();
+    }
+    // The game goes before the UI manager its windows belong to.
+    ~GameWithMenuTest() override { w.game.reset(); }
+
+    Game& game() { return *w.game; }
+
+    Profile profile;  // outlives the game, which may be given it
+    GameTestWorld w;
+    QX::UIManager ui;
+    FakeView l1{"L1", 1};
+};
+
 // Escape, let go, opens the in-game menu while play runs and closes it again, although the open menu
 // locks play; a lock of anything else keeps the menu shut.
-TEST_F(GameTest, EscapeOpensAndClosesTheInGameMenu) {
+TEST_F(GameWithMenuTest, EscapeOpensAndClosesTheInGameMenu) {
     w.push(l1);
     QX::KeyboardDevice& keys = *w.input.keyboard();
     const auto frame = [&](bool escapeDown) {
@@ -631,6 +658,64 @@ TEST_F(GameTest, EscapeOpensAndClosesTheInGameMenu) {
     frame(false);
     EXPECT_FALSE(menu.isShown());
     EXPECT_FALSE(game().isLocked());
+}
+
+// The game asks the in-game interface only for a frame's input that no UI widget took: an Escape let go
+// in a frame in which a button took the mouse does not reach the menu.
+TEST_F(GameWithMenuTest, AnEscapeInAFrameInWhichAWidgetTookTheMouseIsLost) {
+    w.push(l1);
+    auto* controller = dynamic_cast<QX::UIPCController*>(&ui.controller());
+    ASSERT_NE(controller, nullptr);
+    QX::KeyboardDevice& keys = *w.input.keyboard();
+    const auto frame = [&](bool escapeDown) {
+        std::copy(std::begin(keys.keys), std::end(keys.keys), std::begin(keys.previousKeys));
+        keys.keys[InGameUI::kEscapeKey] = escapeDown ? 0x80 : 0;
+        game().processInput();
+    };
+    controller->lastResult = 1;
+    frame(true);
+    frame(false);
+    EXPECT_FALSE(game().inGameUI().menu().isShown());
+    controller->lastResult = 0;
+    frame(true);
+    frame(false);
+    EXPECT_TRUE(game().inGameUI().menu().isShown());
+}
+
+// The amulets button reaches the game through its links: the view list for its view, the top view's
+// name for the end of its lock, the opening with the transitions; and opening a view takes the
+// message on screen away.
+TEST_F(GameWithMenuTest, TheAmuletsButtonFindsItsViewAndItsLockEndsWhenThatViewIsLeft) {
+    FakeView amulets{"amulets", 60};
+    w.viewList.push_back(&l1);
+    w.viewList.push_back(&amulets);
+    w.push(l1);
+    InGameUI& ui = game().inGameUI();
+    AmuletsButton& button = ui.amuletsButton();
+    button.location = "amulets";
+    button.setScenes(QXTest::makeRoot("amulets_button"), nullptr, nullptr);
+    profile.options.amuletsShown = 1;
+    w.persistence.profile = &profile;
+    InputSnapshot press;
+    press.x = 10;
+    press.y = 10;
+    press.leftPressed = true;
+    EXPECT_TRUE(ui.handleInput(press));
+    EXPECT_TRUE(ui.amuletsLock);
+    button.update(1.0f);
+    game().tasks().flush();
+    EXPECT_EQ(game().getActiveView(), handleOf(amulets));
+
+    // Leaving the case: the view being left is still on top when its deactivation is told.
+    game().uiMessages().showNonLocalizedMessage("The case is open", 3.0f);
+    game().openView("L1");
+    EXPECT_FALSE(ui.amuletsLock);
+    EXPECT_FALSE(button.opening);
+    EXPECT_TRUE(game().uiMessages().messages().empty());
+
+    // A view the list does not have would never be left: its click is not taken.
+    button.location = "nowhere";
+    EXPECT_FALSE(ui.handleInput(press));
 }
 
 }  // namespace

@@ -122,7 +122,7 @@ class FakePersistence : public GamePersistence {
 public:
     explicit FakePersistence(Journal& journal) : mJournal(journal) {}
     void loadProfiles() override { mJournal.push_back("loadProfiles"); }
-    Profile* currentProfile() override { return nullptr; }
+    Profile* currentProfile() override { return profile; }
     const ProfileOptions* currentOptions() override { return hasProfile ? &options : nullptr; }
     void applyVolumes() override { mJournal.push_back("applyVolumes"); }
     bool loadGame() override {
@@ -140,6 +140,8 @@ public:
     bool hasProfile = false;
     bool savedGameLoads = false;
     ProfileOptions options;
+    // The current profile the game's parts are given (none by default).
+    Profile* profile = nullptr;
 
 private:
     Journal& mJournal;

@@ -1,25 +1,28 @@
-// The in-game interface: its parts, the item-added window and the menu with the game's lock, the
-// view-change lock and their messages, Escape, the notebook toggle, and the panel lock.
+// The in-game interface: its windows and parts, the item-added window and the menu with the game's
+// lock, the view-change lock and their messages, Escape, the notebook's button, the routing of the
+// mouse with the amulets button's lock, the panel lock, and the drawing of every window in one pass.
 #include "game/core/game_state/in_game_ui/in_game_ui.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "game/support/feature_links.h"
-#include "game/support/feature_message_log.h"
-#include "game/core/game_state/services/feature_call_journal.h"
-#include "game/core/game_state/services/input_snapshot.h"
+#include "base/timer_manager.h"
 #include "game/core/game_state/inventory/inventory.h"
 #include "game/core/game_state/inventory/inventory_item.h"
 #include "game/core/game_state/inventory/inventory_item_factory.h"
+#include "game/core/game_state/saves/profile.h"
+#include "game/core/game_state/services/feature_call_journal.h"
+#include "game/core/game_state/services/input_snapshot.h"
 #include "game/core/game_state/tutorial/tutorial_message_box.h"
 #include "game/support/fake_game_services.h"
-#include "support/memory_file_reader.h"
-#include "support/test_support.h"
-#include "base/timer_manager.h"
+#include "game/support/feature_links.h"
+#include "game/support/feature_message_log.h"
 #include "script/lex_binder.h"
 #include "sprite/fast_sprite.h"
+#include "support/memory_file_reader.h"
+#include "support/scene_builder.h"
+#include "support/test_support.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_sprite.h"
 #include "ui/ui_widget.h"
@@ -37,14 +40,36 @@ ItemAddedWindow = { id = "item_added_window", class = "UIWidget", position = { 6
                { id = "image", class = "UISprite", position = { 199, 112 } } } }
 )";
 
+// The in-game window: the book's place and the three buttons.
+constexpr char kInGameWindow[] = R"(
+InGame = { id = "ingame", class = "UIWidget",
+    childs = { { id = "book", class = "UIWidget", position = { 40, 920 } },
+               { id = "btnHint", class = "UIWidget" }, { id = "btnMenu", class = "UIWidget" } } }
+)";
+
+// The menu's settings and window.
+constexpr char kMenuConfig[] =
+    "<root><MainMenuConfig><UIInGameMenuFile v='menu_ui'/><UIInGameMenuTable v='menu'/></MainMenuConfig></root>";
+constexpr char kMenuWindow[] = R"(menu = { id = "in_game_menu", class = "UIWidget" })";
+
 class InGameUITest : public ::testing::Test {
 protected:
-    explicit InGameUITest(bool withWindow = true) {
+    explicit InGameUITest(bool withWindow = true, bool withMenu = true) {
         if (withWindow) files.addFile(InGameUI::kItemAddedFile, kItemAddedWindow);
+        files.addFile(InGameUI::kWindowFile, kInGameWindow);
+        if (withMenu) {
+            files.addFile(HOG::InGameMenu::kConfigName, kMenuConfig);
+            files.addFile("menu_ui", kMenuWindow);
+        }
         files.addFile(HOG::InventoryItemFactory::kItemListName, "<root><items><v0><name v='key'/></v0></items></root>");
         factory.load();
         HOG::FeatureCallJournal::clear();
-        ui = std::make_unique<InGameUI>(&inventory, HOG::Testing::linksOf(services));
+        HOG::FeatureGameLinks links = HOG::Testing::linksOf(services);
+        links.topViewName = [this] { return topView; };
+        links.hasView = [](const std::string& name) { return name == "amulets"; };
+        services.profile = &profile;
+        profile.options.amuletsShown = 1;
+        ui = std::make_unique<InGameUI>(&inventory, links);
         // The game's order: itself, the inventory, the in-game UI, the panel, ..., the menu, the
         // notebook.
         services.bus.addListener(&recorder);
@@ -71,6 +96,20 @@ protected:
         return input;
     }
 
+    // The amulets button as the demo places it, leading to the view "amulets".
+    void setUpAmuletsButton() {
+        HOG::AmuletsButton& button = ui->amuletsButton();
+        button.location = "amulets";
+        button.position = {1500, 40};
+        button.setScenes(QXTest::makeRoot("amulets_button"), nullptr, nullptr);
+    }
+
+    void act(const char* name) {
+        QX::ILexBinder* binder = actions.findFunction(name);
+        ASSERT_NE(binder, nullptr) << name;
+        binder->invoke();
+    }
+
     QXTest::LogCapture log;
     QXTest::MemoryFileSystem files;
     QX::LexBindedFunctionManager actions;
@@ -80,10 +119,21 @@ protected:
     HOG::InventoryItemFactory factory;
     HOG::Inventory inventory{factory, HOG::Testing::linksOf(services)};
     HOG::Testing::FeatureMessageLog recorder;
+    HOG::Profile profile;
+    std::string topView = "study";
     std::unique_ptr<InGameUI> ui;
 };
 
 TEST_F(InGameUITest, BuildsAndLoadsItsParts) {
+    ASSERT_NE(ui->inGameWindow(), nullptr);
+    EXPECT_EQ(ui->inGameWindow()->name, "ingame");
+    EXPECT_FALSE(ui->inGameWindow()->shown);  // hidden until the game resets the windows
+    ui->resetWindows();
+    ASSERT_FALSE(uiManager.windowStack().empty());
+    EXPECT_EQ(uiManager.windowStack().back(), ui->inGameWindow());
+    for (const char* name :
+         {InGameUI::kCloseItemAddedAction, InGameUI::kNotebookAction, InGameUI::kHintAction, InGameUI::kMenuAction})
+        EXPECT_NE(actions.findFunction(name), nullptr) << name;
     EXPECT_EQ(ui->hintSystem().panel(), &ui->inventoryPanel());
     EXPECT_TRUE(ui->menu().isLoaded());
     EXPECT_FALSE(ui->menu().isShown());
@@ -179,7 +229,8 @@ TEST_F(InGameUIWithoutWindowTest, AnAnnouncedItemGoesStraightIntoThePanelWithout
     ASSERT_EQ(inventory.addItem("key", true), 0);
     EXPECT_FALSE(ui->isItemAddedWindowShown());
     EXPECT_FALSE(services.isLocked());
-    EXPECT_EQ(recorder.types(), (std::vector<GameMessageType>{GameMessageType::ItemAdded, GameMessageType::ItemFlight}));
+    EXPECT_EQ(recorder.types(),
+              (std::vector<GameMessageType>{GameMessageType::ItemAdded, GameMessageType::ItemFlight}));
     EXPECT_EQ(recorder.entries[1].item, factory.findItem("key"));
     EXPECT_EQ(recorder.entries[1].x, 0.0f);
 }
@@ -201,21 +252,14 @@ TEST_F(InGameUITest, TheMenuLocksTheGameAndViewsWhileItIsOpen) {
     EXPECT_EQ(recorder.count(GameMessageType::InGameMenuClosed), 1u);
 }
 
-TEST_F(InGameUITest, ClosingAClosedMenuLeavesTheTutorialBoxsLock) {
-    // The box shows, and takes its lock, only with a window.
-    QX::UIWidget window("tutorial_box", nullptr);
-    HOG::TutorialMessageBox box(HOG::Testing::linksOf(services));
-    box.window = &window;
-    box.show(HOG::TutorialMessageBox::kButtonSkip, nullptr);
+TEST_F(InGameUITest, ClosingTheMenuTwiceLeavesTheCounterAtZero) {
     ui->menuClicked();
-    EXPECT_EQ(services.viewChangeLock(), 2);
-    ui->menu().hideWindow();
-    ui->menu().hideWindow();
     EXPECT_EQ(services.viewChangeLock(), 1);
-    EXPECT_EQ(recorder.count(GameMessageType::InGameMenuClosed), 1u);
-    box.hide();
+    ui->menu().hideWindow();
+    ui->menu().hideWindow();
     EXPECT_EQ(services.viewChangeLock(), 0);
-    box.window = nullptr;  // not the UI manager's to remove
+    EXPECT_FALSE(services.lockFlag());
+    EXPECT_FALSE(ui->isMenuOpen());
 }
 
 TEST_F(InGameUITest, TheMenuDoesNotOpenOverALockedGame) {
@@ -230,6 +274,12 @@ TEST_F(InGameUITest, TheMenuDoesNotOpenOverALockedGame) {
         EXPECT_FALSE(ui->menu().isShown());
         EXPECT_EQ(services.viewChangeLock(), 0);
     }
+    // Nor over a view that is still loading.
+    services.locked = false;
+    services.time = 0.0f;
+    services.topViewActive = false;
+    ui->menuClicked();
+    EXPECT_FALSE(ui->menu().isShown());
     EXPECT_EQ(recorder.count(GameMessageType::InGameMenuOpened), 0u);
 }
 
@@ -258,21 +308,15 @@ TEST_F(InGameUITest, TheNotebookButtonTogglesTheBookWithItsMessages) {
     EXPECT_EQ(recorder.entries[0].sender, nullptr);
 }
 
-TEST_F(InGameUITest, TheNotebookKeyTogglesTheBookOutsideTheMenuAndTheLock) {
+TEST_F(InGameUITest, TheNotebooksButtonIsItsWayInAndOutAndNoKeyIs) {
     HOG::InputSnapshot n;
-    n.keyReleased = InGameUI::kNotebookKey;
+    n.keyReleased = 'N';
     n.any = true;
-    EXPECT_TRUE(ui->handleInput(n));
+    EXPECT_FALSE(ui->handleInput(n));
+    EXPECT_FALSE(ui->notebook().isOpened());
+    act(InGameUI::kNotebookAction);
     EXPECT_TRUE(ui->notebook().isOpened());
-    ui->handleInput(n);
-    EXPECT_FALSE(ui->notebook().isOpened());
-    ui->notebook().locked = true;
-    ui->handleInput(n);
-    EXPECT_FALSE(ui->notebook().isOpened());
-    ui->notebook().locked = false;
-    ui->handleInput(escapeReleased());
-    ASSERT_TRUE(ui->menu().isShown());
-    ui->handleInput(n);
+    act(InGameUI::kNotebookAction);
     EXPECT_FALSE(ui->notebook().isOpened());
 }
 
@@ -293,7 +337,7 @@ TEST_F(InGameUITest, AnOpenNotebookTakesEveryEventUnlessTheTutorialLocksIt) {
 }
 
 TEST_F(InGameUITest, TheHintButtonUsesACharge) {
-    ui->hintClicked();
+    act(InGameUI::kHintAction);
     EXPECT_EQ(HOG::FeatureCallJournal::count("HintSystem::onButtonPressed true"), 1u);
 }
 
@@ -326,8 +370,85 @@ TEST_F(InGameUITest, SelectingABehaviourDeactivatesTheLastOne) {
 }
 
 TEST_F(InGameUITest, EveryMessageReachesTheAmuletsButton) {
-    services.bus.sendMessage(HOG::GameMessage(GameMessageType::ViewStackChanged));
-    EXPECT_EQ(HOG::FeatureCallJournal::count("AmuletsButton::onGameMessage 27"), 1u);
+    services.bus.sendMessage(HOG::GameMessage(GameMessageType::NotebookOpened));
+    EXPECT_TRUE(ui->amuletsButton().inputLocked);
+    services.bus.sendMessage(HOG::GameMessage(GameMessageType::NotebookClosed));
+    EXPECT_FALSE(ui->amuletsButton().inputLocked);
+    // The menu's own message 25 reaches it through the interface too.
+    ui->menuClicked();
+    EXPECT_TRUE(ui->amuletsButton().inputLocked);
+    ui->menu().hideWindow();
+    EXPECT_FALSE(ui->amuletsButton().inputLocked);
+}
+
+TEST_F(InGameUITest, TheAmuletsButtonsClickLocksTheRestUntilItsViewIsLeft) {
+    setUpAmuletsButton();
+    ui->notebook().setOpened(false);
+    EXPECT_TRUE(ui->handleInput(click(1550, 100)));
+    EXPECT_TRUE(ui->amuletsLock);
+    EXPECT_TRUE(ui->amuletsButton().opening);
+    // Meanwhile the notebook takes nothing: an open book would take every event.
+    ui->notebook().setOpened(true);
+    EXPECT_FALSE(ui->handleInput(click(300, 400)));
+    ui->notebook().setOpened(false);
+
+    // Leaving another view changes nothing; leaving the amulets' view ends the lock.
+    services.bus.sendMessage(HOG::GameMessage(GameMessageType::ViewDeactivated));
+    EXPECT_TRUE(ui->amuletsLock);
+    topView = "amulets";
+    services.bus.sendMessage(HOG::GameMessage(GameMessageType::ViewDeactivated));
+    EXPECT_FALSE(ui->amuletsLock);
+    EXPECT_FALSE(ui->amuletsButton().opening);
+}
+
+TEST_F(InGameUITest, WithTheMenuOpenOnlyTheAmuletsButtonSeesTheMouseAndItIgnoresIt) {
+    setUpAmuletsButton();
+    ui->menuClicked();
+    ui->notebook().setOpened(true);  // an open notebook would take every event
+    EXPECT_FALSE(ui->handleInput(click(300, 400)));
+    // The button is asked but keeps its own lock while the menu is open.
+    EXPECT_FALSE(ui->handleInput(click(1550, 100)));
+    EXPECT_TRUE(ui->amuletsButton().inputLocked);
+    EXPECT_FALSE(ui->amuletsButton().opening);
+    EXPECT_FALSE(ui->amuletsLock);
+}
+
+TEST_F(InGameUITest, EscapeStillWorksInAFrameInWhichTheNotebookTookTheMouse) {
+    ui->notebook().setOpened(true);
+    HOG::InputSnapshot input = click(300, 400);
+    input.keyReleased = InGameUI::kEscapeKey;
+    EXPECT_TRUE(ui->handleInput(input));
+    EXPECT_TRUE(ui->menu().isShown());
+}
+
+TEST_F(InGameUITest, DrawsEveryWindowInOnePassAndLeavesThemReadyForTheNext) {
+    ui->resetWindows();
+    ASSERT_EQ(inventory.addItem("key", true), 0);
+    ui->menuClicked();
+    ui->update(0.0f);
+    ui->render();
+    // Every tree, the menu drawn by its owner included, is ready to be drawn in the next frame.
+    for (QX::UIWidget* root : uiManager.roots()) EXPECT_FALSE(root->rendered) << root->name;
+    EXPECT_EQ(HOG::FeatureCallJournal::count("HintSystem::render"), 1u);
+    // The menu lies over the rest: the UI manager's pass beneath it leaves it out.
+    EXPECT_TRUE(ui->menu().window()->ownerDrawn);
+    EXPECT_FALSE(ui->itemAddedWindow()->ownerDrawn);
+}
+
+class InGameUIWithoutMenuTest : public InGameUITest {
+protected:
+    InGameUIWithoutMenuTest() : InGameUITest(true, false) {}
+};
+
+// A menu whose window did not load would lock the game with nothing on screen to unlock it.
+TEST_F(InGameUIWithoutMenuTest, TheMenuNeitherLocksNorAnnouncesItself) {
+    EXPECT_FALSE(ui->menu().isLoaded());
+    ui->menuClicked();
+    ui->handleInput(escapeReleased());
+    EXPECT_FALSE(services.lockFlag());
+    EXPECT_EQ(services.viewChangeLock(), 0);
+    EXPECT_EQ(recorder.count(GameMessageType::InGameMenuOpened), 0u);
+    EXPECT_FALSE(ui->isMenuOpen());
 }
 
 }  // namespace

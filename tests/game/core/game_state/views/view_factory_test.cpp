@@ -406,6 +406,8 @@ TEST_F(DemoViewListTest, EveryViewTriggerAndNeighbourIsAsWritten) {
         {"mg_slider", 38, false, {{1, 2}}, {"mg_west_wing"}},
         {"mg_swap", 39, false, {{1, 2}}, {"mg_west_wing"}},
         {"mg_gears", 40, false, {{1, 2}}, {"mg_west_wing"}},
+        // The amulets' case: a close-up without hot spots, closed by a click beside it.
+        {"amulets", 60, true, {}, {}},
     };
     ASSERT_EQ(factory.views().size(), std::size(views)) << "a view the table does not know, or one it misses";
     for (size_t k = 0; k < std::size(views); ++k) {

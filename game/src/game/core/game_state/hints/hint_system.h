@@ -4,9 +4,14 @@
 
 #include <string>
 
+namespace AE {
+class ISceneNode;
+}
+
 namespace HOG {
 
 struct GameMessage;
+class HintRibbons;
 class InventoryPanelUI;
 
 class HintSystem {
@@ -32,6 +37,10 @@ public:
 
     InventoryPanelUI* panel() const { return mPanel; }
     bool minigameMode = false;
+    // The arrow that points at a location's exit, and the two ribbon sets; null until loaded.
+    AE::ISceneNode* locationArrow = nullptr;
+    HintRibbons* targetRibbons = nullptr;
+    HintRibbons* itemRibbons = nullptr;
 
 private:
     InventoryPanelUI* mPanel = nullptr;

@@ -21,6 +21,7 @@
 #include "game/core/game_state/inventory/inventory_item_factory.h"
 #include "game/core/game_state/notebook/notebook_ui.h"
 #include "game/core/game_state/saves/profile_options.h"
+#include "game/core/game_state/saves/profile_system.h"
 #include "game/core/game_state/script_api/script_task_bodies_game.h"
 #include "game/core/game_state/services/game_view_access.h"
 #include "game/core/game_state/sound/music_player.h"
@@ -205,6 +206,16 @@ FeatureGameLinks Game::makeLinks() {
     };
     links.isLocked = [this] { return isLocked(); };
     links.isTopViewActive = [this] { return isTopViewActive(); };
+    links.topViewName = [this] {
+        View* top = getActiveView();
+        return top && mSeams.views ? mSeams.views->name(*top) : std::string();
+    };
+    links.hasView = [this](const std::string& name) { return !name.empty() && lookUpView(name) != nullptr; };
+    links.openViewWithFade = [this](const std::string& name) { openViewWithFade(name); };
+    links.currentProfile = [this] { return currentProfile(); };
+    links.saveProfileList = [] {
+        if (ProfileSystem* profiles = ProfileSystem::instancePtr()) profiles->saveProfileList();
+    };
     links.clearTargetTriggers = [this] {
         mTargetTriggerCount = 0;
         mTargetTriggersActive = false;

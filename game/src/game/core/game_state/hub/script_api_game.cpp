@@ -101,13 +101,7 @@ void GameScriptServices::enableAmuletsButton(bool enabled) {
 void GameScriptServices::openAmulets() { mGame.inGameUI().amuletsButton().open(); }
 
 void GameScriptServices::setAmuletScenePlay(const std::string& name, bool play) {
-    AmuletsButton::AmuletScene* scene = mGame.inGameUI().amuletsButton().findScene(name);
-    if (!scene) return;
-    if (scene->scene) {
-        scene->scene->stop();
-        scene->scene->play();
-    }
-    scene->playing = play;
+    mGame.inGameUI().amuletsButton().setScenePlay(name, play);
 }
 
 void GameScriptServices::startVolumeFilter(int32_t group, float fadeOut, float silent, float fadeIn) {

@@ -3,44 +3,86 @@
 
 #include <utility>
 
+#include "files/xml_data_reader.h"
 #include "game/core/app_state_manager.h"
-#include "game/core/game_state/services/feature_call_journal.h"
+#include "game/core/main_menu_state/difficult_selection_window.h"
+#include "game/core/main_menu_state/options_window.h"
+#include "render/render_system_dx8.h"
 #include "script/lex_binder.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_widget.h"
 
 namespace HOG {
 
-InGameMenu::InGameMenu(FeatureGameLinks links) : mLinks(std::move(links)) {}
+namespace {
+
+void setDistortion(bool on) {
+    if (QX::RenderSystem* render = QX::RenderSystem::instancePtr()) render->setDistortionEnabled(on);
+}
+
+// Drawn by the menu on top of the other windows, not by the UI manager's pass beneath them.
+void drawnByOwner(QX::UIWidget* window) {
+    if (window) window->ownerDrawn = 1;
+}
+
+}  // namespace
+
+InGameMenu::InGameMenu(FeatureGameLinks links)
+    : mLinks(std::move(links)), mOptions(std::make_unique<OptionsWindow>()) {}
 
 InGameMenu::~InGameMenu() {
     unbindActions();
-    if (mWindow) {
-        if (QX::UIManager* ui = QX::UIManager::instancePtr()) ui->removeWidget(mWindow);
-        mWindow = nullptr;
+    if (mLoaded) {
+        mOptions->unload();
+        if (mWindow) {
+            if (QX::UIManager* ui = QX::UIManager::instancePtr()) ui->removeWidget(mWindow);
+        }
     }
+    mWindow = nullptr;
+    mOptions.reset();
 }
 
-void InGameMenu::loadConfig() { FeatureCallJournal::record("InGameMenu::loadConfig"); }
+void InGameMenu::loadConfig() {
+    QX::XmlDataReader reader;
+    if (!reader.open(kConfigName, "default")) return;
+    const pugi::xml_node section = reader.cursor.child("MainMenuConfig");
+    if (!section) return;
+    reader.cursor = section;
+    std::string text;
+    if (reader.readString("UIInGameMenuFile", &text)) menuUiFile = fixedName(text);
+    if (reader.readString("UIInGameMenuTable", &text)) menuUiTable = fixedName(text);
+    if (reader.readString("UIOptionsFile", &text)) optionsUiFile = fixedName(text);
+    if (reader.readString("UIOptionsTable", &text)) optionsUiTable = fixedName(text);
+    mOptions->setConfig(optionsUiFile, optionsUiTable);
+    reader.close();
+}
 
 void InGameMenu::load() {
     if (mLoaded) return;
-    FeatureCallJournal::record("InGameMenu::load");
     bindAction(kHideAction, &InGameMenu::hideWindow);
     bindAction(kOptionsAction, &InGameMenu::showOptions);
     bindAction(kExitAction, &InGameMenu::exitGame);
-    if (QX::UIManager* ui = QX::UIManager::instancePtr()) {
-        mWindow = ui->load(kUiFile, kUiTable, nullptr, "default");
-        if (mWindow) mWindow->hideForcibly();
-    }
+    QX::UIManager* ui = QX::UIManager::instancePtr();
+    if (!ui || menuUiFile.empty()) return;
+    mWindow = ui->load(menuUiFile, menuUiTable, nullptr, "default");
+    if (!mWindow) return;
+    mWindow->hideForcibly();
+    drawnByOwner(mWindow);
+    optionsUiFile = kOptionsUiFile;
+    optionsUiTable = kOptionsUiTable;
+    mOptions->setConfig(optionsUiFile, optionsUiTable);
+    mOptions->prefix = kOptionsPrefix;
+    // The credits leave the game state: the menu must not float over the game they return to.
+    mOptions->beforeCredits = [this] { hideWindow(); };
+    mOptions->load();
+    drawnByOwner(mOptions->window);
+    if (mOptions->difficultyWindow) drawnByOwner(mOptions->difficultyWindow->window);
     mLoaded = true;
 }
 
 void InGameMenu::render() {
-    if (!mWindow) return;
-    mWindow->renderTree(true);
-    // Nobody else clears the drawn flags during play.
-    mWindow->resetRenderedFlag();
+    if (mWindow) mWindow->renderTree(true);
+    if (mOptions && mOptions->loaded) mOptions->render();
 }
 
 void InGameMenu::bindAction(const char* name, void (InGameMenu::*method)()) {
@@ -52,6 +94,7 @@ void InGameMenu::bindAction(const char* name, void (InGameMenu::*method)()) {
 }
 
 void InGameMenu::unbindActions() {
+    // Only our own binders: another menu may hold the names.
     if (QX::LexBindedFunctionManager* registry = QX::LexBindedFunctionManager::instancePtr()) {
         for (const auto& [name, binder] : mActions) registry->unregisterFunction(name, binder);
     }
@@ -61,28 +104,36 @@ void InGameMenu::unbindActions() {
 void InGameMenu::onGameMessage(const GameMessage&) {}
 
 void InGameMenu::showWindow() {
-    if (mShown) return;
+    if (!mLoaded) return;
+    setDistortion(false);
+    mWindow->hideForcibly();
+    mWindow->show();
     mShown = true;
-    if (mWindow) mWindow->show();
-    mLinks.setLocked(true);
-    sendToAll(GameMessageType::InGameMenuOpened);
-    mLinks.raiseViewChangeLock();
+}
+
+void InGameMenu::close() {
+    sendToAll(GameMessageType::InGameMenuClosed);
+    mLinks.lowerViewChangeLock();
+    if (mLoaded) {
+        mWindow->hide();
+        mShown = false;
+        setDistortion(true);
+    }
 }
 
 void InGameMenu::hideWindow() {
-    if (!mShown) return;
-    sendToAll(GameMessageType::InGameMenuClosed);
-    mLinks.lowerViewChangeLock();
-    if (mWindow) mWindow->hide();
-    mShown = false;
+    close();
     mLinks.setLocked(false);
 }
 
-void InGameMenu::showOptions() { FeatureCallJournal::record("InGameMenu::showOptions"); }
+void InGameMenu::showOptions() {
+    // Opened from here, its credits come back to the game.
+    if (mOptions) mOptions->open(false);
+}
 
 void InGameMenu::exitGame() {
-    FeatureCallJournal::record("InGameMenu::exitGame");
-    hideWindow();
+    close();
+    if (mLinks.saveProfileList) mLinks.saveProfileList();
     mLinks.setLocked(false);
     if (AppStateManager* states = AppStateManager::instancePtr()) states->setState("MainMenu");
 }

@@ -1,9 +1,9 @@
-// The in-game menu: resume, options and exit to the main menu. While it is open the game is locked
-// and views do not change. Stands in until the game features are built: opening and closing with
-// their messages, the lock, the view-change lock and a small window with "Resume" and "Main menu"
-// are real; the options are recorded.
+// The pause menu of play: back to the game, the options, or out to the main menu. The in-game UI
+// opens it; while it is open the game is locked, views do not change and the screen's distortion
+// pass is off.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,50 +18,64 @@ class UIWidget;
 
 namespace HOG {
 
+class OptionsWindow;
+
 class InGameMenu : public GameMessageListener {
 public:
-    explicit InGameMenu(FeatureGameLinks links = {});
-    ~InGameMenu() override;
-
-    static constexpr const char* kUiFile = "in_game_menu_ui";
-    static constexpr const char* kUiTable = "in_game_menu";
+    static constexpr const char* kConfigName = "ingame_menu_config";
+    // The options window the menu opens, whatever the settings name.
+    static constexpr const char* kOptionsUiFile = "ingame_options_ui";
+    static constexpr const char* kOptionsUiTable = "options_window";
+    static constexpr const char* kOptionsPrefix = "IGOptions";
     // The actions the window's buttons call.
     static constexpr const char* kHideAction = "hideWindow";
     static constexpr const char* kOptionsAction = "showOptions";
     static constexpr const char* kExitAction = "exitGame";
 
+    explicit InGameMenu(FeatureGameLinks links = {});
+    ~InGameMenu() override;
     InGameMenu(const InGameMenu&) = delete;
     InGameMenu& operator=(const InGameMenu&) = delete;
 
+    // Reads "ingame_menu_config"; a missing document or section leaves the names as they are.
     void loadConfig();
-    // Binds the actions and loads the window hidden (package "default"). Without a UI manager or
-    // with a window that does not load the menu still opens and closes, with nothing shown.
+    // Binds the actions and loads the window hidden with its options window; nothing when loaded.
     void load();
-    // Draws the window while it is shown or fading out.
+    // The window on top of the others and the options window, when they exist.
     void render();
     void onGameMessage(const GameMessage& message) override;
 
-    // Shows the window on top, locks the game, broadcasts message 25 and raises the view-change
-    // lock. Nothing when it is already shown.
+    // The window part of the opening (the in-game UI locks and announces): the distortion pass off,
+    // the window on top of the stack and shown. Nothing when the menu is not loaded.
     void showWindow();
-    // Broadcasts message 26, lowers the view-change lock (not below 0), hides the window and
-    // unlocks the game. Nothing when it is not shown, so the lock is lowered once per opening.
+    // Announces the closing (message 26), lowers the view-change lock (not below 0), hides the window,
+    // turns the distortion pass back on and unlocks the game.
     void hideWindow();
+    // Opens the options window over the menu, with the current settings.
     void showOptions();
-    // Closes the menu and leaves for the main menu.
+    // Closes the menu, writes the profile list and leaves for the main menu.
     void exitGame();
 
     bool isShown() const { return mShown; }
     bool isLoaded() const { return mLoaded; }
     QX::UIWidget* window() const { return mWindow; }
+    OptionsWindow* optionsWindow() const { return mOptions.get(); }
+
+    // The settings' names, at most 127 characters each.
+    std::string menuUiFile;
+    std::string menuUiTable;
+    std::string optionsUiFile;
+    std::string optionsUiTable;
 
 private:
-    // To every listener: nobody is named as the sender.
+    // The closing's first three steps, shared by hideWindow and exitGame.
+    void close();
     void sendToAll(GameMessageType type);
     void bindAction(const char* name, void (InGameMenu::*method)());
     void unbindActions();
 
     FeatureGameLinks mLinks;
+    std::unique_ptr<OptionsWindow> mOptions;
     bool mLoaded = false;
     bool mShown = false;
     QX::UIWidget* mWindow = nullptr;  // a root of the UI manager

@@ -4,10 +4,13 @@
 #include <string>
 #include <utility>
 
+#include "animationeditor/scene_node.h"
+#include "game/core/game_cursor_manager.h"
+#include "game/core/game_state/hints/hint_ribbons.h"
 #include "game/core/game_state/inventory/inventory.h"
 #include "game/core/game_state/inventory/inventory_item.h"
-#include "game/core/game_state/services/feature_call_journal.h"
 #include "game/core/game_state/services/input_snapshot.h"
+#include "game/core/main_menu_state/options_window.h"
 #include "script/lex_binder.h"
 #include "sprite/fast_sprite.h"
 #include "text/text_manager.h"
@@ -18,35 +21,54 @@
 
 namespace HOG {
 
-InGameUI::InGameUI(Inventory* inventory, FeatureGameLinks links)
-    : mInventory(inventory),
-      mLinks(std::move(links)),
-      mNotebook(std::make_unique<NotebookUI>()),
-      mPanel(std::make_unique<InventoryPanelUI>(inventory)),
-      mHints(std::make_unique<HintSystem>()),
-      mMenu(std::make_unique<InGameMenu>(mLinks)),
-      mAmulets(std::make_unique<AmuletsButton>()) {
+InGameUI::InGameUI(Inventory* inventory, FeatureGameLinks links) : mInventory(inventory), mLinks(std::move(links)) {
     bindAction(kCloseItemAddedAction, &InGameUI::closeItemAddedWindow);
-    loadItemAddedWindow();
+    bindAction(kNotebookAction, &InGameUI::notebookPushed);
+    bindAction(kHintAction, &InGameUI::hintClicked);
+    bindAction(kMenuAction, &InGameUI::menuClicked);
+
+    if (QX::UIManager* ui = QX::UIManager::instancePtr()) {
+        mInGameWindow = ui->load(kWindowFile, kWindowTable, nullptr, "default");
+        mItemAddedWindow = ui->load(kItemAddedFile, kItemAddedTable, nullptr, "default");
+    }
+    if (mItemAddedWindow) mItemImage = dynamic_cast<QX::UISprite*>(mItemAddedWindow->findChild("image"));
+
+    mNotebook = std::make_unique<NotebookUI>();
+    if (mInGameWindow) mNotebook->setBookWidget(mInGameWindow->findChild("book"));
     mNotebook->load();
+    mPanel = std::make_unique<InventoryPanelUI>(inventory);
     mPanel->load();
+    mHints = std::make_unique<HintSystem>();
     mHints->loadConfig(HintSystem::kConfigName);
     mHints->setPanel(mPanel.get());
+    mMenu = std::make_unique<InGameMenu>(mLinks);
     mMenu->loadConfig();
     mMenu->load();
+    if (mInGameWindow) mInGameWindow->hideForcibly();
+    if (mItemAddedWindow) mItemAddedWindow->hideForcibly();
+    mAmulets = std::make_unique<AmuletsButton>(mLinks);
     mAmulets->loadConfig();
     mAmulets->load();
 }
 
 InGameUI::~InGameUI() {
+    if (mItemImage) mItemImage->setSprite(nullptr);
+    if (QX::UIManager* ui = QX::UIManager::instancePtr()) {
+        if (mInGameWindow) ui->removeWidget(mInGameWindow);
+        if (mItemAddedWindow) ui->removeWidget(mItemAddedWindow);
+    }
+    mInGameWindow = mItemAddedWindow = nullptr;
+    mItemImage = nullptr;
+    mPanel.reset();
+    mNotebook.reset();
+    mHints.reset();
+    mMenu.reset();
+    mAmulets.reset();
+    // Only our own binders: another interface may hold the names.
     if (QX::LexBindedFunctionManager* registry = QX::LexBindedFunctionManager::instancePtr()) {
         for (const auto& [name, binder] : mActions) registry->unregisterFunction(name, binder);
     }
     mActions.clear();
-    if (mItemImage) mItemImage->setSprite(nullptr);
-    if (mItemAddedWindow) {
-        if (QX::UIManager* ui = QX::UIManager::instancePtr()) ui->removeWidget(mItemAddedWindow);
-    }
 }
 
 void InGameUI::bindAction(const char* name, void (InGameUI::*method)()) {
@@ -57,51 +79,56 @@ void InGameUI::bindAction(const char* name, void (InGameUI::*method)()) {
     if (registry->registerFunction(name, binder)) mActions.emplace_back(name, binder);
 }
 
-void InGameUI::loadItemAddedWindow() {
-    QX::UIManager* ui = QX::UIManager::instancePtr();
-    if (!ui) return;
-    mItemAddedWindow = ui->load(kItemAddedFile, kItemAddedTable, nullptr, "default");
-    if (!mItemAddedWindow) return;
-    mItemImage = dynamic_cast<QX::UISprite*>(mItemAddedWindow->findChild("image"));
-    mItemAddedWindow->hideForcibly();
-}
-
 void InGameUI::resetWindows() {
-    FeatureCallJournal::record("InGameUI::resetWindows");
+    if (mInGameWindow) {
+        mInGameWindow->hideForcibly();
+        mInGameWindow->show();
+    }
     mPanel->resetAndShow();
 }
 
 void InGameUI::update(float dt) {
-    updateItemImage();
     mNotebook->update(dt);
-    mPanel->update(dt);
     mHints->update(dt);
     mHints->minigameMode = mHints->checkMinigameMode();
     mHints->updateRibbons(dt);
+    if (mHints->locationArrow) mHints->locationArrow->update(dt);
+    // The hint system lengthens the panel's stay while it points into it; hidden, it is restored.
+    if (!mPanel->isShown() && mPanel->disappearTime != mPanel->configuredDisappearTime)
+        mPanel->disappearTime = mPanel->configuredDisappearTime;
+    mPanel->update(dt);
     mAmulets->update(dt);
+    if (OptionsWindow* options = mMenu->optionsWindow()) options->update(dt);
+    if (mShownItem) updateItemImage();
 }
 
 void InGameUI::render() {
-    FeatureCallJournal::record("InGameUI::render");
+    // The book's window lies under every other window; the UI manager's pass below skips it then.
+    if (QX::UIWidget* book = mNotebook->window()) book->renderTree(false);
     mHints->render();
-    mAmulets->render();
+    InventoryPanelBehaviour* behaviour = mPanel->currentBehaviour();
+    if (behaviour) behaviour->renderBeforeUI();
+    QX::UIManager* ui = QX::UIManager::instancePtr();
+    if (ui) ui->render();
     mNotebook->render();
-    mHints->renderRibbons();
-    if (mItemAddedWindow) {
-        mItemAddedWindow->renderTree(true);
-        mItemAddedWindow->resetRenderedFlag();
-    }
+    // The drawing above may change the current behaviour (a tutorial or script step between them).
+    behaviour = mPanel->currentBehaviour();
+    if (behaviour) behaviour->renderAfterUI();
+    if (mHints->targetRibbons) mHints->targetRibbons->render();
+    if (mHints->itemRibbons) mHints->itemRibbons->render();
+    mAmulets->render();
     mMenu->render();
+    // Trees drawn by their owners after the pass keep their drawn flags: the next pass must see them.
+    if (ui) ui->resetRenderedFlags();
 }
 
 void InGameUI::updateItemImage() {
-    if (!mShownItem || !mItemImage) return;
+    if (!mItemImage) return;
     // Set again every frame: the streamer makes the picture a pass after the item is taken.
     QX::FastSprite* sprite = mShownItem->currentSprite();
-    if (sprite) {
-        sprite->position = {0.0f, 0.0f};
-        mItemImage->offset = {1.0f - 0.5f * sprite->size.x, 88.0f - 0.5f * sprite->size.y};
-    }
+    if (!sprite) return;
+    sprite->position = {0.0f, 0.0f};
+    mItemImage->offset = {1.0f - 0.5f * sprite->size.x, 88.0f - 0.5f * sprite->size.y};
     if (mItemImage->sprite() != sprite || mItemImage->ownsSprite()) mItemImage->setSprite(sprite);
 }
 
@@ -116,29 +143,29 @@ bool InGameUI::isOutsideItemAddedWindow(float x, float y) const {
 
 bool InGameUI::handleInput(const InputSnapshot& input) {
     bool taken = false;
-    // A click outside the item-added window closes it and still reaches the views.
-    if (mItemAddedShown && input.leftPressed &&
-        isOutsideItemAddedWindow(static_cast<float>(input.x), static_cast<float>(input.y)))
-        closeItemAddedWindow();
     if (!mMenuOpen && !amuletsLock) {
         taken = mNotebook->handleInput(input);
         if (!taken && !mNotebook->isOpened()) taken = mPanel->handleInput(input);
+        if (taken) {
+            if (GameCursorManager* cursors = GameCursorManager::instancePtr()) cursors->setCursor(0);
+        }
     }
+    // The button keeps its own lock (the menu and the notebook).
     if (mAmulets->handleInput(input)) {
         taken = true;
         amuletsLock = true;
     }
-    if (input.keyReleased == kNotebookKey && !mMenuOpen && !mNotebook->locked) {
-        notebookPushed();
-        taken = true;
-    }
-    // Escape toggles the menu when it is let go.
+    // Escape acts when it is let go.
     if (input.keyReleased == kEscapeKey) {
         if (mMenu->isShown())
             mMenu->hideWindow();
         else
             menuClicked();
     }
+    // A press outside the item-added window closes it and still reaches the views.
+    if (mItemAddedShown && input.leftPressed &&
+        isOutsideItemAddedWindow(static_cast<float>(input.x), static_cast<float>(input.y)))
+        closeItemAddedWindow();
     return taken;
 }
 
@@ -147,10 +174,12 @@ void InGameUI::onGameMessage(const GameMessage& message) {
     mAmulets->onGameMessage(message);
     if (message.type == GameMessageType::InGameMenuOpened) mMenuOpen = true;
     if (message.type == GameMessageType::InGameMenuClosed) mMenuOpen = false;
+    if (message.type == GameMessageType::ViewDeactivated && !mAmulets->location.empty() &&
+        mLinks.activeViewName() == mAmulets->location)
+        amuletsLock = false;
 }
 
 void InGameUI::openItemAddedWindow(std::string_view itemName) {
-    FeatureCallJournal::record("InGameUI::openItemAddedWindow " + std::string(itemName));
     InventoryItem* item = nullptr;
     if (mInventory) {
         auto& held = mInventory->items();
@@ -165,14 +194,14 @@ void InGameUI::openItemAddedWindow(std::string_view itemName) {
     // A second item while one is shown: the first still reaches the panel.
     if (mItemAddedShown && mShownItem) sendItemFlight(mShownItem);
     mItemAddedShown = true;
-    mShownItem = item;
     mItemAddedWindow->show();
     if (mItemImage) mItemImage->setVisible(true);
+    mShownItem = item;
     if (auto* label = dynamic_cast<QX::UILabel*>(mItemAddedWindow->findChild("itemName"))) {
         if (const QX::TextManager* texts = QX::TextManager::instancePtr())
             label->setText(texts->getText(std::string(itemName)));
     }
-    updateItemImage();
+    if (mShownItem) updateItemImage();
     GameMessage show(GameMessageType::ShowInventoryPanel, this);
     show.flag = true;
     sendMessage(show);
@@ -193,9 +222,9 @@ void InGameUI::sendItemFlight(InventoryItem* item) {
 }
 
 void InGameUI::closeItemAddedWindow() {
+    // Closed already: no second flight, and no unlock of a lock another part holds.
     if (!mItemAddedShown) return;
     mItemAddedShown = false;
-    FeatureCallJournal::record("InGameUI::closeItemAddedWindow");
     if (mItemAddedWindow) {
         mItemAddedWindow->hide();
         if (mItemImage) mItemImage->setVisible(false);
@@ -212,7 +241,14 @@ void InGameUI::hintClicked() { mHints->onButtonPressed(true); }
 
 void InGameUI::menuClicked() {
     if (!mLinks.topViewActive() || mLinks.gameLocked()) return;
+    // A menu without its window would lock the game with nothing on screen to unlock it.
+    if (!mMenu->isLoaded()) return;
     mMenu->showWindow();
+    mLinks.setLocked(true);
+    // Nobody is named as the sender, so the interface hears it too.
+    if (GameMessageDispatcher* bus = mLinks.dispatcher ? mLinks.dispatcher : dispatcher())
+        bus->sendMessage(GameMessage(GameMessageType::InGameMenuOpened));
+    mLinks.raiseViewChangeLock();
 }
 
 }  // namespace HOG

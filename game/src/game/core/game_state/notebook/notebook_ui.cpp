@@ -370,11 +370,7 @@ void NotebookUI::render() {
         mBookSprite->updateTransform();
         mBookSprite->render();
     }
-    // The game draws its windows itself during play; the records lie on top of this one.
-    if (mWindow) {
-        mWindow->renderTree(true);
-        mWindow->resetRenderedFlag();
-    }
+    // The window itself is drawn with the interface's other windows; the records lie on top of it.
     if (mOpened && mCurrentSection && mCurrentSection->element && mCurrentSection->element->alpha > 0.96f)
         mCurrentSection->render();
     renderEffect(mTopParticle);

@@ -11,6 +11,7 @@ namespace HOG {
 class GameMessageDispatcher;
 class InventoryItem;
 class View;
+class Profile;
 
 struct FeatureGameLinks {
     GameMessageDispatcher* dispatcher = nullptr;
@@ -41,9 +42,23 @@ struct FeatureGameLinks {
     std::function<bool(const std::string&)> itemHeld;
     std::function<void()> pressHintButton;
     std::function<void(bool)> setNotebookLocked;
+    // The name of the view on top of the stack, read under the view-stack lock; empty for none.
+    std::function<std::string()> topViewName;
+    // Whether the view list has a view of that name.
+    std::function<bool(const std::string&)> hasView;
+    // Opens the view through the task queue with the transition effects.
+    std::function<void(const std::string&)> openViewWithFade;
+    // Null when there is no current profile: read that as the default options.
+    std::function<Profile*()> currentProfile;
+    // Writes the list of player profiles.
+    std::function<void()> saveProfileList;
 
     bool gameLocked() const { return isLocked ? isLocked() : (lockFlag && *lockFlag); }
     bool topViewActive() const { return isTopViewActive ? isTopViewActive() : true; }
+
+    std::string activeViewName() const { return topViewName ? topViewName() : std::string(); }
+    bool viewExists(const std::string& name) const { return hasView ? hasView(name) : true; }
+    Profile* profile() const { return currentProfile ? currentProfile() : nullptr; }
 
     void setLocked(bool locked) const {
         if (lockFlag) *lockFlag = locked;

@@ -20,6 +20,9 @@ public:
     virtual void onActivate();
     virtual void onDeactivate();
     virtual void onGameMessage(const GameMessage& message);
+    // Drawn by the in-game UI before and after the UI manager draws its windows.
+    virtual void renderBeforeUI() {}
+    virtual void renderAfterUI() {}
 
     InventoryPanelUI* panel() const { return mPanel; }
 
