@@ -18,7 +18,8 @@ local function button(id, text)
 end
 
 TutorialMessageBox = faded({
-    id = "tutorial_message_box", class = "UIWidget", position = { 560, 410 },
+    -- Not modal: the parts themselves say what else takes clicks while the box is up.
+    id = "tutorial_message_box", class = "UIWidget", modal = 0, position = { 560, 410 },
     childs = {
         { id = "messageBoxBack", class = "UISprite", imagename = "tutorial_sprites_lua", tablename = "tutorial_box",
           size = { 560, 230 } },
