@@ -32,6 +32,7 @@ InGameUI::InGameUI(Inventory* inventory, FeatureGameLinks links)
     mPanel->load();
     mHints->loadConfig(HintSystem::kConfigName);
     mHints->setPanel(mPanel.get());
+    mHints->setAmuletsLock(&amuletsLock);
     mMenu->loadConfig();
     mMenu->load();
     mAmulets->loadConfig();
@@ -130,6 +131,11 @@ bool InGameUI::handleInput(const InputSnapshot& input) {
     }
     if (input.keyReleased == kNotebookKey && !mMenuOpen && !mNotebook->locked) {
         notebookPushed();
+        taken = true;
+    }
+    // Stands until the hint button is on the play screen.
+    if (input.keyReleased == kHintKey && !mMenuOpen && !amuletsLock) {
+        hintClicked();
         taken = true;
     }
     // Escape toggles the menu when it is let go.

@@ -39,6 +39,8 @@ public:
     static constexpr const char* kCloseItemAddedAction = "closeItemAddedWindow";
     // Toggles the notebook while the play screen has no button for it.
     static constexpr uint32_t kNotebookKey = 'N';
+    // Presses the hint button; stands until the play screen has the button itself.
+    static constexpr uint32_t kHintKey = 'H';
 
     InGameUI(Inventory* inventory, FeatureGameLinks links = {});
     ~InGameUI() override;
