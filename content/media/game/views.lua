@@ -178,3 +178,11 @@ function __Generated_L3AT1_onClick()
 end
 function __Generated_L3AT2_onClick() acted(3, 2) end
 function __Generated_L3AT2_onActionDone() acted(3, 20) end
+
+-- What the hint asks of the garden's flower bed: whether it can be dug now (the trowel held and the
+-- bed not yet dug), and with which item.
+function __Generated_L4AT2_canInteractHandlerScript()
+    if gGame.getViewState(kGarden, 0) == 0 and gInventory.isItemPresent("demo_trowel") then return 1 end
+    return 0
+end
+function __Generated_L4AT2_getApplicableItemNameScript() return "demo_trowel" end

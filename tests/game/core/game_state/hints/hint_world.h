@@ -57,6 +57,7 @@ public:
         return count;
     }
     const std::vector<View*>& knownViews() override { return views; }
+    IViewExtension* activeExtension() override { return stack.empty() ? nullptr : stack.back()->extension; }
 
     std::vector<View*> stack;
     std::vector<View*> views;

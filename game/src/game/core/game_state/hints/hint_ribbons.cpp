@@ -194,7 +194,10 @@ void HintRibbons::update(float dt) {
 void HintRibbons::render() {
     if (!mActive) return;
     for (int i = 0; i < mCount; ++i) {
-        mTrails[static_cast<size_t>(i)]->render();
+        const QX::Trail& trail = *mTrails[static_cast<size_t>(i)];
+        // A ribbon gathered on one point (waiting at the button, or come to rest) has no length to
+        // draw: its edges would fan out into a blot.
+        if (trail.getLength() >= kMinDrawnLength) mTrails[static_cast<size_t>(i)]->render();
         renderEffect(mHeadEffects[static_cast<size_t>(i)]);
     }
     // Once for the set, after every ribbon.

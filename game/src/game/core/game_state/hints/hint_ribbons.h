@@ -23,6 +23,8 @@ public:
     static constexpr float kArrivalDistance = 10.0f;
     // How much shorter each path key is than the one before, as a share of the first.
     static constexpr float kShortening = 0.7f;
+    // A trail shorter than this is not drawn.
+    static constexpr float kMinDrawnLength = 1.0f;
 
     // Takes the trail sprite over (shared by every ribbon, released once). A segment count below 2
     // is taken as 2, a frame count below 1 as 1 and a negative ribbon count as none.

@@ -270,8 +270,7 @@ QX::Color HintSystem::tint() const { return QX::Color::fromFloats(1.0f, 1.0f, 1.
 
 IViewExtension* HintSystem::topExtension() const {
     GameServices* services = game();
-    View* top = services ? services->getActiveView() : nullptr;
-    return top ? top->extension : nullptr;
+    return services ? services->activeExtension() : nullptr;
 }
 
 bool HintSystem::isHintSkipMinigame(const IViewExtension* extension) const {
@@ -281,9 +280,8 @@ bool HintSystem::isHintSkipMinigame(const IViewExtension* extension) const {
 
 bool HintSystem::checkMinigameMode() {
     GameServices* services = game();
-    View* top = services ? services->getActiveView() : nullptr;
-    if (!top) return false;
-    currentExtension = top->extension;
+    if (!services || !services->getActiveView()) return false;
+    currentExtension = services->activeExtension();
     return currentExtension && currentExtension->getType() == IViewExtension::kTypeMinigame &&
            !currentExtension->suspended();
 }

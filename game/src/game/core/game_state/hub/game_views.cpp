@@ -43,6 +43,12 @@ size_t Game::copyViewStack(View** out, size_t capacity) {
     return count;
 }
 
+IViewExtension* Game::activeExtension() {
+    QX::ScopedLock lock(mViewStackLock);
+    if (mViewStack.empty() || !mSeams.views) return nullptr;
+    return mSeams.views->extension(*mViewStack.back());
+}
+
 const std::vector<View*>& Game::knownViews() {
     static const std::vector<View*> none;
     return mSeams.viewFactory ? mSeams.viewFactory->views() : none;

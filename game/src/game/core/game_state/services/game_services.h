@@ -16,6 +16,7 @@ class GameLuaState;
 class GameMessageDispatcher;
 class GameTaskManager;
 class IBaseAreaTrigger;
+class IViewExtension;
 class InventoryItem;
 class Profile;
 class View;
@@ -45,6 +46,8 @@ public:
         (void)capacity;
         return 0;
     }
+    // The extension of the top view; null without one or with an empty stack.
+    virtual IViewExtension* activeExtension() { return nullptr; }
     // Every view the view list holds, in its order (none without a list).
     virtual const std::vector<View*>& knownViews() {
         static const std::vector<View*> none;
