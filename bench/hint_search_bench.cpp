@@ -1,7 +1,8 @@
 // The hint search over a view graph shaped like the demo's (ten views: a location with a close-up,
 // a hidden-object hall and study, a garden and a hall of four puzzles, 45 triggers), repeated and
 // chained location to location, with the only target at the far end so that every view is
-// walked. A hundred copies must still be searched well inside a frame (16 ms).
+// walked. A hundred copies must still be searched well inside a frame (16 ms); each exit's target is
+// looked up once a visit, by name over the whole list.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -22,7 +23,8 @@ using HOG::Testing::HintWorld;
 
 // One copy of the demo's views, the names suffixed with the copy's number; nothing in it is usable.
 void addDemoCopy(HintWorld& world, int copy, bool last) {
-    const std::string n = "_" + std::to_string(copy);
+    std::string n = "_";
+    n += std::to_string(copy);
     View& first = world.view("location01" + n);
     View& hall = world.view("location02" + n);
     View& closeUp = world.view("closeup01" + n, View::kTypeCloseUp);
@@ -35,7 +37,9 @@ void addDemoCopy(HintWorld& world, int copy, bool last) {
     world.add<AnimationTrigger>(first, 7).interact = false;
     for (int i = 8; i <= 10; ++i) world.add<AreaTrigger>(first, i).interact = false;
     world.exit(first, 11, "garden" + n);
-    world.exit(first, 12, "location01_" + std::to_string(copy + 1));  // on to the next copy
+    std::string next = "location01_";
+    next += std::to_string(copy + 1);
+    world.exit(first, 12, next);  // on to the next copy
     world.exit(hall, 1, "location01" + n);
     world.add<TriggerObject>(hall, 2);
     world.add<ItemTrigger>(hall, 3).interact = false;
@@ -51,14 +55,15 @@ void addDemoCopy(HintWorld& world, int copy, bool last) {
     for (int i = 2; i <= 11; ++i) world.add<HOSItemTrigger>(study, i);
     world.exit(puzzles, 1, "garden" + n);
     for (int i = 0; i < 4; ++i) {
-        const std::string name = "mg_" + std::to_string(i) + n;
+        std::string name = "mg_";
+        name += std::to_string(i) + n;
         View& puzzle = world.view(name);
         world.exit(puzzles, 2 + i, name);
         world.exit(puzzle, 1, "mg_hall" + n);
     }
 }
 
-void BM_HintSearchOverDemoCopies(benchmark::State& state) {
+void Game_HintSearch(benchmark::State& state) {
     const int copies = static_cast<int>(state.range(0));
     HintWorld world;
     for (int copy = 0; copy < copies; ++copy) addDemoCopy(world, copy, copy + 1 == copies);
@@ -74,6 +79,6 @@ void BM_HintSearchOverDemoCopies(benchmark::State& state) {
     state.counters["views"] = static_cast<double>(world.game.views.size());
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(world.game.views.size()));
 }
-BENCHMARK(BM_HintSearchOverDemoCopies)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Game_HintSearch)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -75,6 +75,10 @@ View* HintSearch::transitionTarget(const IBaseAreaTrigger* trigger) const {
 }
 
 int32_t HintSearch::hintSortKey(const IBaseAreaTrigger* trigger) const {
+    return sortKeyWithTarget(trigger, transitionTarget(trigger));
+}
+
+int32_t HintSearch::sortKeyWithTarget(const IBaseAreaTrigger* trigger, const View* target) {
     if (!trigger) return INT32_MAX;
     int32_t weight = 0;
     switch (trigger->getType()) {
@@ -95,7 +99,7 @@ int32_t HintSearch::hintSortKey(const IBaseAreaTrigger* trigger) const {
             break;
         case kTransition: {
             weight = 51;
-            if (const View* target = transitionTarget(trigger)) {
+            if (target) {
                 if (target->type == 1) weight += 2;
                 if (target->type == 2) weight += 1;
             }
@@ -131,6 +135,8 @@ void HintSearch::searchView(View* view, HintResult* result, uint32_t depth, View
     // The candidates and their keys live on this step's stack: no allocation per view.
     std::array<IBaseAreaTrigger*, kMaxCandidates> candidates{};
     std::array<int32_t, kMaxCandidates> keys{};
+    // Each exit's target looked up once for the sort and the passes.
+    std::array<View*, kMaxCandidates> targets{};
     std::array<uint8_t, kMaxCandidates> order{};
     size_t count = 0;
     bool overflow = false;
@@ -140,7 +146,8 @@ void HintSearch::searchView(View* view, HintResult* result, uint32_t depth, View
             overflow = true;
             break;
         }
-        keys[count] = hintSortKey(trigger);
+        targets[count] = transitionTarget(trigger);
+        keys[count] = sortKeyWithTarget(trigger, targets[count]);
         candidates[count++] = trigger;
     }
     if (overflow && firstVisit) {
@@ -177,7 +184,7 @@ void HintSearch::searchView(View* view, HintResult* result, uint32_t depth, View
     for (size_t i = 0; i < count; ++i) {
         IBaseAreaTrigger* trigger = candidates[order[i]];
         if (trigger->getType() != kTransition || !isLive(*trigger)) continue;
-        View* target = transitionTarget(trigger);
+        View* target = targets[order[i]];
         if (!target || !target->extension) continue;
         const int32_t extensionType = target->extension->getType();
         if (extensionType != IViewExtension::kTypeMinigame && extensionType != IViewExtension::kTypeHiddenObjectScene)
@@ -192,7 +199,7 @@ void HintSearch::searchView(View* view, HintResult* result, uint32_t depth, View
     for (size_t i = 0; i < count; ++i) {
         IBaseAreaTrigger* trigger = candidates[order[i]];
         if (trigger->getType() != kTransition || !isLive(*trigger)) continue;
-        View* target = transitionTarget(trigger);
+        View* target = targets[order[i]];
         if (!target || depth >= target->hintDepth) continue;
         searchView(target, result, depth + 1, entranceView ? entranceView : target,
                    entranceTrigger ? entranceTrigger : trigger, fromCloseup);

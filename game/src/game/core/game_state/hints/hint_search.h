@@ -61,6 +61,7 @@ private:
     View* findViewByName(std::string_view name) const;
     // The target of a live transition, or null for any other trigger or an unknown name.
     View* transitionTarget(const IBaseAreaTrigger* trigger) const;
+    static int32_t sortKeyWithTarget(const IBaseAreaTrigger* trigger, const View* target);
     void logHint(const HintResult& result, double milliseconds) const;
 
     GameServices& mGame;
