@@ -181,7 +181,7 @@ const std::vector<ScriptCase> kCases = {
        {{580, 400, 27, 25, 59, 16},
         {625, 600, 93, 62, 34, 24},
         {870, 600, 93, 62, 34, 24},
-        {1500, 900, 30, 19, 10, 16}}},
+        {1300, 900, 30, 19, 10, 16}}},
       // Resumed: location01 as it was, no longer shaded.
       {"resumed", kFirstLocation},
       {"back_in_menu", {kSky, kMoon, kPlayButton}}}},

@@ -211,6 +211,15 @@ TEST_F(HintRibbonsTest, HeadEffectsRideTheHeadsAndStopOnceTheTrailCollapses) {
     EXPECT_EQ(missing.headEffect(0), nullptr);
 }
 
+TEST_F(HintRibbonsTest, AllWeightsDrawnZeroStillSpreadTheStarts) {
+    HintRibbons set = make(1);
+    // The generator's next draw is 0: the one ribbon's weight, and so their sum, is zero.
+    QX::srand(2708534849u);
+    set.launch(Vector2f(400, 300), Vector2f(1520, 917));
+    EXPECT_FLOAT_EQ(set.animation(0).durations()[0], 4.0f);
+    for (unsigned j = 0; j <= 5; ++j) EXPECT_TRUE(std::isfinite(key(set, 0, j).x)) << j;
+}
+
 TEST_F(HintRibbonsTest, DegenerateSettingsStillGiveFinitePaths) {
     struct Case {
         const char* what;

@@ -544,6 +544,23 @@ TEST_F(HintSystemTest, MessagesStopTheHintOrLockTheButton) {
     EXPECT_FALSE(hints.targetRibbonPending);
 }
 
+// A new game reloads the triggers: what the last hint keeps of its target must not point into them.
+TEST_F(HintSystemTest, AHintOutlivesTheTriggersItWasAbout) {
+    load();
+    auto& item = world.add<ItemTrigger>(*hall, 6);
+    IBaseAreaTrigger::setText(item.applicableItemName, "key");
+    charge();
+    doAction(&item);
+    hints.onButtonPressed(true);
+    world.destroy(&item);
+    next = {};
+    frame(0.1f);
+    EXPECT_EQ(hints.applicableItem(), "key");
+    auto& reloaded = world.add<ItemTrigger>(*hall, 6);
+    send(GameMessageType::ItemTriggerActionDone, &reloaded);  // the same id in the new pool
+    EXPECT_FALSE(hints.targetRibbonPending);
+}
+
 TEST_F(HintSystemTest, ResetsRewindOrPlayTheStagesBack) {
     load();
     frame(0.0f);

@@ -118,6 +118,11 @@ public:
         return made;
     }
     void push(const std::string& name) { game.stack.push_back(&find(name)); }
+    // Takes the trigger out of its view and frees it, as a new game's pool reload does.
+    void destroy(IBaseAreaTrigger* trigger) {
+        for (View& v : mViews) std::erase(v.triggers, trigger);
+        std::erase_if(mTriggers, [trigger](const auto& owned) { return owned.get() == trigger; });
+    }
 
     HintServices game;
 
