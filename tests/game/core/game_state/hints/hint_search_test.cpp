@@ -46,68 +46,93 @@ void corridor(HintWorld& w) {
 
 const std::vector<GraphCase>& graphCases() {
     static const std::vector<GraphCase> cases = {
-        {"a usable item trigger on screen", [](HintWorld& w) {
+        {"a usable item trigger on screen",
+         [](HintWorld& w) {
              corridor(w);
              w.add<ItemTrigger>(w.find("hall"), 7);
              w.add<ItemTrigger>(w.find("study"), 8);
-         }, {HT_DO_ACTION, "hall", 7, 0, -1, ""}},
-        {"on screen beats anything behind an exit, whatever its kind", [](HintWorld& w) {
+         },
+         {HT_DO_ACTION, "hall", 7, 0, -1, ""}},
+        {"on screen beats anything behind an exit, whatever its kind",
+         [](HintWorld& w) {
              corridor(w);
              w.add<AreaTrigger>(w.find("hall"), 7);
              w.add<HOSItemTrigger>(w.find("study"), 8);
-         }, {HT_DO_ACTION, "hall", 7, 0, -1, ""}},
-        {"of two in one view the smaller key wins", [](HintWorld& w) {
+         },
+         {HT_DO_ACTION, "hall", 7, 0, -1, ""}},
+        {"of two in one view the smaller key wins",
+         [](HintWorld& w) {
              corridor(w);
              w.add<AreaTrigger>(w.find("hall"), 9);
              w.add<ItemTrigger>(w.find("hall"), 2);  // weight 901 over the area's 601
-         }, {HT_DO_ACTION, "hall", 2, 0, -1, ""}},
-        {"within a kind the higher id first", [](HintWorld& w) {
+         },
+         {HT_DO_ACTION, "hall", 2, 0, -1, ""}},
+        {"within a kind the higher id first",
+         [](HintWorld& w) {
              corridor(w);
              w.add<AnimationTrigger>(w.find("hall"), 3);
              w.add<AnimationTrigger>(w.find("hall"), 30);
-         }, {HT_DO_ACTION, "hall", 30, 0, -1, ""}},
-        {"a target two exits away points at the first exit", [](HintWorld& w) {
+         },
+         {HT_DO_ACTION, "hall", 30, 0, -1, ""}},
+        {"a target two exits away points at the first exit",
+         [](HintWorld& w) {
              corridor(w);
              w.add<AnimationTrigger>(w.find("cellar"), 11);
-         }, {HT_CHANGE_LOCATION, "cellar", 11, 2, 1, "study"}},
-        {"a view with nothing to use is walked through", [](HintWorld& w) {
+         },
+         {HT_CHANGE_LOCATION, "cellar", 11, 2, 1, "study"}},
+        {"a view with nothing to use is walked through",
+         [](HintWorld& w) {
              corridor(w);
              w.add<ItemTrigger>(w.find("garden"), 12);
-         }, {HT_CHANGE_LOCATION, "garden", 12, 3, 1, "study"}},
-        {"an open minigame behind an exit of the start view", [](HintWorld& w) {
+         },
+         {HT_CHANGE_LOCATION, "garden", 12, 3, 1, "study"}},
+        {"an open minigame behind an exit of the start view",
+         [](HintWorld& w) {
              corridor(w);
              w.extension(w.find("study"), IViewExtension::kTypeMinigame);
-         }, {HT_CHANGE_LOCATION, "hall", 1, 0, 1, ""}},
-        {"an open minigame deeper down", [](HintWorld& w) {
+         },
+         {HT_CHANGE_LOCATION, "hall", 1, 0, 1, ""}},
+        {"an open minigame deeper down",
+         [](HintWorld& w) {
              corridor(w);
              w.extension(w.find("garden"), IViewExtension::kTypeMinigame);
-         }, {HT_CHANGE_LOCATION, "cellar", 5, 2, 1, "study"}},
-        {"a suspended minigame is no target", [](HintWorld& w) {
+         },
+         {HT_CHANGE_LOCATION, "cellar", 5, 2, 1, "study"}},
+        {"a suspended minigame is no target",
+         [](HintWorld& w) {
              corridor(w);
              StubExtension& game = w.extension(w.find("study"), IViewExtension::kTypeMinigame);
              game.suspendable = true;
              game.suspendRequest = true;
-         }, {}},
-        {"a finished hidden-object scene is no target", [](HintWorld& w) {
+         },
+         {}},
+        {"a finished hidden-object scene is no target",
+         [](HintWorld& w) {
              corridor(w);
              StubExtension& scene = w.extension(w.find("study"), IViewExtension::kTypeHiddenObjectScene);
              scene.finished = true;  // finish leaves it suspendable with the request standing
              scene.suspendable = true;
              scene.suspendRequest = true;
-         }, {}},
-        {"an open exit the player cannot use now is no target", [](HintWorld& w) {
+         },
+         {}},
+        {"an open exit the player cannot use now is no target",
+         [](HintWorld& w) {
              View& hall = w.view("hall");
              w.view("puzzle");
              w.exit(hall, 1, "puzzle").interact = false;
              w.extension(w.find("puzzle"), IViewExtension::kTypeMinigame);
              w.push("hall");
-         }, {}},
-        {"the way back into an open puzzle from deeper down", [](HintWorld& w) {
+         },
+         {}},
+        {"the way back into an open puzzle from deeper down",
+         [](HintWorld& w) {
              corridor(w);
              w.extension(w.find("study"), IViewExtension::kTypeMinigame);
              dynamic_cast<StubTrigger<TransitionTrigger>&>(*w.find("hall").triggers[0]).interact = false;
-         }, {HT_CHANGE_LOCATION, "cellar", 4, 2, 1, "study"}},
-        {"the shorter of two paths wins", [](HintWorld& w) {
+         },
+         {HT_CHANGE_LOCATION, "cellar", 4, 2, 1, "study"}},
+        {"the shorter of two paths wins",
+         [](HintWorld& w) {
              View& hall = w.view("hall");
              View& longWay = w.view("long1");
              View& longer = w.view("long2");
@@ -120,18 +145,20 @@ const std::vector<GraphCase>& graphCases() {
              w.exit(shortWay, 4, "goal");
              w.add<ItemTrigger>(goal, 9);
              w.push("hall");
-         }, {HT_CHANGE_LOCATION, "goal", 9, 2, 0, "short"}},
-        {"a cycle ends with nothing found", [](HintWorld& w) {
-             corridor(w);
-         }, {}},
-        {"beneath an open close-up", [](HintWorld& w) {
+         },
+         {HT_CHANGE_LOCATION, "goal", 9, 2, 0, "short"}},
+        {"a cycle ends with nothing found", [](HintWorld& w) { corridor(w); }, {}},
+        {"beneath an open close-up",
+         [](HintWorld& w) {
              View& room = w.view("room");
              w.view("drawer", View::kTypeCloseUp);
              w.add<AreaTrigger>(room, 4);
              w.push("room");
              w.push("drawer");
-         }, {HT_CLOSE_CLOSEUP, "room", 4, 1, -1, "room"}},
-        {"behind an exit of the view beneath a close-up", [](HintWorld& w) {
+         },
+         {HT_CLOSE_CLOSEUP, "room", 4, 1, -1, "room"}},
+        {"behind an exit of the view beneath a close-up",
+         [](HintWorld& w) {
              View& room = w.view("room");
              w.view("drawer", View::kTypeCloseUp);
              View& attic = w.view("attic");
@@ -139,12 +166,16 @@ const std::vector<GraphCase>& graphCases() {
              w.add<ItemTrigger>(attic, 6);
              w.push("room");
              w.push("drawer");
-         }, {HT_CLOSE_CLOSEUP, "attic", 6, 2, 1, "room"}},
-        {"a close-up at the bottom of the stack has nothing beneath", [](HintWorld& w) {
+         },
+         {HT_CLOSE_CLOSEUP, "attic", 6, 2, 1, "room"}},
+        {"a close-up at the bottom of the stack has nothing beneath",
+         [](HintWorld& w) {
              w.view("drawer", View::kTypeCloseUp);
              w.push("drawer");
-         }, {}},
-        {"debug, dead, disabled and hint-less triggers are never targets", [](HintWorld& w) {
+         },
+         {}},
+        {"debug, dead, disabled and hint-less triggers are never targets",
+         [](HintWorld& w) {
              View& hall = w.view("hall");
              w.add<ItemTrigger>(hall, 1).debug = 1;
              w.add<ItemTrigger>(hall, 2).dead = 1;
@@ -153,8 +184,10 @@ const std::vector<GraphCase>& graphCases() {
              w.add<ItemTrigger>(hall, 5).interact = false;
              w.add<TriggerObject>(hall, 6);  // takeable objects are never targets
              w.push("hall");
-         }, {}},
-        {"such exits are not followed", [](HintWorld& w) {
+         },
+         {}},
+        {"such exits are not followed",
+         [](HintWorld& w) {
              View& hall = w.view("hall");
              View& a = w.view("a");
              View& b = w.view("b");
@@ -166,26 +199,33 @@ const std::vector<GraphCase>& graphCases() {
              w.exit(hall, 4, "d").useByHints = false;
              for (View* v : {&a, &b, &c, &d}) w.add<ItemTrigger>(*v, 9);
              w.push("hall");
-         }, {}},
-        {"an exit that cannot be used now is still followed", [](HintWorld& w) {
+         },
+         {}},
+        {"an exit that cannot be used now is still followed",
+         [](HintWorld& w) {
              View& hall = w.view("hall");
              View& a = w.view("a");
              w.exit(hall, 1, "a").interact = false;
              w.add<ItemTrigger>(a, 9);
              w.push("hall");
-         }, {HT_CHANGE_LOCATION, "a", 9, 1, 1, "a"}},
-        {"an exit to an unknown view leads nowhere", [](HintWorld& w) {
+         },
+         {HT_CHANGE_LOCATION, "a", 9, 1, 1, "a"}},
+        {"an exit to an unknown view leads nowhere",
+         [](HintWorld& w) {
              View& hall = w.view("hall");
              w.exit(hall, 1, "nowhere");
              w.push("hall");
-         }, {}},
-        {"a hidden-object item on a view without a scene", [](HintWorld& w) {
+         },
+         {}},
+        {"a hidden-object item on a view without a scene",
+         [](HintWorld& w) {
              View& hall = w.view("hall");
              auto& item = w.add<HOSItemTrigger>(hall, 3);
              IBaseAreaTrigger::setText(item.itemSceneNode, "cup");
              w.add<AreaTrigger>(hall, 1).interact = false;
              w.push("hall");
-         }, {}},
+         },
+         {}},
     };
     return cases;
 }
@@ -337,7 +377,7 @@ TEST(HintSearchTest, OnlyTheFirst64TriggersOfAViewAreSearchedWithOneWarning) {
         View& study = world.view("study");
         world.exit(study, 1, "hall");  // brings the walk back into the hall
         for (int i = 0; i < count - 1; ++i) world.add<ItemTrigger>(hall, 100 + i).interact = false;
-        world.exit(hall, 99, "study");  // the 64th trigger, or the 65th
+        world.exit(hall, 99, "study");              // the 64th trigger, or the 65th
         world.add<ItemTrigger>(hall, 5).debug = 1;  // debug triggers take no place
         world.add<ItemTrigger>(study, 7);
         world.push("hall");

@@ -83,8 +83,9 @@ protected:
         scenes.files().addFile("burst_fx", sparkEffect());
         scenes.files().addFile("button_xml", buttonScene());
         scenes.files().addFile("arrow_xml", "<?xml version=\"1.0\"?>\n<Scene>" + animatedNode("arrow") + "</Scene>");
-        scenes.files().addFile("hint_lua", "first = 0\nfunction onHintFirstClick() first = first + 1 end\n"
-                                           "function firstCount() return first end\n");
+        scenes.files().addFile("hint_lua",
+                               "first = 0\nfunction onHintFirstClick() first = first + 1 end\n"
+                               "function firstCount() return first end\n");
         world.game.profile = &profile;
         hall = &world.view("hall");
         hall->position = {10.0f, 20.0f};
@@ -217,7 +218,8 @@ TEST_F(HintSystemTest, StagesAreReachedAsTheChargeGrows) {
         float emission;
     };
     // 10 s on easy: 30 % at 3 s, 60 % at 6 s, 100 % at 10 s.
-    const std::vector<Step> steps = {{2.5f, 0, 0}, {1.0f, 1, 0}, {2.0f, 1, 0}, {1.0f, 2, 1}, {3.0f, 2, 1}, {1.0f, 3, 1}};
+    const std::vector<Step> steps = {{2.5f, 0, 0}, {1.0f, 1, 0}, {2.0f, 1, 0},
+                                     {1.0f, 2, 1}, {3.0f, 2, 1}, {1.0f, 3, 1}};
     for (const Step& s : steps) {
         for (int i = 0; i < 10; ++i) frame(s.seconds / 10.0f);
         EXPECT_EQ(reachedStages(), s.reached) << hints.progress;
@@ -356,8 +358,14 @@ TEST_F(HintSystemTest, DirectionAnglesCoverTheAxesAndEveryQuadrant) {
         Vector2f to;
         float degrees;
     };
-    for (const Case& c : std::vector<Case>{{{0, 5}, 90}, {{0, -5}, 270}, {{0, 0}, 0}, {{5, 5}, 45}, {{-5, 5}, 135},
-                                           {{-5, -5}, 225}, {{5, -5}, 315}, {{-5, 0}, 180}})
+    for (const Case& c : std::vector<Case>{{{0, 5}, 90},
+                                           {{0, -5}, 270},
+                                           {{0, 0}, 0},
+                                           {{5, 5}, 45},
+                                           {{-5, 5}, 135},
+                                           {{-5, -5}, 225},
+                                           {{5, -5}, 315},
+                                           {{-5, 0}, 180}})
         EXPECT_NEAR(directionAngle({0, 0}, c.to), c.degrees, 1e-3) << c.to.x << "," << c.to.y;
 }
 

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <deque>
-#include <stdexcept>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 

@@ -216,8 +216,9 @@ void HintRibbons::stop() {
 }
 
 bool HintRibbons::isFinished() const {
-    return std::all_of(mAnimations.begin(), mAnimations.end(),
-                       [](const QX::Animation* animation) { return !animation->loop && animation->time >= animation->total; });
+    return std::all_of(mAnimations.begin(), mAnimations.end(), [](const QX::Animation* animation) {
+        return !animation->loop && animation->time >= animation->total;
+    });
 }
 
 }  // namespace HOG

@@ -28,9 +28,9 @@ public:
 
     // Takes the trail sprite over (shared by every ribbon, released once). A segment count below 2
     // is taken as 2, a frame count below 1 as 1 and a negative ribbon count as none.
-    HintRibbons(QX::Sprite* trailSprite, int count, float curvatureCoef, float flyingTime,
-                float randomStartingDelay, int segmentCount, float trailDuration, int frameCount,
-                const std::string& arrivalEffect, const std::string& headEffect);
+    HintRibbons(QX::Sprite* trailSprite, int count, float curvatureCoef, float flyingTime, float randomStartingDelay,
+                int segmentCount, float trailDuration, int frameCount, const std::string& arrivalEffect,
+                const std::string& headEffect);
     ~HintRibbons();
     HintRibbons(const HintRibbons&) = delete;
     HintRibbons& operator=(const HintRibbons&) = delete;
@@ -60,7 +60,7 @@ private:
     void startArrival(QX::Vector2f at);
 
     std::vector<std::unique_ptr<QX::Trail>> mTrails;
-    std::vector<QX::Animation*> mAnimations;  // owned
+    std::vector<QX::Animation*> mAnimations;    // owned
     std::vector<QX::ParticleFX*> mHeadEffects;  // the particle system's; null entries without one
     QX::ParticleFX* mArrivalEffect = nullptr;
     float mArrivalAlpha = 1.0f;

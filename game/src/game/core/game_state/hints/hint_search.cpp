@@ -27,14 +27,10 @@ constexpr int32_t kItem = static_cast<int32_t>(TriggerType::Item);
 constexpr int32_t kAnimation = static_cast<int32_t>(TriggerType::Animation);
 constexpr int32_t kHOSItem = static_cast<int32_t>(TriggerType::HOSItem);
 
-bool isLive(const IBaseAreaTrigger& trigger) {
-    return !trigger.isDead() && trigger.isEnabled() && trigger.useByHints;
-}
+bool isLive(const IBaseAreaTrigger& trigger) { return !trigger.isDead() && trigger.isEnabled() && trigger.useByHints; }
 
 // Suspendable with the request standing: a finished extension reads so too.
-bool isSuspendedForHints(const IViewExtension& extension) {
-    return extension.suspendable && extension.suspendRequest;
-}
+bool isSuspendedForHints(const IViewExtension& extension) { return extension.suspendable && extension.suspendRequest; }
 
 bool isActiveHiddenObject(View& view, const IBaseAreaTrigger* trigger) {
     const auto* scene = dynamic_cast<const HOSViewExtension*>(view.extension);
@@ -175,9 +171,7 @@ void HintSearch::searchView(View* view, HintResult* result, uint32_t depth, View
         if (kind != kItem && kind != kHOSItem && kind != kAnimation && kind != kArea) continue;
         if (!isLive(*trigger) || !isActionable(*view, *trigger)) continue;
         if (depth >= result->depth) continue;
-        take(trigger, fromCloseup                    ? HT_CLOSE_CLOSEUP
-                      : view == result->startView ? HT_DO_ACTION
-                                                  : HT_CHANGE_LOCATION);
+        take(trigger, fromCloseup ? HT_CLOSE_CLOSEUP : view == result->startView ? HT_DO_ACTION : HT_CHANGE_LOCATION);
     }
 
     // Pass B: an exit into a puzzle that is still open.

@@ -173,8 +173,8 @@ void HintSystem::loadConfig(const std::string& configName) {
         const pugi::xml_node root = reader.cursor;
         if (const pugi::xml_node list = root.child("buttonStages")) {
             reader.cursor = list;
-            for (auto it = QX::XmlDataReader::ArrayIterator::begin(reader); it != QX::XmlDataReader::ArrayIterator::end();
-                 ++it) {
+            for (auto it = QX::XmlDataReader::ArrayIterator::begin(reader);
+                 it != QX::XmlDataReader::ArrayIterator::end(); ++it) {
                 Stage stage;
                 std::string name;
                 readKept(reader, "percent", &stage.percent);
@@ -191,8 +191,8 @@ void HintSystem::loadConfig(const std::string& configName) {
         }
         if (const pugi::xml_node list = root.child("buttonParticles")) {
             reader.cursor = list;
-            for (auto it = QX::XmlDataReader::ArrayIterator::begin(reader); it != QX::XmlDataReader::ArrayIterator::end();
-                 ++it) {
+            for (auto it = QX::XmlDataReader::ArrayIterator::begin(reader);
+                 it != QX::XmlDataReader::ArrayIterator::end(); ++it) {
                 Particle particle;
                 std::string name;
                 readKept(reader, "percent", &particle.percent);
@@ -397,8 +397,8 @@ void HintSystem::showApplicableItem() {
     if (!applicableItemName.empty() && inventoryPanel) {
         inventoryPanel->setShown(true);
         inventoryPanel->disappearTime = kPanelShowTime;
-        auto* list = dynamic_cast<ObjectsListPanelBehaviour*>(
-            inventoryPanel->findBehaviour(ObjectsListPanelBehaviour::kName));
+        auto* list =
+            dynamic_cast<ObjectsListPanelBehaviour*>(inventoryPanel->findBehaviour(ObjectsListPanelBehaviour::kName));
         int index = -1;
         if (list && list->findSlotByItemName(applicableItemName.c_str(), index) && index >= 0 &&
             index < ObjectsListPanelBehaviour::kSlotCount)
