@@ -94,6 +94,7 @@ HintRibbons::~HintRibbons() {
 }
 
 void HintRibbons::launch(QX::Vector2f target, QX::Vector2f start) {
+    mLaunched = true;
     mArrived = false;
     mActive = true;
     mTarget = target;
@@ -171,6 +172,8 @@ void HintRibbons::startArrival(QX::Vector2f at) {
 }
 
 void HintRibbons::update(float dt) {
+    // Before the first flight nothing moves: the heads rest where the trails were built.
+    if (!mLaunched) return;
     for (int i = 0; i < mCount; ++i) {
         const size_t at = static_cast<size_t>(i);
         QX::Trail& trail = *mTrails[at];

@@ -76,6 +76,7 @@ private:
     bool mActive = true;
     QX::Sprite* mSprite = nullptr;
     int mArrivalCount = 0;
+    bool mLaunched = false;
 };
 
 }  // namespace HOG
