@@ -27,9 +27,8 @@ InGame = faded({
         { id = "book", class = "UISprite", imagename = "ui_sprites_lua", tablename = "notebook_icon",
           position = { 170, 24 }, size = { 160, 112 } },
         { id = "btnNotebook", class = "UIButton", position = { 170, 24 }, childs = { area("btnNotebook_area", { 160, 112 }) } },
-        { id = "btnHint", class = "UIButton", position = { 1456, 853 },
-          childs = { { id = "btnHint_face", class = "UISprite", imagename = "ui_sprites_lua", tablename = "hint_button",
-                       size = { 128, 128 } } } },
+        -- The hint system draws the button itself (its charge, stages and icons): this takes the click.
+        { id = "btnHint", class = "UIButton", position = { 1456, 853 }, childs = { area("btnHint_area", { 128, 128 }) } },
         { id = "btnMenu", class = "UIButton", position = { 1548, 108 },
           childs = { { id = "btnMenu_face", class = "UISprite", imagename = "ui_sprites_lua", tablename = "menu_button",
                        size = { 112, 64 } } } },

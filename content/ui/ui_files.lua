@@ -36,6 +36,5 @@ filelist = {
     { name = "ui_shade_png", filename = "/ui/shade.png" },
     -- The in-game window and its buttons' faces.
     { name = "ingame_ui", filename = "/ui/ingame_ui.lua" },
-    { name = "ui_hint_button_png", filename = "/ui/hint_button.png" },
     { name = "ui_menu_button_png", filename = "/ui/menu_button.png" },
 }

@@ -12,6 +12,5 @@ scroller = { Image0 = "ui_scroller_png" }
 scroll_knob = { Image0 = "ui_scroll_knob_png" }
 edit_back = { Image0 = "ui_edit_back_png" }
 shade = { Image0 = "ui_shade_png" }
-hint_button = { Image0 = "ui_hint_button_png" }
 menu_button = { Image0 = "ui_menu_button_png" }
 notebook_icon = { Image0 = "notebook_book_png" }

@@ -118,6 +118,36 @@ QX::ParticleFX* burst() {
     return fx;
 }
 
+// The hint's arrival where its ribbons meet: a flash of white-gold sparks thrown outward for half a
+// second, slowing as they fade, around a soft glow; its owner keeps and restarts it.
+QX::ParticleFX* hintArrival() {
+    auto* fx = make<QX::ParticleFX>();
+    auto* sparks = make<QX::ParticleCircleEmitter>();
+    common(sparks, 200, 260.0f, 1.1f, "s_dot");
+    sparks->mRadius = 10.0f;
+    sparks->mEmitterLifeTime = 0.5f;
+    sparks->mLooped = false;
+    sparks->mParticleColor = fade(Color(0xFFFFF0B0u), 35);
+    sparks->mInitialScaleX = ramp(1.6f, 0.4f);
+    sparks->mInitialScaleY = ramp(1.6f, 0.4f);
+    sparks->mBlendMode = 2;
+    auto* out = affector<QX::ParticleGraphicMoveAffector>(sparks);
+    out->mAngleGraphic = flat(0.0f);
+    out->mVelocityGraphic = ramp(140.0f, 10.0f);
+    auto* halo = make<QX::ParticleCircleEmitter>();
+    common(halo, 30, 40.0f, 0.9f, "s_dot");
+    halo->mRadius = 6.0f;
+    halo->mEmitterLifeTime = 0.6f;
+    halo->mLooped = false;
+    halo->mParticleColor = fade(Color(0xC0FFD060u), 40);
+    halo->mInitialScaleX = ramp(5.0f, 7.0f);
+    halo->mInitialScaleY = ramp(5.0f, 7.0f);
+    halo->mBlendMode = 2;
+    fx->mParticleEmitters.push_back(halo);
+    fx->mParticleEmitters.push_back(sparks);
+    return fx;
+}
+
 // A soft golden shimmer where a found item was: a short rise of sparks that the effect's owner keeps
 // and restarts, so it is never destroyed when it dies down.
 QX::ParticleFX* foundItem() {
@@ -210,6 +240,7 @@ const std::vector<Recipe>& recipes() {
         {"top_particle_fx", [] { return sparks(-40.0f); }},
         {"bottom_particle_fx", [] { return sparks(40.0f); }},
         {"found_item_fx", foundItem},
+        {"hint_arrival_fx", hintArrival},
     };
     return all;
 }

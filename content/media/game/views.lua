@@ -289,3 +289,10 @@ function __Generated_L60_onDeactivate()
     gGame.setAmuletScenePlay("amulet_sun_xml", false)
     gGame.setAmuletScenePlay("amulet_moon_xml", false)
 end
+-- What the hint asks of the garden's flower bed: whether it can be dug now (the trowel held and the
+-- bed not yet dug), and with which item.
+function __Generated_L4AT2_canInteractHandlerScript()
+    if gGame.getViewState(kGarden, 0) == 0 and gInventory.isItemPresent("demo_trowel") then return 1 end
+    return 0
+end
+function __Generated_L4AT2_getApplicableItemNameScript() return "demo_trowel" end

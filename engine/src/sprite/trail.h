@@ -32,6 +32,9 @@ public:
     const std::vector<EdgePair>& getEdges() const { return mEdges; }
     const std::vector<float>& getHeadings() const { return mHeadings; }
     float getElapsed() const { return mElapsed; }
+    // Seconds of head positions the ribbon shows: a point is taken every duration / count.
+    float getDuration() const { return mDuration; }
+    void setDuration(float seconds) { mDuration = seconds; }
     Vector2f head{0.0f, 0.0f};
     float u = 0.0f;
 

@@ -54,6 +54,17 @@ TEST_F(TrailTest, SmallStepsShiftOnceThePastIntervalIsExceededAndDropTheExcess) 
 
 // The head moves right along y = 100 by 10 each shift: the ribbon lies flat, its edges 16 pixels
 // below and above every point.
+TEST_F(TrailTest, ANewDurationSetsTheIntervalOfTheNextStep) {
+    QX::Trail trail(&sprite, 0.7f, 10, Vector2f(0, 0));
+    EXPECT_FLOAT_EQ(trail.getDuration(), 0.7f);
+    trail.setDuration(1.0f);  // interval 0.1 s from now on
+    trail.head = Vector2f(3, 0);
+    trail.update(0.09f);
+    expectNear(trail.getPoints().back(), Vector2f(0, 0), "within the new interval");
+    trail.update(0.02f);
+    expectNear(trail.getPoints().back(), Vector2f(3, 0), "past the new interval");
+}
+
 TEST_F(TrailTest, EdgesLieAcrossAStraightPath) {
     QX::Trail trail(&sprite, 0.4f, 4, Vector2f(0, 100));
     for (int step = 1; step <= 4; ++step) {

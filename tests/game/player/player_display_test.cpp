@@ -477,6 +477,45 @@ TEST(PlayerInGameUIDisplayTest, TheButtonsAnswerAndTheOptionsHoldAfterARestart) 
     }
     // The message's white letters across the band.
     EXPECT_GT(lightPixels(dir, "message_band", 400, 10, 1300, 90), 300u);
+// The hint through the real program: the medallion charged from the start (its first gem lit, the
+// eye on its glass); pressed in the first location, its ribbons fly up from it to the door of the
+// hall, whose hidden-object scene is open, and burst there; seconds later the door is as it was,
+// nothing left burning or bursting again. In the button wall the puzzle's own charge starts empty
+// (the skip chevrons dim), fills, and the hint skips the puzzle: back in the hall of puzzles the eye
+// and the normal charge are back.
+TEST(PlayerHintDisplayTest, TheHintFliesToTheDoorBurstsThereOnceAndSkipsAPuzzle) {
+    ASSERT_EQ(access(kProgram.c_str(), X_OK), 0) << kProgram;
+    QXTest::TempDir dir;
+    const int status = play(dir, kScripts + "hints.txt");
+    const std::string report = slurp(dir.file("report.txt"));
+    ASSERT_EQ(status, 0) << report << slurp(dir.file("stderr.txt"));
+    ASSERT_EQ(report.rfind("PASS", 0), 0u) << report;
+    constexpr Probe kGemLit{1470, 935, 252, 194, 61, 24, "the first charge gem, lit"};
+    constexpr Probe kGemDark{1470, 935, 35, 23, 11, 24, "the first charge gem's empty socket"};
+    constexpr Probe kEye{1496, 920, 244, 240, 228, 20, "the white of the eye on the glass"};
+    constexpr Probe kSkipDim{1498, 904, 147, 140, 114, 30, "the skip chevron, dim"};
+    constexpr Probe kSkipLit{1498, 904, 245, 218, 139, 30, "the skip chevron, lit"};
+    checkShots(dir, {{"hint_charged", {kGemLit, kEye}},
+                     {"hint_after", {kGemLit, kEye}},
+                     {"hint_puzzle_empty", {kGemDark, kSkipDim}},
+                     {"hint_puzzle_charged", {kGemLit, kSkipLit}},
+                     {"hint_puzzle_skipped", {kGemLit, kEye}}});
+    // The door to the hall, and the way from the medallion up to it.
+    auto door = [&](const char* shot) { return lightPixels(dir, shot, 1465, 450, 1585, 570, 170); };
+    auto way = [&](const char* shot) { return lightPixels(dir, shot, 1300, 560, 1680, 840, 170); };
+    EXPECT_LT(door("hint_charged"), 100u);
+    EXPECT_LT(way("hint_charged"), 100u);
+    EXPECT_GT(door("hint_arrived"), 1500u) << "the ribbons' ends and the burst at the door";
+    EXPECT_GT(way("hint_arrived"), 1000u) << "the ribbons on their way";
+    EXPECT_LT(door("hint_after"), 100u);
+    EXPECT_LT(way("hint_after"), 100u);
+    // One search in the location, one in the puzzle.
+    const std::string log = slurp(dir.file("log.txt"));
+    size_t searches = 0;
+    for (size_t at = log.find("BEGIN HINT INFO"); at != std::string::npos; at = log.find("BEGIN HINT INFO", at + 1))
+        ++searches;
+    EXPECT_EQ(searches, 2u);
+    EXPECT_NE(log.find("entrance trigger: "), std::string::npos);
 }
 
 // A game saved during a cut scene loads into it: the first run opens the hall's cupboard and quits

@@ -567,6 +567,18 @@ TEST(GameLifeTest, KeepsADisappearanceEffectManagerThatExists) {
     EXPECT_EQ(HOSItemDisapperenceEffectManager::instancePtr(), &existing);
 }
 
+// Leaving the game empties the hint charge and rewinds its stages: a return starts from nothing.
+TEST(GameLifeTest, LeavingEmptiesTheHintCharge) {
+    GameTestWorld w;
+    Game& game = w.makeGame();
+    HintSystem& hints = game.inGameUI().hintSystem();
+    hints.progress = 0.75f;
+    hints.stages.push_back({nullptr, 50, true});
+    game.onDeactivate();
+    EXPECT_EQ(hints.progress, 0.0f);
+    EXPECT_FALSE(hints.stages.back().reached);
+}
+
 TEST(GameLifeTest, LeavingSavesStopsAndPausesAndEnteringAgainLoads) {
     GameTestWorld w;
     Game& game = w.makeGame();

@@ -62,6 +62,7 @@ protected:
             files.addFile("menu_ui", kMenuWindow);
         }
         files.addFile(HOG::InventoryItemFactory::kItemListName, "<root><items><v0><name v='key'/></v0></items></root>");
+        files.addFile(HOG::HintSystem::kConfigName, "<root><closeupOffset v='300'/></root>");
         factory.load();
         HOG::FeatureCallJournal::clear();
         HOG::FeatureGameLinks links = HOG::Testing::linksOf(services);
@@ -140,7 +141,8 @@ TEST_F(InGameUITest, BuildsAndLoadsItsParts) {
     EXPECT_FALSE(ui->notebook().isOpened());
     EXPECT_NE(ui->inventoryPanel().findBehaviour("ObjectsListPanelBehaviour"), nullptr);
     EXPECT_EQ(ui->inventoryPanel().findBehaviour("objectsListPanelBehaviour"), nullptr);
-    EXPECT_EQ(HOG::FeatureCallJournal::count("HintSystem::loadConfig hint_config_xml"), 1u);
+    EXPECT_EQ(ui->hintSystem().closeupOffset, 300.0f);
+    EXPECT_EQ(ui->hintSystem().launchPoint.x, HOG::HintSystem::kLaunchPoint.x);
 }
 
 TEST_F(InGameUITest, AnAnnouncedItemLocksTheGameUntilItsWindowCloses) {
@@ -337,8 +339,16 @@ TEST_F(InGameUITest, AnOpenNotebookTakesEveryEventUnlessTheTutorialLocksIt) {
 }
 
 TEST_F(InGameUITest, TheHintButtonUsesACharge) {
-    act(InGameUI::kHintAction);
-    EXPECT_EQ(HOG::FeatureCallJournal::count("HintSystem::onButtonPressed true"), 1u);
+    int searches = 0;
+    ui->hintSystem().setSearch([&searches](HOG::HintResult& result) {
+        ++searches;
+        result = {};
+        result.type = HOG::HT_DO_ACTION;
+    });
+    ASSERT_EQ(ui->hintSystem().progress, 1.0f);
+    ui->hintClicked();
+    EXPECT_EQ(searches, 1);
+    EXPECT_EQ(ui->hintSystem().progress, 0.0f);
 }
 
 TEST_F(InGameUITest, ALockedPanelHidesAndStaysHidden) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "animationeditor/scene_node.h"
@@ -52,6 +53,16 @@ TEST_F(ViewTest, DescriptionNamesAreCutAndPointsAreHalfOpen) {
         SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
         EXPECT_EQ(fresh.containsPoint({p.x, p.y}), p.inside);
     }
+}
+
+TEST(ViewHintDepthTest, AllBitsSetMeansNotEnteredAndLiesAboveEveryDepth) {
+    static_assert(std::is_same_v<decltype(View::hintDepth), uint32_t>);
+    View view;
+    view.hintDepth = UINT32_MAX;
+    // The search enters a view only from a depth below its own: every depth is below "not entered".
+    for (uint32_t depth : {0u, 1u, 255u, UINT32_MAX - 1}) EXPECT_LT(depth, view.hintDepth) << depth;
+    view.hintDepth = 3;
+    EXPECT_FALSE(3u < view.hintDepth);
 }
 
 TEST_F(ViewTest, FindTriggerGivesTheFirstOfAnId) {

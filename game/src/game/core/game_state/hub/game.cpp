@@ -295,7 +295,7 @@ void Game::onDeactivate() {
 
     mInGameUI->notebook().setOpened(false);
     dropTakedObject(true);
-    mInGameUI->hintSystem().reset(false, false);
+    mInGameUI->hintSystem().reset(true, true);
 
     // Paused above: the pass under way has ended and no other runs while the game is written.
     if (mSeams.persistence) {

@@ -100,6 +100,9 @@ public:
         if (mViewChangeLock > 0) --mViewChangeLock;
     }
     int32_t viewChangeLock() const override { return mViewChangeLock; }
+    size_t copyViewStack(View** out, size_t capacity) override;
+    const std::vector<View*>& knownViews() override;
+    IViewExtension* activeExtension() override;
     // Appends to the stack as the navigation does, without activation or effects (tests, and the
     // saved-game loader's rebuild until the navigation is in place).
     void pushViewForTest(View* view);

@@ -36,6 +36,25 @@ View* Game::getActiveView() {
     return mViewStack.empty() ? nullptr : mViewStack.back();
 }
 
+size_t Game::copyViewStack(View** out, size_t capacity) {
+    if (!out) return 0;
+    QX::ScopedLock lock(mViewStackLock);
+    const size_t count = std::min(capacity, mViewStack.size());
+    std::copy(mViewStack.end() - static_cast<std::ptrdiff_t>(count), mViewStack.end(), out);
+    return count;
+}
+
+IViewExtension* Game::activeExtension() {
+    QX::ScopedLock lock(mViewStackLock);
+    if (mViewStack.empty() || !mSeams.views) return nullptr;
+    return mSeams.views->extension(*mViewStack.back());
+}
+
+const std::vector<View*>& Game::knownViews() {
+    static const std::vector<View*> none;
+    return mSeams.viewFactory ? mSeams.viewFactory->views() : none;
+}
+
 int32_t Game::viewIdOf(const View& view) const { return mSeams.views ? mSeams.views->id(view) : -1; }
 
 void Game::pushViewForTest(View* view) {

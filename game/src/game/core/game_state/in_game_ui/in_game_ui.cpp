@@ -42,6 +42,7 @@ InGameUI::InGameUI(Inventory* inventory, FeatureGameLinks links) : mInventory(in
     mHints->loadConfig(HintSystem::kConfigName);
     mHints->setPanel(mPanel.get());
     mMenu = std::make_unique<InGameMenu>(mLinks);
+    mHints->setAmuletsLock(&amuletsLock);
     mMenu->loadConfig();
     mMenu->load();
     if (mInGameWindow) mInGameWindow->hideForcibly();
@@ -92,7 +93,6 @@ void InGameUI::update(float dt) {
     mHints->update(dt);
     mHints->minigameMode = mHints->checkMinigameMode();
     mHints->updateRibbons(dt);
-    if (mHints->locationArrow) mHints->locationArrow->update(dt);
     // The hint system lengthens the panel's stay while it points into it; hidden, it is restored.
     if (!mPanel->isShown() && mPanel->disappearTime != mPanel->configuredDisappearTime)
         mPanel->disappearTime = mPanel->configuredDisappearTime;
@@ -114,8 +114,7 @@ void InGameUI::render() {
     // The drawing above may change the current behaviour (a tutorial or script step between them).
     behaviour = mPanel->currentBehaviour();
     if (behaviour) behaviour->renderAfterUI();
-    if (mHints->targetRibbons) mHints->targetRibbons->render();
-    if (mHints->itemRibbons) mHints->itemRibbons->render();
+    mHints->renderRibbons();
     mAmulets->render();
     mMenu->render();
     // Trees drawn by their owners after the pass keep their drawn flags: the next pass must see them.

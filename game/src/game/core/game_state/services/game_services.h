@@ -2,8 +2,10 @@
 // can be tested against a fake instead of the whole game.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "game/core/game_state/services/view_extension_host.h"
 
@@ -14,6 +16,7 @@ class GameLuaState;
 class GameMessageDispatcher;
 class GameTaskManager;
 class IBaseAreaTrigger;
+class IViewExtension;
 class InventoryItem;
 class Profile;
 class View;
@@ -36,6 +39,20 @@ public:
     virtual void raiseViewChangeLock() = 0;
     virtual void lowerViewChangeLock() = 0;
     virtual int32_t viewChangeLock() const = 0;
+    // The last `capacity` entries of the view stack, bottom first, copied under the view-stack lock;
+    // gives the number copied.
+    virtual size_t copyViewStack(View** out, size_t capacity) {
+        (void)out;
+        (void)capacity;
+        return 0;
+    }
+    // The extension of the top view; null without one or with an empty stack.
+    virtual IViewExtension* activeExtension() { return nullptr; }
+    // Every view the view list holds, in its order (none without a list).
+    virtual const std::vector<View*>& knownViews() {
+        static const std::vector<View*> none;
+        return none;
+    }
 
     // ---- the lock (its test, time and countdown are the extension host's) ----
     virtual void setLockFlag(bool locked) = 0;

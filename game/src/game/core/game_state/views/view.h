@@ -119,7 +119,8 @@ public:
     uint32_t neighbourCount = 0;
     bool wanted = false;
     IViewExtension* extension = nullptr;
-    int32_t hintDepth = 0;
+    // The depth at which the hint search last entered the view; all bits set: not entered yet.
+    uint32_t hintDepth = 0;
     char name[kNameSize] = {};
     char backgroundFile[kNameSize] = {};
     char backgroundTable[kNameSize] = {};

@@ -4,9 +4,17 @@
 
 #include <string>
 
+#include "base/vector2.h"
+
+namespace QX {
+class UIScrollArea;
+class UIWidget;
+}  // namespace QX
+
 namespace HOG {
 
 struct GameMessage;
+class InventoryItem;
 class InventoryPanelUI;
 
 class InventoryPanelBehaviour {
@@ -38,8 +46,24 @@ public:
 
     using InventoryPanelBehaviour::InventoryPanelBehaviour;
     const char* getName() const override { return kName; }
+    // One place in the list; picked: its item is on the cursor.
+    struct Slot {
+        QX::UIWidget* widget = nullptr;
+        InventoryItem* item = nullptr;
+        InventoryItem* group = nullptr;
+        bool used = false;
+        bool picked = false;
+    };
+
     void clearSlots();
     void updateItems();
+    // The first slot showing an item of that name, with its index; null and -1 when none does.
+    Slot* findSlotByItemName(const char* name, int& index);
+    void scrollToSlot(int index);
+    // The screen centre of the slot's image.
+    QX::Vector2f getSlotItemCenter(const Slot& slot) const;
+
+    QX::UIScrollArea* scrollArea = nullptr;
 };
 
 }  // namespace HOG
