@@ -477,6 +477,8 @@ TEST(PlayerInGameUIDisplayTest, TheButtonsAnswerAndTheOptionsHoldAfterARestart) 
     }
     // The message's white letters across the band.
     EXPECT_GT(lightPixels(dir, "message_band", 400, 10, 1300, 90), 300u);
+}
+
 // The hint through the real program: the medallion charged from the start (its first gem lit, the
 // eye on its glass); pressed in the first location, its ribbons fly up from it to the door of the
 // hall, whose hidden-object scene is open, and burst there; seconds later the door is as it was,

@@ -9,6 +9,7 @@
 #include "base/timer_manager.h"
 #include "game/core/game_state/hub/game.h"
 #include "game/core/game_state/hub/game_persistence.h"
+#include "game/core/game_state/hints/hint_system.h"
 #include "game/core/game_state/in_game_ui/in_game_menu.h"
 #include "game/core/game_state/in_game_ui/in_game_ui.h"
 #include "game/core/game_state/notebook/notebook_ui.h"
@@ -64,11 +65,19 @@ TEST_F(GameTutorialTest, TheTutorialReachesTheGamesMenuNotebookAndInventory) {
 TEST_F(GameTutorialTest, TheBoxPressesTheHintWithoutItsChargeAndLocksTheNotebook) {
     Game& game = w.makeGame();
     TutorialMessageBox& box = game.tutorialMessageBox();
+    int searches = 0;
+    HintSystem& hints = game.inGameUI().hintSystem();
+    hints.setSearch([&searches](HintResult& result) {
+        ++searches;
+        result = {};
+        result.type = HT_DO_ACTION;
+    });
+    hints.progress = 0.5f;  // half charged: a press that used the charge would empty it
     box.targetItem = "key";
     box.setLockMode(TutorialMessageBox::kLockNotebook);
     box.show(TutorialMessageBox::kButtonSkip, nullptr);
-    EXPECT_EQ(FeatureCallJournal::count("HintSystem::onButtonPressed false"), 1u);
-    EXPECT_EQ(FeatureCallJournal::count("HintSystem::onButtonPressed true"), 0u);
+    EXPECT_EQ(searches, 1);
+    EXPECT_EQ(hints.progress, 0.5f);
     EXPECT_TRUE(game.inGameUI().notebook().locked);
     EXPECT_EQ(game.viewChangeLock(), 1);
 

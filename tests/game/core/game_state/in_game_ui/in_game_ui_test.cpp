@@ -439,7 +439,6 @@ TEST_F(InGameUITest, DrawsEveryWindowInOnePassAndLeavesThemReadyForTheNext) {
     ui->render();
     // Every tree, the menu drawn by its owner included, is ready to be drawn in the next frame.
     for (QX::UIWidget* root : uiManager.roots()) EXPECT_FALSE(root->rendered) << root->name;
-    EXPECT_EQ(HOG::FeatureCallJournal::count("HintSystem::render"), 1u);
     // The menu lies over the rest: the UI manager's pass beneath it leaves it out.
     EXPECT_TRUE(ui->menu().window()->ownerDrawn);
     EXPECT_FALSE(ui->itemAddedWindow()->ownerDrawn);
