@@ -34,4 +34,10 @@ filelist = {
     { name = "ui_scroll_knob_png", filename = "/ui/scroll_knob.png" },
     { name = "ui_edit_back_png", filename = "/ui/edit_back.png" },
     { name = "ui_shade_png", filename = "/ui/shade.png" },
+    { name = "inventory_panel_ui", filename = "/ui/inventory_panel.lua" },
+    { name = "ui_inv_panel_png", filename = "/ui/inv_panel.png" },
+    { name = "ui_inv_arrow_left_png", filename = "/ui/inv_arrow_left.png" },
+    { name = "ui_inv_arrow_right_png", filename = "/ui/inv_arrow_right.png" },
+    { name = "ui_inv_recess_png", filename = "/ui/inv_recess.png" },
+    { name = "ui_inv_caption_png", filename = "/ui/inv_caption.png" },
 }

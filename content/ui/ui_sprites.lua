@@ -12,3 +12,9 @@ scroller = { Image0 = "ui_scroller_png" }
 scroll_knob = { Image0 = "ui_scroll_knob_png" }
 edit_back = { Image0 = "ui_edit_back_png" }
 shade = { Image0 = "ui_shade_png" }
+-- The inventory panel: its tray, the arrows that page the items, a slot's recess and a caption's strip.
+inv_panel = { Image0 = "ui_inv_panel_png" }
+inv_arrow_left = { Image0 = "ui_inv_arrow_left_png" }
+inv_arrow_right = { Image0 = "ui_inv_arrow_right_png" }
+inv_recess = { Image0 = "ui_inv_recess_png" }
+inv_caption = { Image0 = "ui_inv_caption_png" }

@@ -152,4 +152,9 @@ filelist = {
     { name = "note_trowel_xml", filename = "/scenes/note_trowel.xml" },
     { name = "note_key_png", filename = "/game/note_key.png" },
     { name = "note_key_xml", filename = "/scenes/note_key.xml" },
+    -- The inventory panel: its settings and the documents of its three contents.
+    { name = "inventory_panel_config_xml", filename = "/settings/inventory_panel_config.xml" },
+    { name = "objects_list_behaviour_xml", filename = "/settings/objects_list_behaviour.xml" },
+    { name = "brief_panel_behaviour_xml", filename = "/settings/brief_panel_behaviour.xml" },
+    { name = "hos_panel_behaviour_xml", filename = "/settings/hos_panel_behaviour.xml" },
 }

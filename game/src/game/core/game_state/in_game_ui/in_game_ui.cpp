@@ -84,6 +84,7 @@ void InGameUI::update(float dt) {
 void InGameUI::render() {
     FeatureCallJournal::record("InGameUI::render");
     mHints->render();
+    mPanel->render();
     mAmulets->render();
     mNotebook->render();
     mHints->renderRibbons();
