@@ -22,7 +22,7 @@ constexpr char kItemNames[] =
     "<x><text>ring</text><translate>Ring</translate></x><x><text>quill</text><translate>Quill</translate></x>"
     "<x><text>apple</text><translate>Apple</translate></x><x><text>watch</text><translate>Watch</translate></x>"
     "<x><text>scroll</text><translate>Scroll</translate></x><x><text>glass</text><translate>Glass</translate></x>"
-    "<x><text>key</text><translate>Key</translate></x></root>";
+    "<x><text>bell</text><translate>Bell</translate></x></root>";
 
 class HOSPanelTest : public PanelTest {
 protected:
@@ -51,8 +51,9 @@ protected:
     }
 
     // The scene made, reset at the view's activation and announced; the panel first or last on the bus.
-    void play(bool panelFirst = true) {
+    void play(bool panelFirst = true, uint32_t groupLimit = 8) {
         scene = std::make_unique<HOSViewExtension>();
+        scene->activeGroupLimit = groupLimit;
         scene->owner = &view;
         view.extension = scene.get();
         if (!panelFirst) {
@@ -118,10 +119,10 @@ TEST_F(HOSPanelTest, ListsTheScenesItemsAndCountsDownTheGroupsMultiplier) {
 }
 
 TEST_F(HOSPanelTest, LinesThatWaitTakeTheFreedSlotsInTheirOrderAndFadeIn) {
-    const char* names[] = {"spoon", "cup", "ring", "quill", "apple", "watch", "scroll", "glass", "key"};
+    const char* names[] = {"spoon", "cup", "ring", "quill", "apple", "watch", "scroll", "glass", "bell"};
     std::vector<HOSItemTrigger*> items;
     for (int i = 0; i < 9; ++i) items.push_back(&hidden(i + 1, names[i]));
-    play();
+    play(true, 9);
     EXPECT_EQ(lines(), (std::vector<std::string>{"Spoon", "Cup", "Ring", "Quill", "Apple", "Watch"}));
     EXPECT_EQ(hos().records().size(), 9u);
     find(*items[1]);
@@ -130,7 +131,7 @@ TEST_F(HOSPanelTest, LinesThatWaitTakeTheFreedSlotsInTheirOrderAndFadeIn) {
     EXPECT_EQ(lines(), (std::vector<std::string>{"Spoon", "Scroll", "Ring", "Glass", "Apple", "Watch"}));
     find(*items[0]);
     run(1.05f);
-    EXPECT_EQ(lines()[0], "Key");
+    EXPECT_EQ(lines()[0], "Bell");
     run(0.5f);
     EXPECT_FLOAT_EQ(hos().slotLabel(0)->alpha, 1.0f);
 }
@@ -168,6 +169,9 @@ TEST_F(HOSPanelTest, BothOrdersOfRegistrationEndWithTheSameLines) {
 TEST_F(HOSPanelTest, WithoutAHiddenObjectSceneOnTopNothingIsRebuilt) {
     hidden(1, "cup");
     play();
+    // The caption waits for the scene's next change.
+    EXPECT_EQ(caption(), "");
+    game.bus.sendMessage(GameMessage(GameMessageType::HiddenObjectListChanged));
     EXPECT_EQ(caption(), "Left: 1");
     const std::vector<std::string> before = lines();
     game.activeView = nullptr;

@@ -146,8 +146,8 @@ TEST_F(InventoryPanelUITest, AReversedSlideTurnsBackFromWhereTheWindowStands) {
             settleHidden();
             ASSERT_EQ(at(), kHidden);
         } else {
-            panel->resetAndShow();
-            panel->update(0.0f);
+            panel->setShown(true);
+            panel->update(2.0f);
             ASSERT_EQ(at(), kShown);
         }
         panel->setShown(c.firstShow);

@@ -334,7 +334,8 @@ TEST_F(ObjectsListTest, EveryPictureCopyGoesBack) {
     const size_t before = fastSprites.count();
     holdListed(things(5));
     EXPECT_EQ(fastSprites.count(), before + 5 + 5);
-    send(GameMessageType::ItemRemoved, &item("thing2"));
+    // Used up: the inventory says so with message 3.
+    ASSERT_EQ(inventory->removeItem("thing2"), 0);
     EXPECT_EQ(list().imageCopyCount(), 4u);
     list().clearSlots();
     EXPECT_EQ(list().imageCopyCount(), 0u);

@@ -42,6 +42,8 @@ for n = 1, 100 do
                             { id = "capback", class = "UIWidget" },
                             { id = "caption", class = "UILabel" } } }
 end
+-- The contents fade in as they enter their idle state.
+local function idle(id) return { { id = "onIdle", propertyChanges = { { target = id, property = "transparency", value = 1, duration = 0.25 } } } } end
 local lines = { { id = "Count", class = "UILabel" } }
 for n = 1, 6 do
     lines[#lines + 1] = { id = "line_item" .. n, class = "UIWidget", childs = { { id = "text", class = "UILabel" } } }
@@ -49,12 +51,12 @@ end
 Panel = { id = "panel", class = "UIWidget", position = { 100, 500 }, modal = 0,
     childs = {
         { id = "back", class = "UIWidget" },
-        { id = "list", class = "UIWidget",
+        { id = "list", class = "UIWidget", states = idle("list"),
           childs = { { id = "left", class = "UIWidget" }, { id = "right", class = "UIWidget" },
                      { id = "area", class = "UIScrollArea", position = { 10, 0 }, size = { 600, 100 },
                        orientation = "hor", childs = slots } } },
-        { id = "hos", class = "UIWidget", childs = lines },
-        { id = "brief", class = "UIWidget", childs = { { id = "brief_text", class = "UILabel" } } },
+        { id = "hos", class = "UIWidget", states = idle("hos"), childs = lines },
+        { id = "brief", class = "UIWidget", states = idle("brief"), childs = { { id = "brief_text", class = "UILabel" } } },
     } }
 )";
 
