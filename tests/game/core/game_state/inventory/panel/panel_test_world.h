@@ -1,7 +1,6 @@
-// The inventory panel's test world: a panel window written here (its back element, the objects list
-// with a hundred slots made by a loop, six hidden-object lines under "Count", the briefing label), the
-// three behaviour documents, an item list with a two-part group, item pictures of known sizes, and the
-// fake game installed for the triggers, so a test drives the real panel through messages and clicks.
+// The inventory panel's test world: the small panel's documents, an item list with a two-part group,
+// item pictures of known sizes, and the fake game installed for the triggers, so a test drives the
+// real panel through messages and clicks.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +14,7 @@
 #include "game/core/game_state/inventory/inventory_item.h"
 #include "game/core/game_state/inventory/inventory_item_factory.h"
 #include "game/core/game_state/inventory/panel/inventory_panel_ui.h"
+#include "game/core/game_state/inventory/panel/panel_documents.h"
 #include "game/core/game_state/inventory/panel/objects_list_panel_behaviour.h"
 #include "game/core/game_state/services/input_snapshot.h"
 #include "game/core/game_state/triggers/trigger_test_fixture.h"
@@ -30,63 +30,6 @@
 #include "ui/ui_widget.h"
 
 namespace HOG::Testing {
-
-// The window at (100, 500); its back element is sized by the fixture (a plain widget takes no size
-// from its table). Slots are 100 apart in a scroll area at (10, 0), five a page and six in view.
-constexpr char kPanelTable[] = R"(
-local slots = {}
-for n = 1, 100 do
-    slots[n] = { id = "item" .. n, class = "UIWidget", position = { (n - 1) * 100, 0 },
-                 childs = { { id = "image", class = "UISprite" },
-                            { id = "count", class = "UILabel" },
-                            { id = "capback", class = "UIWidget" },
-                            { id = "caption", class = "UILabel" } } }
-end
--- The contents fade in as they enter their idle state.
-local function idle(id) return { { id = "onIdle", propertyChanges = { { target = id, property = "transparency", value = 1, duration = 0.25 } } } } end
-local lines = { { id = "Count", class = "UILabel" } }
-for n = 1, 6 do
-    lines[#lines + 1] = { id = "line_item" .. n, class = "UIWidget", childs = { { id = "text", class = "UILabel" } } }
-end
-Panel = { id = "panel", class = "UIWidget", position = { 100, 500 }, modal = 0,
-    childs = {
-        { id = "back", class = "UIWidget" },
-        { id = "list", class = "UIWidget", states = idle("list"),
-          childs = { { id = "left", class = "UIWidget" }, { id = "right", class = "UIWidget" },
-                     { id = "area", class = "UIScrollArea", position = { 10, 0 }, size = { 600, 100 },
-                       orientation = "hor", childs = slots } } },
-        { id = "hos", class = "UIWidget", states = idle("hos"), childs = lines },
-        { id = "brief", class = "UIWidget", states = idle("brief"), childs = { { id = "brief_text", class = "UILabel" } } },
-    } }
-)";
-
-inline std::string panelConfig(const std::string& behaviours, const std::string& extra = "") {
-    return "<root><InventoryPanelConfig><UIfilename v='panel_ui'/><UItable v='Panel'/>"
-           "<position v0='0' v1='-100'/><hiddenPosition v0='0' v1='100'/><animationTime v='1.0'/>"
-           "<disappearTime v='3.0'/><appearCursorYPos v='700'/><UIBackElement v='back'/>" +
-           extra + "<Behaviours>" + behaviours + "</Behaviours></InventoryPanelConfig></root>";
-}
-
-inline std::string behaviour(const std::string& config, const std::string& className, int index) {
-    const std::string v = "v" + std::to_string(index);
-    return "<" + v + "><config v='" + config + "'/><class v='" + className + "'/></" + v + ">";
-}
-
-inline std::string allBehaviours() {
-    return behaviour("list_xml", "ObjectsListPanelBehaviour", 0) + behaviour("brief_xml", "BriefPanelBehaviour", 1) +
-           behaviour("hos_xml", "HOSPanelBehaviour", 2);
-}
-
-constexpr char kListConfig[] =
-    "<root><Behaviour><UIElement v='list'/><canDisappear v='1'/><UIItemWidget v='item'/>"
-    "<UIItemWidgetSprite v='image'/><UIItemWidgetCountLabel v='count'/><UIItemWidgetCaptionPanel v='capback'/>"
-    "<UIItemWidgetCaption v='caption'/><UIScrollAreaId v='area'/><itemsDistance v='100'/>"
-    "<itemsPageCount v='5'/><btnListLeft v='left'/><btnListRight v='right'/></Behaviour></root>";
-constexpr char kBriefConfig[] =
-    "<root><Behaviour><UIElement v='brief'/><UIText v='brief_text'/><canDisappear v='0'/></Behaviour></root>";
-constexpr char kHosConfig[] =
-    "<root><Behaviour><UIElement v='hos'/><UIItemSlotText v='text'/><canDisappear v='0'/>"
-    "<luminousColor r='100' g='90' b='80' a='255'/></Behaviour></root>";
 
 // Five named items (the lantern a group of two parts) and twelve plain things, "thing0" to "thing11".
 inline std::string itemList() {
@@ -111,10 +54,7 @@ constexpr char kStrings[] =
 class PanelTest : public TriggerTest {
 protected:
     PanelTest() {
-        files.addFile("panel_ui", kPanelTable);
-        files.addFile("list_xml", kListConfig);
-        files.addFile("brief_xml", kBriefConfig);
-        files.addFile("hos_xml", kHosConfig);
+        addPanelDocuments(files, false);
         files.addFile(InventoryItemFactory::kItemListName, itemList());
         texts.addStrings(kStrings, sizeof kStrings - 1);
         factory.load();
