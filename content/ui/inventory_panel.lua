@@ -3,7 +3,7 @@
 -- hidden-object scene asks for (six lines under a caption), and a minigame's briefing. The window
 -- never blocks the windows under it.
 local kSlots = 100
-local kSlotWidth = 170  -- the objects list's itemsDistance
+local kSlotWidth = 200  -- the objects list's itemsDistance
 local kAreaHeight = 108
 
 local function fade(id, value, duration)
@@ -29,9 +29,9 @@ local function slot(n)
         id = "panel_item" .. n, class = "UIWidget", position = { (n - 1) * kSlotWidth, 0 },
         childs = {
             { id = "panel_item_recess", class = "UISprite", imagename = "ui_sprites_lua", tablename = "inv_recess",
-              position = { 27, 2 }, size = { 116, 80 } },
+              position = { 42, 2 }, size = { 116, 80 } },
             { id = "panel_item_image", class = "UISprite" },
-            label("panel_item_count", 104, 58, 56, 24, "", { 255, 214, 120, 255 }),
+            label("panel_item_count", 134, 58, 56, 24, "", { 255, 214, 120, 255 }),
             { id = "panel_item_caption_back", class = "UISprite", imagename = "ui_sprites_lua",
               tablename = "inv_caption", position = { 0, 80 }, size = { 160, 26 } },
             label("panel_item_caption", -7, 80, kSlotWidth, 26),
@@ -67,10 +67,11 @@ InventoryPanel = faded({
                 { id = "objects_list_right", class = "UIButton", position = { 1126, 21 },
                   childs = { { id = "objects_list_right_face", class = "UISprite", imagename = "ui_sprites_lua",
                                tablename = "inv_arrow_right", size = { 52, 78 } } } },
-                -- Five slots a page, six in view: the last page ends one slot past the last item.
-                { id = "objects_list_area", class = "UIScrollArea", position = { 90, 6 },
-                  size = { 6 * kSlotWidth, kAreaHeight }, orientation = "hor", kinetic = 1, kineticSpeed = 2400,
-                  childs = slots },
+                -- Four slots a page, five in view: the last page ends one slot past the last item. The
+                -- kit's scroll area would take every click over it; the list tests its slots itself.
+                { id = "objects_list_area", class = "UIScrollArea", position = { 100, 6 },
+                  size = { 5 * kSlotWidth, kAreaHeight }, orientation = "hor", kinetic = 1, kineticSpeed = 2400,
+                  notSelecting = 1, childs = slots },
             },
         },
         { id = "hos_list", class = "UIWidget", childs = hosChilds },

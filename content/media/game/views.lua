@@ -133,6 +133,12 @@ function __Generated_L4AT2_onClick()
         gGame.pushNotebookRecordImmediately("notes", "key")
     end
 end
+-- The trowel held from the inventory panel digs the bed as a click with the trowel in the bag does.
+function __Generated_L4AT2_onInventoryItemApplied(item)
+    if item ~= "demo_trowel" then return 0 end
+    __Generated_L4AT2_onClick()
+    return 1
+end
 
 -- The hall of puzzles, reached by the signpost in the garden, and its four puzzles. A solved puzzle
 -- keeps 1 in its view's value 0 and sends the player back to the hall.
