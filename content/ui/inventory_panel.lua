@@ -46,31 +46,31 @@ for n = 1, kSlots do slots[n] = slot(n) end
 local function line(n)
     local column = (n - 1) % 3
     local row = math.floor((n - 1) / 3)
-    return { id = "hos_item" .. n, class = "UIWidget", position = { 60 + column * 360, 40 + row * 38 },
-             childs = { label("hos_item_text", 0, 0, 360, 34) } }
+    return { id = "hos_item" .. n, class = "UIWidget", position = { 50 + column * 300, 40 + row * 38 },
+             childs = { label("hos_item_text", 0, 0, 300, 34) } }
 end
 
-local hosChilds = { label("Count", 0, 4, 1200, 32, "", { 255, 214, 120, 255 }) }
+local hosChilds = { label("Count", 0, 4, 1000, 32, "", { 255, 214, 120, 255 }) }
 for n = 1, 6 do hosChilds[#hosChilds + 1] = line(n) end
 
 InventoryPanel = faded({
-    id = "inventory_panel", class = "UIWidget", position = { 240, 930 }, modal = 0,
+    id = "inventory_panel", class = "UIWidget", position = { 440, 930 }, modal = 0,
     childs = {
         { id = "inventory_panel_back", class = "UISprite", imagename = "ui_sprites_lua", tablename = "inv_panel",
-          size = { 1200, 120 } },
+          size = { 1000, 120 } },
         {
             id = "objects_list", class = "UIWidget",
             childs = {
                 { id = "objects_list_left", class = "UIButton", position = { 22, 21 },
                   childs = { { id = "objects_list_left_face", class = "UISprite", imagename = "ui_sprites_lua",
                                tablename = "inv_arrow_left", size = { 52, 78 } } } },
-                { id = "objects_list_right", class = "UIButton", position = { 1126, 21 },
+                { id = "objects_list_right", class = "UIButton", position = { 926, 21 },
                   childs = { { id = "objects_list_right_face", class = "UISprite", imagename = "ui_sprites_lua",
                                tablename = "inv_arrow_right", size = { 52, 78 } } } },
-                -- Four slots a page, five in view: the last page ends one slot past the last item. The
+                -- Three slots a page, four in view: the last page ends one slot past the last item. The
                 -- kit's scroll area would take every click over it; the list tests its slots itself.
                 { id = "objects_list_area", class = "UIScrollArea", position = { 100, 6 },
-                  size = { 5 * kSlotWidth, kAreaHeight }, orientation = "hor", kinetic = 1, kineticSpeed = 2400,
+                  size = { 4 * kSlotWidth, kAreaHeight }, orientation = "hor", kinetic = 1, kineticSpeed = 2400,
                   notSelecting = 1, childs = slots },
             },
         },
@@ -78,7 +78,7 @@ InventoryPanel = faded({
         {
             id = "brief_panel", class = "UIWidget",
             childs = {
-                { id = "brief_text", class = "UILabel", position = { 80, 10 }, size = { 1040, 100 }, text = "",
+                { id = "brief_text", class = "UILabel", position = { 80, 10 }, size = { 840, 100 }, text = "",
                   fontPreset = "font_presets_lua:subtitle", valign = 1, color = { 246, 232, 196, 255 } },
             },
         },
