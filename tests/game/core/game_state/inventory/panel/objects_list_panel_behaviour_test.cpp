@@ -359,7 +359,8 @@ TEST_F(ObjectsListTest, DeactivationPutsTheHeldItemBack) {
 class ObjectsListSettingsTest : public PanelTest {};
 
 TEST_F(ObjectsListSettingsTest, ABadListDocumentIsRefusedOrMadeSafe) {
-    files.addFile("noarea_xml", "<root><Behaviour><UIElement v='list'/><UIScrollAreaId v='nothing'/></Behaviour></root>");
+    files.addFile("noarea_xml",
+                  "<root><Behaviour><UIElement v='list'/><UIScrollAreaId v='nothing'/></Behaviour></root>");
     files.addFile("nopage_xml",
                   "<root><Behaviour><UIElement v='list'/><UIScrollAreaId v='area'/><UIItemWidget v='item'/>"
                   "<UIItemWidgetSprite v='image'/></Behaviour></root>");

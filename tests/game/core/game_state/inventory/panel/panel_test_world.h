@@ -14,8 +14,8 @@
 #include "game/core/game_state/inventory/inventory_item.h"
 #include "game/core/game_state/inventory/inventory_item_factory.h"
 #include "game/core/game_state/inventory/panel/inventory_panel_ui.h"
-#include "game/core/game_state/inventory/panel/panel_documents.h"
 #include "game/core/game_state/inventory/panel/objects_list_panel_behaviour.h"
+#include "game/core/game_state/inventory/panel/panel_documents.h"
 #include "game/core/game_state/services/input_snapshot.h"
 #include "game/core/game_state/triggers/trigger_test_fixture.h"
 #include "game/support/feature_links.h"
@@ -41,7 +41,8 @@ inline std::string itemList() {
         "<v4><name v='lantern_glass'/><id v='5'/><partOfGroup v='lantern'/></v4>";
     for (int i = 0; i < 12; ++i) {
         const std::string v = "v" + std::to_string(i + 5);
-        items += "<" + v + "><name v='thing" + std::to_string(i) + "'/><id v='" + std::to_string(i + 6) + "'/></" + v + ">";
+        items +=
+            "<" + v + "><name v='thing" + std::to_string(i) + "'/><id v='" + std::to_string(i + 6) + "'/></" + v + ">";
     }
     return items + "</items></root>";
 }

@@ -161,13 +161,15 @@ void HOSPanelBehaviour::collectItems() {
 }
 
 void HOSPanelBehaviour::assignSlots() {
-    int used = static_cast<int>(std::count_if(mRecords.begin(), mRecords.end(), [](const Record& r) { return r.slot >= 0; }));
+    int used =
+        static_cast<int>(std::count_if(mRecords.begin(), mRecords.end(), [](const Record& r) { return r.slot >= 0; }));
     for (Record& record : mRecords) {
         if (used >= mAvailableItemsSlotsCount) break;
         if (record.slot >= 0 || record.state == kFinished) continue;
         int free = -1;
         for (int s = 0; s < mAvailableItemsSlotsCount && free < 0; ++s) {
-            const bool taken = std::any_of(mRecords.begin(), mRecords.end(), [s](const Record& r) { return r.slot == s; });
+            const bool taken =
+                std::any_of(mRecords.begin(), mRecords.end(), [s](const Record& r) { return r.slot == s; });
             if (!taken) free = s;
         }
         if (free < 0) break;
@@ -230,7 +232,8 @@ void HOSPanelBehaviour::update(float dt) {
 void HOSPanelBehaviour::onGameMessage(const GameMessage& message) {
     const auto holding = [this](const IBaseAreaTrigger* trigger) -> Record* {
         for (Record& record : mRecords)
-            if (std::find(record.triggers.begin(), record.triggers.end(), trigger) != record.triggers.end()) return &record;
+            if (std::find(record.triggers.begin(), record.triggers.end(), trigger) != record.triggers.end())
+                return &record;
         return nullptr;
     };
     switch (message.type) {
@@ -256,7 +259,8 @@ void HOSPanelBehaviour::onGameMessage(const GameMessage& message) {
             assignSlots();
             if (HOSViewExtension* scene = activeScene(); scene && mCountLabel) {
                 QX::WString caption;
-                if (const QX::TextManager* texts = QX::TextManager::instancePtr()) caption = texts->getCheckedText(kCaptionText);
+                if (const QX::TextManager* texts = QX::TextManager::instancePtr())
+                    caption = texts->getCheckedText(kCaptionText);
                 char count[16];
                 std::snprintf(count, sizeof count, "%d", static_cast<int>(scene->remainingCount()));
                 for (const char* c = count; *c; ++c) caption.push_back(static_cast<QX::WString::value_type>(*c));

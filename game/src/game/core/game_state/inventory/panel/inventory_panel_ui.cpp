@@ -172,9 +172,7 @@ void InventoryPanelUI::setLocked(bool lock) {
     if (lock && mShown) setShown(false);
 }
 
-bool InventoryPanelUI::isFullyShown() const {
-    return mShown && (!mShowAnimation || mShowAnimation->isFinished());
-}
+bool InventoryPanelUI::isFullyShown() const { return mShown && (!mShowAnimation || mShowAnimation->isFinished()); }
 
 void InventoryPanelUI::standShown() {
     if (!mWindow || !mShowAnimation) return;

@@ -58,7 +58,9 @@ int truncated(float value) {
 }  // namespace
 
 ObjectsListPanelBehaviour::ObjectsListPanelBehaviour(InventoryPanelUI* panel)
-    : InventoryPanelBehaviour(panel), mGap(std::make_unique<QX::Animation>()), mFlight(std::make_unique<QX::Animation>()) {
+    : InventoryPanelBehaviour(panel),
+      mGap(std::make_unique<QX::Animation>()),
+      mFlight(std::make_unique<QX::Animation>()) {
     mGap->bindParameter<float>("v", &mGapValue);
     static constexpr float kGapKeys[] = {0.0f, 0.67f, 0.89f, 0.96f, 1.0f};
     for (int i = 0; i < 5; ++i) mGap->addFrame(i < 4 ? 0.25f * 0.7f : 0.0f);
@@ -138,10 +140,11 @@ bool ObjectsListPanelBehaviour::loadConfig(const char* configName) {
         if (parts.caption) parts.caption->clipEnabled = 0;
     }
     if (QX::UIWidget* left = mElement->findChild(mButtonLeft); left && !mButtonLeft.empty())
-        left->addEventListener("clicked", new QX::Function<ObjectsListPanelBehaviour>(this, &ObjectsListPanelBehaviour::pageLeft));
+        left->addEventListener("clicked",
+                               new QX::Function<ObjectsListPanelBehaviour>(this, &ObjectsListPanelBehaviour::pageLeft));
     if (QX::UIWidget* right = mElement->findChild(mButtonRight); right && !mButtonRight.empty())
-        right->addEventListener("clicked",
-                                new QX::Function<ObjectsListPanelBehaviour>(this, &ObjectsListPanelBehaviour::pageRight));
+        right->addEventListener(
+            "clicked", new QX::Function<ObjectsListPanelBehaviour>(this, &ObjectsListPanelBehaviour::pageRight));
     mElement->setVisible(false);
     return true;
 }
@@ -260,8 +263,8 @@ void ObjectsListPanelBehaviour::updateItems() {
         const Inventory::ItemList held = inventory->items();
         for (InventoryItem* item : held) {
             if (!item || item->isGroup) continue;
-            const bool listed = std::any_of(mSlots.begin(), mSlots.end(),
-                                            [item](const Slot& s) { return s.used && s.item == item; });
+            const bool listed =
+                std::any_of(mSlots.begin(), mSlots.end(), [item](const Slot& s) { return s.used && s.item == item; });
             if (listed) continue;
             const int free = firstFreeSlot();
             if (free < 0) continue;
@@ -342,7 +345,8 @@ int ObjectsListPanelBehaviour::waitingCount() const {
 
 void ObjectsListPanelBehaviour::processWaitingList() {
     const auto removeAt = [this](int i) {
-        for (int k = i; k + 1 < kWaitingListSize; ++k) mWaiting[static_cast<size_t>(k)] = mWaiting[static_cast<size_t>(k + 1)];
+        for (int k = i; k + 1 < kWaitingListSize; ++k)
+            mWaiting[static_cast<size_t>(k)] = mWaiting[static_cast<size_t>(k + 1)];
         mWaiting[kWaitingListSize - 1] = Waiting{};
     };
     for (int i = 0; i < kWaitingListSize && mWaiting[static_cast<size_t>(i)].item; ++i) {
@@ -684,7 +688,9 @@ void ObjectsListPanelBehaviour::renderAfterUI() {
     QX::Vector2f at;
     if (!mFlying) {
         source = record.group ? record.group : record.item;
-        if (services) at = {static_cast<float>(services->lastInput().x) - 32.0f, static_cast<float>(services->lastInput().y) - 32.0f};
+        if (services)
+            at = {static_cast<float>(services->lastInput().x) - 32.0f,
+                  static_cast<float>(services->lastInput().y) - 32.0f};
     } else {
         source = record.group && mFlyGroupImage ? record.group : record.item;
         at = mFlightPosition;
