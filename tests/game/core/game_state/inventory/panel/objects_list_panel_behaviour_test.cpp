@@ -346,6 +346,26 @@ TEST_F(ObjectsListTest, EveryPictureCopyGoesBack) {
     EXPECT_EQ(fastSprites.count(), before + 5);
 }
 
+// Captions stand outside the list's clipping: those of slots scrolled out of view are not drawn.
+TEST_F(ObjectsListTest, OnlyTheSlotsInViewShowTheirCaptions) {
+    holdListed(things(12));
+    layOut();
+    panel->renderAfterUI();
+    const auto captionShown = [this](int index) {
+        return list().slot(index).widget->findChild("caption")->visible != 0;
+    };
+    EXPECT_TRUE(captionShown(0));
+    EXPECT_TRUE(captionShown(5));
+    EXPECT_FALSE(captionShown(6));
+    EXPECT_FALSE(captionShown(11));
+    list().scrollToSlot(11);
+    layOut();
+    panel->renderAfterUI();
+    EXPECT_FALSE(captionShown(5));
+    EXPECT_TRUE(captionShown(6));
+    EXPECT_TRUE(captionShown(11));
+}
+
 TEST_F(ObjectsListTest, DeactivationPutsTheHeldItemBack) {
     holdListed({"key"});
     panel->handleInput(clickOnSlot(0));
