@@ -37,4 +37,10 @@ filelist = {
     -- The in-game window and its buttons' faces.
     { name = "ingame_ui", filename = "/ui/ingame_ui.lua" },
     { name = "ui_menu_button_png", filename = "/ui/menu_button.png" },
+    { name = "inventory_panel_ui", filename = "/ui/inventory_panel.lua" },
+    { name = "ui_inv_panel_png", filename = "/ui/inv_panel.png" },
+    { name = "ui_inv_arrow_left_png", filename = "/ui/inv_arrow_left.png" },
+    { name = "ui_inv_arrow_right_png", filename = "/ui/inv_arrow_right.png" },
+    { name = "ui_inv_recess_png", filename = "/ui/inv_recess.png" },
+    { name = "ui_inv_caption_png", filename = "/ui/inv_caption.png" },
 }

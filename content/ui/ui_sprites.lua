@@ -14,3 +14,9 @@ edit_back = { Image0 = "ui_edit_back_png" }
 shade = { Image0 = "ui_shade_png" }
 menu_button = { Image0 = "ui_menu_button_png" }
 notebook_icon = { Image0 = "notebook_book_png" }
+-- The inventory panel: its tray, the arrows that page the items, a slot's recess and a caption's strip.
+inv_panel = { Image0 = "ui_inv_panel_png" }
+inv_arrow_left = { Image0 = "ui_inv_arrow_left_png" }
+inv_arrow_right = { Image0 = "ui_inv_arrow_right_png" }
+inv_recess = { Image0 = "ui_inv_recess_png" }
+inv_caption = { Image0 = "ui_inv_caption_png" }

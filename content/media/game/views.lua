@@ -142,6 +142,12 @@ function __Generated_L4AT2_onClick()
         gGame.pushNotebookRecordImmediately("notes", "key")
     end
 end
+-- The trowel held from the inventory panel digs the bed as a click with the trowel in the bag does.
+function __Generated_L4AT2_onInventoryItemApplied(item)
+    if item ~= "demo_trowel" then return 0 end
+    __Generated_L4AT2_onClick()
+    return 1
+end
 
 -- The hall of puzzles, reached by the signpost in the garden, its four puzzles and its two wings (the
 -- east wing's puzzles are views 21 to 26, the west wing's 31 to 40). A solved puzzle keeps 1 in its

@@ -294,4 +294,9 @@ filelist = {
     { name = "hint_flash_png", filename = "/hints/hint_flash.png" },
     { name = "hint_arrow_png", filename = "/hints/hint_arrow.png" },
     { name = "hint_trail_png", filename = "/hints/hint_trail.png" },
+    -- The inventory panel: its settings and the documents of its three contents.
+    { name = "inventory_panel_config_xml", filename = "/settings/inventory_panel_config.xml" },
+    { name = "objects_list_behaviour_xml", filename = "/settings/objects_list_behaviour.xml" },
+    { name = "brief_panel_behaviour_xml", filename = "/settings/brief_panel_behaviour.xml" },
+    { name = "hos_panel_behaviour_xml", filename = "/settings/hos_panel_behaviour.xml" },
 }

@@ -69,6 +69,12 @@ public:
         return add(sprite.release());
     }
 
+    // An empty fast sprite (no texture, no frames, nothing drawn) for a caller to fill in.
+    T* createSprite() requires kFastSprite {
+        ScopedLock lock(mLock);
+        return add(std::make_unique<T>().release());
+    }
+
     T* createSpriteFromTexture(const std::string& name, const std::string& package) requires kFastSprite {
         ScopedLock lock(mLock);
         auto sprite = std::make_unique<T>();

@@ -39,6 +39,29 @@ protected:
     SpriteManager<FastSprite> fastSprites;
 };
 
+// An empty fast sprite is registered like any other, draws nothing, and a copy of a picture made
+// from it shares the picture's texture until both are released.
+TEST_F(SpriteManagerTest, AnEmptyFastSpriteAndACopyOfAPicture) {
+    FastSprite* empty = fastSprites.createSprite();
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(fastSprites.contains(empty));
+    EXPECT_EQ(empty->renderData, nullptr);
+    EXPECT_EQ(empty->size, QX::Vector2f(0, 0));
+    empty->draw();
+
+    FastSprite* picture = fastSprites.createSprite("t_lua", "t", "default");
+    FastSprite* copy = fastSprites.createSprite(*picture);
+    EXPECT_EQ(copy->size, picture->size);
+    EXPECT_EQ(references(), 2);
+    EXPECT_EQ(fastSprites.count(), 3u);
+    fastSprites.releaseSprite(copy);
+    EXPECT_EQ(references(), 1);
+    fastSprites.releaseSprite(picture);
+    fastSprites.releaseSprite(empty);
+    EXPECT_EQ(fastSprites.count(), 0u);
+    EXPECT_EQ(references(), 0);
+}
+
 TEST_F(SpriteManagerTest, SingletonsOfBothKinds) {
     EXPECT_EQ(&SpriteManager<Sprite>::instance(), &sprites);
     EXPECT_EQ(&SpriteManager<FastSprite>::instance(), &fastSprites);

@@ -51,6 +51,10 @@ constexpr Probe kSky{50, 300, 57, 39, 95, 20, "the menu's sky"};
 constexpr Probe kMoon{1435, 155, 249, 243, 228, 20, "the menu's moon"};
 constexpr Probe kPlayButton{760, 365, 93, 62, 34, 20, "the Play button"};
 
+// The inventory panel's tray: its walnut inside the well, and the brass rim along its top.
+constexpr Probe kPanelWood{700, 1000, 53, 32, 17, 16, "the panel's wood"};
+constexpr Probe kPanelRim{900, 932, 246, 219, 139, 24, "the panel's brass rim"};
+
 // The pictures' props, each at a pixel inside its hot spot (views.xml; view pixels are screen pixels,
 // the close-up's offset by its place at 440, 225). Shots are taken with the cursor where the last
 // click was, so a probe keeps clear of that point.
@@ -333,6 +337,19 @@ const std::vector<ScriptCase> kCases = {
       {"skipped_hall", {{553, 467, 76, 123, 86, 16, "the hall's wall where the box's part would stand"}, kHallWindow}},
       {"skipped_continued", {{553, 467, 76, 123, 86, 16, "the hall's wall, the game continued"}, kHallWindow}},
       {"skipped_room_again", {{823, 504, 106, 66, 34, 16, "the room's panelling where the door's part would stand"}}}}},
+    // The inventory panel: its tray in view under the hall's and the study's lists, the trowel's steel
+    // blade and the box of matches' label side by side in its first two slots, the trowel on the cursor
+    // over the flower bed with its own slot empty, then the matches moved into the first slot and the
+    // key's brass bow in the second.
+    {"inventory_panel.txt",
+     {{"panel_hall_list", {kPanelWood, kPanelRim}},
+      {"panel_study_list", {kPanelWood, kPanelRim}},
+      {"panel_two_items",
+       {{640, 983, 184, 194, 205, 16, "the trowel's blade"}, {840, 983, 200, 168, 120, 16, "the matches' label"}}},
+      {"panel_trowel_held",
+       {{836, 800, 184, 194, 205, 16, "the trowel on the cursor"}, {640, 983, 47, 27, 14, 16, "its empty slot"}}},
+      {"panel_key_listed",
+       {{640, 983, 200, 168, 120, 16, "the matches, one slot on"}, {840, 983, 229, 186, 81, 20, "the key's bow"}}}}},
 };
 
 // Each shot's probed pixels against their colours.

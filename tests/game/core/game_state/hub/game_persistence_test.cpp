@@ -12,10 +12,16 @@
 
 #include "game/core/game_state/services/feature_call_journal.h"
 #include "game/core/game_state/hub/game_test_world.h"
+#include "game/core/game_state/in_game_ui/in_game_ui.h"
+#include "game/core/game_state/inventory/inventory.h"
+#include "game/core/game_state/inventory/inventory_item_factory.h"
+#include "game/core/game_state/inventory/panel/objects_list_panel_behaviour.h"
+#include "game/core/game_state/inventory/panel/panel_documents.h"
 #include "game/core/game_state/saves/profile.h"
 #include "game/core/game_state/saves/profile_system.h"
 #include "game/core/game_state/tutorial/tutorial.h"
 #include "support/scoped_env.h"
+#include "ui/ui_manager.h"
 
 namespace HOG::Testing {
 namespace {
@@ -42,6 +48,9 @@ protected:
             parts.views = {handleOf(location), handleOf(closeUp), handleOf(other)};
         };
         w.viewList = {&location, &closeUp, &other};
+        addPanelDocuments(w.world.files());
+        w.world.files().addFile(InventoryItemFactory::kItemListName,
+                                "<root><items><v0><name v='key'/><id v='1'/></v0></items></root>");
         GameSeams seams = w.seams();
         seams.persistence = &persistence;
         game = std::make_unique<Game>(seams);
@@ -57,6 +66,8 @@ protected:
     ProfileSystem profiles;
     GameSavePersistence persistence{profiles};
     GameTestWorld w;
+    // The inventory panel's window, so the game reaches a real items list.
+    QX::UIManager ui;
     LockingStreamer streamer;
     FakeView location{"location01", 1};
     FakeView closeUp{"closeup01", 2, GameViewAccess::kCloseUp};
@@ -70,6 +81,7 @@ TEST_F(GamePersistenceTest, TheCurrentProfilesSaveRestoresTheStackAndTheParts) {
     game->pushViewForTest(handleOf(location));
     game->pushViewForTest(handleOf(other));
     game->journal().add(AnimationStateRecord(1, AnimationStateRecord::kEnable, "door", 1));
+    ASSERT_EQ(game->inventory().addItem("key", false), 0);
     ASSERT_TRUE(persistence.saveGame());
     ASSERT_TRUE(std::filesystem::exists(path));
     EXPECT_TRUE(w.log.contains("savegame in "));
@@ -77,15 +89,18 @@ TEST_F(GamePersistenceTest, TheCurrentProfilesSaveRestoresTheStackAndTheParts) {
     game->pushViewForTest(handleOf(closeUp));
     game->journal().clear();
     w.journal.clear();
-    FeatureCallJournal::clear();
+    auto* list = dynamic_cast<ObjectsListPanelBehaviour*>(
+        game->inGameUI().inventoryPanel().findBehaviour(ObjectsListPanelBehaviour::kName));
+    ASSERT_NE(list, nullptr);
+    InventoryItem stale;
+    InventoryItem::setText(stale.name, "stale");
+    list->putItem(0, &stale, nullptr, true);
     ASSERT_TRUE(persistence.loadGame());
-    // The panel's slots are emptied before the items are replaced and filled after.
-    const std::vector<std::string> calls = FeatureCallJournal::calls();
-    const auto cleared = std::find(calls.begin(), calls.end(), "ObjectsListPanelBehaviour::clearSlots");
-    const auto filled = std::find(calls.begin(), calls.end(), "ObjectsListPanelBehaviour::updateItems");
-    ASSERT_NE(cleared, calls.end());
-    ASSERT_NE(filled, calls.end());
-    EXPECT_LT(cleared, filled);
+    // The panel's slots are emptied before the items are replaced and filled after: the saved key
+    // alone is listed, first.
+    ASSERT_NE(list->slot(0).item, nullptr);
+    EXPECT_EQ(list->slot(0).item->nameText(), "key");
+    EXPECT_FALSE(list->slot(1).used);
     EXPECT_EQ(game->viewStack(), (std::vector<View*>{handleOf(location), handleOf(other)}));
     EXPECT_EQ(game->journal().count(), 1u);
     EXPECT_EQ(count("activate location01"), 1u);

@@ -11,6 +11,8 @@
 #include "game/core/game_state/in_game_ui/in_game_ui.h"
 #include "game/core/game_state/inventory/inventory.h"
 #include "game/core/game_state/inventory/inventory_item.h"
+#include "game/core/game_state/inventory/panel/objects_list_panel_behaviour.h"
+#include "game/core/game_state/inventory/panel/panel_documents.h"
 #include "game/core/game_state/views/test_view_extension.h"
 #include "game/core/game_state/triggers/transition_trigger.h"
 #include "game/core/game_state/triggers/trigger_pool.h"
@@ -22,6 +24,7 @@
 #include "game/core/game_state/views/view_factory.h"
 #include "script/lua_script_2.h"
 #include "sound_system/sound_manager.h"
+#include "ui/ui_manager.h"
 
 namespace HOG::Testing {
 namespace {
@@ -454,6 +457,7 @@ protected:
     GameNewGameTest() {
         w.world.files().addFile("views_xml", "<?xml version=\"1.0\"?><root><views></views></root>");
         w.world.files().addFile("views_lua", "function views_marker() return 2 end\n");
+        addPanelDocuments(w.world.files());
     }
     // The game goes before the view list it was built with.
     ~GameNewGameTest() override { w.game.reset(); }
@@ -471,6 +475,8 @@ protected:
     }
 
     GameTestWorld w;
+    // The inventory panel's window, so the game reaches a real items list.
+    QX::UIManager ui;
     ViewFactory factory;
     int apiRegistrations = 0;
 };
@@ -483,7 +489,13 @@ TEST_F(GameNewGameTest, LeavesOnlyTheFreshScriptsWithNoViewsItemsOrRecords) {
     ASSERT_TRUE(game.scriptState().script()->runChunk("function old_marker() return 3 end", "=old"));
     game.journal().add(AnimationStateRecord(1, AnimationStateRecord::kEnable, "node", 1));
     ASSERT_EQ(apiRegistrations, 1);
-    FeatureCallJournal::clear();
+    InventoryPanelUI& panel = game.inGameUI().inventoryPanel();
+    auto* list = dynamic_cast<ObjectsListPanelBehaviour*>(panel.findBehaviour(ObjectsListPanelBehaviour::kName));
+    ASSERT_NE(list, nullptr);
+    InventoryItem stale;
+    InventoryItem::setText(stale.name, "stale");
+    list->putItem(0, &stale, nullptr, true);
+    panel.setShown(false);
 
     game.startNewGame();
     EXPECT_TRUE(game.viewStack().empty());
@@ -494,8 +506,11 @@ TEST_F(GameNewGameTest, LeavesOnlyTheFreshScriptsWithNoViewsItemsOrRecords) {
     EXPECT_EQ(game.scriptState().callIntFunction("views_marker"), 2);
     EXPECT_EQ(game.journal().count(), 0u);
     EXPECT_TRUE(game.inventory().items().empty());
-    EXPECT_EQ(FeatureCallJournal::count("ObjectsListPanelBehaviour::clearSlots"), 1u);
-    EXPECT_EQ(FeatureCallJournal::count("ObjectsListPanelBehaviour::updateItems"), 1u);
+    // The items list was emptied and listed again: nothing stale is left, and the panel slid in.
+    EXPECT_FALSE(list->slot(0).used);
+    EXPECT_EQ(list->slot(0).item, nullptr);
+    EXPECT_EQ(list->waitingCount(), 0);
+    EXPECT_TRUE(panel.isShown());
 }
 
 // The definitions are freed and read again, and the views with their triggers may be: nothing

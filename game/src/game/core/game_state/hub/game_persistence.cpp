@@ -4,7 +4,7 @@
 #include "game/core/game_state/hub/game.h"
 #include "game/core/game_state/in_game_ui/in_game_ui.h"
 #include "game/core/game_state/inventory/inventory.h"
-#include "game/core/game_state/inventory/panel/inventory_panel_behaviour.h"
+#include "game/core/game_state/inventory/panel/objects_list_panel_behaviour.h"
 #include "game/core/game_state/inventory/panel/inventory_panel_ui.h"
 #include "game/core/game_state/saves/profile.h"
 #include "game/core/game_state/saves/profile_system.h"

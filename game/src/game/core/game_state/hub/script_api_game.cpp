@@ -10,7 +10,7 @@
 #include "game/core/game_state/in_game_ui/in_game_ui.h"
 #include "game/core/game_state/inventory/inventory.h"
 #include "game/core/game_state/inventory/inventory_item_factory.h"
-#include "game/core/game_state/inventory/panel/inventory_panel_behaviour.h"
+#include "game/core/game_state/inventory/panel/objects_list_panel_behaviour.h"
 #include "game/core/game_state/inventory/panel/inventory_panel_ui.h"
 #include "game/core/game_state/notebook/notebook_ui.h"
 #include "game/core/game_state/in_game_ui/ui_message_manager.h"

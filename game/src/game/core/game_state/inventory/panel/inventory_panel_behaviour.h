@@ -1,69 +1,56 @@
-// What the inventory panel shows in its body: the objects list, a briefing, or a hidden-object
-// scene's list. Stands in until the game features are built.
+// What the inventory panel shows in its body: the held items, a hidden-object scene's list or a
+// minigame's briefing. Each content is a behaviour the panel drives and passes its messages to; the
+// factory makes one from its class name.
 #pragma once
 
+#include <memory>
 #include <string>
 
-#include "base/vector2.h"
+#include "game/core/game_state/services/game_message_dispatcher.h"
 
 namespace QX {
-class UIScrollArea;
 class UIWidget;
-}  // namespace QX
+}
 
 namespace HOG {
 
-struct GameMessage;
-class InventoryItem;
 class InventoryPanelUI;
+struct InputSnapshot;
 
-class InventoryPanelBehaviour {
+// Never registered with the bus: it hears only what its panel passes on.
+class InventoryPanelBehaviour : public GameMessageListener {
 public:
     explicit InventoryPanelBehaviour(InventoryPanelUI* panel) : mPanel(panel) {}
-    virtual ~InventoryPanelBehaviour() = default;
-    InventoryPanelBehaviour(const InventoryPanelBehaviour&) = delete;
-    InventoryPanelBehaviour& operator=(const InventoryPanelBehaviour&) = delete;
+    ~InventoryPanelBehaviour() override = default;
 
-    virtual const char* getName() const = 0;
+    void onGameMessage(const GameMessage& message) override;
+    // Reads the behaviour's settings document (package "default") and finds its widgets.
+    virtual bool loadConfig(const char* configName) = 0;
+    virtual void update(float dt);
     virtual void onActivate();
     virtual void onDeactivate();
-    virtual void onGameMessage(const GameMessage& message);
-    // Drawn by the in-game UI before and after the UI manager draws its windows.
-    virtual void renderBeforeUI() {}
-    virtual void renderAfterUI() {}
+    virtual void renderAfterUI();
+    virtual void renderBeforeUI();
+    // Non-zero takes the event.
+    virtual int handleInput(const InputSnapshot& input);
+    virtual std::string getName() const = 0;
 
     InventoryPanelUI* panel() const { return mPanel; }
+    // The behaviour's content widget inside the panel window, or null before a good load.
+    QX::UIWidget* element() const { return mElement; }
 
-private:
+protected:
+    // The brief and hidden-object panels come in the same way: the panel slides in and takes the
+    // behaviour's canDisappear, and the element fades in on top.
+    void showOnActivation(bool canDisappear);
+    // And leave the same way: the element fades out and is made invisible at once.
+    void hideOnDeactivation();
+
     InventoryPanelUI* mPanel;
+    QX::UIWidget* mElement = nullptr;
 };
 
-// The held items in slots; the game clears and refills it when a game starts or loads.
-class ObjectsListPanelBehaviour : public InventoryPanelBehaviour {
-public:
-    static constexpr const char* kName = "ObjectsListPanelBehaviour";
-    static constexpr int kSlotCount = 100;
-
-    using InventoryPanelBehaviour::InventoryPanelBehaviour;
-    const char* getName() const override { return kName; }
-    // One place in the list; picked: its item is on the cursor.
-    struct Slot {
-        QX::UIWidget* widget = nullptr;
-        InventoryItem* item = nullptr;
-        InventoryItem* group = nullptr;
-        bool used = false;
-        bool picked = false;
-    };
-
-    void clearSlots();
-    void updateItems();
-    // The first slot showing an item of that name, with its index; null and -1 when none does.
-    Slot* findSlotByItemName(const char* name, int& index);
-    void scrollToSlot(int index);
-    // The screen centre of the slot's image.
-    QX::Vector2f getSlotItemCenter(const Slot& slot) const;
-
-    QX::UIScrollArea* scrollArea = nullptr;
-};
+// The behaviour of exactly that class name for the panel; null for any other name.
+std::unique_ptr<InventoryPanelBehaviour> createPanelBehaviour(const char* className, InventoryPanelUI* panel);
 
 }  // namespace HOG
