@@ -53,13 +53,15 @@ end
 local hosChilds = { label("Count", 0, 4, 1000, 32, "", { 255, 214, 120, 255 }) }
 for n = 1, 6 do hosChilds[#hosChilds + 1] = line(n) end
 
+-- The panel and each behaviour's element are shown as windows of their own: none is modal, or it
+-- would shut off the play screen's buttons beneath it.
 InventoryPanel = faded({
     id = "inventory_panel", class = "UIWidget", position = { 440, 930 }, modal = 0,
     childs = {
         { id = "inventory_panel_back", class = "UISprite", imagename = "ui_sprites_lua", tablename = "inv_panel",
           size = { 1000, 120 } },
         {
-            id = "objects_list", class = "UIWidget",
+            id = "objects_list", class = "UIWidget", modal = 0,
             childs = {
                 { id = "objects_list_left", class = "UIButton", position = { 22, 21 },
                   childs = { { id = "objects_list_left_face", class = "UISprite", imagename = "ui_sprites_lua",
@@ -74,9 +76,9 @@ InventoryPanel = faded({
                   notSelecting = 1, childs = slots },
             },
         },
-        { id = "hos_list", class = "UIWidget", childs = hosChilds },
+        { id = "hos_list", class = "UIWidget", modal = 0, childs = hosChilds },
         {
-            id = "brief_panel", class = "UIWidget",
+            id = "brief_panel", class = "UIWidget", modal = 0,
             childs = {
                 { id = "brief_text", class = "UILabel", position = { 80, 10 }, size = { 840, 100 }, text = "",
                   fontPreset = "font_presets_lua:subtitle", valign = 1, color = { 246, 232, 196, 255 } },

@@ -413,8 +413,6 @@ TEST_F(HintSystemTest, AnItemInNoSlotShowsThePanelAndNoRibbonFlies) {
     EXPECT_EQ(hints.applicableItem(), "key");
     EXPECT_TRUE(panel.isShown());
     EXPECT_EQ(panel.disappearTime, HintSystem::kPanelShowTime);
-    const auto calls = FeatureCallJournal::calls();
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "ObjectsListPanelBehaviour::findSlotByItemName key"), calls.end());
     for (int i = 0; i < 120; ++i) frame(1.0f / 60.0f);
     EXPECT_FALSE(hints.itemRibbonLaunched);
     EXPECT_TRUE(hints.targetRibbonPending);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "base/timer_manager.h"
@@ -133,8 +134,13 @@ TEST_F(InGameUITest, BuildsAndLoadsItsParts) {
     EXPECT_EQ(ui->inGameWindow()->name, "ingame");
     EXPECT_FALSE(ui->inGameWindow()->shown);  // hidden until the game resets the windows
     ui->resetWindows();
-    ASSERT_FALSE(uiManager.windowStack().empty());
-    EXPECT_EQ(uiManager.windowStack().back(), ui->inGameWindow());
+    // The in-game window comes back first and the panel (with its list's element) over it.
+    const auto& stack = uiManager.windowStack();
+    const auto inGame = std::find(stack.begin(), stack.end(), ui->inGameWindow());
+    const auto panel = std::find(stack.begin(), stack.end(), ui->inventoryPanel().window());
+    ASSERT_NE(inGame, stack.end());
+    ASSERT_NE(panel, stack.end());
+    EXPECT_LT(inGame, panel);
     for (const char* name :
          {InGameUI::kCloseItemAddedAction, InGameUI::kNotebookAction, InGameUI::kHintAction, InGameUI::kMenuAction})
         EXPECT_NE(actions.findFunction(name), nullptr) << name;

@@ -16,6 +16,7 @@
 #include "game/core/game_state/hints/hint_ribbons.h"
 #include "game/core/game_state/inventory/panel/inventory_panel_behaviour.h"
 #include "game/core/game_state/inventory/panel/inventory_panel_ui.h"
+#include "game/core/game_state/inventory/panel/objects_list_panel_behaviour.h"
 #include "game/core/game_state/minigames/minigame_frame.h"
 #include "game/core/game_state/saves/profile.h"
 #include "game/core/game_state/services/game_lua_state.h"
@@ -426,7 +427,7 @@ QX::Vector2f HintSystem::findItemSlotPoint() const {
     int index = -1;
     const auto* slot = list->findSlotByItemName(applicableItemName.c_str(), index);
     if (!slot || slot->picked) return kNoPoint;
-    if (list->scrollArea && list->scrollArea->isMoving()) return kNoPoint;
+    if (list->isScrollMoving()) return kNoPoint;
     return list->getSlotItemCenter(*slot);
 }
 

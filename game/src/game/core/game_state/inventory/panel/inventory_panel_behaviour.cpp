@@ -51,16 +51,4 @@ std::unique_ptr<InventoryPanelBehaviour> createPanelBehaviour(const char* classN
     return nullptr;
 }
 
-ObjectsListPanelBehaviour::Slot* ObjectsListPanelBehaviour::findSlotByItemName(const char* name, int& index) {
-    FeatureCallJournal::record(std::string("ObjectsListPanelBehaviour::findSlotByItemName ") + (name ? name : ""));
-    index = -1;
-    return nullptr;
-}
-
-void ObjectsListPanelBehaviour::scrollToSlot(int index) {
-    FeatureCallJournal::record("ObjectsListPanelBehaviour::scrollToSlot " + std::to_string(index));
-}
-
-QX::Vector2f ObjectsListPanelBehaviour::getSlotItemCenter(const Slot&) const { return {}; }
-
 }  // namespace HOG
