@@ -295,6 +295,27 @@ function __Generated_L60_onDeactivate()
     gGame.setAmuletScenePlay("amulet_sun_xml", false)
     gGame.setAmuletScenePlay("amulet_moon_xml", false)
 end
+-- What the hint asks of the other plain hot spots: the first room's things and the chest's lock have
+-- nothing for the hint to point at, but for the lock once the key is held.
+function __Generated_L1AT1_canInteractHandlerScript() return 0 end
+function __Generated_L1AT2_canInteractHandlerScript() return 0 end
+function __Generated_L1AT3_canInteractHandlerScript() return 0 end
+function __Generated_L1AT4_canInteractHandlerScript() return 0 end
+function __Generated_L1AT8_canInteractHandlerScript() return 0 end
+function __Generated_L1AT9_canInteractHandlerScript() return 0 end
+function __Generated_L1AT10_canInteractHandlerScript() return 0 end
+function __Generated_L1AT1_getApplicableItemNameScript() return "" end
+function __Generated_L1AT2_getApplicableItemNameScript() return "" end
+function __Generated_L1AT3_getApplicableItemNameScript() return "" end
+function __Generated_L1AT4_getApplicableItemNameScript() return "" end
+function __Generated_L1AT8_getApplicableItemNameScript() return "" end
+function __Generated_L1AT9_getApplicableItemNameScript() return "" end
+function __Generated_L1AT10_getApplicableItemNameScript() return "" end
+function __Generated_L3AT1_canInteractHandlerScript()
+    if gInventory.isItemPresent("demo_key") then return 1 end
+    return 0
+end
+function __Generated_L3AT1_getApplicableItemNameScript() return "demo_key" end
 -- What the hint asks of the garden's flower bed: whether it can be dug now (the trowel held and the
 -- bed not yet dug), and with which item.
 function __Generated_L4AT2_canInteractHandlerScript()
