@@ -24,16 +24,8 @@ MinigameFrame::Traits sliderTraits() {
     return traits;
 }
 
-// The frame a value rests on: saturated, and never below 0, which no track has.
-int32_t restFrame(int32_t value, int32_t frameStep) {
-    const int64_t frame = static_cast<int64_t>(value) * frameStep;
-    return static_cast<int32_t>(std::clamp<int64_t>(frame, 0, INT32_MAX));
-}
-
 // The most presses of one button a solution makes.
 constexpr int64_t kMostPresses = 200;
-
-bool inside(const QX::Rect& r, float x, float y) { return r.left <= x && x <= r.right && r.top <= y && y <= r.bottom; }
 
 void showFrame(AE::ISceneNode* node, int32_t frame) {
     if (node) node->setFrameWithChildren(static_cast<uint32_t>(std::max(frame, 0)));
@@ -94,7 +86,7 @@ void CombSliderMinigameViewExtension::bindNodes(AE::ISceneNode* root) {
         slider.sliderNode = bindNodeIn(root, slider.sliderName);
         if (slider.sliderNode) {
             slider.sliderNode->stop();
-            showFrame(slider.sliderNode, restFrame(slider.value, slider.frameStep));
+            showFrame(slider.sliderNode, MinigameFrame::restFrame(slider.value, slider.frameStep));
         }
     }
     for (Combination& combination : combinations) {
@@ -105,12 +97,12 @@ void CombSliderMinigameViewExtension::bindNodes(AE::ISceneNode* root) {
 
 void CombSliderMinigameViewExtension::press(Slider& slider, bool forward) {
     showFrame(forward ? slider.forwardNode : slider.backwardNode, pressedButtonFrame);
-    const int32_t old = restFrame(slider.value, slider.frameStep);
+    const int32_t old = MinigameFrame::restFrame(slider.value, slider.frameStep);
     // Widened: a value at the int's edge from hostile settings must not overflow.
     const int64_t value = slider.value;
     slider.value =
         static_cast<int32_t>(forward ? std::min<int64_t>(value + 1, slider.maxID) : std::max<int64_t>(value - 1, 0));
-    const int32_t now = restFrame(slider.value, slider.frameStep);
+    const int32_t now = MinigameFrame::restFrame(slider.value, slider.frameStep);
     if (old == now) return;
     slider.sliderNode->setFrame(static_cast<uint32_t>(old));
     slider.sliderNode->playRange(old, now, !forward);
@@ -121,8 +113,9 @@ int32_t CombSliderMinigameViewExtension::onMouse(const InputSnapshot& input) {
         const float x = static_cast<float>(input.x);
         const float y = static_cast<float>(input.y);
         for (Slider& slider : sliders) {
-            const bool forward = slider.forwardMeasured && inside(slider.forwardArea, x, y);
-            const bool backward = !forward && slider.backwardMeasured && inside(slider.backwardArea, x, y);
+            const bool forward = slider.forwardMeasured && MinigameFrame::insideClosed(slider.forwardArea, x, y);
+            const bool backward =
+                !forward && slider.backwardMeasured && MinigameFrame::insideClosed(slider.backwardArea, x, y);
             if (!forward && !backward) continue;
             if (slider.sliderNode) press(slider, forward);
             break;

@@ -131,6 +131,15 @@ protected:
     static std::string stepAt(const char* verb, float x, float y);
     // A press and its release at the centre of a rectangle.
     static void tapAt(std::vector<std::string>& steps, const QX::Rect& rect);
+    // Whether a point lies in a hit rectangle, its edges included.
+    static bool insideClosed(const QX::Rect& r, float x, float y) {
+        return r.left <= x && x <= r.right && r.top <= y && y <= r.bottom;
+    }
+    // The frame a value rests on: value steps of frameStep, saturated, and never below 0, which no track has.
+    static int32_t restFrame(int32_t value, int32_t frameStep) {
+        const int64_t frame = static_cast<int64_t>(value) * frameStep;
+        return static_cast<int32_t>(frame < 0 ? 0 : frame > INT32_MAX ? INT32_MAX : frame);
+    }
     // Restarts a sound node of the scene (the click sounds); null does nothing.
     static void restartNode(AE::ISceneNode* node);
     // A node's global position moved by the view's placement: right on a view not at (0, 0) even

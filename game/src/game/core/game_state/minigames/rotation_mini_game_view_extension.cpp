@@ -29,8 +29,6 @@ MinigameFrame::Traits rotationTraits() {
 
 uint32_t frameIndex(int32_t frame) { return frame > 0 ? static_cast<uint32_t>(frame) : 0u; }
 
-bool inside(const QX::Rect& r, float x, float y) { return r.left <= x && x <= r.right && r.top <= y && y <= r.bottom; }
-
 // The longest search of the solution: far beyond the demo's few places.
 constexpr size_t kMaxArrangements = 200000;
 
@@ -189,7 +187,7 @@ int32_t RotationMiniGameViewExtension::onMouse(const InputSnapshot& input) {
     const float x = static_cast<float>(input.x);
     const float y = static_cast<float>(input.y);
     for (size_t i = 0; i < controls.size(); ++i) {
-        if (!inside(controls[i].hitRect, x, y)) continue;
+        if (!MinigameFrame::insideClosed(controls[i].hitRect, x, y)) continue;
         press(i);
         break;
     }

@@ -24,19 +24,11 @@ MinigameFrame::Traits rpairesTraits() {
     return traits;
 }
 
-// The frame a value rests on: saturated, and never below 0, which no track has.
-int32_t restFrame(int32_t value, int32_t frameStep) {
-    const int64_t frame = static_cast<int64_t>(value) * frameStep;
-    return static_cast<int32_t>(std::clamp<int64_t>(frame, 0, INT32_MAX));
-}
-
 // The value after old in a cycle of count values; widened, so that hostile settings cannot overflow.
 int32_t next(int32_t old, int32_t count) { return int64_t{old} >= int64_t{count} - 1 ? 0 : old + 1; }
 
 // The most clicks of one button a solution makes.
 constexpr int32_t kMostClicks = 200;
-
-bool inside(const QX::Rect& r, float x, float y) { return r.left <= x && x <= r.right && r.top <= y && y <= r.bottom; }
 
 }  // namespace
 
@@ -75,7 +67,8 @@ void RPairesMinigameViewExtension::bindNodes(AE::ISceneNode* root) {
         button.node = bindNodeIn(root, button.nodeName);
         if (!button.node) continue;
         button.node->stop();
-        button.node->setFrameWithChildren(static_cast<uint32_t>(restFrame(button.value, button.frameStep)));
+        button.node->setFrameWithChildren(
+            static_cast<uint32_t>(MinigameFrame::restFrame(button.value, button.frameStep)));
     }
     for (Combination& combination : combinations) {
         combination.animNode = bindNodeIn(root, combination.animName);
@@ -96,12 +89,12 @@ int32_t RPairesMinigameViewExtension::onMouse(const InputSnapshot& input) {
     const float y = static_cast<float>(input.y);
     // Every button under the press steps.
     for (Button& button : buttons) {
-        if (!inside(button.area, x, y) || !button.node || button.node->isPlaying()) continue;
+        if (!MinigameFrame::insideClosed(button.area, x, y) || !button.node || button.node->isPlaying()) continue;
         const int32_t old = button.value;
         button.value = next(old, button.maxFrameID);
-        const int32_t from = restFrame(old, button.frameStep);
-        const int32_t to =
-            restFrame(static_cast<int32_t>(std::min<int64_t>(int64_t{old} + 1, INT32_MAX)), button.frameStep);
+        const int32_t from = MinigameFrame::restFrame(old, button.frameStep);
+        const int32_t to = MinigameFrame::restFrame(
+            static_cast<int32_t>(std::min<int64_t>(int64_t{old} + 1, INT32_MAX)), button.frameStep);
         // An empty range would play the whole track.
         if (from != to) button.node->playRange(from, to, false);
     }

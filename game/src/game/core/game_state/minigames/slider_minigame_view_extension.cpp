@@ -25,8 +25,6 @@ MinigameFrame::Traits sliderTraits() {
 
 uint32_t frameIndex(int32_t frame) { return frame > 0 ? static_cast<uint32_t>(frame) : 0u; }
 
-bool inside(const QX::Rect& r, float x, float y) { return r.left <= x && x <= r.right && r.top <= y && y <= r.bottom; }
-
 }  // namespace
 
 SliderMinigameViewExtension::SliderMinigameViewExtension() : MinigameFrame(sliderTraits()) {}
@@ -139,10 +137,10 @@ int32_t SliderMinigameViewExtension::onMouse(const InputSnapshot& input) {
             if (slider.done || !slider.hitAreas || slider.group < 0) continue;
             const Group& group = groups[static_cast<size_t>(slider.group)];
             if (!group.node || group.node->isPlaying()) continue;
-            if (inside(slider.forwardRect, x, y)) {
+            if (MinigameFrame::insideClosed(slider.forwardRect, x, y)) {
                 stepSlider(slider, true);
                 if (slider.forwardNode) slider.forwardNode->setFrameWithChildren(frameIndex(buttonsPressedFrame));
-            } else if (inside(slider.backwardRect, x, y)) {
+            } else if (MinigameFrame::insideClosed(slider.backwardRect, x, y)) {
                 stepSlider(slider, false);
                 if (slider.backwardNode) slider.backwardNode->setFrameWithChildren(frameIndex(buttonsPressedFrame));
             } else {

@@ -25,8 +25,6 @@ MinigameFrame::Traits swapTraits() {
 
 uint32_t frameIndex(int32_t frame) { return frame > 0 ? static_cast<uint32_t>(frame) : 0u; }
 
-bool inside(const QX::Rect& r, float x, float y) { return r.left <= x && x <= r.right && r.top <= y && y <= r.bottom; }
-
 float gap(QX::Vector2f a, QX::Vector2f b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 // The distance of a point from the segment a-b.
@@ -131,7 +129,8 @@ int32_t SuperSwapMinigameViewExtension::onMouse(const InputSnapshot& input) {
     for (size_t i = 0; i < elements.size(); ++i) {
         const Element& element = elements[i];
         // A gliding piece is no place to swap with: its place would be lost in mid-flight.
-        if (!element.bound || element.placed || element.moving || !inside(element.hitRect, x, y)) continue;
+        if (!element.bound || element.placed || element.moving || !MinigameFrame::insideClosed(element.hitRect, x, y))
+            continue;
         pick(i);
         return kInputNotTaken;
     }

@@ -30,8 +30,6 @@ MinigameFrame::Traits gearsTraits() {
 
 uint32_t frameIndex(int32_t frame) { return frame > 0 ? static_cast<uint32_t>(frame) : 0u; }
 
-bool inside(const QX::Rect& r, float x, float y) { return r.left <= x && x <= r.right && r.top <= y && y <= r.bottom; }
-
 }  // namespace
 
 SwapTypeMinigameViewExtension::SwapTypeMinigameViewExtension() : MinigameFrame(gearsTraits()) {}
@@ -209,11 +207,11 @@ int32_t SwapTypeMinigameViewExtension::onMouse(const InputSnapshot& input) {
         }
     }
     const Gear* hit = nearest >= 0 ? &gears[static_cast<size_t>(nearest)] : nullptr;
-    if (hit && inside(hit->hitRect, x, y) && !hit->locked && !hit->selected && !hit->running)
+    if (hit && MinigameFrame::insideClosed(hit->hitRect, x, y) && !hit->locked && !hit->selected && !hit->running)
         pick(static_cast<size_t>(nearest));
     else if (!swapUnderWay())
         dropPicks();
-    if (startButtonBound && inside(startButtonRect, x, y)) pressStart();
+    if (startButtonBound && MinigameFrame::insideClosed(startButtonRect, x, y)) pressStart();
     return kInputNotTaken;
 }
 
