@@ -308,6 +308,16 @@ void Application::tick() {
 
 void Application::renderFrame() {
     if (!running || !active) return;
+    renderDispatch();
+}
+
+void Application::redrawExposed() {
+    // An active game draws its next frame in the pump anyway.
+    if (!running || active) return;
+    renderDispatch();
+}
+
+void Application::renderDispatch() {
     if (jobManager->update() > 0) {
         renderLoadingScreen();
     } else if (hasQueuedMovies()) {

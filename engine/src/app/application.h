@@ -93,6 +93,10 @@ public:
     void tick();
     // The render dispatch; nothing unless running and active.
     void renderFrame();
+    // The window system asks for the window's picture again while the game is in the background
+    // (running, not active): where no compositor keeps what a window showed, an uncovered window would
+    // otherwise stay black until the game is active again. The same dispatch, without a tick.
+    void redrawExposed();
     void activate();
     void deactivate();
 
@@ -137,6 +141,8 @@ public:
     std::unique_ptr<QX::Font> systemFont;  // the loading screen's font; ended before the managers
 
 private:
+    // The loading screen, the queued movies or the game's picture, whichever is up.
+    void renderDispatch();
     // The start steps, called in this order by initEngine ...
     void startBenchmarker();
     void startObjectFactoryAndLog();

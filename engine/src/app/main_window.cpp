@@ -167,7 +167,10 @@ std::optional<long> MainWindow::windowProc(const WindowMessage& m) {
             return 0;
 
         case MessageKind::Paint:
-            if (mSystem.isShowing()) mApp.renderFrame();
+            if (mSystem.isShowing()) {
+                mApp.renderFrame();
+                mApp.redrawExposed();
+            }
             return std::nullopt;
 
         case MessageKind::ActivateApp:

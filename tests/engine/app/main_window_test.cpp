@@ -263,6 +263,36 @@ TEST_F(MainWindowTest, APassTicksAndDrawsOnlyWithoutAMessage) {
     EXPECT_EQ(system.waits, 0);
 }
 
+// A window in the background draws no frame of its own, but draws its picture once each time the window
+// system exposes it (uncovered on a server without a compositor it would stay black); an active
+// window's expose draws one frame, not two.
+TEST_F(MainWindowTest, AnExposedWindowInTheBackgroundDrawsItsPictureOnce) {
+    queue(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    window.runPass();
+    ASSERT_FALSE(app.active);
+    const int updates = app.updates, renders = app.renders;
+    window.runPass();
+    EXPECT_EQ(app.renders, renders);
+    queue({message(MessageKind::Paint)});
+    window.runPass();
+    EXPECT_EQ(app.renders, renders + 1);
+    EXPECT_EQ(app.updates, updates);
+    // Hidden or minimised, an expose draws nothing.
+    system.showing = false;
+    queue({message(MessageKind::Paint)});
+    window.runPass();
+    EXPECT_EQ(app.renders, renders + 1);
+    system.showing = true;
+
+    queue(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+    window.runPass();
+    ASSERT_TRUE(app.active);
+    const int active = app.renders;
+    queue({message(MessageKind::Paint)});
+    window.runPass();
+    EXPECT_EQ(app.renders, active + 1);
+}
+
 // A hidden window that keeps the focus still ticks, draws nothing and sleeps each pass until it shows.
 TEST_F(MainWindowTest, AHiddenActiveWindowTicksDrawsNothingAndSleeps) {
     ASSERT_TRUE(app.active);

@@ -210,9 +210,14 @@ namespace {
 // Where a window's Native keeps whether it is covered, for the event pump that knows only SDL's window.
 constexpr const char* kCoveredKey = "qx.covered";
 
-void noteCoverage(SDL_Window* window, bool covered) {
-    if (!window) return;
-    if (bool* flag = static_cast<bool*>(SDL_GetWindowData(window, kCoveredKey))) *flag = covered;
+// True when the window shows again after being covered whole.
+bool noteCoverage(SDL_Window* window, bool covered) {
+    if (!window) return false;
+    bool* flag = static_cast<bool*>(SDL_GetWindowData(window, kCoveredKey));
+    if (!flag) return false;
+    const bool uncovered = *flag && !covered;
+    *flag = covered;
+    return uncovered;
 }
 
 }  // namespace
@@ -230,7 +235,9 @@ bool takeEvent(std::vector<WindowMessage>& messages, SDL_Window* window) {
     noteMouseEvent(event, window);
     noteKeyboardEvent(event);
     if (event.type == SDL_SYSWMEVENT) {
-        if (const int covered = x11CoverageChange(event, window); covered >= 0) noteCoverage(window, covered == 1);
+        // The server may expose the window before it says the window shows again: it is drawn anew then.
+        const int covered = x11CoverageChange(event, window);
+        if (covered >= 0 && noteCoverage(window, covered == 1)) messages.push_back(activation(MessageKind::Paint, 0));
         return true;
     }
     Vector2i drawable;
