@@ -14,7 +14,7 @@ for i, at in ipairs(scattered) do
         PivotPointX = 80, PivotPointY = 80,
         frames = { { 0, X = tx, Y = ty, angle = 0 }, { 10, X = at[1], Y = at[2], angle = at[3] } },
         children = {
-            { type = "Sprite", name = "mg_rim" .. (i - 1), filename = "mg_piece_rim_png", Z = -10000,
+            { type = "Sprite", name = "mg_rim" .. (i - 1), filename = "mg_jigsaw_rim_png", Z = -10000,
               frames = { { 0, A = 0 }, { 10, A = 0 }, { 20, A = 1 } } },
         },
     }

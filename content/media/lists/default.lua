@@ -152,7 +152,7 @@ filelist = {
     { name = "mg_puzzle_sprites_lua", filename = "/game/mg_puzzle_sprites.lua" },
     { name = "mg_jigsaw_png", filename = "/game/mg_jigsaw.png" },
     { name = "mg_jigsaw_picture_png", filename = "/game/mg_jigsaw_picture.png" },
-    { name = "mg_piece_rim_png", filename = "/game/mg_piece_rim.png" },
+    { name = "mg_jigsaw_rim_png", filename = "/game/mg_jigsaw_rim.png" },
     { name = "mg_jigsaw_scene_xml", filename = "/scenes/mg_jigsaw.xml" },
     { name = "mg_jigsaw_xml", filename = "/game/mg_jigsaw.xml" },
     { name = "mg_jigsaw_swap_png", filename = "/game/mg_jigsaw_swap.png" },

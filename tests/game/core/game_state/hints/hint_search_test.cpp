@@ -101,7 +101,7 @@ const std::vector<GraphCase>& graphCases() {
         {"a suspended minigame is no target",
          [](HintWorld& w) {
              corridor(w);
-             StubExtension& game = w.extension(w.find("study"), IViewExtension::kTypeMinigame);
+             TestExtension& game = w.extension(w.find("study"), IViewExtension::kTypeMinigame);
              game.suspendable = true;
              game.suspendRequest = true;
          },
@@ -109,7 +109,7 @@ const std::vector<GraphCase>& graphCases() {
         {"a finished hidden-object scene is no target",
          [](HintWorld& w) {
              corridor(w);
-             StubExtension& scene = w.extension(w.find("study"), IViewExtension::kTypeHiddenObjectScene);
+             TestExtension& scene = w.extension(w.find("study"), IViewExtension::kTypeHiddenObjectScene);
              scene.finished = true;  // finish leaves it suspendable with the request standing
              scene.suspendable = true;
              scene.suspendRequest = true;
@@ -128,7 +128,7 @@ const std::vector<GraphCase>& graphCases() {
          [](HintWorld& w) {
              corridor(w);
              w.extension(w.find("study"), IViewExtension::kTypeMinigame);
-             dynamic_cast<StubTrigger<TransitionTrigger>&>(*w.find("hall").triggers[0]).interact = false;
+             dynamic_cast<TestTrigger<TransitionTrigger>&>(*w.find("hall").triggers[0]).interact = false;
          },
          {HT_CHANGE_LOCATION, "cellar", 4, 2, 1, "study"}},
         {"the shorter of two paths wins",

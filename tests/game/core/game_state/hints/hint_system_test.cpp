@@ -436,7 +436,7 @@ TEST_F(HintSystemTest, TheFirstAcceptedPressCallsTheFirstHintScriptOnce) {
 
 TEST_F(HintSystemTest, InAPuzzleThePressSkipsItWhenItAllows) {
     load();
-    StubExtension& puzzle = world.extension(*hall, IViewExtension::kTypeMinigame);
+    TestExtension& puzzle = world.extension(*hall, IViewExtension::kTypeMinigame);
     struct Case {
         const char* what;
         bool hintSkip;
@@ -473,7 +473,7 @@ TEST_F(HintSystemTest, InAPuzzleThePressSkipsItWhenItAllows) {
 
 TEST_F(HintSystemTest, APuzzleThatCanBeSkippedKeepsItsOwnCharge) {
     load();
-    StubExtension& puzzle = world.extension(*study, IViewExtension::kTypeMinigame);
+    TestExtension& puzzle = world.extension(*study, IViewExtension::kTypeMinigame);
     hints.progress = 0.7f;
     world.push("study");
     send(GameMessageType::ViewActivated);  // into the puzzle: its charge starts empty

@@ -25,16 +25,16 @@ namespace HOG::Testing {
 
 // A trigger kind whose canInteract the test sets.
 template <class Kind>
-class StubTrigger : public Kind {
+class TestTrigger : public Kind {
 public:
     bool canInteract() override { return interact; }
     bool interact = true;
 };
 
 // A minigame or any extension of a type, with the flags the hints read.
-class StubExtension : public IViewExtension {
+class TestExtension : public IViewExtension {
 public:
-    explicit StubExtension(int32_t type) : mType(type) {}
+    explicit TestExtension(int32_t type) : mType(type) {}
     void render() override {}
     void update(float) override {}
     void reset() override {}
@@ -93,26 +93,26 @@ public:
 
     // A live trigger the hints may use.
     template <class Kind>
-    StubTrigger<Kind>& add(View& in, int32_t id) {
-        auto made = std::make_unique<StubTrigger<Kind>>();
+    TestTrigger<Kind>& add(View& in, int32_t id) {
+        auto made = std::make_unique<TestTrigger<Kind>>();
         made->viewId = in.id;
         made->triggerId = id;
         made->enabled = 1;
         made->useByHints = true;
         made->center = {100.0f + 10.0f * static_cast<float>(id), 200.0f};
         made->size = {40.0f, 60.0f};
-        StubTrigger<Kind>& ref = *made;
+        TestTrigger<Kind>& ref = *made;
         in.addTrigger(made.get());
         mTriggers.push_back(std::move(made));
         return ref;
     }
-    StubTrigger<TransitionTrigger>& exit(View& from, int32_t id, const std::string& to) {
+    TestTrigger<TransitionTrigger>& exit(View& from, int32_t id, const std::string& to) {
         auto& made = add<TransitionTrigger>(from, id);
         IBaseAreaTrigger::setText(made.targetLocation, to);
         return made;
     }
-    StubExtension& extension(View& in, int32_t type) {
-        auto& made = *mExtensions.emplace_back(std::make_unique<StubExtension>(type));
+    TestExtension& extension(View& in, int32_t type) {
+        auto& made = *mExtensions.emplace_back(std::make_unique<TestExtension>(type));
         made.owner = &in;
         in.extension = &made;
         return made;
@@ -129,7 +129,7 @@ public:
 private:
     std::deque<View> mViews;
     std::vector<std::unique_ptr<IBaseAreaTrigger>> mTriggers;
-    std::vector<std::unique_ptr<StubExtension>> mExtensions;
+    std::vector<std::unique_ptr<TestExtension>> mExtensions;
 };
 
 }  // namespace HOG::Testing

@@ -18,9 +18,9 @@ namespace {
 using QX::Vector2f;
 
 // Any kind of extension, with or without a briefing, suspended or not.
-class StubExtension : public IViewExtension {
+class TestExtension : public IViewExtension {
 public:
-    explicit StubExtension(int32_t kind, const char* text = nullptr) : mKind(kind) {
+    explicit TestExtension(int32_t kind, const char* text = nullptr) : mKind(kind) {
         if (text) mBriefing = QX::toWideString(text);
         mHasBriefing = text != nullptr;
     }
@@ -226,13 +226,13 @@ TEST_F(InventoryPanelUITest, MessageEightKeepsThePanelInUntilABehaviourLetsItGo)
 
 TEST_F(InventoryPanelUITest, MessageFourteenPicksTheBehaviourAndPassesItOnUnlessSuspended) {
     makeFullPanel();
-    StubExtension lamps(IViewExtension::kTypeMinigame, "Light the lamps");
-    StubExtension scene(IViewExtension::kTypeHiddenObjectScene);
-    StubExtension other(3, "A third kind");
-    StubExtension finished(IViewExtension::kTypeMinigame, "Finished puzzle");
+    TestExtension lamps(IViewExtension::kTypeMinigame, "Light the lamps");
+    TestExtension scene(IViewExtension::kTypeHiddenObjectScene);
+    TestExtension other(3, "A third kind");
+    TestExtension finished(IViewExtension::kTypeMinigame, "Finished puzzle");
     finished.selfSuspended = true;
     finished.suspendRequest = true;
-    StubExtension silent(IViewExtension::kTypeMinigame);
+    TestExtension silent(IViewExtension::kTypeMinigame);
     struct Case {
         const char* what;
         IViewExtension* extension;
@@ -263,7 +263,7 @@ TEST_F(InventoryPanelUITest, ALockedPanelHearsNothingAndUnlockingShowsNothing) {
     panel->setLocked(true);
     EXPECT_FALSE(panel->isShown());
     EXPECT_EQ(panel->window()->notSelecting, 1);
-    StubExtension lamps(IViewExtension::kTypeMinigame, "Light the lamps");
+    TestExtension lamps(IViewExtension::kTypeMinigame, "Light the lamps");
     announce(&lamps);
     showMessage(true);
     EXPECT_EQ(panel->currentBehaviour()->getName(), "ObjectsListPanelBehaviour");
@@ -290,7 +290,7 @@ TEST_F(InventoryPanelUITest, TheBriefPanelComesInOverAHalfWaySlideOutAndFadesIts
     panel->setShown(false);
     panel->update(0.5f);
     const Vector2f halfWay = at();
-    StubExtension lamps(IViewExtension::kTypeMinigame, "Light the lamps");
+    TestExtension lamps(IViewExtension::kTypeMinigame, "Light the lamps");
     announce(&lamps);
     EXPECT_TRUE(panel->isShown());
     EXPECT_FLOAT_EQ(panel->showAnimation()->time, 0.5f);
@@ -330,7 +330,7 @@ TEST_F(InventoryPanelUITest, TheBriefPanelsBadDocumentsAreLoggedAndLeaveItInert)
         auto* brief = dynamic_cast<BriefPanelBehaviour*>(panel->findBehaviour("BriefPanelBehaviour"));
         ASSERT_NE(brief, nullptr);
         EXPECT_EQ(brief->element(), nullptr);
-        StubExtension lamps(IViewExtension::kTypeMinigame, "Light the lamps");
+        TestExtension lamps(IViewExtension::kTypeMinigame, "Light the lamps");
         announce(&lamps);
         EXPECT_EQ(panel->currentBehaviour(), brief);
     }
