@@ -5,7 +5,8 @@
 -- with the key, and that ends the game.
 -- Nothing of the Lua state is saved with the game, so the story keeps its progress in the views'
 -- state values (saved with the game): the hall's value 0 counts its steps (1 the cupboard open,
--- 2 the trowel found), the garden's value 0 is 1 once the bed is dug.
+-- 2 the trowel found), the garden's value 0 is 1 once the bed is dug. The puzzles behind the hall of
+-- puzzles' doors are a side path of their own (see there): the end needs none of them.
 lastAction = 0
 actions = 0
 

@@ -413,7 +413,7 @@ bool caseShows(StoryWorld& w, const std::string& amulet) {
     return playing;
 }
 
-const char* const kPuzzleRecords[] = {"puzzle_hall", "puzzles_hall", "puzzles_east",
+const char* const kPuzzleRecords[] = {"puzzle_hall",  "puzzles_hall", "puzzles_east",
                                       "puzzles_west", "puzzles_all",  "amulet_star"};
 
 // Every puzzle solved from the hall: first the hall's own, then the east wing's, then the west
