@@ -376,6 +376,12 @@ const struct {
 constexpr int kWingBackX = 150;
 constexpr int kWingBackY = 950;
 
+// Into a room and a few frames more: its activation's script runs after the view is on top.
+void enterRoom(StoryWorld& w, int x, int y, const std::string& room) {
+    ASSERT_NO_FATAL_FAILURE(walk(w, x, y, room));
+    w.frames(5);
+}
+
 bool hasNote(StoryWorld& w, const std::string& record) {
     return w.game().inGameUI().notebook().hasRecord("notes", record);
 }
@@ -399,6 +405,7 @@ void solvePuzzle(StoryWorld& w, const PuzzleRoom& room, const PuzzleDoor& door) 
     ASSERT_TRUE(w.game().scriptState().script()->runText(
         "__GeneratedL" + std::to_string(door.view) + "_onViewExtensionFinished()", "=test"));
     ASSERT_TRUE(w.runUntil([&] { return w.topIs(room.name); })) << w.topName();
+    w.frames(5);
 }
 
 // Whether the amulets' case, opened, plays an amulet's scene; the case is shut again after.
@@ -422,7 +429,9 @@ const char* const kPuzzleRecords[] = {"puzzle_hall",  "puzzles_hall", "puzzles_e
 void solveEveryPuzzle(StoryWorld& w) {
     for (size_t r = 0; r < kPuzzleRooms.size(); ++r) {
         const PuzzleRoom& room = kPuzzleRooms[r];
-        if (r > 0) ASSERT_NO_FATAL_FAILURE(walk(w, kWingDoors[r].x, kWingDoors[r].y, room.name));
+        if (r > 0) {
+            ASSERT_NO_FATAL_FAILURE(enterRoom(w, kWingDoors[r].x, kWingDoors[r].y, room.name));
+        }
         for (size_t d = 0; d < room.doors.size(); ++d) {
             const std::string lamp = "lamp_" + std::to_string(room.doors[d].view);
             EXPECT_EQ(nodeOfTop(w, lamp), "hidden") << lamp;
@@ -437,7 +446,9 @@ void solveEveryPuzzle(StoryWorld& w) {
         const bool last = r + 1 == kPuzzleRooms.size();
         EXPECT_EQ(hasNote(w, "puzzles_all"), last) << room.name;
         EXPECT_EQ(hasNote(w, "amulet_star"), last) << room.name;
-        if (r > 0) ASSERT_NO_FATAL_FAILURE(walk(w, kWingBackX, kWingBackY, "mg_hall"));
+        if (r > 0) {
+            ASSERT_NO_FATAL_FAILURE(enterRoom(w, kWingBackX, kWingBackY, "mg_hall"));
+        }
     }
     EXPECT_EQ(scriptNumber(w, "demoPuzzlesSolved()"), 20);
 }
@@ -447,12 +458,16 @@ void solveEveryPuzzle(StoryWorld& w) {
 void expectEveryPuzzleDone(StoryWorld& w) {
     for (size_t r = 0; r < kPuzzleRooms.size(); ++r) {
         const PuzzleRoom& room = kPuzzleRooms[r];
-        if (r > 0) ASSERT_NO_FATAL_FAILURE(walk(w, kWingDoors[r].x, kWingDoors[r].y, room.name));
+        if (r > 0) {
+            ASSERT_NO_FATAL_FAILURE(enterRoom(w, kWingDoors[r].x, kWingDoors[r].y, room.name));
+        }
         for (size_t d = 0; d < room.doors.size(); ++d) {
             EXPECT_EQ(nodeOfTop(w, "lamp_" + std::to_string(room.doors[d].view)), "shown");
             EXPECT_FALSE(doorHinted(w, room.name, d)) << room.name << " door " << d;
         }
-        if (r > 0) ASSERT_NO_FATAL_FAILURE(walk(w, kWingBackX, kWingBackY, "mg_hall"));
+        if (r > 0) {
+            ASSERT_NO_FATAL_FAILURE(enterRoom(w, kWingBackX, kWingBackY, "mg_hall"));
+        }
     }
     for (const char* record : kPuzzleRecords) EXPECT_TRUE(hasNote(w, record)) << record;
     EXPECT_EQ(scriptNumber(w, "demoPuzzlesSolved()"), 20);
@@ -472,7 +487,7 @@ TEST(PlaythroughTest, SolvedPuzzlesLightTheirDoorsTellTheMakersStoryAndGiveTheSt
     EXPECT_FALSE(caseShows(w, "amulet_star"));
 
     walk(w, 105, 510, "garden");
-    walk(w, 160, 600, "mg_hall");
+    ASSERT_NO_FATAL_FAILURE(enterRoom(w, 160, 600, "mg_hall"));
     EXPECT_TRUE(hasNote(w, "puzzle_hall"));
     EXPECT_FALSE(hasNote(w, "puzzles_hall"));
     ASSERT_NO_FATAL_FAILURE(solveEveryPuzzle(w));
@@ -493,7 +508,7 @@ TEST(PlaythroughTest, AGameSavedWithThePuzzlesSolvedKeepsTheirLitDoorsAndTheStar
         StoryWorld w;
         w.enterGame();
         walk(w, 105, 510, "garden");
-        walk(w, 160, 600, "mg_hall");
+        ASSERT_NO_FATAL_FAILURE(enterRoom(w, 160, 600, "mg_hall"));
         ASSERT_NO_FATAL_FAILURE(solveEveryPuzzle(w));
         w.frames(5);
         HOG::AppStateManager::instance().setState("MainMenu");
