@@ -5,7 +5,8 @@
 -- with the key, and that ends the game.
 -- Nothing of the Lua state is saved with the game, so the story keeps its progress in the views'
 -- state values (saved with the game): the hall's value 0 counts its steps (1 the cupboard open,
--- 2 the trowel found), the garden's value 0 is 1 once the bed is dug.
+-- 2 the trowel found), the garden's value 0 is 1 once the bed is dug. The puzzles behind the hall of
+-- puzzles' doors are a side path of their own (see there): the end needs none of them.
 lastAction = 0
 actions = 0
 
@@ -152,13 +153,80 @@ end
 -- The hall of puzzles, reached by the signpost in the garden, its four puzzles and its two wings (the
 -- east wing's puzzles are views 21 to 26, the west wing's 31 to 40). A solved puzzle keeps 1 in its
 -- view's value 0 and sends the player back to the room its door is in (the hall unless named).
+-- The house's maker left her puzzles behind these doors: each solved one lights the seal in its
+-- door's crown (the room's scene node "lamp_<view>"), each room done tells more of her in the
+-- notebook, and all of them done give her star amulet, which joins the amulets' case.
+local kPuzzleHall = 10
+local kPuzzleRooms = {
+    [10] = { 11, 12, 13, 14 },
+    [20] = { 21, 22, 23, 24, 25, 26 },
+    [30] = { 31, 32, 33, 34, 35, 36, 37, 38, 39, 40 },
+}
+local kRoomRecords = { [10] = "puzzles_hall", [20] = "puzzles_east", [30] = "puzzles_west" }
+local kRoomOfPuzzle = {}
+for room, puzzles in pairs(kPuzzleRooms) do
+    for _, view in ipairs(puzzles) do kRoomOfPuzzle[view] = room end
+end
+
+local function roomSolved(room)
+    for _, view in ipairs(kPuzzleRooms[room]) do
+        if gGame.getViewState(view, 0) ~= 1 then return false end
+    end
+    return true
+end
+local function everyPuzzleSolved() return roomSolved(10) and roomSolved(20) and roomSolved(30) end
+
+-- How many puzzles are solved, all rooms together: for the tests and the playthrough.
+function demoPuzzlesSolved(unused)
+    local count = 0
+    for _, puzzles in pairs(kPuzzleRooms) do
+        for _, view in ipairs(puzzles) do
+            if gGame.getViewState(view, 0) == 1 then count = count + 1 end
+        end
+    end
+    return count
+end
+
+-- Each door's seal shows whether its puzzle is solved, set from the saved values as the room shows;
+-- the hint leads only to the doors still dark. A room's doors are its triggers 2 onwards, in order.
+local function lightSeal(room, door, view)
+    local lit = gGame.getViewState(view, 0) == 1
+    gScene.setNodeEnable(room, "lamp_" .. view, lit)
+    gView.setTriggerUseByHintsFlag(room, door + 1, not lit)
+end
+local function lightSeals(room)
+    for door, view in ipairs(kPuzzleRooms[room]) do lightSeal(room, door, view) end
+end
+local function doorOf(room, view)
+    for door, puzzle in ipairs(kPuzzleRooms[room]) do
+        if puzzle == view then return door end
+    end
+end
+
 local function solved(view, room)
     acted(view, 50)
-    gGame.setViewState(view, 0, 1)
+    -- The story is told once, as the puzzle that completes a room is solved for the first time.
+    if gGame.getViewState(view, 0) ~= 1 then
+        gGame.setViewState(view, 0, 1)
+        local puzzleRoom = kRoomOfPuzzle[view]
+        lightSeal(puzzleRoom, doorOf(puzzleRoom, view), view)
+        if roomSolved(puzzleRoom) then note(kRoomRecords[puzzleRoom]) end
+        if everyPuzzleSolved() then
+            note("puzzles_all")
+            note("amulet_star")
+        end
+    end
     gGame.openView(room or "mg_hall")
 end
 function __Generated_L4AT3_beforeActionDone() end
-function __Generated_L10_onActivate() end
+-- The hall of puzzles: its first visit is noted (its view value 0 is 1 from then on).
+function __Generated_L10_onActivate()
+    if gGame.getViewState(kPuzzleHall, 0) == 0 then
+        gGame.setViewState(kPuzzleHall, 0, 1)
+        note("puzzle_hall")
+    end
+    lightSeals(10)
+end
 function __Generated_L10_onDeactivate() end
 function __Generated_L10AT1_beforeActionDone() end
 function __Generated_L10AT2_beforeActionDone() end
@@ -167,10 +235,10 @@ function __Generated_L10AT4_beforeActionDone() end
 function __Generated_L10AT5_beforeActionDone() end
 function __Generated_L10AT6_beforeActionDone() end
 function __Generated_L10AT7_beforeActionDone() end
-function __Generated_L20_onActivate() end
+function __Generated_L20_onActivate() lightSeals(20) end
 function __Generated_L20_onDeactivate() end
 function __Generated_L20AT1_beforeActionDone() end
-function __Generated_L30_onActivate() end
+function __Generated_L30_onActivate() lightSeals(30) end
 function __Generated_L30_onDeactivate() end
 function __Generated_L30AT1_beforeActionDone() end
 function __Generated_L30AT7_beforeActionDone() end
@@ -286,14 +354,17 @@ function __Generated_L3AT2_onClick() acted(3, 2) end
 function __Generated_L3AT2_onActionDone() acted(3, 20) end
 
 -- The amulets' case shows the amulets the player has: the sun amulet was in it from the start, the
--- moon amulet joins it once every thing of the study is found. Closed, it shows none.
+-- moon amulet joins it once every thing of the study is found, the star amulet once every puzzle of
+-- the house is solved. Closed, it shows none.
 function __Generated_L60_onActivate()
     gGame.setAmuletScenePlay("amulet_sun_xml", true)
     gGame.setAmuletScenePlay("amulet_moon_xml", gGame.getViewState(kStudy, 1) == 1)
+    gGame.setAmuletScenePlay("amulet_star_xml", everyPuzzleSolved())
 end
 function __Generated_L60_onDeactivate()
     gGame.setAmuletScenePlay("amulet_sun_xml", false)
     gGame.setAmuletScenePlay("amulet_moon_xml", false)
+    gGame.setAmuletScenePlay("amulet_star_xml", false)
 end
 -- What the hint asks of the other plain hot spots: the first room's things and the chest's lock have
 -- nothing for the hint to point at, but for the lock once the key is held.

@@ -4,6 +4,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "animationeditor/scene_node.h"
 #include "game/core/game_state/cut_scenes/cut_scene.h"
@@ -11,9 +12,11 @@
 #include "game/core/game_state/triggers/base_area_trigger.h"
 #include "game/core/game_state/triggers/hos_item_trigger.h"
 #include "game/core/game_state/in_game_ui/in_game_menu.h"
+#include "game/core/game_state/in_game_ui/amulets_button.h"
 #include "game/core/game_state/in_game_ui/in_game_ui.h"
 #include "game/core/game_state/inventory/inventory.h"
 #include "game/core/game_state/inventory/inventory_item.h"
+#include "game/core/game_state/notebook/notebook_ui.h"
 #include "game/core/game_state/views/view_factory.h"
 #include "script/lua_script_2.h"
 #include "story_world.h"
@@ -333,6 +336,189 @@ TEST(PlaythroughTest, AGameSavedMidStoryIsLoadedWithEveryStateTheStoryChanged) {
     ASSERT_NO_FATAL_FAILURE(digFlowerBed(w));
     walk(w, 1575, 510, "location01");
     ASSERT_NO_FATAL_FAILURE(openChest(w));
+}
+
+// The puzzles' doors of the hall of puzzles and its wings: each door's puzzle view and where it is
+// clicked, and the notebook record that comes once all of a room's puzzles are solved.
+struct PuzzleDoor {
+    int32_t view;
+    int x;
+    int y;
+};
+struct PuzzleRoom {
+    std::string name;
+    std::string record;
+    std::vector<PuzzleDoor> doors;
+};
+const std::vector<PuzzleRoom> kPuzzleRooms = {
+    {"mg_hall", "puzzles_hall", {{11, 300, 530}, {12, 660, 530}, {13, 1020, 530}, {14, 1380, 530}}},
+    {"mg_east_wing",
+     "puzzles_east",
+     {{21, 180, 525}, {22, 444, 525}, {23, 708, 525}, {24, 972, 525}, {25, 1236, 525}, {26, 1500, 525}}},
+    {"mg_west_wing",
+     "puzzles_west",
+     {{31, 240, 222},
+      {32, 540, 222},
+      {33, 840, 222},
+      {34, 1140, 222},
+      {35, 1440, 222},
+      {36, 240, 605},
+      {37, 540, 605},
+      {38, 840, 605},
+      {39, 1140, 605},
+      {40, 1440, 605}}},
+};
+// Into each wing from the hall, and back.
+const struct {
+    int x;
+    int y;
+} kWingDoors[] = {{0, 0}, {1595, 590}, {85, 590}};
+constexpr int kWingBackX = 150;
+constexpr int kWingBackY = 950;
+
+// Into a room and a few frames more: its activation's script runs after the view is on top.
+void enterRoom(StoryWorld& w, int x, int y, const std::string& room) {
+    ASSERT_NO_FATAL_FAILURE(walk(w, x, y, room));
+    w.frames(5);
+}
+
+bool hasNote(StoryWorld& w, const std::string& record) {
+    return w.game().inGameUI().notebook().hasRecord("notes", record);
+}
+
+std::string viewNameOf(StoryWorld& w, int32_t id) {
+    for (HOG::View* view : w.game().viewFactory()->views())
+        if (view->id == id) return view->nameString();
+    return "(no view " + std::to_string(id) + ")";
+}
+
+// Whether the hint may lead to a room's door (its trigger's flag).
+bool doorHinted(StoryWorld& w, const std::string& room, size_t door) {
+    HOG::View* view = w.game().viewFactory()->findViewByName(room);
+    HOG::IBaseAreaTrigger* trigger = view ? view->findTrigger(static_cast<int32_t>(door) + 2) : nullptr;
+    return trigger && trigger->useByHints;
+}
+
+// The puzzle behind a door, entered through the door and solved as its finish tells the story.
+void solvePuzzle(StoryWorld& w, const PuzzleRoom& room, const PuzzleDoor& door) {
+    ASSERT_NO_FATAL_FAILURE(walk(w, door.x, door.y, viewNameOf(w, door.view)));
+    ASSERT_TRUE(w.game().scriptState().script()->runText(
+        "__GeneratedL" + std::to_string(door.view) + "_onViewExtensionFinished()", "=test"));
+    ASSERT_TRUE(w.runUntil([&] { return w.topIs(room.name); })) << w.topName();
+    w.frames(5);
+}
+
+// Whether the amulets' case, opened, plays an amulet's scene; the case is shut again after.
+bool caseShows(StoryWorld& w, const std::string& amulet) {
+    EXPECT_TRUE(w.game().scriptState().script()->runText("gGame.openView('amulets')", "=test"));
+    EXPECT_TRUE(w.runUntil([&] { return w.topIs("amulets"); })) << w.topName();
+    w.frames(2);
+    HOG::AmuletsButton::AmuletScene* scene = w.game().inGameUI().amuletsButton().findScene(amulet + "_xml");
+    const bool playing = scene && scene->playing;
+    EXPECT_TRUE(w.game().scriptState().script()->runText("gGame.closeActiveView()", "=test"));
+    w.frames(30);
+    return playing;
+}
+
+const char* const kPuzzleRecords[] = {"puzzle_hall",  "puzzles_hall", "puzzles_east",
+                                      "puzzles_west", "puzzles_all",  "amulet_star"};
+
+// Every puzzle solved from the hall: first the hall's own, then the east wing's, then the west
+// wing's, each door checked dark before and lit after, each room's record written with its last
+// puzzle and not before, the closing records only with the very last.
+void solveEveryPuzzle(StoryWorld& w) {
+    for (size_t r = 0; r < kPuzzleRooms.size(); ++r) {
+        const PuzzleRoom& room = kPuzzleRooms[r];
+        if (r > 0) {
+            ASSERT_NO_FATAL_FAILURE(enterRoom(w, kWingDoors[r].x, kWingDoors[r].y, room.name));
+        }
+        for (size_t d = 0; d < room.doors.size(); ++d) {
+            const std::string lamp = "lamp_" + std::to_string(room.doors[d].view);
+            EXPECT_EQ(nodeOfTop(w, lamp), "hidden") << lamp;
+            EXPECT_EQ(nodeOfTop(w, "seal_" + std::to_string(room.doors[d].view)), "shown");
+            EXPECT_TRUE(doorHinted(w, room.name, d)) << lamp;
+            EXPECT_FALSE(hasNote(w, room.record)) << lamp;
+            ASSERT_NO_FATAL_FAILURE(solvePuzzle(w, room, room.doors[d]));
+            EXPECT_EQ(nodeOfTop(w, lamp), "shown") << lamp;
+            EXPECT_FALSE(doorHinted(w, room.name, d)) << lamp;
+        }
+        EXPECT_TRUE(hasNote(w, room.record)) << room.name;
+        const bool last = r + 1 == kPuzzleRooms.size();
+        EXPECT_EQ(hasNote(w, "puzzles_all"), last) << room.name;
+        EXPECT_EQ(hasNote(w, "amulet_star"), last) << room.name;
+        if (r > 0) {
+            ASSERT_NO_FATAL_FAILURE(enterRoom(w, kWingBackX, kWingBackY, "mg_hall"));
+        }
+    }
+    EXPECT_EQ(scriptNumber(w, "demoPuzzlesSolved()"), 20);
+}
+
+// Every lamp of every room lit, the records all written and the star amulet in its case: what a
+// game with every puzzle solved shows, from the hall.
+void expectEveryPuzzleDone(StoryWorld& w) {
+    for (size_t r = 0; r < kPuzzleRooms.size(); ++r) {
+        const PuzzleRoom& room = kPuzzleRooms[r];
+        if (r > 0) {
+            ASSERT_NO_FATAL_FAILURE(enterRoom(w, kWingDoors[r].x, kWingDoors[r].y, room.name));
+        }
+        for (size_t d = 0; d < room.doors.size(); ++d) {
+            EXPECT_EQ(nodeOfTop(w, "lamp_" + std::to_string(room.doors[d].view)), "shown");
+            EXPECT_FALSE(doorHinted(w, room.name, d)) << room.name << " door " << d;
+        }
+        if (r > 0) {
+            ASSERT_NO_FATAL_FAILURE(enterRoom(w, kWingBackX, kWingBackY, "mg_hall"));
+        }
+    }
+    for (const char* record : kPuzzleRecords) EXPECT_TRUE(hasNote(w, record)) << record;
+    EXPECT_EQ(scriptNumber(w, "demoPuzzlesSolved()"), 20);
+    EXPECT_TRUE(caseShows(w, "amulet_star"));
+}
+
+// The puzzles are part of the story: the hall's first visit is noted, each solved puzzle lights its
+// door's seal, each room done tells more of the house's maker, and all of them give the star amulet.
+// The story's own way to the end does not need them: the chest still opens with the key alone.
+TEST(PlaythroughTest, SolvedPuzzlesLightTheirDoorsTellTheMakersStoryAndGiveTheStarAmulet) {
+    QXTest::TempDir home;
+    QXTest::ScopedEnv data("XDG_DATA_HOME", home.path().c_str());
+    StoryWorld w;
+    w.enterGame();
+    for (const char* record : kPuzzleRecords) EXPECT_FALSE(hasNote(w, record)) << record;
+    EXPECT_TRUE(caseShows(w, "amulet_sun"));
+    EXPECT_FALSE(caseShows(w, "amulet_star"));
+
+    walk(w, 105, 510, "garden");
+    ASSERT_NO_FATAL_FAILURE(enterRoom(w, 160, 600, "mg_hall"));
+    EXPECT_TRUE(hasNote(w, "puzzle_hall"));
+    EXPECT_FALSE(hasNote(w, "puzzles_hall"));
+    ASSERT_NO_FATAL_FAILURE(solveEveryPuzzle(w));
+    // A puzzle played again once solved tells nothing twice and leaves its door lit.
+    const PuzzleRoom& hall = kPuzzleRooms[0];
+    ASSERT_NO_FATAL_FAILURE(solvePuzzle(w, hall, hall.doors[0]));
+    EXPECT_EQ(nodeOfTop(w, "lamp_11"), "shown");
+    EXPECT_EQ(scriptNumber(w, "demoPuzzlesSolved()"), 20);
+    ASSERT_NO_FATAL_FAILURE(expectEveryPuzzleDone(w));
+}
+
+// The puzzles' progress lives in the views' values, which the saved game keeps: a game saved with
+// every puzzle solved is loaded with every door lit and the star amulet in its case.
+TEST(PlaythroughTest, AGameSavedWithThePuzzlesSolvedKeepsTheirLitDoorsAndTheStarAmulet) {
+    QXTest::TempDir home;
+    QXTest::ScopedEnv data("XDG_DATA_HOME", home.path().c_str());
+    {
+        StoryWorld w;
+        w.enterGame();
+        walk(w, 105, 510, "garden");
+        ASSERT_NO_FATAL_FAILURE(enterRoom(w, 160, 600, "mg_hall"));
+        ASSERT_NO_FATAL_FAILURE(solveEveryPuzzle(w));
+        w.frames(5);
+        HOG::AppStateManager::instance().setState("MainMenu");
+        ASSERT_TRUE(w.runUntil([&] { return w.stateName() == "MainMenu"; })) << w.stateName();
+    }
+    StoryWorld w;
+    HOG::AppStateManager::instance().setState("Game");
+    ASSERT_TRUE(w.runUntil([&] { return w.topIs("mg_hall"); })) << w.topName();
+    w.frames(5);
+    ASSERT_NO_FATAL_FAILURE(expectEveryPuzzleDone(w));
 }
 
 }  // namespace
