@@ -600,6 +600,11 @@ TEST(PlayerPlaythroughDisplayTest, TheWholeGameIsPlayedFromTheFirstLogoToTheCred
     const Probe puzzleHallWall{840, 700, 80, 57, 43, 16, "the hall of puzzles' wall"};
     const Probe leverUnlit{1270, 540, 200, 48, 32, 20, "the clockwork lever's knob unlit"};
     const Probe menuPanel{580, 400, 27, 25, 59, 16, "the dialog's panel"};
+    // The brass seal in a puzzle door's crown, its glass dark, or lit once the door's puzzle is solved.
+    auto seal = [](int x, int y, bool lit) {
+        return lit ? Probe{x, y, 255, 253, 240, 16, "a door's seal, lit"}
+                   : Probe{x, y, 59, 45, 32, 16, "a door's seal, dark"};
+    };
     const struct {
         const char* script;
         std::chrono::seconds limit;
@@ -657,6 +662,7 @@ TEST(PlayerPlaythroughDisplayTest, TheWholeGameIsPlayedFromTheFirstLogoToTheCred
            {{690, 515, 221, 81, 88, 20, "the sun amulet's ruby"},
             {720, 470, 214, 166, 58, 20, "the sun amulet's gold"},
             {990, 515, 161, 184, 207, 20, "the moon amulet in its hollow"},
+            {840, 683, 15, 21, 56, 16, "the star amulet's hollow, empty"},
             {840, 300, 30, 40, 96, 16, "the case's velvet"}}},
           {"pt_menu_in_game",
            {menuPanel,
@@ -680,7 +686,8 @@ TEST(PlayerPlaythroughDisplayTest, TheWholeGameIsPlayedFromTheFirstLogoToTheCred
             {330, 892, 205, 167, 89, 20, "the left arrow"},
             {1400, 860, 240, 227, 194, 16, "the empty right page"}}},
           {"pt_garden_dug", {kGardenSky, kGardenGate, kBedDug, {120, 548, 130, 83, 41, 16, "the signpost's plank"}}},
-          {"pt_puzzle_hall", {puzzleDoor, puzzleHallWall}},
+          {"pt_puzzle_hall",
+           {puzzleDoor, puzzleHallWall, seal(300, 350, false), seal(660, 350, false), seal(1380, 350, false)}},
           {"pt_button_wall",
            {{620, 372, 188, 145, 58, 16, "the plaque naming the order"},
             {1470, 935, 35, 23, 11, 24, "the puzzle's charge gem empty"}}},
@@ -690,12 +697,18 @@ TEST(PlayerPlaythroughDisplayTest, TheWholeGameIsPlayedFromTheFirstLogoToTheCred
            {{570, 370, 80, 75, 70, 16, "the first pane, empty"}, {1050, 370, 80, 75, 70, 16, "the third pane, empty"}}},
           {"pt_cards",
            {{560, 420, 30, 74, 58, 16, "a card face down"}, {1090, 420, 30, 74, 58, 16, "a card face down"}}},
-          {"pt_puzzle_hall_done", {puzzleDoor, puzzleHallWall}},
+          {"pt_puzzle_hall_done",
+           {puzzleDoor, puzzleHallWall, seal(300, 350, true), seal(660, 350, true), seal(1020, 350, true),
+            seal(1380, 350, true)}},
           {"pt_exit_question", {menuPanel, {760, 580, 90, 59, 32, 20, "OK"}, kMoon}}}},
         {"playthrough_second.txt",
          std::chrono::seconds(360),
-         {{"pt_loaded_hall", {puzzleDoor, puzzleHallWall}},
-          {"pt_east_wing", {{1260, 466, 200, 152, 60, 20, "the key door's emblem"}, wayBack}},
+         {{"pt_loaded_hall", {puzzleDoor, puzzleHallWall, seal(300, 350, true), seal(1380, 350, true)}},
+          {"pt_east_wing",
+           {{1260, 466, 200, 152, 60, 20, "the key door's emblem"},
+            wayBack,
+            seal(180, 377, false),
+            seal(1500, 377, false)}},
           {"pt_chains", kChainsStart},
           {"pt_circle", {{840, 200, 255, 216, 96, 20, "the star the disc's arrow points to"}}},
           {"pt_combination",
@@ -714,8 +727,17 @@ TEST(PlayerPlaythroughDisplayTest, TheWholeGameIsPlayedFromTheFirstLogoToTheCred
           {"pt_drums",
            {{330, 295, 73, 63, 47, 16, "the first row's lamp dark"},
             {1350, 295, 73, 63, 47, 16, "the second row's lamp dark"}}},
-          {"pt_east_wing_done", {{1260, 466, 200, 152, 60, 20, "the key door's emblem"}, wayBack}},
-          {"pt_west_wing", {{240, 180, 200, 152, 60, 20, "the jigsaw door's emblem"}, wayBack}},
+          {"pt_east_wing_done",
+           {{1260, 466, 200, 152, 60, 20, "the key door's emblem"},
+            wayBack,
+            seal(180, 377, true),
+            seal(708, 377, true),
+            seal(1500, 377, true)}},
+          {"pt_west_wing",
+           {{240, 180, 200, 152, 60, 20, "the jigsaw door's emblem"},
+            wayBack,
+            seal(540, 117, false),
+            seal(1440, 480, false)}},
           {"pt_jigsaw", {{840, 300, 42, 32, 24, 16, "the empty frame"}}},
           {"pt_swap", {{1000, 660, 90, 58, 32, 20, "the easel"}}},
           {"pt_symbols", {{540, 360, 58, 36, 8, 16, "the plaque's circle not yet lit"}}},
@@ -735,7 +757,33 @@ TEST(PlayerPlaythroughDisplayTest, TheWholeGameIsPlayedFromTheFirstLogoToTheCred
         {"playthrough_third.txt",
          std::chrono::seconds(240),
          {{"pt_loaded_clockwork", {leverUnlit}},
-          {"pt_west_wing_done", {{240, 555, 42, 26, 12, 16, "the ring door's emblem"}, wayBack}},
+          {"pt_west_wing_done",
+           {{240, 555, 42, 26, 12, 16, "the ring door's emblem"},
+            wayBack,
+            seal(540, 117, true),
+            seal(1440, 117, true),
+            seal(240, 480, true),
+            seal(1440, 480, true)}},
+          // The star amulet sways and twinkles in its hollow: its pale gold arm, within what its fading
+          // leaves of it.
+          {"pt_amulets_all",
+           {{690, 515, 221, 81, 88, 20, "the sun amulet's ruby"},
+            {990, 515, 156, 178, 202, 20, "the moon amulet"},
+            {840, 660, 212, 189, 128, 40, "the star amulet's upper arm"},
+            {840, 300, 30, 40, 96, 16, "the case's velvet"}}},
+          // The notebook's last spread (the west wing's, every seal's and the star amulet's records) and
+          // the one before (the trowel and the key; the hall of puzzles' card with its dark seal, the
+          // hall's and the east wing's with their lit ones).
+          {"pt_notebook_story",
+           {{350, 667, 222, 144, 38, 30, "the star amulet's sketch"},
+            {330, 892, 205, 167, 89, 20, "the left arrow"},
+            {1400, 860, 240, 227, 194, 16, "the empty right page"}}},
+          {"pt_notebook_story_before",
+           {{629, 264, 138, 84, 40, 16, "the trowel's handle"},
+            {947, 227, 62, 48, 34, 16, "the hall of puzzles' card's dark seal"},
+            {947, 445, 255, 253, 240, 16, "the hall's record's lit seal"},
+            {1372, 892, 205, 167, 89, 20, "the right arrow"}}},
+          {"pt_puzzle_hall_lit", {puzzleDoor, seal(300, 350, true), seal(1380, 350, true)}},
           {"pt_credits",
            {{100, 100, 12, 14, 36, 16, "the credits' night sky"}, {20, 1000, 34, 28, 71, 16, "the hills"}}},
           // Rolled up to the thanks: the house below them, its windows lit, and the Back button.
