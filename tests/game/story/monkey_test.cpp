@@ -1,12 +1,17 @@
-// Random clicks, drags and keys over every demo view with the view streamer running: nothing may
-// crash or fail an assertion, and what lives after the first pass is what lives at the end.
+// Random clicks, drags and keys over every view of the demo's view list with the view streamer
+// running: nothing may crash, fail an assertion or log an error, and what lives after the first pass
+// is what lives at the end.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 #include <random>
 #include <set>
+#include <string>
+#include <vector>
 
+#include "game/core/game_state/hub/playable_game.h"
 #include "game/core/game_state/in_game_ui/in_game_menu.h"
 #include "game/core/game_state/in_game_ui/in_game_ui.h"
 #include "game/core/game_state/triggers/base_area_trigger.h"
@@ -14,26 +19,73 @@
 #include "game/core/game_state/views/view_factory.h"
 #include "story_world.h"
 #include "support/test_support.h"
+#include "ui/ui_widget.h"
 
 namespace {
 
 using HOG::Testing::StoryWorld;
 
-// The frames of one pass: the player wanders, then is put back at the start of the next view.
-constexpr int kPasses = 4;
-constexpr int kFramesPerView = 800;
-const char* const kViews[] = {"location01", "location02", "closeup01"};
+// Every view is visited once a pass; the frames are shared out evenly over the passes' visits.
+constexpr int kPasses = 2;
+constexpr int kFrames = 10000;
+// The frames a new game is played with its tutorial before the player skips it.
+constexpr int kTutorialFrames = 1000;
 
-// One frame of random input: a move, a press or release of either button (a drag is a press held
-// over moves), now and then a key.
+// A rectangle of the screen the monkey aims at now and then, so that small targets get hit too.
+struct Target {
+    float x = 0.0f;
+    float y = 0.0f;
+    float width = 0.0f;
+    float height = 0.0f;
+};
+
+void addWidgetTargets(QX::UIWidget* widget, std::vector<Target>& out) {
+    if (!widget || !widget->visible || !widget->shown) return;
+    const QX::Vector2f at = widget->getAbsolutePosition();
+    if (widget->enabled && widget->size.x > 0.0f && widget->size.y > 0.0f)
+        out.push_back({at.x, at.y, widget->size.x, widget->size.y});
+    for (QX::UIWidget* child : widget->children) addWidgetTargets(child, out);
+}
+
+// What a player sees to click: the widgets of the open windows (the in-game window's buttons, the
+// panel, the notebook, the menu, the tutorial's box, the dialogs), the enabled hot spots of the top
+// view and the amulets' button.
+std::vector<Target> targets(StoryWorld& w) {
+    std::vector<Target> out;
+    for (QX::UIWidget* window : w.app->uiManager->windowStack()) addWidgetTargets(window, out);
+    HOG::Game* game = HOG::Game::instancePtr();
+    if (!game || w.stateName() != "Game") return out;
+    if (HOG::View* top = game->getActiveView()) {
+        for (const HOG::IBaseAreaTrigger* trigger : top->triggerList()) {
+            if (!trigger->isEnabled() || trigger->isDead()) continue;
+            out.push_back({trigger->center.x + top->position.x - trigger->size.x / 2,
+                           trigger->center.y + top->position.y - trigger->size.y / 2, trigger->size.x,
+                           trigger->size.y});
+        }
+    }
+    const QX::Rect& amulets = game->inGameUI().amuletsButton().hitRect;
+    if (amulets.width() > 0.0f && amulets.height() > 0.0f)
+        out.push_back({amulets.left, amulets.top, amulets.width(), amulets.height()});
+    return out;
+}
+
+// One frame of random input: a move (anywhere, or onto something to click), a press or release of
+// either button (a drag is a press held over moves), now and then a key.
 void randomInput(StoryWorld& w, std::mt19937& random) {
     std::uniform_int_distribution<int> x(-20, StoryWorld::kWidth + 20);
     std::uniform_int_distribution<int> y(-20, StoryWorld::kHeight + 20);
     std::uniform_int_distribution<int> roll(0, 99);
     const int r = roll(random);
-    if (r < 40) {
+    if (r < 30) {
         w.mouse.x = x(random);
         w.mouse.y = y(random);
+    } else if (r < 45) {
+        const std::vector<Target> aims = targets(w);
+        if (aims.empty()) return;
+        const Target& aim = aims[std::uniform_int_distribution<size_t>(0, aims.size() - 1)(random)];
+        std::uniform_real_distribution<float> across(0.1f, 0.9f);
+        w.mouse.x = static_cast<int>(aim.x + aim.width * across(random));
+        w.mouse.y = static_cast<int>(aim.y + aim.height * across(random));
     } else if (r < 70) {
         w.mouse.left = !w.mouse.left;
     } else if (r < 75) {
@@ -48,6 +100,11 @@ void randomInput(StoryWorld& w, std::mt19937& random) {
     }
 }
 
+// The tutorials ended as a player's Skip ends them.
+void skipTutorials(StoryWorld& w) {
+    for (const std::unique_ptr<HOG::Tutorial>& tutorial : w.game().tutorials()) tutorial->turnOff();
+}
+
 // Back to the game with the view on top; a monkey may have left it for the menu or the credits.
 bool putOnView(StoryWorld& w, const std::string& view) {
     w.mouse.left = w.mouse.right = false;
@@ -55,40 +112,83 @@ bool putOnView(StoryWorld& w, const std::string& view) {
     w.frame();
     if (w.stateName() != "Game") {
         HOG::AppStateManager::instance().setState("Game");
-        // A game started anew has its tutorial again: off, as in enterGame.
-        for (const std::unique_ptr<HOG::Tutorial>& tutorial : w.game().tutorials()) tutorial->turnOff();
+        // A game started anew has its tutorial again; its box would hold the view where it is.
+        skipTutorials(w);
         w.runUntil([&] { return w.stateName() == "Game" && w.topName() != "(none)"; });
     }
     // The in-game menu, opened by a key, holds the view where it is.
     HOG::InGameMenu& menu = w.game().inGameUI().menu();
     if (menu.isShown()) menu.hideWindow();
     w.game().openView(view);
-    return w.runUntil([&] { return w.topIs(view); }, 120);
+    return w.runUntil([&] { return w.topIs(view); }, 150);
 }
 
-// Back on location01 with the streamer settled: exactly it and its neighbours loaded. A monkey that
-// wandered off (into the hall of puzzles, say) leaves views the streamer unloads one a pass.
-bool settleOnFirstLocation(StoryWorld& w) {
-    if (!putOnView(w, "location01")) return false;
-    const std::set<std::string> kept = {"location01", "location02", "closeup01", "garden", "study"};
-    return w.runUntil(
+std::set<std::string> loadedViews(StoryWorld& w) {
+    std::set<std::string> loaded;
+    for (HOG::View* v : w.game().viewFactory()->views())
+        if (v->isLoaded()) loaded.insert(v->nameString());
+    return loaded;
+}
+
+// The streamer at rest: two whole passes that left the loaded views as they were.
+std::set<std::string> waitForStreamer(StoryWorld& w) {
+    HOG::ViewStreamer& streamer = dynamic_cast<HOG::PlayableGame&>(w.game()).streamer();
+    std::set<std::string> seen = loadedViews(w);
+    uint32_t pass = streamer.passCount();
+    int quiet = 0;
+    w.runUntil(
         [&] {
-            for (HOG::View* v : w.game().viewFactory()->views())
-                if (v->isLoaded() != (kept.count(v->nameString()) > 0)) return false;
-            return true;
+            if (streamer.passCount() == pass) return false;
+            pass = streamer.passCount();
+            const std::set<std::string> now = loadedViews(w);
+            quiet = now == seen && streamer.stillToLoad() == 0 ? quiet + 1 : 0;
+            seen = now;
+            return quiet >= 2;
         },
-        600);
+        3000);
+    return seen;
+}
+
+std::string names(const std::set<std::string>& views) {
+    std::string out;
+    for (const std::string& v : views) out += v + " ";
+    return out;
+}
+
+// Back on location01 with the streamer settled on the views it keeps there. A monkey that wandered
+// off (into the hall of puzzles, say) leaves views the streamer unloads one a pass.
+bool settleOnFirstLocation(StoryWorld& w, const std::set<std::string>& kept) {
+    if (!putOnView(w, "location01")) return false;
+    // The views stacked under it stay loaded; a game that comes back to the first room has none.
+    w.game().closeAllViews();
+    w.game().openView("location01");
+    if (!w.runUntil([&] { return w.topIs("location01"); }, 150)) return false;
+    return w.runUntil([&] { return loadedViews(w) == kept; }, 1200);
+}
+
+// A log line that tells of a fault; the warnings a monkey causes on purpose do not.
+bool isFaultLine(const std::string& line) {
+    return line.find("ERROR") != std::string::npos || line.find("Assertion") != std::string::npos;
 }
 
 TEST(MonkeyTest, TenThousandRandomFramesOverEveryViewLeaveNothingBehind) {
+    QXTest::LogCapture log;
     StoryWorld w;
-    w.enterGame();
-    // The monkey keeps to the story's views: the garden's signpost to the hall of puzzles and the
-    // hall's door to the study are taken away (both have their own playthroughs and tests).
-    if (HOG::View* garden = w.game().viewFactory()->findViewByName("garden"))
-        if (HOG::IBaseAreaTrigger* sign = garden->findTrigger(3)) sign->enabled = 0;
-    if (HOG::View* hall = w.game().viewFactory()->findViewByName("location02"))
-        if (HOG::IBaseAreaTrigger* door = hall->findTrigger(5)) door->enabled = 0;
+    // A new game as a player starts it, tutorial and all.
+    HOG::AppStateManager::instance().setState("Game");
+    ASSERT_TRUE(w.runUntil([&] { return w.topIs("location01"); })) << w.topName();
+    const std::set<std::string> kept = waitForStreamer(w);
+    EXPECT_TRUE(kept.count("location01"));
+    std::mt19937 random(20261227u);
+    // The player's first minutes, with the tutorial's boxes, locks and arrows: the monkey goes where
+    // the tutorial lets it, then skips the rest.
+    for (int i = 0; i < kTutorialFrames; ++i) {
+        randomInput(w, random);
+        w.frame();
+    }
+    int frames = kTutorialFrames;
+    if (w.stateName() == "Game") skipTutorials(w);
+    ASSERT_TRUE(putOnView(w, "location01")) << w.topName();
     // The in-game menu's "Main menu" lets the monkey reach the main menu; its first visit loads what
     // the menu keeps from then on, so the counts are compared from after one trip there and back.
     w.game().inGameUI().menuClicked();
@@ -96,37 +196,60 @@ TEST(MonkeyTest, TenThousandRandomFramesOverEveryViewLeaveNothingBehind) {
     w.game().inGameUI().menu().exitGame();
     w.frames(60);
     EXPECT_EQ(w.stateName(), "MainMenu");
-    std::mt19937 random(20261227u);
-    int frames = 0;
+
+    // The views in the order of the view list, which names every place the player can be.
+    std::vector<std::string> views;
+    for (HOG::View* v : w.game().viewFactory()->views()) views.push_back(v->nameString());
+    ASSERT_GT(views.size(), 20u);
+    const int framesPerView = (kFrames - kTutorialFrames) / (kPasses * static_cast<int>(views.size()));
+
     StoryWorld::LiveCounts afterFirstPass;
+    HOG::Testing::MoreLiveCounts moreAfterFirstPass;
     for (int pass = 0; pass < kPasses; ++pass) {
-        for (const char* view : kViews) {
+        for (const std::string& view : views) {
             EXPECT_TRUE(putOnView(w, view)) << view << " in pass " << pass << ", on top: " << w.topName();
-            for (int i = 0; i < kFramesPerView; ++i, ++frames) {
+            for (int i = 0; i < framesPerView; ++i, ++frames) {
                 randomInput(w, random);
                 w.frame();
             }
         }
-        EXPECT_TRUE(settleOnFirstLocation(w));
+        if (pass == kPasses - 1) {
+            for (; frames < kFrames; ++frames) {
+                randomInput(w, random);
+                w.frame();
+            }
+        }
+        EXPECT_TRUE(settleOnFirstLocation(w, kept)) << "pass " << pass << ": " << names(loadedViews(w)) << " against " << names(kept);
         w.frames(60);
         if (pass == 0) {
             afterFirstPass = w.liveCounts();
+            moreAfterFirstPass = HOG::Testing::moreLiveCounts(w);
             // The counts see what the views hold.
             EXPECT_GT(afterFirstPass.sprites, 0u);
             EXPECT_GT(afterFirstPass.widgets, 0u);
         }
     }
-    EXPECT_GE(frames, 9600);
-    for (; frames < 10000; ++frames) {
-        randomInput(w, random);
-        w.frame();
-    }
-    EXPECT_TRUE(settleOnFirstLocation(w));
-    w.frames(60);
+    EXPECT_EQ(frames, kFrames);
     const StoryWorld::LiveCounts atEnd = w.liveCounts();
     EXPECT_EQ(atEnd.sprites, afterFirstPass.sprites);
     EXPECT_EQ(atEnd.textures, afterFirstPass.textures);
     EXPECT_EQ(atEnd.widgets, afterFirstPass.widgets);
+    const HOG::Testing::MoreLiveCounts moreAtEnd = HOG::Testing::moreLiveCounts(w);
+    EXPECT_EQ(moreAtEnd.fastSprites, moreAfterFirstPass.fastSprites);
+    EXPECT_EQ(moreAtEnd.effects, moreAfterFirstPass.effects);
+    EXPECT_EQ(moreAtEnd.sounds, moreAfterFirstPass.sounds);
+    EXPECT_EQ(moreAtEnd.fonts, moreAfterFirstPass.fonts);
+    std::printf("after the first pass: %zu sprites, %zu textures, %zu widgets, %zu fast sprites, %zu effects, "
+                "%zu sounds, %zu fonts\n",
+                afterFirstPass.sprites, afterFirstPass.textures, afterFirstPass.widgets, moreAfterFirstPass.fastSprites,
+                moreAfterFirstPass.effects, moreAfterFirstPass.sounds, moreAfterFirstPass.fonts);
+
+    std::vector<std::string> faults;
+    for (const std::string& line : log.lines())
+        if (isFaultLine(line)) faults.push_back(line);
+    std::string shown;
+    for (size_t i = 0; i < faults.size() && i < 20; ++i) shown += faults[i] + "\n";
+    EXPECT_TRUE(faults.empty()) << faults.size() << " fault lines:\n" << shown;
 }
 
 }  // namespace
