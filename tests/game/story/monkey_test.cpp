@@ -47,56 +47,98 @@ void addWidgetTargets(QX::UIWidget* widget, std::vector<Target>& out) {
     for (QX::UIWidget* child : widget->children) addWidgetTargets(child, out);
 }
 
-// What a player sees to click: the widgets of the open windows (the in-game window's buttons, the
-// panel, the notebook, the menu, the tutorial's box, the dialogs), the enabled hot spots of the top
-// view and the amulets' button.
-std::vector<Target> targets(StoryWorld& w) {
-    std::vector<Target> out;
-    for (QX::UIWidget* window : w.app->uiManager->windowStack()) addWidgetTargets(window, out);
+// What a player sees to click, in four kinds: the widgets of the window on top (the menu, the
+// notebook, the tutorial's box, a dialog), the widgets of every open window (the in-game window's
+// hint, notebook and menu buttons, the panel), the enabled hot spots of the top view (its doors and
+// signposts too) and the amulets' button.
+struct Targets {
+    std::vector<Target> topWindow;
+    std::vector<Target> widgets;
+    std::vector<Target> hotSpots;
+    std::vector<Target> amulets;
+};
+
+Targets targets(StoryWorld& w) {
+    Targets out;
+    const std::vector<QX::UIWidget*> windows = w.app->uiManager->windowStack();
+    for (auto window = windows.rbegin(); window != windows.rend() && out.topWindow.empty(); ++window)
+        addWidgetTargets(*window, out.topWindow);
+    for (QX::UIWidget* window : windows) addWidgetTargets(window, out.widgets);
     HOG::Game* game = HOG::Game::instancePtr();
     if (!game || w.stateName() != "Game") return out;
     if (HOG::View* top = game->getActiveView()) {
         for (const HOG::IBaseAreaTrigger* trigger : top->triggerList()) {
             if (!trigger->isEnabled() || trigger->isDead()) continue;
-            out.push_back({trigger->center.x + top->position.x - trigger->size.x / 2,
-                           trigger->center.y + top->position.y - trigger->size.y / 2, trigger->size.x,
-                           trigger->size.y});
+            out.hotSpots.push_back({trigger->center.x + top->position.x - trigger->size.x / 2,
+                                    trigger->center.y + top->position.y - trigger->size.y / 2, trigger->size.x,
+                                    trigger->size.y});
         }
     }
     const QX::Rect& amulets = game->inGameUI().amuletsButton().hitRect;
     if (amulets.width() > 0.0f && amulets.height() > 0.0f)
-        out.push_back({amulets.left, amulets.top, amulets.width(), amulets.height()});
+        out.amulets.push_back({amulets.left, amulets.top, amulets.width(), amulets.height()});
     return out;
 }
 
-// One frame of random input: a move (anywhere, or onto something to click), a press or release of
-// either button (a drag is a press held over moves), now and then a key.
-void randomInput(StoryWorld& w, std::mt19937& random) {
+// The monkey's hand between frames: its dice and a click it is halfway through.
+struct Monkey {
+    std::mt19937 random{20261227u};
+    bool releasePending = false;
+};
+
+// A point inside one of the targets of a kind picked at random; false when there is none.
+bool pickTarget(StoryWorld& w, Monkey& m, QX::Vector2i& at) {
+    const Targets all = targets(w);
+    const int kind = std::uniform_int_distribution<int>(0, 99)(m.random);
+    const std::vector<Target>* pool = kind < 20   ? &all.topWindow
+                                      : kind < 40 ? &all.widgets
+                                      : kind < 90 ? &all.hotSpots
+                                                  : &all.amulets;
+    if (pool->empty()) pool = &all.widgets;
+    if (pool->empty()) return false;
+    const Target& aim = (*pool)[std::uniform_int_distribution<size_t>(0, pool->size() - 1)(m.random)];
+    std::uniform_real_distribution<float> across(0.1f, 0.9f);
+    at.x = static_cast<int>(aim.x + aim.width * across(m.random));
+    at.y = static_cast<int>(aim.y + aim.height * across(m.random));
+    return true;
+}
+
+// One frame of random input: a move (anywhere, or a click onto something to click; with the button
+// held, a drag onto it), a press or release of either button (a drag is a press held over moves),
+// now and then a key.
+void randomInput(StoryWorld& w, Monkey& m) {
+    if (m.releasePending) {
+        w.mouse.left = false;
+        m.releasePending = false;
+        return;
+    }
     std::uniform_int_distribution<int> x(-20, StoryWorld::kWidth + 20);
     std::uniform_int_distribution<int> y(-20, StoryWorld::kHeight + 20);
     std::uniform_int_distribution<int> roll(0, 99);
-    const int r = roll(random);
-    if (r < 30) {
-        w.mouse.x = x(random);
-        w.mouse.y = y(random);
-    } else if (r < 45) {
-        const std::vector<Target> aims = targets(w);
-        if (aims.empty()) return;
-        const Target& aim = aims[std::uniform_int_distribution<size_t>(0, aims.size() - 1)(random)];
-        std::uniform_real_distribution<float> across(0.1f, 0.9f);
-        w.mouse.x = static_cast<int>(aim.x + aim.width * across(random));
-        w.mouse.y = static_cast<int>(aim.y + aim.height * across(random));
-    } else if (r < 70) {
+    const int r = roll(m.random);
+    if (r < 25) {
+        w.mouse.x = x(m.random);
+        w.mouse.y = y(m.random);
+    } else if (r < 35) {
+        QX::Vector2i at;
+        if (!pickTarget(w, m, at)) return;
+        w.mouse.x = at.x;
+        w.mouse.y = at.y;
+        if (!w.mouse.left) {
+            w.mouse.left = true;
+            m.releasePending = true;
+        }
+    } else if (r < 60) {
         w.mouse.left = !w.mouse.left;
-    } else if (r < 75) {
+    } else if (r < 65) {
         w.mouse.right = !w.mouse.right;
-    } else if (r < 80) {
+    } else if (r < 70) {
         static const uint8_t kKeys[] = {0x1B, 0x0D, 0x20, 0x09, 0x25, 0x26, 0x27, 0x28, 'A', 'I', 'M'};
         std::uniform_int_distribution<size_t> key(0, std::size(kKeys) - 1);
-        w.keys.press(kKeys[key(random)], 0);
-    } else if (r < 90) {
-        w.mouse.x = std::clamp(w.mouse.x + roll(random) - 50, 0, StoryWorld::kWidth - 1);
-        w.mouse.y = std::clamp(w.mouse.y + roll(random) - 50, 0, StoryWorld::kHeight - 1);
+        w.keys.press(kKeys[key(m.random)], 0);
+    } else if (r < 80) {
+        w.mouse.x = std::clamp(w.mouse.x + roll(m.random) - 50, 0, StoryWorld::kWidth - 1);
+        w.mouse.y = std::clamp(w.mouse.y + roll(m.random) - 50, 0, StoryWorld::kHeight - 1);
     }
 }
 
@@ -108,7 +150,7 @@ void skipTutorials(StoryWorld& w) {
 // Back to the game with the view on top; a monkey may have left it for the menu or the credits.
 bool putOnView(StoryWorld& w, const std::string& view) {
     w.mouse.left = w.mouse.right = false;
-    // Let go of the buttons a frame first, so no drag carries over.
+    // Let go of the buttons a frame first, so no drag or click carries over.
     w.frame();
     if (w.stateName() != "Game") {
         HOG::AppStateManager::instance().setState("Game");
@@ -174,16 +216,18 @@ bool isFaultLine(const std::string& line) {
 TEST(MonkeyTest, TenThousandRandomFramesOverEveryViewLeaveNothingBehind) {
     QXTest::LogCapture log;
     StoryWorld w;
+    // Ten thousand frames of draws are not read back: the device only counts them.
+    static_cast<QX::Platform::RecordingRenderDevice*>(w.app->renderSystem->getDevice())->keepRecords = false;
     // A new game as a player starts it, tutorial and all.
     HOG::AppStateManager::instance().setState("Game");
     ASSERT_TRUE(w.runUntil([&] { return w.topIs("location01"); })) << w.topName();
     const std::set<std::string> kept = waitForStreamer(w);
     EXPECT_TRUE(kept.count("location01"));
-    std::mt19937 random(20261227u);
+    Monkey monkey;
     // The player's first minutes, with the tutorial's boxes, locks and arrows: the monkey goes where
     // the tutorial lets it, then skips the rest.
     for (int i = 0; i < kTutorialFrames; ++i) {
-        randomInput(w, random);
+        randomInput(w, monkey);
         w.frame();
     }
     int frames = kTutorialFrames;
@@ -209,13 +253,13 @@ TEST(MonkeyTest, TenThousandRandomFramesOverEveryViewLeaveNothingBehind) {
         for (const std::string& view : views) {
             EXPECT_TRUE(putOnView(w, view)) << view << " in pass " << pass << ", on top: " << w.topName();
             for (int i = 0; i < framesPerView; ++i, ++frames) {
-                randomInput(w, random);
+                randomInput(w, monkey);
                 w.frame();
             }
         }
         if (pass == kPasses - 1) {
             for (; frames < kFrames; ++frames) {
-                randomInput(w, random);
+                randomInput(w, monkey);
                 w.frame();
             }
         }
