@@ -30,6 +30,11 @@ constexpr int kPasses = 2;
 constexpr int kFrames = 10000;
 // The frames a new game is played with its tutorial before the player skips it.
 constexpr int kTutorialFrames = 1000;
+// The streamer loads on its own thread in real time: a loaded machine can take this many quick
+// frames to bring in a view.
+constexpr int kLoadFrames = 1500;
+// Long enough for a move under way to land: a fade, the amulets' opening.
+constexpr int kMoveFrames = 60;
 
 // A rectangle of the screen the monkey aims at now and then, so that small targets get hit too.
 struct Target {
@@ -158,11 +163,35 @@ bool putOnView(StoryWorld& w, const std::string& view) {
         skipTutorials(w);
         w.runUntil([&] { return w.stateName() == "Game" && w.topName() != "(none)"; });
     }
-    // The in-game menu, opened by a key, holds the view where it is.
-    HOG::InGameMenu& menu = w.game().inGameUI().menu();
-    if (menu.isShown()) menu.hideWindow();
-    w.game().openView(view);
-    return w.runUntil([&] { return w.topIs(view); }, 150);
+    // A move the monkey set going (a door's fade, the amulets' opening) may land after ours and put
+    // its own view on top: then the view is opened again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        // The in-game menu, opened by a key, holds the view where it is.
+        HOG::InGameMenu& menu = w.game().inGameUI().menu();
+        if (menu.isShown()) menu.hideWindow();
+        w.game().openView(view);
+        int waited = 0;
+        w.runUntil(
+            [&] {
+                ++waited;
+                return w.topIs(view) || (waited > kMoveFrames && w.topName() != view && !w.game().isLocked());
+            },
+            kLoadFrames);
+        if (w.topIs(view)) return true;
+    }
+    return false;
+}
+
+// Where the game stands, for a failure's message.
+std::string describe(StoryWorld& w) {
+    HOG::Game& game = w.game();
+    std::string out = "state " + w.stateName() + ", on top " + w.topName();
+    if (HOG::View* top = game.getActiveView())
+        out += std::string(top->isLoaded() ? " (loaded" : " (not loaded") + (top->active ? ", active)" : ", inactive)");
+    out += ", view change lock " + std::to_string(game.viewChangeLock()) + (game.isLocked() ? ", locked" : "") +
+           (game.inGameUI().menu().isShown() ? ", menu shown" : "") +
+           (game.inGameUI().notebook().isOpened() ? ", notebook open" : "");
+    return out;
 }
 
 std::set<std::string> loadedViews(StoryWorld& w) {
@@ -204,8 +233,8 @@ bool settleOnFirstLocation(StoryWorld& w, const std::set<std::string>& kept) {
     // The views stacked under it stay loaded; a game that comes back to the first room has none.
     w.game().closeAllViews();
     w.game().openView("location01");
-    if (!w.runUntil([&] { return w.topIs("location01"); }, 150)) return false;
-    return w.runUntil([&] { return loadedViews(w) == kept; }, 1200);
+    if (!w.runUntil([&] { return w.topIs("location01"); }, kLoadFrames)) return false;
+    return w.runUntil([&] { return loadedViews(w) == kept; }, 4 * kLoadFrames);
 }
 
 // A log line that tells of a fault; the warnings a monkey causes on purpose do not.
@@ -251,7 +280,7 @@ TEST(MonkeyTest, TenThousandRandomFramesOverEveryViewLeaveNothingBehind) {
     HOG::Testing::MoreLiveCounts moreAfterFirstPass;
     for (int pass = 0; pass < kPasses; ++pass) {
         for (const std::string& view : views) {
-            EXPECT_TRUE(putOnView(w, view)) << view << " in pass " << pass << ", on top: " << w.topName();
+            EXPECT_TRUE(putOnView(w, view)) << view << " in pass " << pass << ": " << describe(w);
             for (int i = 0; i < framesPerView; ++i, ++frames) {
                 randomInput(w, monkey);
                 w.frame();
@@ -263,7 +292,7 @@ TEST(MonkeyTest, TenThousandRandomFramesOverEveryViewLeaveNothingBehind) {
                 w.frame();
             }
         }
-        EXPECT_TRUE(settleOnFirstLocation(w, kept)) << "pass " << pass << ": " << names(loadedViews(w)) << " against " << names(kept);
+        EXPECT_TRUE(settleOnFirstLocation(w, kept)) << "pass " << pass << ": " << names(loadedViews(w)) << "against " << names(kept) << "; " << describe(w);
         w.frames(60);
         if (pass == 0) {
             afterFirstPass = w.liveCounts();
