@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "game/core/game_state/cut_scenes/cut_scene.h"
 #include "game/core/game_state/hub/playable_game.h"
 #include "game/core/game_state/in_game_ui/in_game_menu.h"
 #include "game/core/game_state/in_game_ui/in_game_ui.h"
@@ -152,23 +153,15 @@ void skipTutorials(StoryWorld& w) {
     for (const std::unique_ptr<HOG::Tutorial>& tutorial : w.game().tutorials()) tutorial->turnOff();
 }
 
-// Back to the game with the view on top; a monkey may have left it for the menu or the credits.
-bool putOnView(StoryWorld& w, const std::string& view) {
-    w.mouse.left = w.mouse.right = false;
-    // Let go of the buttons a frame first, so no drag or click carries over.
-    w.frame();
-    if (w.stateName() != "Game") {
-        HOG::AppStateManager::instance().setState("Game");
-        // A game started anew has its tutorial again; its box would hold the view where it is.
-        skipTutorials(w);
-        w.runUntil([&] { return w.stateName() == "Game" && w.topName() != "(none)"; });
-    }
-    // A move the monkey set going (a door's fade, the amulets' opening) may land after ours and put
-    // its own view on top: then the view is opened again.
+// Opens the view and waits until it is on top, loaded and active; with `alone`, every view under it
+// is closed first. A move the monkey set going (a door's fade, the amulets' opening) may land after
+// ours and put its own view on top: then the view is opened again.
+bool openAndWait(StoryWorld& w, const std::string& view, bool alone) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         // The in-game menu, opened by a key, holds the view where it is.
         HOG::InGameMenu& menu = w.game().inGameUI().menu();
         if (menu.isShown()) menu.hideWindow();
+        if (alone) w.game().closeAllViews();
         w.game().openView(view);
         int waited = 0;
         w.runUntil(
@@ -180,6 +173,20 @@ bool putOnView(StoryWorld& w, const std::string& view) {
         if (w.topIs(view)) return true;
     }
     return false;
+}
+
+// Back to the game with the view on top; a monkey may have left it for the menu or the credits.
+bool putOnView(StoryWorld& w, const std::string& view) {
+    w.mouse.left = w.mouse.right = false;
+    // Let go of the buttons a frame first, so no drag or click carries over.
+    w.frame();
+    if (w.stateName() != "Game") {
+        HOG::AppStateManager::instance().setState("Game");
+        // A game started anew has its tutorial again; its box would hold the view where it is.
+        skipTutorials(w);
+        w.runUntil([&] { return w.stateName() == "Game" && w.topName() != "(none)"; });
+    }
+    return openAndWait(w, view, false);
 }
 
 // Where the game stands, for a failure's message.
@@ -230,11 +237,18 @@ std::string names(const std::set<std::string>& views) {
 // off (into the hall of puzzles, say) leaves views the streamer unloads one a pass.
 bool settleOnFirstLocation(StoryWorld& w, const std::set<std::string>& kept) {
     if (!putOnView(w, "location01")) return false;
-    // The views stacked under it stay loaded; a game that comes back to the first room has none.
-    w.game().closeAllViews();
-    w.game().openView("location01");
-    if (!w.runUntil([&] { return w.topIs("location01"); }, kLoadFrames)) return false;
-    return w.runUntil([&] { return loadedViews(w) == kept; }, 4 * kLoadFrames);
+    // A finished cut scene keeps the scene it loaded until its next play, which loads one anew: held
+    // once, not leaked, so it is let go here as that play would.
+    HOG::CutScene& cut = w.game().cutScene();
+    if (!cut.isActive() && cut.ownsScene()) cut.setScene(nullptr);
+    // The views stacked under it stay loaded; a game that comes back to the first room has none. A
+    // move that lands meanwhile (the amulets' case opening) puts the room back on its own.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!openAndWait(w, "location01", true)) return false;
+        w.runUntil([&] { return loadedViews(w) == kept || !w.topIs("location01"); }, 4 * kLoadFrames);
+        if (w.topIs("location01") && loadedViews(w) == kept) return true;
+    }
+    return false;
 }
 
 // A log line that tells of a fault; the warnings a monkey causes on purpose do not.
@@ -278,6 +292,7 @@ TEST(MonkeyTest, TenThousandRandomFramesOverEveryViewLeaveNothingBehind) {
 
     StoryWorld::LiveCounts afterFirstPass;
     HOG::Testing::MoreLiveCounts moreAfterFirstPass;
+    std::vector<std::string> texturesAfterFirstPass;
     for (int pass = 0; pass < kPasses; ++pass) {
         for (const std::string& view : views) {
             EXPECT_TRUE(putOnView(w, view)) << view << " in pass " << pass << ": " << describe(w);
@@ -297,6 +312,7 @@ TEST(MonkeyTest, TenThousandRandomFramesOverEveryViewLeaveNothingBehind) {
         if (pass == 0) {
             afterFirstPass = w.liveCounts();
             moreAfterFirstPass = HOG::Testing::moreLiveCounts(w);
+            texturesAfterFirstPass = w.app->textureManager->textureNames("default");
             // The counts see what the views hold.
             EXPECT_GT(afterFirstPass.sprites, 0u);
             EXPECT_GT(afterFirstPass.widgets, 0u);
@@ -306,6 +322,7 @@ TEST(MonkeyTest, TenThousandRandomFramesOverEveryViewLeaveNothingBehind) {
     const StoryWorld::LiveCounts atEnd = w.liveCounts();
     EXPECT_EQ(atEnd.sprites, afterFirstPass.sprites);
     EXPECT_EQ(atEnd.textures, afterFirstPass.textures);
+    EXPECT_EQ(w.app->textureManager->textureNames("default"), texturesAfterFirstPass);
     EXPECT_EQ(atEnd.widgets, afterFirstPass.widgets);
     const HOG::Testing::MoreLiveCounts moreAtEnd = HOG::Testing::moreLiveCounts(w);
     EXPECT_EQ(moreAtEnd.fastSprites, moreAfterFirstPass.fastSprites);
