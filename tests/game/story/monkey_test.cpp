@@ -307,7 +307,8 @@ TEST(MonkeyTest, TenThousandRandomFramesOverEveryViewLeaveNothingBehind) {
                 w.frame();
             }
         }
-        EXPECT_TRUE(settleOnFirstLocation(w, kept)) << "pass " << pass << ": " << names(loadedViews(w)) << "against " << names(kept) << "; " << describe(w);
+        EXPECT_TRUE(settleOnFirstLocation(w, kept))
+            << "pass " << pass << ": " << names(loadedViews(w)) << "against " << names(kept) << "; " << describe(w);
         w.frames(60);
         if (pass == 0) {
             afterFirstPass = w.liveCounts();
@@ -329,10 +330,11 @@ TEST(MonkeyTest, TenThousandRandomFramesOverEveryViewLeaveNothingBehind) {
     EXPECT_EQ(moreAtEnd.effects, moreAfterFirstPass.effects);
     EXPECT_EQ(moreAtEnd.sounds, moreAfterFirstPass.sounds);
     EXPECT_EQ(moreAtEnd.fonts, moreAfterFirstPass.fonts);
-    std::printf("after the first pass: %zu sprites, %zu textures, %zu widgets, %zu fast sprites, %zu effects, "
-                "%zu sounds, %zu fonts\n",
-                afterFirstPass.sprites, afterFirstPass.textures, afterFirstPass.widgets, moreAfterFirstPass.fastSprites,
-                moreAfterFirstPass.effects, moreAfterFirstPass.sounds, moreAfterFirstPass.fonts);
+    std::printf(
+        "after the first pass: %zu sprites, %zu textures, %zu widgets, %zu fast sprites, %zu effects, "
+        "%zu sounds, %zu fonts\n",
+        afterFirstPass.sprites, afterFirstPass.textures, afterFirstPass.widgets, moreAfterFirstPass.fastSprites,
+        moreAfterFirstPass.effects, moreAfterFirstPass.sounds, moreAfterFirstPass.fonts);
 
     std::vector<std::string> faults;
     for (const std::string& line : log.lines())
