@@ -187,6 +187,15 @@ size_t TextureManager::textureCount(const std::string& package) {
     return pkg == mRegistry.end() ? 0 : pkg->second.size();
 }
 
+std::vector<std::string> TextureManager::textureNames(const std::string& package) {
+    ScopedLock lock(mRegistryLock);
+    std::vector<std::string> names;
+    auto pkg = mRegistry.find(package);
+    if (pkg == mRegistry.end()) return names;
+    for (const auto& [name, texture] : pkg->second) names.push_back(name);
+    return names;
+}
+
 size_t TextureManager::pendingCount() {
     ScopedLock lock(mPendingLock);
     return mPending.size();

@@ -61,6 +61,8 @@ public:
 
     // For checks: textures registered in a package, waiting for upload and waiting for destruction.
     size_t textureCount(const std::string& package);
+    // The names registered in a package, in name order.
+    std::vector<std::string> textureNames(const std::string& package);
     size_t pendingCount();
     size_t destroyCount();
 

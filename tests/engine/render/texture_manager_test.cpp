@@ -2,6 +2,8 @@
 // end of the frame, uploads of every image kind (bounded by the image's data), empty and render
 // textures, device resets and pixel updates.
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +66,9 @@ TEST_F(TextureManagerTest, TheSameNameInTwoPackagesGivesTwoTextures) {
     EXPECT_EQ(b->getWidth(), 2u);
     EXPECT_EQ(manager().textureCount("default"), 1u);
     EXPECT_EQ(manager().textureCount("level1"), 1u);
+    EXPECT_EQ(manager().textureNames("default"), (std::vector<std::string>{"a_png"}));
+    EXPECT_EQ(manager().textureNames("level1"), (std::vector<std::string>{"a_png"}));
+    EXPECT_TRUE(manager().textureNames("level2").empty());
 }
 
 TEST_F(TextureManagerTest, TheLastReleaseDestroysAtTheNextEndOfFrame) {

@@ -164,3 +164,33 @@ public:
 };
 
 }  // namespace HOG::Testing
+
+#include "particles/particle_system.h"
+#include "sound_system/sound_manager.h"
+#include "text/ui_font_manager.h"
+
+namespace HOG::Testing {
+
+// More of what lives, for the memory checks beside StoryWorld::LiveCounts: the fast sprites, the
+// particle effects playing, the sounds loaded, the fonts.
+struct MoreLiveCounts {
+    size_t fastSprites = 0;
+    size_t effects = 0;
+    size_t sounds = 0;
+    size_t fonts = 0;
+    bool operator==(const MoreLiveCounts&) const = default;
+};
+
+inline MoreLiveCounts moreLiveCounts(StoryWorld& w) {
+    MoreLiveCounts counts;
+    if (w.app->fastSpriteManager) counts.fastSprites = w.app->fastSpriteManager->count();
+    if (w.app->particleSystem) counts.effects = w.app->particleSystem->activeEffects().size();
+    if (QX::SoundManager* sounds = w.app->soundManager.get()) {
+        for (unsigned int id = 1; id < static_cast<unsigned int>(QX::SoundManager::kIdSlots); ++id)
+            if (sounds->soundBuffer(id)) ++counts.sounds;
+    }
+    if (w.app->uiFontManager) counts.fonts = w.app->uiFontManager->fontCount();
+    return counts;
+}
+
+}  // namespace HOG::Testing

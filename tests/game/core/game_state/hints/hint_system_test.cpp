@@ -434,6 +434,33 @@ TEST_F(HintSystemTest, TheFirstAcceptedPressCallsTheFirstHintScriptOnce) {
     EXPECT_EQ(profile.options.firstHint, 0);
 }
 
+TEST_F(HintSystemTest, AnExtensionRemadeByALoadIsNeverReadFromTheFrameBefore) {
+    load();
+    auto puzzle = std::make_unique<TestExtension>(IViewExtension::kTypeMinigame);
+    puzzle->owner = hall;
+    puzzle->hintSkipEnabled = true;
+    hall->extension = puzzle.get();
+    frame(1.0f);
+    ASSERT_TRUE(hints.minigameMode);
+    ASSERT_EQ(hints.currentExtension, puzzle.get());
+    // A saved game's load (from the credits, say, before the game's next frame) remakes every
+    // extension: none is current, then the old ones are freed.
+    hints.onGameMessage(GameMessage(GameMessageType::ViewExtensionChanged));
+    hall->extension = nullptr;
+    puzzle.reset();
+    EXPECT_EQ(hints.currentExtension, nullptr);
+    EXPECT_FALSE(hints.minigameMode);
+    hints.render();
+    EXPECT_TRUE(hints.hintIconNode->isEnabled());
+    // The remade puzzle, announced as it activates, is the current one at once.
+    TestExtension& remade = world.extension(*hall, IViewExtension::kTypeMinigame);
+    GameMessage announced(GameMessageType::ViewExtensionChanged);
+    announced.extension = &remade;
+    hints.onGameMessage(announced);
+    EXPECT_EQ(hints.currentExtension, &remade);
+    EXPECT_TRUE(hints.minigameMode);
+}
+
 TEST_F(HintSystemTest, InAPuzzleThePressSkipsItWhenItAllows) {
     load();
     TestExtension& puzzle = world.extension(*hall, IViewExtension::kTypeMinigame);

@@ -218,6 +218,51 @@ TEST_F(ViewTest, AViewNotLoadedStaysPendingAndActivatesInTheFrameAfterTheLoad) {
     EXPECT_EQ(takeCalls(), (Strings{"script __Generated_L1_onActivate"}));
 }
 
+// An extension that counts the input it gets and leaves it to the hot spots.
+class CountingExtension : public TestViewExtension {
+public:
+    int32_t onMouse(const InputSnapshot&) override {
+        ++presses;
+        return kInputNotTaken;
+    }
+    int presses = 0;
+};
+
+TEST_F(ViewTest, AViewLoadedButNotYetActivatedTakesNoInputUntilItsFrameActivatesIt) {
+    CountingExtension extension;
+    extension.owner = &view;
+    view.extension = &extension;
+    AreaTriggerDesc spot;
+    spot.centerX = 100;
+    spot.centerY = 100;
+    spot.sizeX = 100;
+    spot.sizeY = 100;
+    spot.enabled = 1;
+    add<AreaTrigger>(spot, 1, 0);
+    define(Names::kAreaOnClick, 1);
+    view.loadContent();
+    // Opened again after the streamer loaded it anew: neither the extension nor the hot spot hears
+    // the press of the frame before its activation.
+    view.activationPending = true;
+    InputSnapshot click;
+    click.x = click.downX = 100;
+    click.y = click.downY = 100;
+    click.leftReleased = true;
+    EXPECT_EQ(view.processInput(click), 0);
+    EXPECT_EQ(extension.presses, 0);
+    game.tasks().update();
+    const Strings before = takeCalls();
+    EXPECT_EQ(std::count(before.begin(), before.end(), script(Names::kAreaOnClick, 1)), 0);
+    view.update(0.0f);
+    EXPECT_TRUE(view.active);
+    takeCalls();
+    EXPECT_EQ(view.processInput(click), 1);
+    EXPECT_EQ(extension.presses, 1);
+    game.tasks().update();
+    EXPECT_EQ(takeCalls(), (Strings{script(Names::kAreaOnClick, 1)}));
+    view.extension = nullptr;
+}
+
 TEST_F(ViewTest, DeactivationDisablesTheWindowAndTellsTheExtension) {
     describeFull();
     JournalExtension extension(game.calls);

@@ -578,6 +578,13 @@ void HintSystem::onGameMessage(const GameMessage& message) {
         case GameMessageType::NotebookClosed:
             locked = false;
             break;
+        case GameMessageType::ViewExtensionChanged:
+            // The extension read in the last frame may be gone (a saved game's load remakes them all):
+            // only the one now current is kept until the next frame reads the top view again.
+            currentExtension = message.extension;
+            minigameMode = currentExtension && currentExtension->getType() == IViewExtension::kTypeMinigame &&
+                           !currentExtension->suspended();
+            break;
         default:
             break;
     }

@@ -51,7 +51,9 @@ bool View::isPointInTrigger(const IBaseAreaTrigger* trigger, QX::Vector2f p) con
 bool View::isObjectReturning() const { return returnAnimation && returnAnimation->isPlaying(); }
 
 int32_t View::processInput(const InputSnapshot& input) {
-    if (!isLoaded()) return 0;
+    // A view just loaded is set up for its visit (its extension bound to the new content) by the
+    // frame that activates it; until then its extension may still point into content unloaded since.
+    if (!isLoaded() || activationPending) return 0;
     if (isObjectReturning()) {
         lastInputResult = 0;
         return 0;
