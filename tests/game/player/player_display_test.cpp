@@ -584,6 +584,242 @@ TEST(PlayerSaveLoadDisplayTest, AGameSavedMidMinigameLoadsWithTheMinigameMadeAne
     }
 }
 
+// The whole game over one home, in three runs: the first from the logos and the first start's name
+// through the tutorial, the house, the study, the hint, the case, the menus, the notebook and the
+// hall of puzzles, left by the main menu's Exit; the second loads it in the hall of puzzles and
+// solves the wings' puzzles up to the clockwork, where the program quits mid-puzzle; the third loads
+// it in the clockwork, solves it and opens the chest with the key: the credits rolled to their end,
+// their Back to the main menu and its Exit. Every screen's shot is read back, no run logs a script
+// error or a failed assertion, and every puzzle of the hall and its wings is waited for as solved (its
+// finishing script's value).
+TEST(PlayerPlaythroughDisplayTest, TheWholeGameIsPlayedFromTheFirstLogoToTheCredits) {
+    ASSERT_EQ(access(kProgram.c_str(), X_OK), 0) << kProgram;
+    QXTest::TempDir dir;
+    const Probe wayBack{200, 950, 207, 191, 154, 20, "the way back"};
+    const Probe puzzleDoor{300, 700, 138, 84, 40, 16, "the button wall's door"};
+    const Probe puzzleHallWall{840, 700, 80, 57, 43, 16, "the hall of puzzles' wall"};
+    const Probe leverUnlit{1270, 540, 200, 48, 32, 20, "the clockwork lever's knob unlit"};
+    const Probe menuPanel{580, 400, 27, 25, 59, 16, "the dialog's panel"};
+    // The brass seal in a puzzle door's crown, its glass dark, or lit once the door's puzzle is solved.
+    auto seal = [](int x, int y, bool lit) {
+        return lit ? Probe{x, y, 255, 253, 240, 16, "a door's seal, lit"}
+                   : Probe{x, y, 59, 45, 32, 16, "a door's seal, dark"};
+    };
+    const struct {
+        const char* script;
+        std::chrono::seconds limit;
+        std::vector<Shot> shots;
+    } runs[] = {
+        {"playthrough_first.txt",
+         std::chrono::seconds(360),
+         {{"pt_studio_logo",
+           {{850, 300, 241, 228, 183, 24, "the studio's lantern lit"},
+            {840, 780, 22, 39, 75, 16, "the card's night blue"}}},
+          {"pt_title_logo",
+           {{1250, 600, 226, 181, 136, 24, "the title's house window"},
+            {840, 950, 26, 42, 30, 16, "the title's green hill"},
+            {20, 20, 33, 23, 65, 16, "the title's sky"}}},
+          {"pt_name", {menuPanel, {700, 500, 4, 4, 10, 12, "the name field"}, {780, 620, 90, 59, 32, 20, "OK"}, kMoon}},
+          {"pt_menu", {kSky, kMoon, kPlayButton}},
+          {"pt_difficulty",
+           {{50, 300, 23, 16, 38, 14, "the shaded sky"},
+            {700, 440, 128, 240, 144, 24, "Relaxed ticked"},
+            {760, 650, 93, 62, 34, 20, "OK"}}},
+          {"pt_welcome", {kParchmentAt(560, 410), kFirstLocation[0], kFirstLocation[6]}},
+          {"pt_notebook_house",
+           {{470, 290, 201, 214, 234, 16, "the house's wall"},
+            {200, 484, 92, 51, 27, 16, "the book's leather cover"},
+            {1372, 892, 240, 227, 195, 16, "the right page where no arrow is"}}},
+          {"pt_tutorial_door", {kParchmentAt(799, 404), {1425, 511, 233, 187, 65, 24, "the tutorial's gilt arrow"}}},
+          {"pt_hall", {kParchmentAt(529, 367), kHallAtStart[0], kHallAtStart[1], kHallAtStart[2], kHallAtStart[3]}},
+          {"pt_cutscene", kCupboardCutScene},
+          {"pt_trowel_shown",
+           {kParchmentAt(543, 369),
+            kHallWindow,
+            kHallDone[1],
+            {720, 208, 123, 135, 146, 16, "the trowel's blade in the light"},
+            kHallDone[3]}},
+          {"pt_hall_done", {kParchmentAt(270, 404), kHallDone[0], kHallDone[2], kHallDone[3], kHallDone[4]}},
+          {"pt_garden", {kParchmentAt(559, 424), kGardenSky, kGardenGate, kBedWhole}},
+          {"pt_panel", {kPanelWood, kPanelRim, {640, 983, 184, 194, 205, 16, "the trowel's blade in its slot"}}},
+          {"pt_trowel_held",
+           {{836, 800, 184, 194, 205, 16, "the trowel on the cursor"}, {640, 983, 47, 27, 14, 16, "its empty slot"}}},
+          {"pt_key", {kParchmentAt(849, 404), kGardenSky, kGardenGate}},
+          {"pt_lock", {kParchmentAt(560, 566), kCloseUp[1]}},
+          {"pt_closeup", kCloseUp + std::vector<Probe>{{20, 1000, 23, 14, 8, 16, "the shaded room around it"}}},
+          {"pt_study",
+           {{270, 450, 240, 233, 213, 16, "the candle"},
+            {262, 476, 215, 167, 60, 16, "the candle's brass holder"},
+            {722, 300, 64, 66, 97, 16, "the night window"}}},
+          {"pt_hint_study", {{722, 300, 64, 66, 97, 16, "the night window"}}},
+          {"pt_matches",
+           {{840, 330, 27, 25, 57, 16, "the item-added window's card"},
+            {845, 505, 176, 32, 32, 16, "the red mark on the matches' label"}}},
+          {"pt_study_done",
+           {{840, 330, 91, 59, 32, 16, "the window's mullion"},
+            {270, 450, 136, 95, 53, 16, "the desk where the candle stood"}}},
+          {"pt_amulets",
+           {{690, 515, 221, 81, 88, 20, "the sun amulet's ruby"},
+            {720, 470, 214, 166, 58, 20, "the sun amulet's gold"},
+            {990, 515, 161, 184, 207, 20, "the moon amulet in its hollow"},
+            {840, 683, 15, 21, 56, 16, "the star amulet's hollow, empty"},
+            {840, 300, 30, 40, 96, 16, "the case's velvet"}}},
+          {"pt_menu_in_game",
+           {menuPanel,
+            {625, 600, 70, 45, 22, 16, "Resume"},
+            {870, 600, 70, 45, 22, 16, "Main menu"},
+            {1300, 950, 28, 17, 9, 16, "the shaded floor"}}},
+          {"pt_options", {{800, 325, 207, 167, 71, 16, "the music bar filled to its middle"}}},
+          {"pt_notebook_first",
+           {{470, 290, 201, 214, 234, 16, "the house's wall"},
+            {1150, 280, 242, 214, 122, 16, "the lit inside of the sketched cupboard"},
+            {387, 623, 165, 106, 56, 16, "the box's left side"},
+            {330, 892, 240, 228, 195, 16, "the left page where no arrow is"},
+            {1372, 892, 205, 167, 89, 20, "the right arrow"}}},
+          {"pt_notebook_second",
+           {{1130, 560, 154, 106, 64, 16, "the map's flower bed"},
+            {500, 450, 201, 214, 234, 16, "the map's house"},
+            {330, 892, 205, 167, 89, 20, "the left arrow"}}},
+          {"pt_notebook_third",
+           {{629, 264, 138, 84, 40, 16, "the trowel's handle"},
+            {560, 560, 183, 121, 74, 16, "the chest beside the key"},
+            {330, 892, 205, 167, 89, 20, "the left arrow"},
+            {1400, 860, 240, 227, 194, 16, "the empty right page"}}},
+          {"pt_garden_dug", {kGardenSky, kGardenGate, kBedDug, {120, 548, 130, 83, 41, 16, "the signpost's plank"}}},
+          {"pt_puzzle_hall",
+           {puzzleDoor, puzzleHallWall, seal(300, 350, false), seal(660, 350, false), seal(1380, 350, false)}},
+          {"pt_button_wall",
+           {{620, 372, 188, 145, 58, 16, "the plaque naming the order"},
+            {1470, 935, 35, 23, 11, 24, "the puzzle's charge gem empty"}}},
+          {"pt_switchboard",
+           {{640, 420, 229, 186, 92, 16, "a switch up"}, {840, 660, 229, 186, 92, 16, "a second row's switch up"}}},
+          {"pt_window",
+           {{570, 370, 80, 75, 70, 16, "the first pane, empty"}, {1050, 370, 80, 75, 70, 16, "the third pane, empty"}}},
+          {"pt_cards",
+           {{560, 420, 30, 74, 58, 16, "a card face down"}, {1090, 420, 30, 74, 58, 16, "a card face down"}}},
+          {"pt_puzzle_hall_done",
+           {puzzleDoor, puzzleHallWall, seal(300, 350, true), seal(660, 350, true), seal(1020, 350, true),
+            seal(1380, 350, true)}},
+          {"pt_exit_question", {menuPanel, {760, 580, 90, 59, 32, 20, "OK"}, kMoon}}}},
+        {"playthrough_second.txt",
+         std::chrono::seconds(360),
+         {{"pt_loaded_hall", {puzzleDoor, puzzleHallWall, seal(300, 350, true), seal(1380, 350, true)}},
+          {"pt_east_wing",
+           {{1260, 466, 200, 152, 60, 20, "the key door's emblem"},
+            wayBack,
+            seal(180, 377, false),
+            seal(1500, 377, false)}},
+          {"pt_chains", kChainsStart},
+          {"pt_circle", {{840, 200, 255, 216, 96, 20, "the star the disc's arrow points to"}}},
+          {"pt_combination",
+           {{200, 330, 238, 228, 205, 16, "the recipe book's page"},
+            {840, 340, 24, 24, 29, 16, "socket II empty"},
+            {1470, 350, 58, 52, 48, 16, "the second recipe's lantern dark"}}},
+          {"pt_sliders",
+           {{1580, 330, 73, 63, 47, 16, "the first setting's lamp dark"},
+            {1580, 580, 73, 63, 47, 16, "the second setting's lamp dark"}}},
+          {"pt_lock_dials",
+           {{840, 640, 155, 161, 169, 16, "the key upright"}, {620, 600, 208, 161, 68, 16, "the plate"}}},
+          {"pt_lock_open",
+           {{720, 420, 42, 26, 6, 16, "the left pointer aimed east"},
+            {960, 420, 42, 26, 6, 16, "the right pointer aimed west"},
+            {760, 640, 153, 159, 166, 16, "the key's shank turned"}}},
+          {"pt_drums",
+           {{330, 295, 73, 63, 47, 16, "the first row's lamp dark"},
+            {1350, 295, 73, 63, 47, 16, "the second row's lamp dark"}}},
+          {"pt_east_wing_done",
+           {{1260, 466, 200, 152, 60, 20, "the key door's emblem"},
+            wayBack,
+            seal(180, 377, true),
+            seal(708, 377, true),
+            seal(1500, 377, true)}},
+          {"pt_west_wing",
+           {{240, 180, 200, 152, 60, 20, "the jigsaw door's emblem"},
+            wayBack,
+            seal(540, 117, false),
+            seal(1440, 480, false)}},
+          {"pt_jigsaw", {{840, 300, 42, 32, 24, 16, "the empty frame"}}},
+          {"pt_swap", {{1000, 660, 90, 58, 32, 20, "the easel"}}},
+          {"pt_symbols", {{540, 360, 58, 36, 8, 16, "the plaque's circle not yet lit"}}},
+          {"pt_gallery", {{560, 248, 30, 12, 14, 16, "the left frame, empty"}}},
+          {"pt_discs",
+           {{840, 470, 240, 184, 48, 16, "the inner disc's sun"},
+            {1040, 400, 255, 210, 74, 20, "the outer ray turned aside"}}},
+          {"pt_ring_stones",
+           {{600, 261, 188, 66, 49, 16, "a red stone on the left ring"},
+            {840, 400, 66, 111, 211, 16, "a blue stone in the meeting socket"},
+            {680, 400, 216, 90, 64, 16, "the red ring's boss"}}},
+          {"pt_ring_locks", {{520, 400, 232, 192, 81, 16, "the gold key in the silver lock"}}},
+          {"pt_gauges", {{1160, 300, 235, 195, 77, 16, "the right gauge's gold mark"}}},
+          {"pt_picture_frame", {{720, 300, 255, 242, 176, 16, "the sun's quarter out of its place"}}},
+          {"pt_clockwork", {leverUnlit}},
+          {"pt_clockwork_wrong", {{1270, 540, 255, 176, 64, 20, "the lever's knob lit while the works turn"}}}}},
+        {"playthrough_third.txt",
+         std::chrono::seconds(240),
+         {{"pt_loaded_clockwork", {leverUnlit}},
+          {"pt_west_wing_done",
+           {{240, 555, 42, 26, 12, 16, "the ring door's emblem"},
+            wayBack,
+            seal(540, 117, true),
+            seal(1440, 117, true),
+            seal(240, 480, true),
+            seal(1440, 480, true)}},
+          // The star amulet sways and twinkles in its hollow: its pale gold arm, within what its fading
+          // leaves of it.
+          {"pt_amulets_all",
+           {{690, 515, 221, 81, 88, 20, "the sun amulet's ruby"},
+            {990, 515, 156, 178, 202, 20, "the moon amulet"},
+            {840, 660, 212, 189, 128, 40, "the star amulet's upper arm"},
+            {840, 300, 30, 40, 96, 16, "the case's velvet"}}},
+          // The notebook's last spread (the west wing's, every seal's and the star amulet's records) and
+          // the one before (the trowel and the key; the hall of puzzles' card with its dark seal, the
+          // hall's and the east wing's with their lit ones).
+          {"pt_notebook_story",
+           {{350, 667, 222, 144, 38, 30, "the star amulet's sketch"},
+            {330, 892, 205, 167, 89, 20, "the left arrow"},
+            {1400, 860, 240, 227, 194, 16, "the empty right page"}}},
+          {"pt_notebook_story_before",
+           {{629, 264, 138, 84, 40, 16, "the trowel's handle"},
+            {947, 227, 62, 48, 34, 16, "the hall of puzzles' card's dark seal"},
+            {947, 445, 255, 253, 240, 16, "the hall's record's lit seal"},
+            {1372, 892, 205, 167, 89, 20, "the right arrow"}}},
+          {"pt_puzzle_hall_lit", {puzzleDoor, seal(300, 350, true), seal(1380, 350, true)}},
+          {"pt_credits",
+           {{100, 100, 12, 14, 36, 16, "the credits' night sky"}, {20, 1000, 34, 28, 71, 16, "the hills"}}},
+          // Rolled up to the thanks: the house below them, its windows lit, and the Back button.
+          {"pt_credits_end",
+           {{1090, 890, 255, 200, 101, 16, "the house's lit window"},
+            {1200, 760, 32, 22, 32, 16, "the house's roof"},
+            {1400, 970, 212, 163, 54, 20, "Back"}}},
+          {"pt_menu_after", {kSky, kMoon, kPlayButton}}}},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.script);
+        const int status = play(dir, kScripts + run.script, run.limit);
+        const std::string report = slurp(dir.file("report.txt"));
+        ASSERT_EQ(status, 0) << "-1: no end in time, -3: no display\n" << report << slurp(dir.file("stderr.txt"));
+        ASSERT_EQ(report.rfind("PASS", 0), 0u) << report;
+        checkShots(dir, run.shots);
+        const std::string log = slurp(dir.file("log.txt"));
+        for (const char* fault : {"[***LUA ERROR***]", "Assert occured"}) {
+            const size_t at = log.find(fault);
+            EXPECT_EQ(at, std::string::npos) << log.substr(at == std::string::npos ? 0 : at, 400);
+        }
+    }
+    // The hint's ribbons on their way from the lamp to the apple in the study, which shows none without
+    // them.
+    EXPECT_LT(lightPixels(dir, "pt_study", 1360, 600, 1640, 880, 170), 200u);
+    EXPECT_GT(lightPixels(dir, "pt_hint_study", 1360, 600, 1640, 880, 170), 800u);
+    // Every puzzle of the hall and its wings is waited for as solved on the way.
+    std::string steps;
+    for (const auto& run : runs) steps += slurp(kScripts + run.script);
+    for (const char* view :
+         {"mg_bqueue",  "mg_groups", "mg_color",        "mg_pairs",  "mg_chains",      "mg_circle",  "mg_combination",
+          "mg_sliders", "mg_key",    "mg_cyclic_pairs", "mg_jigsaw", "mg_jigsaw_swap", "mg_symbols", "mg_right_place",
+          "mg_discs",   "mg_paths",  "mg_path_keys",    "mg_slider", "mg_swap",        "mg_gears"})
+        EXPECT_NE(steps.find(std::string("\nwait value ") + view + " 0 1 "), std::string::npos) << view;
+}
+
 // The profiles and options a player set are found again: the first run makes Ada, Bo and Cy, picks
 // Bo, deletes Cy, lowers the music, asks for the system cursor and the hard game, and leaves by Exit;
 // the files say so, and the second run shows it in the players' list, the options and the difficulty.
