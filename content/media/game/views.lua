@@ -130,7 +130,15 @@ end
 
 -- The garden behind the first location: its flower bed, dug with the trowel, gives up the key. The
 -- trowel stays in the bed.
-function __Generated_L4_onActivate() note("garden_map") end
+-- With the key in the bag the chest waits: the hint leads back through the gate, not to the puzzles'
+-- signpost, which is a side path.
+local function signpostHinted()
+    gView.setTriggerUseByHintsFlag(kGarden, 3, not gInventory.isItemPresent("demo_key"))
+end
+function __Generated_L4_onActivate()
+    note("garden_map")
+    signpostHinted()
+end
 function __Generated_L4_onDeactivate() end
 function __Generated_L4AT2_onClick()
     acted(4, 2)
@@ -140,6 +148,7 @@ function __Generated_L4AT2_onClick()
         gScene.setNodeEnable(kGarden, "dug_bed", true)
         gView.setTriggerEnabled(kGarden, 2, false)
         gInventory.addItemNonModal("demo_key", 836, 820)
+        gView.setTriggerUseByHintsFlag(kGarden, 3, false)
         gGame.pushNotebookRecordImmediately("notes", "key")
     end
 end

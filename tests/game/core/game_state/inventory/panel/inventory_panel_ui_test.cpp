@@ -233,6 +233,7 @@ TEST_F(InventoryPanelUITest, MessageFourteenPicksTheBehaviourAndPassesItOnUnless
     finished.selfSuspended = true;
     finished.suspendRequest = true;
     TestExtension silent(IViewExtension::kTypeMinigame);
+    TestExtension blank(IViewExtension::kTypeMinigame, "");
     struct Case {
         const char* what;
         IViewExtension* extension;
@@ -247,6 +248,7 @@ TEST_F(InventoryPanelUITest, MessageFourteenPicksTheBehaviourAndPassesItOnUnless
          "A third kind"},
         {"a hidden-object scene", &scene, "HOSPanelBehaviour", "A third kind"},
         {"none", nullptr, "ObjectsListPanelBehaviour", "A third kind"},
+        {"a minigame whose briefing is empty clears the last one", &blank, "BriefPanelBehaviour", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

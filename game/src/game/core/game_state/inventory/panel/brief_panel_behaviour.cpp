@@ -49,8 +49,9 @@ void BriefPanelBehaviour::onActivate() {
 void BriefPanelBehaviour::onGameMessage(const GameMessage& message) {
     if (message.type != GameMessageType::ViewExtensionChanged || !message.extension) return;
     const QX::WString* briefing = message.extension->getBriefing();
-    // A minigame without a briefing leaves the last one standing.
-    if (briefing && !briefing->empty() && mText) mText->setText(*briefing);
+    // A minigame without a briefing leaves the last one standing; an empty one clears it, so a
+    // puzzle never shows another's briefing.
+    if (briefing && mText) mText->setText(*briefing);
 }
 
 }  // namespace HOG
