@@ -3,8 +3,9 @@
 // screen, drawing the same pictures at the same sizes (every quad the game's frame drew, with its
 // texture, corners, colours and blend) into the same window. Neither reads anything the other leaves:
 // scripts/bench gives the ratio of their frames a second over interleaved repetitions. The paced pair
-// draws the same still frame at a fixed rate, resting between frames as the game's pacer rests, and
-// reports what that costs the process: percent of a core, over every thread (the GL driver's too).
+// draws the still hall the same two ways at a fixed rate, resting between frames as the game's pacer
+// rests, and reports what that costs the process: percent of a core, over every thread (the GL
+// driver's too).
 // Needs a display whose screen is the window's size (xvfb-run -s "-screen 0 1920x1200x24").
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -17,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "app/frame_pacer.h"
@@ -34,6 +36,9 @@ namespace {
 
 using QXBench::GameOnView;
 using QXBench::kHeaviestView;
+
+// The still view the paced pair draws: the hall, the location the story spends longest in.
+constexpr const char* kStillView = "location02";
 
 constexpr int kVirtualWidth = 1680;
 constexpr int kVirtualHeight = 1050;
@@ -86,14 +91,14 @@ SDL_BlendMode blendOf(uint32_t destBlend) {
 }
 
 // The game's steady frame on the view, recorded once: what the peer draws.
-const ViewPicture& viewPicture(QX::Vector2i window) {
-    static std::map<std::pair<int, int>, ViewPicture> pictures;
-    auto found = pictures.find({window.x, window.y});
+const ViewPicture& viewPicture(const std::string& view, QX::Vector2i window) {
+    static std::map<std::tuple<std::string, int, int>, ViewPicture> pictures;
+    auto found = pictures.find({view, window.x, window.y});
     if (found != pictures.end()) return found->second;
-    ViewPicture& picture = pictures[{window.x, window.y}];
+    ViewPicture& picture = pictures[{view, window.x, window.y}];
     picture.window = window;
     auto app = std::make_unique<GameOnView>(&QXBench::recordingBackend);
-    if (app->start(window, kHeaviestView, picture.why)) {
+    if (app->start(window, view, picture.why)) {
         QX::Platform::RecordingRenderDevice* device = app->recordingDevice();
         device->draws.clear();
         app->frame();
@@ -153,7 +158,7 @@ const ViewPicture& viewPicture(QX::Vector2i window) {
 }
 
 // The game on the view in the screen's window; null (and the benchmark skipped) without either.
-std::unique_ptr<GameOnView> gameOnScreen(benchmark::State& state) {
+std::unique_ptr<GameOnView> gameOnScreen(benchmark::State& state, const std::string& view) {
     QX::Platform::Window* window = screenWindow();
     if (!window) {
         state.SkipWithError("needs a display (run under xvfb-run -a)");
@@ -161,7 +166,7 @@ std::unique_ptr<GameOnView> gameOnScreen(benchmark::State& state) {
     }
     auto app = std::make_unique<GameOnView>(&screenBackend);
     std::string why;
-    if (!app->start(window->drawableSize(), kHeaviestView, why)) {
+    if (!app->start(window->drawableSize(), view, why)) {
         state.SkipWithError(why.c_str());
         app->shutdown();
         return nullptr;
@@ -219,14 +224,14 @@ private:
 };
 
 // The peer on the screen's window; null (and the benchmark skipped) without a display or a picture.
-std::unique_ptr<Peer> peerOnScreen(benchmark::State& state) {
+std::unique_ptr<Peer> peerOnScreen(benchmark::State& state, const std::string& view) {
     QX::Platform::Window* window = screenWindow();
     SDL_Window* sdl = window ? QX::Platform::sdlWindow(*window) : nullptr;
     if (!sdl) {
         state.SkipWithError("needs a display (run under xvfb-run -a)");
         return nullptr;
     }
-    const ViewPicture& picture = viewPicture(window->drawableSize());
+    const ViewPicture& picture = viewPicture(view, window->drawableSize());
     if (picture.draws.empty()) {
         state.SkipWithError(picture.why.empty() ? "the view drew nothing" : picture.why.c_str());
         return nullptr;
@@ -240,7 +245,7 @@ std::unique_ptr<Peer> peerOnScreen(benchmark::State& state) {
 }
 
 void Ours_ViewFrame(benchmark::State& state) {
-    auto app = gameOnScreen(state);
+    auto app = gameOnScreen(state, kHeaviestView);
     if (!app) return;
     for (auto _ : state) app->frame();
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
@@ -249,7 +254,7 @@ void Ours_ViewFrame(benchmark::State& state) {
 }
 
 void Base_ViewFrame(benchmark::State& state) {
-    auto peer = peerOnScreen(state);
+    auto peer = peerOnScreen(state, kHeaviestView);
     if (!peer) return;
     for (auto _ : state) peer->frame();
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
@@ -283,7 +288,7 @@ void paced(benchmark::State& state, Frame&& frame) {
 }
 
 void Paced_OursViewFrame(benchmark::State& state) {
-    auto app = gameOnScreen(state);
+    auto app = gameOnScreen(state, kStillView);
     if (!app) return;
     paced(state, [&] { app->frame(); });
     app->shutdown();
@@ -291,7 +296,7 @@ void Paced_OursViewFrame(benchmark::State& state) {
 }
 
 void Paced_PeerViewFrame(benchmark::State& state) {
-    auto peer = peerOnScreen(state);
+    auto peer = peerOnScreen(state, kStillView);
     if (!peer) return;
     paced(state, [&] { peer->frame(); });
 }
