@@ -51,7 +51,14 @@ inline bool onView(const std::string& name) {
     return top && top->nameString() == name && top->isLoaded() && top->active;
 }
 
-class GameOnView : public GameApplication {
+// The packed demo content beside the program as the content folder, before the application's file
+// system opens its pack: another benchmark may have left the folder at a fixture of its own.
+struct DemoContentFolder {
+    DemoContentFolder() { QX::setContentFolder(std::string(QX_BENCH_MEDIA_DIR)); }
+};
+
+// Bases are made in the order they are named: the folder is set before the application is made.
+class GameOnView : private DemoContentFolder, public GameApplication {
 public:
     using Backend = std::unique_ptr<QX::Platform::RenderBackend> (*)();
     explicit GameOnView(Backend backend) : mBackend(backend) {}
@@ -60,7 +67,6 @@ public:
     // Into the view at a window's client size, past its fades; false (with the view on top in `why`)
     // when it does not open.
     bool start(QX::Vector2i client, const std::string& view, std::string& why) {
-        QX::setContentFolder(std::string(QX_BENCH_MEDIA_DIR));
         running = false;
         windowInfo->width = client.x;
         windowInfo->height = client.y;
