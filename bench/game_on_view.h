@@ -86,7 +86,8 @@ public:
         HOG::Game* game = HOG::Game::instancePtr();
         HOG::View* top = game ? game->getActiveView() : nullptr;
         why = view + " did not open; on top: " + topView() +
-              (top ? std::string(top->isLoaded() ? ", loaded" : ", not loaded") + (top->active ? ", active" : ", inactive")
+              (top ? std::string(top->isLoaded() ? ", loaded" : ", not loaded") +
+                         (top->active ? ", active" : ", inactive")
                    : std::string());
         return false;
     }

@@ -9,7 +9,6 @@
 // Needs a display whose screen is the window's size (xvfb-run -s "-screen 0 1920x1200x24").
 #include <SDL.h>
 #include <benchmark/benchmark.h>
-
 #include <sys/resource.h>
 
 #include <cstdlib>
@@ -304,7 +303,19 @@ void Paced_PeerViewFrame(benchmark::State& state) {
 BENCHMARK(Ours_ViewFrame)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(Base_ViewFrame)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 // At the display's rate, and at half of it, a rate both reach on a few cores.
-BENCHMARK(Paced_OursViewFrame)->ArgName("rate")->Arg(60)->Arg(30)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(10.0);
-BENCHMARK(Paced_PeerViewFrame)->ArgName("rate")->Arg(60)->Arg(30)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(10.0);
+BENCHMARK(Paced_OursViewFrame)
+    ->ArgName("rate")
+    ->Arg(60)
+    ->Arg(30)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(10.0);
+BENCHMARK(Paced_PeerViewFrame)
+    ->ArgName("rate")
+    ->Arg(60)
+    ->Arg(30)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(10.0);
 
 }  // namespace
