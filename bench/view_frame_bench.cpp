@@ -1,27 +1,27 @@
-// The heaviest demo view's frame (the hall, location02) in a window of the whole screen: through our
-// renderer (the game's own tick and frame on OpenGL), and through SDL2's renderer with its logical size
-// set to the virtual screen, drawing the same pictures at the same sizes (every quad the game's frame
-// drew, with its texture, corners, colours and blend) into the same window. Neither reads anything the
-// other leaves: scripts/bench gives the ratio of their frames a second over interleaved repetitions.
+// The heaviest demo view's frame in a window of the whole screen: through our renderer (the game's own
+// tick and frame on OpenGL), and through SDL2's renderer with its logical size set to the virtual
+// screen, drawing the same pictures at the same sizes (every quad the game's frame drew, with its
+// texture, corners, colours and blend) into the same window. Neither reads anything the other leaves:
+// scripts/bench gives the ratio of their frames a second over interleaved repetitions. The paced pair
+// draws the still hall the same two ways at a fixed rate, resting between frames as the game's pacer
+// rests, and reports what that costs the process: percent of a core, over every thread (the GL
+// driver's too).
 // Needs a display whose screen is the window's size (xvfb-run -s "-screen 0 1920x1200x24").
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
-#include "base/timer_manager.h"
-#include "files/base_paths.h"
-#include "files/config_manager.h"
-#include "game/core/app_state_manager.h"
-#include "game/core/game_application.h"
-#include "game/core/game_state/hub/game.h"
-#include "game/core/game_state/views/view.h"
-#include "input/input_manager_win_mac.h"
+#include "app/frame_pacer.h"
+#include "game_on_view.h"
 #include "platform/dxt_decoder.h"
 #include "platform/gl/gl_render_device.h"
 #include "platform/posix/clock.h"
@@ -33,8 +33,12 @@
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
-constexpr const char* kView = "location02";
+using QXBench::GameOnView;
+using QXBench::kHeaviestView;
+
+// The still view the paced pair draws: the hall, the location the story spends longest in.
+constexpr const char* kStillView = "location02";
+
 constexpr int kVirtualWidth = 1680;
 constexpr int kVirtualHeight = 1050;
 
@@ -52,54 +56,6 @@ QX::Platform::Window* screenWindow() {
     return window;
 }
 
-void stepClock(QX::TimerManager& timers) {
-    timers.lastCount = QX::Platform::monotonicNanoseconds() -
-                       static_cast<int64_t>(static_cast<double>(kFrame) * static_cast<double>(timers.frequency));
-}
-
-bool onView(const std::string& name) {
-    HOG::Game* game = HOG::Game::instancePtr();
-    HOG::View* top = game ? game->getActiveView() : nullptr;
-    return top && top->nameString() == name && top->isLoaded() && top->active;
-}
-
-// The game on a device of the caller's choice, at a client size, played into the view; false when the
-// view does not open.
-class ViewApplication : public GameApplication {
-public:
-    using Backend = std::unique_ptr<QX::Platform::RenderBackend> (*)();
-    explicit ViewApplication(Backend backend) : mBackend(backend) {}
-    std::unique_ptr<QX::Platform::RenderBackend> createRenderBackend() override { return mBackend(); }
-    bool start(QX::Vector2i client) {
-        QX::setContentFolder(std::string(QX_BENCH_MEDIA_DIR));
-        running = false;
-        windowInfo->width = client.x;
-        windowInfo->height = client.y;
-        renderSystem->createDevice();
-        inputManager->startDevices(nullptr, nullptr);
-        init();
-        running = true;
-        HOG::AppStateManager::instance().setState("Game");
-        for (int i = 0; i < 300 && !onView("location01"); ++i) frame();
-        if (HOG::Game* game = HOG::Game::instancePtr()) game->openView(kView);
-        for (int i = 0; i < 300 && !onView(kView); ++i) frame();
-        // Past the fades, into the still view.
-        for (int i = 0; i < 120; ++i) frame();
-        return onView(kView);
-    }
-    void frame() {
-        stepClock(*timerManager);
-        tick();
-        renderFrame();
-    }
-
-private:
-    Backend mBackend;
-};
-
-std::unique_ptr<QX::Platform::RenderBackend> recordingBackend() {
-    return std::make_unique<QX::Platform::RecordingRenderBackend>();
-}
 std::unique_ptr<QX::Platform::RenderBackend> screenBackend() {
     return QX::Platform::createGLRenderBackend(*screenWindow());
 }
@@ -119,6 +75,7 @@ struct ViewPicture {
     std::vector<PeerTexture> textures;
     std::vector<PeerDraw> draws;
     QX::Vector2i window;
+    std::string why;  // why there are no draws
 };
 
 SDL_BlendMode blendOf(uint32_t destBlend) {
@@ -133,15 +90,15 @@ SDL_BlendMode blendOf(uint32_t destBlend) {
 }
 
 // The game's steady frame on the view, recorded once: what the peer draws.
-const ViewPicture& viewPicture(QX::Vector2i window) {
-    static std::map<std::pair<int, int>, ViewPicture> pictures;
-    auto found = pictures.find({window.x, window.y});
+const ViewPicture& viewPicture(const std::string& view, QX::Vector2i window) {
+    static std::map<std::tuple<std::string, int, int>, ViewPicture> pictures;
+    auto found = pictures.find({view, window.x, window.y});
     if (found != pictures.end()) return found->second;
-    ViewPicture& picture = pictures[{window.x, window.y}];
+    ViewPicture& picture = pictures[{view, window.x, window.y}];
     picture.window = window;
-    auto app = std::make_unique<ViewApplication>(&recordingBackend);
-    if (app->start(window)) {
-        auto* device = static_cast<QX::Platform::RecordingRenderDevice*>(app->renderSystem->getDevice());
+    auto app = std::make_unique<GameOnView>(&QXBench::recordingBackend);
+    if (app->start(window, view, picture.why)) {
+        QX::Platform::RecordingRenderDevice* device = app->recordingDevice();
         device->draws.clear();
         app->frame();
         std::map<const QX::Platform::DeviceTexture*, int> known;
@@ -199,18 +156,96 @@ const ViewPicture& viewPicture(QX::Vector2i window) {
     return picture;
 }
 
-void Ours_ViewFrame(benchmark::State& state) {
+// The game on the view in the screen's window; null (and the benchmark skipped) without either.
+std::unique_ptr<GameOnView> gameOnScreen(benchmark::State& state, const std::string& view) {
     QX::Platform::Window* window = screenWindow();
     if (!window) {
         state.SkipWithError("needs a display (run under xvfb-run -a)");
-        return;
+        return nullptr;
     }
-    auto app = std::make_unique<ViewApplication>(&screenBackend);
-    if (!app->start(window->drawableSize())) {
-        state.SkipWithError("the view did not open");
+    auto app = std::make_unique<GameOnView>(&screenBackend);
+    std::string why;
+    if (!app->start(window->drawableSize(), view, why)) {
+        state.SkipWithError(why.c_str());
         app->shutdown();
-        return;
+        return nullptr;
     }
+    return app;
+}
+
+// SDL's renderer on the screen's window with the view's picture in its textures.
+class Peer {
+public:
+    explicit Peer(SDL_Window* sdl, const ViewPicture& picture) : mPicture(picture) {
+        SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+        SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+        mRenderer = SDL_CreateRenderer(sdl, -1, SDL_RENDERER_ACCELERATED);
+        if (!mRenderer) return;
+        SDL_RenderSetLogicalSize(mRenderer, kVirtualWidth, kVirtualHeight);
+        for (const PeerTexture& t : picture.textures) {
+            SDL_Texture* texture =
+                SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, t.width, t.height);
+            SDL_UpdateTexture(texture, nullptr, t.pixels.data(), t.width * 4);
+            SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+            mTextures.push_back(texture);
+        }
+        frame();  // the driver builds its programs
+    }
+    ~Peer() {
+        for (SDL_Texture* t : mTextures) SDL_DestroyTexture(t);
+        if (mRenderer) SDL_DestroyRenderer(mRenderer);
+    }
+    Peer(const Peer&) = delete;
+    Peer& operator=(const Peer&) = delete;
+
+    bool made() const { return mRenderer != nullptr; }
+
+    void frame() {
+        SDL_SetRenderDrawColor(mRenderer, 0, 0, 0, 255);
+        SDL_RenderClear(mRenderer);
+        for (const PeerDraw& d : mPicture.draws) {
+            SDL_Texture* texture = d.texture >= 0 ? mTextures[size_t(d.texture)] : nullptr;
+            if (texture)
+                SDL_SetTextureBlendMode(texture, d.blend);
+            else
+                SDL_SetRenderDrawBlendMode(mRenderer, d.blend);
+            SDL_RenderGeometry(mRenderer, texture, d.vertices.data(), int(d.vertices.size()), d.indices.data(),
+                               int(d.indices.size()));
+        }
+        SDL_RenderPresent(mRenderer);
+    }
+
+private:
+    const ViewPicture& mPicture;
+    SDL_Renderer* mRenderer = nullptr;
+    std::vector<SDL_Texture*> mTextures;
+};
+
+// The peer on the screen's window; null (and the benchmark skipped) without a display or a picture.
+std::unique_ptr<Peer> peerOnScreen(benchmark::State& state, const std::string& view) {
+    QX::Platform::Window* window = screenWindow();
+    SDL_Window* sdl = window ? QX::Platform::sdlWindow(*window) : nullptr;
+    if (!sdl) {
+        state.SkipWithError("needs a display (run under xvfb-run -a)");
+        return nullptr;
+    }
+    const ViewPicture& picture = viewPicture(view, window->drawableSize());
+    if (picture.draws.empty()) {
+        state.SkipWithError(picture.why.empty() ? "the view drew nothing" : picture.why.c_str());
+        return nullptr;
+    }
+    auto peer = std::make_unique<Peer>(sdl, picture);
+    if (!peer->made()) {
+        state.SkipWithError(SDL_GetError());
+        return nullptr;
+    }
+    return peer;
+}
+
+void Ours_ViewFrame(benchmark::State& state) {
+    auto app = gameOnScreen(state, kHeaviestView);
+    if (!app) return;
     for (auto _ : state) app->frame();
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     app->shutdown();
@@ -218,56 +253,69 @@ void Ours_ViewFrame(benchmark::State& state) {
 }
 
 void Base_ViewFrame(benchmark::State& state) {
-    QX::Platform::Window* window = screenWindow();
-    SDL_Window* sdl = window ? QX::Platform::sdlWindow(*window) : nullptr;
-    if (!sdl) {
-        state.SkipWithError("needs a display (run under xvfb-run -a)");
-        return;
-    }
-    const ViewPicture& picture = viewPicture(window->drawableSize());
-    if (picture.draws.empty()) {
-        state.SkipWithError("the view did not open");
-        return;
-    }
-    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
-    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-    SDL_Renderer* renderer = SDL_CreateRenderer(sdl, -1, SDL_RENDERER_ACCELERATED);
-    if (!renderer) {
-        state.SkipWithError(SDL_GetError());
-        return;
-    }
-    SDL_RenderSetLogicalSize(renderer, kVirtualWidth, kVirtualHeight);
-    std::vector<SDL_Texture*> textures;
-    for (const PeerTexture& t : picture.textures) {
-        SDL_Texture* texture =
-            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, t.width, t.height);
-        SDL_UpdateTexture(texture, nullptr, t.pixels.data(), t.width * 4);
-        SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-        textures.push_back(texture);
-    }
-    auto frame = [&] {
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
-        for (const PeerDraw& d : picture.draws) {
-            SDL_Texture* texture = d.texture >= 0 ? textures[size_t(d.texture)] : nullptr;
-            if (texture)
-                SDL_SetTextureBlendMode(texture, d.blend);
-            else
-                SDL_SetRenderDrawBlendMode(renderer, d.blend);
-            SDL_RenderGeometry(renderer, texture, d.vertices.data(), int(d.vertices.size()), d.indices.data(),
-                               int(d.indices.size()));
-        }
-        SDL_RenderPresent(renderer);
-    };
-    frame();  // untimed: the driver builds its programs
-    for (auto _ : state) frame();
+    auto peer = peerOnScreen(state, kHeaviestView);
+    if (!peer) return;
+    for (auto _ : state) peer->frame();
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    for (SDL_Texture* t : textures) SDL_DestroyTexture(t);
-    SDL_DestroyRenderer(renderer);
+}
+
+// CPU time of the whole process, every thread.
+double processSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Frames drawn at the rate given as the argument, each followed by the pacer's rest; the counters are
+// the frames a second reached and the process's CPU over the run's wall time, in percent of a core.
+template <typename Frame>
+void paced(benchmark::State& state, Frame&& frame) {
+    const int64_t period = 1000000000 / state.range(0);
+    QX::FramePacer pacer(true);
+    pacer.afterPresent(QX::Platform::monotonicNanoseconds(), period);
+    const double cpuBefore = processSeconds();
+    const int64_t wallBefore = QX::Platform::monotonicNanoseconds();
+    for (auto _ : state) {
+        frame();
+        const int64_t rest = pacer.afterPresent(QX::Platform::monotonicNanoseconds(), period);
+        if (rest > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(rest));
+    }
+    const double wall = double(QX::Platform::monotonicNanoseconds() - wallBefore) / 1e9;
+    state.counters["fps"] = double(state.iterations()) / wall;
+    state.counters["cpu_percent"] = 100.0 * (processSeconds() - cpuBefore) / wall;
+}
+
+void Paced_OursViewFrame(benchmark::State& state) {
+    auto app = gameOnScreen(state, kStillView);
+    if (!app) return;
+    paced(state, [&] { app->frame(); });
+    app->shutdown();
+    app.reset();
+}
+
+void Paced_PeerViewFrame(benchmark::State& state) {
+    auto peer = peerOnScreen(state, kStillView);
+    if (!peer) return;
+    paced(state, [&] { peer->frame(); });
 }
 
 BENCHMARK(Ours_ViewFrame)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(Base_ViewFrame)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+// At the display's rate, and at half of it, a rate both reach on a few cores.
+BENCHMARK(Paced_OursViewFrame)
+    ->ArgName("rate")
+    ->Arg(60)
+    ->Arg(30)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(10.0);
+BENCHMARK(Paced_PeerViewFrame)
+    ->ArgName("rate")
+    ->Arg(60)
+    ->Arg(30)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(10.0);
 
 }  // namespace
