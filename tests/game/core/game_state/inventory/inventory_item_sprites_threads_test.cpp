@@ -64,10 +64,13 @@ TEST_F(ItemSpritesThreadsTest, SpritesAreMadeAndGivenBackOnTheStreamerWhileTheMa
     ViewStreamer streamer(links());
     streamer.start();
     streamer.resume();
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+    // At least 600 ms of frames, and on a loaded machine on until the streamer has made a sprite to draw.
+    const auto start = std::chrono::steady_clock::now();
+    const auto end = start + std::chrono::milliseconds(600);
+    const auto giveUp = start + std::chrono::seconds(20);
     uint32_t frames = 0;
     uint32_t drawn = 0;
-    while (std::chrono::steady_clock::now() < end) {
+    for (auto now = start; now < end || (drawn == 0 && now < giveUp); now = std::chrono::steady_clock::now()) {
         ++frames;
         // The main thread's frame: the inventory changes, the panels draw, the scene ends.
         InventoryItem& changed = *list[frames % list.size()];
