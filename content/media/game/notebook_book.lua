@@ -23,11 +23,12 @@ book_hover = book({
     { duration = 0.06, pos = { 0, 0 }, angle = -4, scale = { 1.1, 1.1 }, color = { 255, 255, 255, 255 } },
 })
 
--- Closing: the book comes back from above and settles.
+-- Closing: the book comes back from above and settles. The frames stand as the opening's (settled first,
+-- at the top last) and the settings play them backwards, from the top down to the book's place.
 book_closing = book({
-    { duration = 0.08, pos = { 0, 0 }, angle = -12, scale = { 1.26, 1.26 }, color = { 255, 255, 255, 40 } },
-    { duration = 0.08, pos = { 0, 0 }, angle = -8, scale = { 1.16, 1.16 }, color = { 255, 255, 255, 160 } },
-    { duration = 0.08, pos = { 0, 0 }, angle = -3, scale = { 1.06, 1.06 }, color = { 255, 255, 255, 255 } },
-    { duration = 0.08, pos = { 0, 0 }, angle = 1, scale = { 0.98, 0.98 }, color = { 255, 255, 255, 255 } },
     { duration = 0.08, pos = { 0, 0 }, angle = 0, scale = { 1, 1 }, color = { 255, 255, 255, 255 } },
+    { duration = 0.08, pos = { 0, 0 }, angle = 1, scale = { 0.98, 0.98 }, color = { 255, 255, 255, 255 } },
+    { duration = 0.08, pos = { 0, 0 }, angle = -3, scale = { 1.06, 1.06 }, color = { 255, 255, 255, 255 } },
+    { duration = 0.08, pos = { 0, 0 }, angle = -8, scale = { 1.16, 1.16 }, color = { 255, 255, 255, 160 } },
+    { duration = 0.08, pos = { 0, 0 }, angle = -12, scale = { 1.26, 1.26 }, color = { 255, 255, 255, 40 } },
 })

@@ -38,7 +38,7 @@ book_nopos = { Image0 = 'img_png', Animation = { loop = 0, Frames = frames(2, fa
 book_single = { Image0 = 'img_png', Animation = { loop = 0, Frames = frames(1, true) } }
 )";
 
-std::string config(const std::string& opening, bool hover, bool closing) {
+std::string config(const std::string& opening, bool hover, bool closing, bool closingBackwards = false) {
     std::string text = "<root><NotebookConfig>";
     text += "<OpeningBookAnimation><file v='book_lua'/><table v='" + opening +
             "'/><start v='0'/><end v='0.3'/><upping v='60'/></OpeningBookAnimation>";
@@ -46,8 +46,10 @@ std::string config(const std::string& opening, bool hover, bool closing) {
         text += "<PreOpeningBookAnimation><file v='book_lua'/><table v='book_hover'/><start v='0'/><end "
                 "v='0.2'/></PreOpeningBookAnimation>";
     if (closing)
-        text += "<ClosingBookAnimation><file v='book_lua'/><table v='book_close'/><start v='0'/><end "
-                "v='0.3'/></ClosingBookAnimation>";
+        text += closingBackwards ? "<ClosingBookAnimation><file v='book_lua'/><table v='book_close'/><start "
+                                   "v='0.3'/><end v='0'/></ClosingBookAnimation>"
+                                 : "<ClosingBookAnimation><file v='book_lua'/><table v='book_close'/><start "
+                                   "v='0'/><end v='0.3'/></ClosingBookAnimation>";
     return text + "</NotebookConfig></root>";
 }
 
@@ -126,6 +128,46 @@ TEST_F(NotebookBookTest, StatesOfHoverOpeningAndClosing) {
     EXPECT_EQ(n.bookState(), NotebookUI::kClosing);
     n.update(1.0f);
     EXPECT_EQ(n.bookState(), NotebookUI::kResting);
+}
+
+TEST_F(NotebookBookTest, TheBooksPictureStaysUndrawnWhenItsWindowShowsAgain) {
+    // The in-game window's show walks its children back to their idle state; the book's picture must
+    // not come back beside the book drawn in its place.
+    QX::UIWidget window{"ingame", nullptr};
+    auto* picture = new QX::UIWidget("book", &window);
+    picture->position = {800, 900};
+    picture->size = {160, 100};
+    picture->addDefaultIdleState();
+    window.insertChild(0, picture);
+    world.files.addFile(NotebookUI::kConfigName, config("book_open", true, true));
+    NotebookUI n;
+    n.setBookWidget(picture);
+    ASSERT_TRUE(n.load());
+    ASSERT_NE(n.bookSprite(), nullptr);
+    for (int round = 0; round < 2; ++round) {
+        window.hideForcibly();
+        window.show();
+        n.setOpened(true);
+        n.update(1.0f);
+        n.setOpened(false);
+        n.update(1.0f);
+        EXPECT_FALSE(picture->visible) << "round " << round;
+    }
+}
+
+TEST_F(NotebookBookTest, AClosingPlayedBackwardsSettlesTheBookAtItsPlace) {
+    // The closing keys rise as the opening's; played from its end to its start it brings the book down.
+    NotebookUI& n = make(config("book_open", true, true, true));
+    ASSERT_NE(n.bookSprite(), nullptr);
+    n.setOpened(true);
+    n.update(1.0f);
+    EXPECT_EQ(n.bookSprite()->position, QX::Vector2f(800.0f, 840.0f));
+    n.setOpened(false);
+    n.update(0.01f);
+    EXPECT_LT(n.bookSprite()->position.y, 850.0f);
+    n.update(1.0f);
+    EXPECT_EQ(n.bookState(), NotebookUI::kResting);
+    EXPECT_EQ(n.bookSprite()->position, QX::Vector2f(800.0f, 900.0f));
 }
 
 TEST_F(NotebookBookTest, WithoutAClosingAnimationTheBookStaysOpenInState) {

@@ -167,6 +167,9 @@ void NotebookUI::loadBook(const pugi::xml_node& config) {
         mUpping = readNumber(opening, "upping");
         if (sprites && !file.empty() && !table.empty()) mBookSprite = sprites->createSprite(file, table, "default");
         if (mBookSprite) {
+            // Showing the in-game window shows its children again: the picture the book stands for is
+            // kept out of drawing for good, or it lies beside the book whenever the book moves.
+            mBook->setVisible(false);
             mBookSprite->setPosition(base);
             mOpening = makeAnimation(file, table, readNumber(opening, "start"), readNumber(opening, "end"));
             if (mOpening) writePositions(*mOpening, base, mUpping);

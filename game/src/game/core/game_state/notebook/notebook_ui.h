@@ -89,6 +89,7 @@ public:
     QX::Animation* openingAnimation() const { return mOpening.get(); }
     QX::Animation* closingAnimation() const { return mClosing.get(); }
     QX::Animation* hoverUpAnimation() const { return mHoverUp.get(); }
+    QX::Sprite* bookSprite() const { return mBookSprite; }
 
     // The section's page and scene makers, replaceable for tests before load.
     NotebookSection::SceneMaker sceneMaker;
