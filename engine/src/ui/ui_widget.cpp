@@ -226,14 +226,10 @@ void UIWidget::addDefaultIdleState() {
 }
 
 void UIWidget::addDefaultHideState() {
-    if (!states.count("onHide")) {
-        auto state = std::make_unique<UIState>("onHide");
-        state->addPropertyChange(
-            std::make_unique<UIState::PropertyChange<float>>(this, &alpha, 0.0f, hideStateDuration));
-        addState("onHide", std::move(state));
-    }
-    // The children still get theirs when this widget brings its own: a caption or scroll area the
-    // loader made has no table of states, and without one it would stay drawn over a hidden window.
+    if (states.count("onHide")) return;
+    auto state = std::make_unique<UIState>("onHide");
+    state->addPropertyChange(std::make_unique<UIState::PropertyChange<float>>(this, &alpha, 0.0f, hideStateDuration));
+    addState("onHide", std::move(state));
     for (size_t i = 0; i < children.size(); ++i) {
         children[i]->hideStateDuration = hideStateDuration;
         children[i]->addDefaultHideState();
