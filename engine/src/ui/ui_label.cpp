@@ -134,6 +134,9 @@ void linkCaption(LuaScript& script, UIWidget& w) {
     caption->wordWrap = 0;
     UILabel::loadLabelProperties(script, *caption);
     if (!made) return;
+    // Its own hide state: a button whose table brings its states keeps the loader's default one
+    // from reaching its children, and the caption would stay drawn over the hidden window.
+    made->addDefaultHideState();
     made->addDefaultIdleState();
     int32_t order = static_cast<int32_t>(w.children.size());
     int32_t given = 0;

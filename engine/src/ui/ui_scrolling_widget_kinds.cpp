@@ -29,6 +29,8 @@ void linkListScrollArea(LuaScript& script, UIWidget& w) {
     auto area = std::make_unique<UIScrollArea>("childScrollArea", &w);
     area->hideStateDuration = w.hideStateDuration;
     area->loadProperties(script);
+    // Hidden with the list for the same reason as a caption: the list's own states stop the default one.
+    area->addDefaultHideState();
     area->addDefaultIdleState();
     list->setScrollArea(area.release());
 }

@@ -306,6 +306,53 @@ TEST_F(CaptionTest, AnExistingCaptionKeepsItsPlaceAndHasItsLayoutReset) {
     EXPECT_EQ(label->font()->referenceCount, 1);
 }
 
+struct HideCase {
+    const char* label;
+    const char* windowStates;
+    const char* buttonStates;
+};
+
+// The caption hides with its window whoever brings the fading states, so a closed window draws
+// none of its text over what comes after it.
+TEST_F(CaptionTest, HidesWithItsWindowAndIsNotDrawnOnceHidden) {
+    const std::string fades = R"(states = {
+        { id = "onIdle", propertyChanges = { { target = "%", property = "transparency", value = 1, duration = 0.2 } } },
+        { id = "onHide", propertyChanges = { { target = "%", property = "transparency", value = 0, duration = 0.2 } } },
+    },)";
+    const auto fading = [&](const std::string& id) {
+        std::string out = fades;
+        for (size_t at = out.find('%'); at != std::string::npos; at = out.find('%')) out.replace(at, 1, id);
+        return out;
+    };
+    const HideCase cases[] = {
+        {"default states", "", ""},
+        {"the button's own states", "", "button"},
+        {"the window's and the button's own states", "window", "button"},
+        {"the window's own states", "window", ""},
+    };
+    int i = 0;
+    for (const HideCase& c : cases) {
+        const std::string name = "window" + std::to_string(i++);
+        const std::string windowStates = *c.windowStates ? fading(name) : "";
+        const std::string buttonStates = *c.buttonStates ? fading(name + "_ok") : "";
+        world.addTable("ui.lua", name,
+                       "{ id = \"" + name + "\", class = \"UIWidget\", " + windowStates + " childs = { { id = \"" +
+                           name + "_ok\", class = \"Clickable\", text = \"OK\", color = {250, 240, 200, 255}, " + buttonStates + " } } }");
+        QX::UIWidget* window = world.load("ui.lua", name);
+        ASSERT_NE(window, nullptr) << c.label;
+        world.fonts.takeVertices();
+        window->show();
+        uitest::finishStates(window);
+        world.ui.render();
+        EXPECT_EQ(world.fonts.takeVertices().size(), 8u) << c.label;  // "OK": two glyphs
+        window->hide();
+        uitest::finishStates(window);
+        EXPECT_FLOAT_EQ(caption(window)->alpha, 0.0f) << c.label;
+        world.ui.render();
+        EXPECT_TRUE(world.fonts.takeVertices().empty()) << c.label;
+    }
+}
+
 }  // namespace
 
 namespace {
