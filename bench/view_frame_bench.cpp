@@ -243,11 +243,28 @@ std::unique_ptr<Peer> peerOnScreen(benchmark::State& state, const std::string& v
     return peer;
 }
 
+// CPU time of the whole process, every thread.
+double processSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Frames as fast as they come; besides the rate, what a frame costs the process on every thread (the
+// rasteriser's too), which tells work done apart from work spread over more cores.
+template <typename Frame>
+void unpaced(benchmark::State& state, Frame&& frame) {
+    const double cpuBefore = processSeconds();
+    for (auto _ : state) frame();
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["cpu_ms"] = 1000.0 * (processSeconds() - cpuBefore) / double(state.iterations());
+}
+
 void Ours_ViewFrame(benchmark::State& state) {
     auto app = gameOnScreen(state, kHeaviestView);
     if (!app) return;
-    for (auto _ : state) app->frame();
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    unpaced(state, [&] { app->frame(); });
     app->shutdown();
     app.reset();
 }
@@ -255,16 +272,7 @@ void Ours_ViewFrame(benchmark::State& state) {
 void Base_ViewFrame(benchmark::State& state) {
     auto peer = peerOnScreen(state, kHeaviestView);
     if (!peer) return;
-    for (auto _ : state) peer->frame();
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-}
-
-// CPU time of the whole process, every thread.
-double processSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    unpaced(state, [&] { peer->frame(); });
 }
 
 // Frames drawn at the rate given as the argument, each followed by the pacer's rest; the counters are
@@ -300,22 +308,13 @@ void Paced_PeerViewFrame(benchmark::State& state) {
     paced(state, [&] { peer->frame(); });
 }
 
-BENCHMARK(Ours_ViewFrame)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(Base_ViewFrame)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
-// At the display's rate, and at half of it, a rate both reach on a few cores.
-BENCHMARK(Paced_OursViewFrame)
-    ->ArgName("rate")
-    ->Arg(60)
-    ->Arg(30)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(10.0);
-BENCHMARK(Paced_PeerViewFrame)
-    ->ArgName("rate")
-    ->Arg(60)
-    ->Arg(30)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(10.0);
+// A fixed count, so each repetition opens the game on the view once and not once per trial count.
+BENCHMARK(Ours_ViewFrame)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(240);
+BENCHMARK(Base_ViewFrame)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(240);
+// At the display's rate, and at half of it, a rate both reach on a few cores: ten seconds of frames each.
+BENCHMARK(Paced_OursViewFrame)->ArgName("rate")->Arg(60)->Iterations(600)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Paced_OursViewFrame)->ArgName("rate")->Arg(30)->Iterations(300)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Paced_PeerViewFrame)->ArgName("rate")->Arg(60)->Iterations(600)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Paced_PeerViewFrame)->ArgName("rate")->Arg(30)->Iterations(300)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

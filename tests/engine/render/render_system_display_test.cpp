@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -910,4 +911,229 @@ TEST_F(RenderDisplayTest, OpaquePicturesReplaceWhatIsUnderThemAndOthersStillBlen
     f.rs->endScene();
     const std::vector<uint32_t> shown = f.window(0, 0, 32, 32);
     for (uint32_t p : shown) ASSERT_EQ(p & 0xFFFFFF, 0x204060u);
+}
+
+// ---- the window's depth and stencil ----
+
+// The window is made without depth or stencil buffers; the device keeps a mask of one rectangle itself
+// and draws through it as a scissor box, and takes anything else into an offscreen stand-in. Each case is
+// drawn on the window and through the scene target (whose own stencil buffer is real), over two frames
+// where the second uses what the first left, and both must show the same pixels.
+struct MaskCases {
+    explicit MaskCases(Frame& f) : f(f) {
+        std::vector<uint32_t> pixels(size_t(16) * 16, 0xFFFFFFFFu);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 8; ++x) pixels[size_t(y) * 16 + x] = 0x00FFFFFFu;  // the left half held back
+        halves = imageTexture(*f.rs->getDevice(), 16, 16, pixels);
+        picture = quadRecord(0, 0, 32, 32, 0xFF2040A0u);
+        rectangle = quadRecord(8, 4, 10, 12, 0xFFFFFFFFu);
+        another = quadRecord(2, 20, 6, 6, 0xFFFFFFFFu);
+        shape = quadRecord(12, 10, 16, 16, 0xFFFFFFFFu, halves.get());
+        red = quadRecord(0, 0, 32, 32, 0xFFFF0000u);
+        near = depthQuad(6, 6, 12, 12, 0.25f, 0xFF00FF00u);
+        far = depthQuad(0, 0, 32, 32, 0.75f, 0xFF0000FFu);
+    }
+    static std::unique_ptr<QX::RenderData> depthQuad(float x, float y, float w, float h, float z, uint32_t color) {
+        auto r = quadRecord(x, y, w, h, color);
+        for (int i = 0; i < 4; ++i) r->vertices->vertices()[i].z = z;
+        return r;
+    }
+    void mask(QX::RenderData* m) {
+        f.rs->beginStencilMask();
+        f.rs->addToBatch(m);
+        f.rs->flush();
+        f.rs->disableStencil();
+        f.rs->restoreColorWriteMask();
+    }
+    // Red through the mask, where the stencil holds 1 ("equal"), or with another comparison.
+    void through(QX::Platform::Compare compare = QX::Platform::Compare::Equal) {
+        f.rs->useStencilMask();
+        f.device().setRenderState(QX::Platform::RenderState::StencilFunc, QX::Platform::value(compare));
+        f.rs->addToBatch(red.get());
+        f.rs->flush();
+        f.rs->disableStencil();
+    }
+    void depthTested() {
+        GLRenderDevice& d = f.device();
+        d.setRenderState(QX::Platform::RenderState::ZEnable, 1);
+        d.setRenderState(QX::Platform::RenderState::ZWriteEnable, 1);
+        f.rs->addToBatch(near.get());
+        f.rs->flush();
+        f.rs->addToBatch(far.get());
+        f.rs->flush();
+        d.setRenderState(QX::Platform::RenderState::ZEnable, 0);
+        d.setRenderState(QX::Platform::RenderState::ZWriteEnable, 0);
+    }
+    // The picture, then the case's part of the frame.
+    void frame(const std::function<void()>& part) {
+        ASSERT_TRUE(f.rs->beginScene());
+        f.rs->addToBatch(picture.get());
+        f.rs->flush();
+        if (part) part();
+        f.rs->endScene();
+    }
+    Frame& f;
+    std::unique_ptr<QX::TextureBase> halves;
+    std::unique_ptr<QX::RenderData> picture, rectangle, another, shape, red, near, far;
+};
+
+TEST_F(RenderDisplayTest, TheWindowMasksAsARealStencilBufferDoes) {
+    using QX::Platform::Compare;
+    Frame f(32, 32, 32, 32);
+    ASSERT_TRUE(f.start());
+    MaskCases m(f);
+    struct Case {
+        const char* what;
+        std::function<void()> first, second;
+    };
+    const Case cases[] = {
+        {"a rectangle",
+         [&] {
+             f.rs->clearStencil();
+             m.mask(m.rectangle.get());
+             m.through();
+         },
+         nullptr},
+        {"a rectangle kept into the next frame",
+         [&] {
+             f.rs->clearStencil();
+             m.mask(m.rectangle.get());
+         },
+         [&] { m.through(); }},
+        {"a cleared stencil passes nothing", [&] { f.rs->clearStencil(); }, [&] { m.through(); }},
+        {"outside a rectangle",
+         [&] {
+             f.rs->clearStencil();
+             m.mask(m.rectangle.get());
+             m.through(Compare::NotEqual);
+         },
+         nullptr},
+        {"two rectangles",
+         [&] {
+             f.rs->clearStencil();
+             m.mask(m.rectangle.get());
+             m.mask(m.another.get());
+             m.through();
+         },
+         nullptr},
+        {"a shape its texels' alpha cuts, kept into the next frame",
+         [&] {
+             f.rs->clearStencil();
+             m.mask(m.shape.get());
+             m.through();
+         },
+         [&] { m.through(); }},
+        {"a rectangle after a shape",
+         [&] {
+             f.rs->clearStencil();
+             m.mask(m.shape.get());
+         },
+         [&] {
+             f.rs->clearStencil();
+             m.mask(m.rectangle.get());
+             m.through();
+         }},
+        {"depth", [&] { m.depthTested(); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint32_t> shown[2];
+        for (bool onePass : {false, true}) {
+            f.rs->setOnePass(onePass);
+            m.frame(nullptr);  // the frame before the case, drawn the same way, sets the path
+            m.frame(c.first);
+            if (c.second) m.frame(c.second);
+            shown[onePass ? 1 : 0] = f.window(0, 0, 32, 32);
+        }
+        EXPECT_EQ(shown[1], shown[0]) << c.what;
+        const auto reds =
+            std::count_if(shown[1].begin(), shown[1].end(), [](uint32_t p) { return (p & 0xFFFFFF) == 0xFF0000u; });
+        if (std::string(c.what) == "a cleared stencil passes nothing" || std::string(c.what) == "depth")
+            EXPECT_EQ(reds, 0) << c.what;
+        else
+            EXPECT_GT(reds, 0) << c.what;
+    }
+}
+
+// A mask of one rectangle costs the window nothing: the mask is not drawn, no other framebuffer is used
+// and nothing is copied. Any other mask takes the window's picture into the stand-in and back.
+TEST_F(RenderDisplayTest, ARectangleMaskIsAScissorBoxAndOtherMasksTakeTheStandIn) {
+    Frame f(32, 32, 32, 32);
+    ASSERT_TRUE(f.start());
+    f.rs->setOnePass(true);
+    MaskCases m(f);
+    struct Case {
+        const char* what;
+        QX::RenderData* mask;
+        int draws, blits;
+        bool offscreen;
+    };
+    const Case cases[] = {
+        {"a rectangle", m.rectangle.get(), 2, 0, false},
+        {"a shape", m.shape.get(), 3, 2, true},
+    };
+    for (const Case& c : cases) {
+        auto frame = [&] {
+            m.frame([&] {
+                f.rs->clearStencil();
+                m.mask(c.mask);
+                m.through();
+            });
+            EXPECT_EQ(f.rs->getDevice()->present(), QX::Platform::DeviceResult::Ok);
+        };
+        frame();
+        GLCalls seen;
+        {
+            GLCallCounter counter;
+            frame();
+            seen = GLCallCounter::counts;
+        }
+        EXPECT_EQ(seen.draws, c.draws) << c.what;
+        EXPECT_EQ(seen.blits, c.blits) << c.what;
+        EXPECT_EQ(seen.offscreenBinds > 0, c.offscreen) << c.what;
+        EXPECT_EQ(seen.reads, 0) << c.what;
+    }
+}
+
+// Kept as a scissor box, a mask of one rectangle clips the pixels the real stencil would, wherever its
+// edges fall on a scaled window.
+TEST_F(RenderDisplayTest, AKeptRectangleClipsThePixelsOfTheStencilBuffer) {
+    struct Case {
+        const char* what;
+        int ww, wh;
+        float x, y, w, h;
+    };
+    const Case cases[] = {
+        {"whole pixels", 48, 30, 8, 4, 10, 12},
+        {"scaled by 8/7", 64, 40, 3.3f, 7.7f, 20.45f, 11.5f},
+        {"scaled by 4/3 and letterboxed, edges on pixel centres", 64, 48, 0.375f, 0.375f, 12.75f, 27.75f},
+        {"scaled by 4/3, edges off them", 64, 48, 0.5f, 0.25f, 13.1f, 27.8f},
+        {"beyond the screen", 96, 60, -5, 20, 70, 40},
+    };
+    for (const Case& c : cases) {
+        Frame f(48, 30, c.ww, c.wh);
+        ASSERT_TRUE(f.start());
+        f.rs->setOnePass(true);
+        auto mask = quadRecord(c.x, c.y, c.w, c.h, 0xFFFFFFFFu);
+        auto red = quadRecord(0, 0, 48, 30, 0xFFFF0000u);
+        std::vector<uint32_t> shown[2];
+        for (bool buffer : {false, true}) {
+            f.device().keepStencilBuffer(buffer);
+            ASSERT_TRUE(f.rs->beginScene());
+            f.rs->clearStencil();
+            f.rs->beginStencilMask();
+            f.rs->addToBatch(mask.get());
+            f.rs->flush();
+            f.rs->disableStencil();
+            f.rs->restoreColorWriteMask();
+            f.rs->useStencilMask();
+            f.rs->addToBatch(red.get());
+            f.rs->flush();
+            f.rs->disableStencil();
+            f.rs->endScene();
+            shown[buffer ? 1 : 0] = f.window(0, 0, c.ww, c.wh);
+        }
+        f.device().keepStencilBuffer(false);
+        EXPECT_EQ(shown[0], shown[1]) << c.what;
+        EXPECT_TRUE(std::count(shown[0].begin(), shown[0].end(), 0xFFFF0000u) > 0) << c.what;
+    }
 }

@@ -45,6 +45,7 @@ TEST(PlayerScriptTest, ParsesEachStep) {
         {"wait widget selectdif_window 250ms", Kind::WaitWidget, {}, "selectdif_window", 0.25},
         {"wait view location01", Kind::WaitView, {}, "location01", 10},
         {"wait item demo_key 2s", Kind::WaitItem, {}, "demo_key", 2},
+        {"wait cursor demo_trowel 2s", Kind::WaitCursor, {}, "demo_trowel", 2},
         {"wait cutscene cutscene_cupboard_xml 3s", Kind::WaitCutScene, {}, "cutscene_cupboard_xml", 3},
         {"wait trigger location02 4 0/1 5s", Kind::WaitTrigger, {4, 0, 1}, "location02", 5},
         {"wait value garden 2 -7", Kind::WaitValue, {2, -7}, "garden", 10},
@@ -86,7 +87,7 @@ TEST(PlayerScriptTest, ABadLineIsNamedWithItsNumber) {
         {"wait state MainMenu soon", "line 2: bad time"},
         {"wait state MainMenu 0s", "line 2: bad time"},
         {"wait state MainMenu 100000s", "line 2: bad time"},
-        {"wait forever x 1s", "line 2: wait for state, widget, view, item or cutscene"},
+        {"wait forever x 1s", "line 2: wait for state, widget, view, item, cursor or cutscene"},
         {"wait state", "line 2: wait takes a kind, a name and a time"},
         {"wait exit never", "line 2: wait exit takes a time"},
         {"wait trigger location02 4", "line 2: wait trigger takes a view, an id, enabled/dead and a time"},
@@ -131,6 +132,7 @@ protected:
         q.widgetShown = [this](const std::string& name) { return name == widget; };
         if (withViews) q.viewActive = [this](const std::string& name) { return name == view; };
         q.itemHeld = [this](const std::string& name) { return name == item; };
+        q.itemOnCursor = [this](const std::string& name) { return name == cursorItem; };
         q.cutScenePlaying = [this] { return cutScene; };
         q.minigameSolution = [this] { return solution; };
         q.triggerFlags = [this](const std::string& viewName, int id) {
@@ -171,6 +173,7 @@ protected:
     std::string widget;
     std::string view;
     std::string item;
+    std::string cursorItem;
     std::string cutScene;
     std::vector<std::string> solution;  // the active minigame's moves
     // "view id" to "enabled/dead", "view index" to a value.
@@ -332,25 +335,39 @@ TEST_F(ScriptedPlayerTest, AWaitForAViewIsSkippedOnlyWhereTheContentHasNone) {
 }
 
 TEST_F(ScriptedPlayerTest, AWaitForAnItemEndsWhenThatItemIsHeldAndTimesOutOtherwise) {
-    auto player = make("wait item demo_key 1s\n");
-    player->advance();
-    item = "other_item";
-    player->advance();
-    EXPECT_FALSE(player->finished());
-    item = "demo_key";
-    player->advance();
-    player->advance();
-    EXPECT_TRUE(player->finished());
-    EXPECT_FALSE(player->failed());
+    struct Case {
+        const char* kind;
+        std::string* held;  // in the inventory, or on the pointer with its picture
+        const char* waitedFor;
+    };
+    for (const Case c :
+         {Case{"item", &item, "item 'demo_key'"}, Case{"cursor", &cursorItem, "item 'demo_key' on the pointer"}}) {
+        SCOPED_TRACE(c.kind);
+        item.clear();
+        cursorItem.clear();
+        auto player = make(std::string("wait ") + c.kind + " demo_key 1s\n");
+        player->advance();
+        *c.held = "other_item";
+        player->advance();
+        EXPECT_FALSE(player->finished());
+        (c.held == &item ? cursorItem : item) = "demo_key";  // the other query does not end it
+        player->advance();
+        EXPECT_FALSE(player->finished());
+        *c.held = "demo_key";
+        player->advance();
+        player->advance();
+        EXPECT_TRUE(player->finished());
+        EXPECT_FALSE(player->failed());
 
-    item.clear();
-    auto never = make("wait item demo_key 1s\n");
-    never->advance();
-    clock += std::chrono::seconds(2);
-    never->advance();
-    EXPECT_TRUE(never->failed());
-    EXPECT_EQ(never->message(),
-              "line 1: timed out after 1 s waiting for item 'demo_key' (the state is 'LogoGameState')");
+        c.held->clear();
+        auto never = make(std::string("wait ") + c.kind + " demo_key 1s\n");
+        never->advance();
+        clock += std::chrono::seconds(2);
+        never->advance();
+        EXPECT_TRUE(never->failed());
+        EXPECT_EQ(never->message(), std::string("line 1: timed out after 1 s waiting for ") + c.waitedFor +
+                                        " (the state is 'LogoGameState')");
+    }
 }
 
 TEST_F(ScriptedPlayerTest, AWaitForACutSceneEndsWhenItPlaysAndAWaitForNoneWhenItHasEnded) {

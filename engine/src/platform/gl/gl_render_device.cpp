@@ -513,8 +513,9 @@ void setGLWindowAttributes() {
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    // Colour only: the device gives the window depth and stencil of its own making (see WindowStencil).
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 }
 
@@ -555,6 +556,7 @@ GLRenderDevice::~GLRenderDevice() {
     SDL_GL_MakeCurrent(sdlWindow(mWindow), mContext);
     for (auto& [key, fbo] : mFramebuffers) glDeleteFramebuffers(1, &fbo);
     if (mBlitFramebuffer) glDeleteFramebuffers(1, &mBlitFramebuffer);
+    deleteStandIn();
     mFixed.clear();
     mDistortion.reset();
     if (mVao) glDeleteVertexArrays(1, &mVao);
@@ -710,6 +712,7 @@ DeviceResult GLRenderDevice::present() {
     }
     flushClear();
     drawSceneIntoTexture();  // a frame that never showed it
+    leaveStandIn();
     SDL_GL_SwapWindow(sdlWindow(mWindow));
     return DeviceResult::Ok;
 }
@@ -732,6 +735,11 @@ DeviceResult GLRenderDevice::reset(const PresentParameters& parameters) {
     if (mShared->liveDefault != 0) return DeviceResult::InvalidCall;
     flushClear();
     mDirect = mDirectCandidate = nullptr;
+    // The window's picture, depth and stencil are lost with the reset, as the stand-in made at the old size.
+    deleteStandIn();
+    mWindowStencil = WindowStencil{};
+    mWindowDepthPending = true;
+    mWindowDepthValue = 1.0f;
     mLostFrames = -1;
     mPresentLost = false;
     mFramePrimitives = 0;
@@ -822,7 +830,7 @@ Surface* GLRenderDevice::backBufferDepthStencil() { return mBackBufferDepth.get(
 void GLRenderDevice::setRenderTarget(Surface* color, Surface* depthStencil) {
     QX_ASSERT(color, "A render target is needed");
     flushClear();
-    if (!mDirect && mDirectCandidate && color == mDirectCandidate->surface() &&
+    if (!mDirect && !mOnStandIn && mDirectCandidate && color == mDirectCandidate->surface() &&
         color->width() == mBackBuffer->width() && color->height() == mBackBuffer->height()) {
         mDirect = mDirectCandidate;
         mDirectDepth = depthStencil;
@@ -849,7 +857,7 @@ void GLRenderDevice::setRenderTarget(Surface* color, Surface* depthStencil) {
 void GLRenderDevice::bindTarget(Surface* color, Surface* depthStencil) {
     if (color == mBackBuffer.get()) {
         QX_ASSERT(depthStencil == mBackBufferDepth.get(), "The back buffer is drawn with its own depth buffer");
-        mGL->bindFramebuffer(GL_FRAMEBUFFER, 0);
+        mGL->bindFramebuffer(GL_FRAMEBUFFER, mOnStandIn ? mStandIn : 0);
         mTargetIsTexture = false;
     } else {
         auto* colour = dynamic_cast<GLColorSurface*>(color);
@@ -955,6 +963,18 @@ void GLRenderDevice::clear(uint32_t flags, uint32_t argb, float z, uint32_t sten
     if (flags & kClearTarget) bits |= GL_COLOR_BUFFER_BIT;
     if (flags & kClearZBuffer) bits |= GL_DEPTH_BUFFER_BIT;
     if (flags & kClearStencil) bits |= GL_STENCIL_BUFFER_BIT;
+    if (mTarget == mBackBuffer.get() && !mOnStandIn && (bits & (GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT))) {
+        // The window's own are kept by the device until a draw needs them as buffers.
+        if (bits & GL_STENCIL_BUFFER_BIT) {
+            const auto value = static_cast<uint8_t>(stencil & 0xFF);
+            mWindowStencil = WindowStencil{true, value, value, {}};
+        }
+        if (bits & GL_DEPTH_BUFFER_BIT) {
+            mWindowDepthPending = true;
+            mWindowDepthValue = z;
+        }
+        bits &= GL_COLOR_BUFFER_BIT;
+    }
     if (!bits) return;
     if (mTarget == mBackBuffer.get() && bits == GL_COLOR_BUFFER_BIT) {
         mClearPending = true;
@@ -1099,7 +1119,7 @@ void GLRenderDevice::beginScene() {
 bool GLRenderDevice::drawOpaqueWindowQuad(uint32_t startIndex) {
     // The stage-0 picture must be a render texture whose alpha samples as 1, modulated by the vertices.
     DeviceTexture* texture = mTextures[0];
-    if (mTarget != mBackBuffer.get() || mShader || !texture || !texture->isRenderTarget() ||
+    if (mDrawClip || mTarget != mBackBuffer.get() || mShader || !texture || !texture->isRenderTarget() ||
         texture->format() != TextureFormat::X8R8G8B8)
         return false;
     const uint32_t* s0 = mStageStates[0];
@@ -1285,11 +1305,261 @@ void GLRenderDevice::prepareDraw(uint32_t verticesNeeded, bool flatColor) {
     p->apply(u);
     for (int unit = 0; unit < 2; ++unit)
         mGL->bindTexture(unit, mTextures[unit] ? static_cast<GLTexture*>(mTextures[unit])->id : 0);
+    if (mDrawClip) {
+        const PixelRect& c = *mDrawClip;
+        mGL->enable(GLStateCache::Cap::ScissorTest, true);
+        mGL->scissor(c.left, mViewport.height - c.bottom, c.right - c.left, c.bottom - c.top);
+    }
+}
+
+namespace {
+
+uint8_t stencilAfter(uint32_t op, uint8_t value, uint8_t ref) {
+    switch (static_cast<StencilOp>(op)) {
+        case StencilOp::Zero:
+            return 0;
+        case StencilOp::Replace:
+            return ref;
+        case StencilOp::IncrSat:
+            return value == 0xFF ? value : uint8_t(value + 1);
+        case StencilOp::DecrSat:
+            return value == 0 ? value : uint8_t(value - 1);
+        case StencilOp::Invert:
+            return uint8_t(~value);
+        default:
+            return value;
+    }
+}
+
+}  // namespace
+
+GLRenderDevice::StencilPlan GLRenderDevice::planWindowStencil(PrimitiveType type, bool indexed, uint32_t first,
+                                                              uint32_t primitives, uint32_t minIndex,
+                                                              uint32_t numVertices, PixelRect& clip) {
+    // A render texture's own buffers, and the stand-in's, are real.
+    if (mTarget != mBackBuffer.get() || mOnStandIn) return StencilPlan::Draw;
+    if (state(RenderState::ZEnable)) return StencilPlan::StandIn;
+    if (!state(RenderState::StencilEnable)) return StencilPlan::Draw;
+    if (!mWindowStencil.known || mShader || mKeepStencilBuffer) return StencilPlan::StandIn;
+
+    const WindowStencil& now = mWindowStencil;
+    const uint32_t func = state(RenderState::StencilFunc);
+    const auto ref = uint8_t(state(RenderState::StencilRef) & 0xFF);
+    const auto readMask = uint8_t(state(RenderState::StencilMask) & 0xFF);
+    const auto writeMask = uint8_t(state(RenderState::StencilWriteMask) & 0xFF);
+    // D3D compares the reference with the buffer: "less" passes where ref < stencil.
+    auto passes = [&](uint8_t v) { return alphaPasses(func, ref & readMask, v & readMask); };
+    // What a covered pixel holding v holds after the draw (no depth test on the window: no depth fail).
+    auto after = [&](uint8_t v) {
+        const uint32_t op = state(passes(v) ? RenderState::StencilPass : RenderState::StencilFail);
+        return uint8_t((stencilAfter(op, v, ref) & writeMask) | (v & ~writeMask));
+    };
+    const bool twoValues = !now.rect.empty() && now.inside != now.outside;
+    const bool changes = after(now.outside) != now.outside || (twoValues && after(now.inside) != now.inside);
+    const bool colourWrites = state(RenderState::ColorWriteEnable) != 0;
+    if (changes) {
+        // A mask drawn: one upright quad whose every fragment reaches the stencil, and no colour with it.
+        PixelRect covered;
+        if (colourWrites || type != PrimitiveType::TriangleList || !indexed || primitives != 2 ||
+            !uprightQuadPixels(first, covered) || !alphaTestPassesAll(minIndex, numVertices))
+            return StencilPlan::StandIn;
+        if (covered.empty()) return StencilPlan::Skip;
+        if (!twoValues) {
+            mWindowStencil = WindowStencil{true, now.outside, after(now.outside), covered};
+        } else if (covered == now.rect) {
+            mWindowStencil.inside = after(now.inside);
+        } else {
+            return StencilPlan::StandIn;
+        }
+        if (mWindowStencil.inside == mWindowStencil.outside) mWindowStencil.rect = {};
+        return StencilPlan::Skip;
+    }
+    if (!colourWrites) return StencilPlan::Skip;  // nothing drawn, nothing kept
+    const bool outside = passes(now.outside), inside = twoValues ? passes(now.inside) : outside;
+    if (outside && inside) return StencilPlan::Draw;
+    if (!outside && !inside) return StencilPlan::Skip;
+    if (inside) {
+        clip = now.rect;
+        return StencilPlan::Clip;
+    }
+    return StencilPlan::StandIn;  // everywhere but a rectangle: no box holds it
+}
+
+bool GLRenderDevice::uprightQuadPixels(uint32_t startIndex, PixelRect& covered) const {
+    auto* ib = static_cast<const GLIndexBuffer*>(mIndices);
+    auto* vb = static_cast<const GLVertexBuffer*>(mStream);
+    if (!ib || !vb || mStride < 12 || size_t(startIndex) + 6 > ib->count()) return false;
+    const Matrix4 wvp = mTransforms[int(TransformState::World)] * mTransforms[int(TransformState::View)] *
+                        mTransforms[int(TransformState::Projection)];
+    const double width = mViewport.width, height = mViewport.height;
+    double xs[6], ys[6];
+    for (int k = 0; k < 6; ++k) {
+        const uint64_t index = uint64_t(mBaseVertex) + ib->data()[startIndex + k];
+        if ((index + 1) * mStride > vb->byteSize()) return false;
+        float p[3];
+        std::memcpy(p, vb->data() + index * mStride, sizeof p);
+        double out[4];
+        for (int col = 0; col < 4; ++col) {
+            out[col] = double(p[0]) * wvp.at(0, col) + double(p[1]) * wvp.at(1, col) + double(p[2]) * wvp.at(2, col) +
+                       wvp.at(3, col);
+        }
+        if (!(out[3] > 0.0)) return false;
+        // As the vertex shader places it (half a pixel right and down), on the rasteriser's grid of
+        // 1/256 pixel, in pixels from the top left.
+        xs[k] = std::round((out[0] / out[3] + 1.0 / width + 1.0) * 0.5 * width * 256.0) / 256.0;
+        ys[k] = std::round((1.0 - (out[1] / out[3] - 1.0 / height)) * 0.5 * height * 256.0) / 256.0;
+    }
+    const double left = *std::min_element(xs, xs + 6), right = *std::max_element(xs, xs + 6);
+    const double top = *std::min_element(ys, ys + 6), bottom = *std::max_element(ys, ys + 6);
+    // Upright: every corner on a side, and the two triangles meet along a diagonal (each has three of
+    // the four corners, together all four).
+    unsigned seen[2] = {0, 0};
+    for (int k = 0; k < 6; ++k) {
+        if ((xs[k] != left && xs[k] != right) || (ys[k] != top && ys[k] != bottom)) return false;
+        seen[k / 3] |= 1u << ((xs[k] == right ? 1 : 0) | (ys[k] == bottom ? 2 : 0));
+    }
+    auto bits = [](unsigned v) { return __builtin_popcount(v); };
+    if (bits(seen[0]) != 3 || bits(seen[1]) != 3 || (seen[0] | seen[1]) != 0xF) return false;
+    // A pixel is covered where its centre is inside. A centre on an edge is inside on the left edge and,
+    // the window's rows going up in GL, on the lower edge as it shows.
+    auto column = [](double edge) { return int(std::ceil(edge - 0.5)); };
+    auto row = [](double edge) { return int(std::floor(edge + 0.5)); };
+    covered.left = std::clamp(column(left), 0, int(width));
+    covered.right = std::clamp(column(right), 0, int(width));
+    covered.top = std::clamp(row(top), 0, int(height));
+    covered.bottom = std::clamp(row(bottom), 0, int(height));
+    if (covered.empty()) covered = {};
+    return true;
+}
+
+bool GLRenderDevice::alphaTestPassesAll(uint32_t minIndex, uint32_t numVertices) const {
+    if (!state(RenderState::AlphaTestEnable)) return true;
+    const uint32_t func = state(RenderState::AlphaFunc), ref = state(RenderState::AlphaRef) & 0xFF;
+    bool every = true;
+    for (uint32_t a = 0; a < 256 && every; ++a) every = alphaPasses(func, a, ref);
+    if (every) return true;
+    if (!alphaPasses(func, 255, ref)) return false;
+    // Else every fragment must be opaque: the alpha stage of opaque texels and opaque vertices.
+    auto* texture = static_cast<const GLTexture*>(mTextures[0]);
+    const bool texelsOpaque = !texture || texture->opaque;
+    bool verticesOpaque = true;
+    auto* vb = static_cast<const GLVertexBuffer*>(mStream);
+    const uint64_t firstVertex = uint64_t(mBaseVertex) + minIndex;
+    if (!vb || mStride < 16 || (firstVertex + numVertices) * mStride > vb->byteSize()) return false;
+    for (uint64_t v = firstVertex; v < firstVertex + numVertices && verticesOpaque; ++v) {
+        uint32_t color;
+        std::memcpy(&color, vb->data() + v * mStride + 12, 4);
+        verticesOpaque = (color >> 24) == 0xFF;
+    }
+    const uint32_t* s0 = mStageStates[0];
+    auto opaqueArg = [&](uint32_t a) { return a == value(TextureArg::Texture) ? texelsOpaque : verticesOpaque; };
+    const uint32_t op = s0[int(TextureStageState::AlphaOp)];
+    const bool a1 = opaqueArg(s0[int(TextureStageState::AlphaArg1)]);
+    const bool a2 = opaqueArg(s0[int(TextureStageState::AlphaArg2)]);
+    if (op == value(TextureOp::Modulate)) return a1 && a2;
+    if (op == value(TextureOp::SelectArg1)) return a1;
+    if (op == value(TextureOp::SelectArg2)) return a2;
+    return verticesOpaque;  // any other stage passes the vertex colour on
+}
+
+void GLRenderDevice::enterStandIn() {
+    if (mOnStandIn) return;
+    drawSceneIntoTexture();  // a render texture drawn on the window takes its picture back first
+    const GLsizei w = mBackBuffer->width(), h = mBackBuffer->height();
+    if (!mStandIn) {
+        glGenRenderbuffers(1, &mStandInColor);
+        glBindRenderbuffer(GL_RENDERBUFFER, mStandInColor);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glGenRenderbuffers(1, &mStandInDepth);
+        glBindRenderbuffer(GL_RENDERBUFFER, mStandInDepth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glGenFramebuffers(1, &mStandIn);
+        mGL->bindFramebuffer(GL_FRAMEBUFFER, mStandIn);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, mStandInColor);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, mStandInDepth);
+        QX_ASSERT(glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE,
+                  "The window's stand-in cannot be drawn into");
+    }
+    mGL->enable(GLStateCache::Cap::ScissorTest, false);
+    mGL->bindFramebuffer(GL_DRAW_FRAMEBUFFER, mStandIn);
+    if (mClearPending) {
+        // The window's picture is to be cleared anyway: clear the stand-in instead of copying.
+        mClearPending = false;
+        mGL->colorMask(true, true, true, true);
+        mGL->clearColor(mPendingClearArgb);
+        glClear(GL_COLOR_BUFFER_BIT);
+    } else {
+        mGL->bindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    if (mWindowStencil.known) {
+        // What the device kept becomes the buffer's: its outside everywhere, then its rectangle.
+        mGL->stencilMask(0xFF);
+        mGL->clearStencil(mWindowStencil.outside);
+        glClear(GL_STENCIL_BUFFER_BIT);
+        if (!mWindowStencil.rect.empty()) {
+            const PixelRect& r = mWindowStencil.rect;
+            mGL->enable(GLStateCache::Cap::ScissorTest, true);
+            mGL->scissor(r.left, h - r.bottom, r.right - r.left, r.bottom - r.top);
+            mGL->clearStencil(mWindowStencil.inside);
+            glClear(GL_STENCIL_BUFFER_BIT);
+            mGL->enable(GLStateCache::Cap::ScissorTest, false);
+        }
+        mWindowStencil.known = false;
+    }
+    if (mWindowDepthPending) {
+        mWindowDepthPending = false;
+        mGL->depthMask(true);
+        mGL->clearDepth(mWindowDepthValue);
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+    applyState(RenderState::ColorWriteEnable);
+    applyState(RenderState::ZWriteEnable);
+    applyState(RenderState::StencilWriteMask);
+    mOnStandIn = true;
+    bindTarget(mTarget, mDepth);
+}
+
+void GLRenderDevice::leaveStandIn() {
+    if (!mOnStandIn) return;
+    mOnStandIn = false;
+    const GLsizei w = mBackBuffer->width(), h = mBackBuffer->height();
+    mGL->enable(GLStateCache::Cap::ScissorTest, false);
+    mGL->bindFramebuffer(GL_READ_FRAMEBUFFER, mStandIn);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    mGL->bindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    bindTarget(mTarget, mDepth);
+}
+
+void GLRenderDevice::deleteStandIn() {
+    mOnStandIn = false;
+    if (!mStandIn) return;
+    glDeleteFramebuffers(1, &mStandIn);
+    mGL->framebufferDeleted(mStandIn);
+    glDeleteRenderbuffers(1, &mStandInColor);
+    glDeleteRenderbuffers(1, &mStandInDepth);
+    mStandIn = mStandInColor = mStandInDepth = 0;
 }
 
 void GLRenderDevice::drawIndexedPrimitive(PrimitiveType type, uint32_t minIndex, uint32_t numVertices,
                                           uint32_t startIndex, uint32_t primitiveCount) {
     QX_ASSERT(mIndices, "No index buffer is set");
+    PixelRect clip;
+    const StencilPlan plan = planWindowStencil(type, true, startIndex, primitiveCount, minIndex, numVertices, clip);
+    if (plan == StencilPlan::Skip) return;
+    if (plan == StencilPlan::StandIn) enterStandIn();
+    // The box is set by prepareDraw, after the clears and copies it may make first.
+    mDrawClip = plan == StencilPlan::Clip ? &clip : nullptr;
+    drawIndexed(type, minIndex, numVertices, startIndex, primitiveCount);
+    if (mDrawClip) mGL->enable(GLStateCache::Cap::ScissorTest, false);
+    mDrawClip = nullptr;
+}
+
+void GLRenderDevice::drawIndexed(PrimitiveType type, uint32_t minIndex, uint32_t numVertices, uint32_t startIndex,
+                                 uint32_t primitiveCount) {
     if (mCountPasses && type == PrimitiveType::TriangleList) countFullScreenQuads(startIndex, primitiveCount / 2);
     if (type == PrimitiveType::TriangleList && primitiveCount == 2 && drawOpaqueWindowQuad(startIndex)) return;
     const bool opaque = type == PrimitiveType::TriangleList && drawsOpaque(minIndex, numVertices);
@@ -1384,6 +1654,16 @@ bool GLRenderDevice::coversTarget(uint32_t startIndex) const {
 
 void GLRenderDevice::drawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) {
     const uint32_t per = type == PrimitiveType::LineList ? 2 : 3;
+    PixelRect clip;
+    switch (planWindowStencil(type, false, startVertex, primitiveCount, startVertex, primitiveCount * per, clip)) {
+        case StencilPlan::Skip:
+            return;
+        case StencilPlan::StandIn:
+            enterStandIn();
+            break;
+        default:
+            break;  // a plain draw is never one quad: it is not clipped
+    }
     prepareDraw(startVertex + primitiveCount * per,
                 type == PrimitiveType::TriangleList && trianglesShareColor(startVertex, primitiveCount, false));
     const GLenum mode = type == PrimitiveType::LineList ? GL_LINES : GL_TRIANGLES;
@@ -1448,8 +1728,8 @@ std::vector<uint32_t> GLRenderDevice::readPixels(Surface* surface, int x, int y,
     drawSceneIntoTexture();
     GLuint temporary = 0;
     if (surface == mBackBuffer.get()) {
-        mGL->bindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        glReadBuffer(GL_BACK);
+        mGL->bindFramebuffer(GL_READ_FRAMEBUFFER, mOnStandIn ? mStandIn : 0);
+        glReadBuffer(mOnStandIn ? GL_COLOR_ATTACHMENT0 : GL_BACK);
         glReadPixels(x, surface->height() - y - height, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
                      pixels.data());
         // GL's rows go up; ours go down.

@@ -75,6 +75,9 @@ public:
     void keepAlphaTest(bool on) { mKeepAlphaTest = on; }
     // Interpolates the colour even where every triangle has one colour (to compare against the flat draw).
     void keepSmoothColor(bool on) { mKeepSmoothColor = on; }
+    // Takes every use of the window's stencil into the stand-in's real buffer (to compare against the
+    // rectangle the device keeps).
+    void keepStencilBuffer(bool on) { mKeepStencilBuffer = on; }
     // Counts the passes over a whole target (a quad drawn over all of it, a whole picture copied into
     // it), the cost that bounds a frame where filling pixels is slow. Off by default: it reads every quad.
     void countPasses(bool on) { mCountPasses = on; }
@@ -154,6 +157,7 @@ private:
     bool mS3tc = false;
     bool mKeepAlphaTest = false;
     bool mKeepSmoothColor = false;
+    bool mKeepStencilBuffer = false;
     bool mCountPasses = false;
     uint64_t mFullScreenPasses = 0;
     void countFullScreenQuads(uint32_t startIndex, uint32_t quads);
@@ -161,6 +165,42 @@ private:
     bool drawsOpaque(uint32_t minIndex, uint32_t numVertices) const;
     // The quad at the index is upright and covers the whole target.
     bool coversTarget(uint32_t startIndex) const;
+
+    // The window holds colour only: a depth or stencil buffer bound to a frame costs a software
+    // rasteriser the draws it would drop under an opaque one. Its stencil is kept here while it is one
+    // value outside a rectangle and another inside (what a clip leaves), drawn through as a scissor box;
+    // any other use of depth or stencil moves the window's drawing into the stand-in until the present.
+    struct PixelRect {
+        int left = 0, top = 0, right = 0, bottom = 0;  // rows from the top; right and bottom excluded
+        bool empty() const { return left >= right || top >= bottom; }
+        bool operator==(const PixelRect&) const = default;
+    };
+    struct WindowStencil {
+        bool known = true;  // false: the stand-in's buffer holds it
+        uint8_t outside = 0, inside = 0;
+        PixelRect rect;
+    };
+    enum class StencilPlan { Draw, Skip, Clip, StandIn };
+    // How a draw on the window meets the window's stencil and depth (the rectangle for Clip).
+    StencilPlan planWindowStencil(PrimitiveType type, bool indexed, uint32_t first, uint32_t primitives,
+                                  uint32_t minIndex, uint32_t numVertices, PixelRect& clip);
+    // The pixels an upright quad covers on the target (its two triangles from the index); false for
+    // any other shape.
+    bool uprightQuadPixels(uint32_t startIndex, PixelRect& covered) const;
+    // The alpha test holds back no fragment of the draw.
+    bool alphaTestPassesAll(uint32_t minIndex, uint32_t numVertices) const;
+    // The draw itself, once the plan is made.
+    void drawIndexed(PrimitiveType type, uint32_t minIndex, uint32_t numVertices, uint32_t startIndex,
+                     uint32_t primitiveCount);
+    const PixelRect* mDrawClip = nullptr;  // the scissor box of the draw being made
+    void enterStandIn();
+    void leaveStandIn();
+    void deleteStandIn();
+    WindowStencil mWindowStencil;
+    bool mWindowDepthPending = true;  // the window's depth is to be cleared to this when it is made
+    float mWindowDepthValue = 1.0f;
+    unsigned mStandIn = 0, mStandInColor = 0, mStandInDepth = 0;  // framebuffer and renderbuffers
+    bool mOnStandIn = false;
 
     // A frame as big as the one before hands its first half to the rasteriser half way (a software
     // rasteriser otherwise starts only at the swap, after every triangle is sent).

@@ -41,7 +41,11 @@ void GLStateCache::bindFramebuffer(GLenum target, GLuint framebuffer) {
 }
 
 void GLStateCache::viewport(GLint x, GLint y, GLsizei width, GLsizei height) {
-    if (changes(mViewport, Viewport{x, y, width, height})) glViewport(x, y, width, height);
+    if (changes(mViewport, Box{x, y, width, height})) glViewport(x, y, width, height);
+}
+
+void GLStateCache::scissor(GLint x, GLint y, GLsizei width, GLsizei height) {
+    if (changes(mScissor, Box{x, y, width, height})) glScissor(x, y, width, height);
 }
 
 void GLStateCache::enable(Cap cap, bool on) {

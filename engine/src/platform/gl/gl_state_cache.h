@@ -21,6 +21,7 @@ public:
     // GL_FRAMEBUFFER binds both the draw and the read framebuffer.
     void bindFramebuffer(GLenum target, GLuint framebuffer);
     void viewport(GLint x, GLint y, GLsizei width, GLsizei height);
+    void scissor(GLint x, GLint y, GLsizei width, GLsizei height);
     void enable(Cap cap, bool on);
     void blendFunc(GLenum src, GLenum dst);
     void depthFunc(GLenum func);
@@ -56,10 +57,10 @@ public:
     static constexpr int kEditUnit = 2;
 
 private:
-    struct Viewport {
+    struct Box {  // a viewport or a scissor box
         GLint x, y;
         GLsizei width, height;
-        bool operator==(const Viewport&) const = default;
+        bool operator==(const Box&) const = default;
     };
     struct Triple {
         GLenum a;
@@ -69,7 +70,7 @@ private:
     };
 
     std::optional<GLuint> mDrawFramebuffer, mReadFramebuffer;
-    std::optional<Viewport> mViewport;
+    std::optional<Box> mViewport, mScissor;
     std::array<std::optional<bool>, static_cast<int>(Cap::Count)> mCaps;
     std::optional<std::pair<GLenum, GLenum>> mBlendFunc;
     std::optional<GLenum> mDepthFunc;

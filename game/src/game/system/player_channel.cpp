@@ -15,6 +15,7 @@
 #include "game/core/game_state/cut_scenes/cut_scene.h"
 #include "game/core/game_state/hub/game.h"
 #include "game/core/game_state/inventory/inventory.h"
+#include "game/core/game_state/inventory/inventory_item.h"
 #include "game/core/game_state/minigames/minigame_frame.h"
 #include "game/core/game_state/triggers/base_area_trigger.h"
 #include "game/core/game_state/tutorial/tutorial.h"
@@ -63,6 +64,13 @@ bool itemHeld(const std::string& name) {
     Game* game = Game::instancePtr();
     if (!game || currentStateName() != game->getName()) return false;
     return game->inventory().isItemPresent(name);
+}
+
+bool itemOnCursor(const std::string& name) {
+    Game* game = Game::instancePtr();
+    if (!game || currentStateName() != game->getName()) return false;
+    const InventoryItem* item = game->selectedItem();
+    return item && item->nameText() == name && item->currentSprite() != nullptr;
 }
 
 std::vector<std::string> minigameSolution() {
@@ -183,6 +191,7 @@ std::unique_ptr<ScriptedPlayer> startScriptedPlayer(GameApplication& app, std::s
     if (QX::FileSystem* files = QX::FileSystem::instancePtr(); files && files->openFile("views_xml"))
         queries.viewActive = viewActive;
     queries.itemHeld = itemHeld;
+    queries.itemOnCursor = itemOnCursor;
     queries.triggerFlags = triggerFlags;
     queries.viewValue = viewValue;
     queries.cutScenePlaying = cutScenePlaying;

@@ -192,10 +192,12 @@ bool parsePlayerScript(const std::string& source, std::vector<PlayerStep>& steps
                 step.kind = PlayerStep::Kind::WaitView;
             else if (args[0] == "item")
                 step.kind = PlayerStep::Kind::WaitItem;
+            else if (args[0] == "cursor")
+                step.kind = PlayerStep::Kind::WaitCursor;
             else if (args[0] == "cutscene")
                 step.kind = PlayerStep::Kind::WaitCutScene;
             else
-                return error = where + "wait for state, widget, view, item or cutscene", false;
+                return error = where + "wait for state, widget, view, item, cursor or cutscene", false;
             step.text = args[1];
             step.seconds = kDefaultWait;
             if (args.size() == 3 && !parseSeconds(args[2], step.seconds)) return error = where + "bad time", false;
@@ -423,6 +425,11 @@ void ScriptedPlayer::advance() {
         case PlayerStep::Kind::WaitItem: {
             const bool met = mQueries.itemHeld && mQueries.itemHeld(step.text);
             if (waitFor(met, "item '" + step.text + "'")) next();
+            break;
+        }
+        case PlayerStep::Kind::WaitCursor: {
+            const bool met = mQueries.itemOnCursor && mQueries.itemOnCursor(step.text);
+            if (waitFor(met, "item '" + step.text + "' on the pointer")) next();
             break;
         }
         case PlayerStep::Kind::WaitCutScene: {

@@ -30,6 +30,7 @@ struct PlayerStep {
         WaitWidget,
         WaitView,
         WaitItem,
+        WaitCursor,
         WaitTrigger,
         WaitValue,
         WaitCutScene,
@@ -66,6 +67,9 @@ struct PlayerQueries {
     std::function<bool(const std::string&)> viewActive;
     // Whether the game's inventory holds an item of that name.
     std::function<bool(const std::string&)> itemHeld;
+    // Whether the item of that name is held on the pointer with its picture made (the picture is made
+    // on the streamer's thread, so it may come frames after the click).
+    std::function<bool(const std::string&)> itemOnCursor;
     // The enabled and dead flags of a trigger of the named view, as "1/0"; empty when there is none.
     std::function<std::string(const std::string& view, int triggerId)> triggerFlags;
     // One of the named view's state values (the story's own, saved with the game); false without it.

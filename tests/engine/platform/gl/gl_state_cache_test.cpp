@@ -34,7 +34,7 @@ constexpr char kBindFramebuffer[] = "BindFramebuffer", kViewport[] = "Viewport",
                kClearColor[] = "ClearColor", kUseProgram[] = "UseProgram", kActiveTexture[] = "ActiveTexture",
                kBindTexture[] = "BindTexture", kBindBuffer[] = "BindBuffer", kSampler[] = "SamplerParameteri",
                kEnableAttrib[] = "EnableVertexAttribArray", kAttribPointer[] = "VertexAttribPointer",
-               kPolygonMode[] = "PolygonMode";
+               kPolygonMode[] = "PolygonMode", kScissor[] = "Scissor";
 
 template <typename... Sinks>
 struct Recorder {
@@ -51,7 +51,8 @@ using AllCalls =
              Sink<&epoxy_glUseProgram, kUseProgram>, Sink<&epoxy_glActiveTexture, kActiveTexture>,
              Sink<&epoxy_glBindTexture, kBindTexture>, Sink<&epoxy_glBindBuffer, kBindBuffer>,
              Sink<&epoxy_glSamplerParameteri, kSampler>, Sink<&epoxy_glEnableVertexAttribArray, kEnableAttrib>,
-             Sink<&epoxy_glVertexAttribPointer, kAttribPointer>, Sink<&epoxy_glPolygonMode, kPolygonMode>>;
+             Sink<&epoxy_glVertexAttribPointer, kAttribPointer>, Sink<&epoxy_glPolygonMode, kPolygonMode>,
+             Sink<&epoxy_glScissor, kScissor>>;
 
 using Cap = GLStateCache::Cap;
 using Calls = std::vector<std::string>;
@@ -79,10 +80,11 @@ TEST(GLStateCacheTest, SendsAPieceOfStateOnlyWhenItChanges) {
              gl.enable(Cap::Blend, false);
          },
          {"Enable", "Enable", "Disable"}},
-        {"the same viewport, mask, clear colour, fill mode and program again",
+        {"the same viewport, scissor box, mask, clear colour, fill mode and program again",
          [](GLStateCache& gl) {
              for (int i = 0; i < 3; ++i) {
                  gl.viewport(0, 0, 640, 480);
+                 gl.scissor(0, 0, 640, 480);
                  gl.colorMask(true, true, true, false);
                  gl.stencilMask(0xFF);
                  gl.clearColor(0xFF102030u);
@@ -90,9 +92,12 @@ TEST(GLStateCacheTest, SendsAPieceOfStateOnlyWhenItChanges) {
                  gl.useProgram(4);
              }
              gl.viewport(0, 0, 640, 481);
+             gl.scissor(0, 0, 640, 480);
+             gl.scissor(8, 0, 640, 480);
              gl.clearColor(0xFF102031u);
          },
-         {"Viewport", "ColorMask", "StencilMask", "ClearColor", "PolygonMode", "UseProgram", "Viewport", "ClearColor"}},
+         {"Viewport", "Scissor", "ColorMask", "StencilMask", "ClearColor", "PolygonMode", "UseProgram", "Viewport",
+          "Scissor", "ClearColor"}},
         {"both framebuffers bound, then the read one apart",
          [](GLStateCache& gl) {
              gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
