@@ -1284,6 +1284,11 @@ void GLRenderDevice::prepareDraw(uint32_t verticesNeeded, bool flatColor) {
             (onDirect && (state(RenderState::StencilEnable) || state(RenderState::ZEnable))))
             drawSceneIntoTexture();
     }
+    // Whatever depth or stencil buffer the system gave the window is never tested: the device keeps the
+    // window's own (the plan of the draw decided how it meets them).
+    const bool onWindow = (mTarget == mBackBuffer.get() && !mOnStandIn) || (mDirect && mTarget == mDirect->surface());
+    mGL->enable(GLStateCache::Cap::StencilTest, !onWindow && state(RenderState::StencilEnable));
+    mGL->enable(GLStateCache::Cap::DepthTest, !onWindow && state(RenderState::ZEnable));
     auto* vb = static_cast<GLVertexBuffer*>(mStream);
     QX_ASSERT(vb && mStride, "Nothing to draw from");
     QX_ASSERT(!vb->locked, "The vertex buffer is drawn from while locked");
