@@ -1390,14 +1390,13 @@ GLRenderDevice::StencilPlan GLRenderDevice::planWindowStencil(PrimitiveType type
     return StencilPlan::StandIn;  // everywhere but a rectangle: no box holds it
 }
 
-bool GLRenderDevice::uprightQuadPixels(uint32_t startIndex, PixelRect& covered) const {
+bool GLRenderDevice::quadCorners(uint32_t startIndex, bool asShaded, double xs[6], double ys[6]) const {
     auto* ib = static_cast<const GLIndexBuffer*>(mIndices);
     auto* vb = static_cast<const GLVertexBuffer*>(mStream);
     if (!ib || !vb || mStride < 12 || size_t(startIndex) + 6 > ib->count()) return false;
     const Matrix4 wvp = mTransforms[int(TransformState::World)] * mTransforms[int(TransformState::View)] *
                         mTransforms[int(TransformState::Projection)];
     const double width = mViewport.width, height = mViewport.height;
-    double xs[6], ys[6];
     for (int k = 0; k < 6; ++k) {
         const uint64_t index = uint64_t(mBaseVertex) + ib->data()[startIndex + k];
         if ((index + 1) * mStride > vb->byteSize()) return false;
@@ -1409,11 +1408,22 @@ bool GLRenderDevice::uprightQuadPixels(uint32_t startIndex, PixelRect& covered) 
                        wvp.at(3, col);
         }
         if (!(out[3] > 0.0)) return false;
-        // As the vertex shader places it (half a pixel right and down), on the rasteriser's grid of
-        // 1/256 pixel, in pixels from the top left.
-        xs[k] = std::round((out[0] / out[3] + 1.0 / width + 1.0) * 0.5 * width * 256.0) / 256.0;
-        ys[k] = std::round((1.0 - (out[1] / out[3] - 1.0 / height)) * 0.5 * height * 256.0) / 256.0;
+        xs[k] = (out[0] / out[3] + 1.0) * 0.5 * width;
+        ys[k] = (1.0 - out[1] / out[3]) * 0.5 * height;
+        if (asShaded) {
+            // As the vertex shader places it (half a pixel right and down), on the rasteriser's grid of
+            // 1/256 pixel.
+            xs[k] = std::round((xs[k] + 0.5) * 256.0) / 256.0;
+            ys[k] = std::round((ys[k] + 0.5) * 256.0) / 256.0;
+        }
     }
+    return true;
+}
+
+bool GLRenderDevice::uprightQuadPixels(uint32_t startIndex, PixelRect& covered) const {
+    double xs[6], ys[6];
+    if (!quadCorners(startIndex, true, xs, ys)) return false;
+    const double width = mViewport.width, height = mViewport.height;
     const double left = *std::min_element(xs, xs + 6), right = *std::max_element(xs, xs + 6);
     const double top = *std::min_element(ys, ys + 6), bottom = *std::max_element(ys, ys + 6);
     // Upright: every corner on a side, and the two triangles meet along a diagonal (each has three of
@@ -1622,27 +1632,9 @@ bool GLRenderDevice::drawsOpaque(uint32_t minIndex, uint32_t numVertices) const 
 }
 
 bool GLRenderDevice::coversTarget(uint32_t startIndex) const {
-    auto* ib = static_cast<const GLIndexBuffer*>(mIndices);
-    auto* vb = static_cast<const GLVertexBuffer*>(mStream);
-    if (!ib || !vb || size_t(startIndex) + 6 > ib->count()) return false;
-    const Matrix4 wvp = mTransforms[int(TransformState::World)] * mTransforms[int(TransformState::View)] *
-                        mTransforms[int(TransformState::Projection)];
-    const double width = mViewport.width, height = mViewport.height;
     double xs[6], ys[6];
-    for (int k = 0; k < 6; ++k) {
-        const uint64_t index = uint64_t(mBaseVertex) + ib->data()[startIndex + k];
-        if ((index + 1) * mStride > vb->byteSize()) return false;
-        float p[3];
-        std::memcpy(p, vb->data() + index * mStride, sizeof p);
-        double out[4];
-        for (int col = 0; col < 4; ++col) {
-            out[col] = double(p[0]) * wvp.at(0, col) + double(p[1]) * wvp.at(1, col) + double(p[2]) * wvp.at(2, col) +
-                       wvp.at(3, col);
-        }
-        if (!(out[3] > 0.0)) return false;
-        xs[k] = (out[0] / out[3] + 1.0) * 0.5 * width;
-        ys[k] = (1.0 - out[1] / out[3]) * 0.5 * height;
-    }
+    if (!quadCorners(startIndex, false, xs, ys)) return false;
+    const double width = mViewport.width, height = mViewport.height;
     // Upright: every corner on the left or right edge and on the top or bottom edge, beyond the target's.
     for (int k = 0; k < 6; ++k) {
         if (!((xs[k] <= 0.0 || xs[k] >= width) && (ys[k] <= 0.0 || ys[k] >= height))) return false;

@@ -184,6 +184,9 @@ private:
     // How a draw on the window meets the window's stencil and depth (the rectangle for Clip).
     StencilPlan planWindowStencil(PrimitiveType type, bool indexed, uint32_t first, uint32_t primitives,
                                   uint32_t minIndex, uint32_t numVertices, PixelRect& clip);
+    // The six corners of the quad (two triangles) from the index, in the target's pixels from the top
+    // left: where the projection puts them, or (asShaded) where the shader and rasteriser do.
+    bool quadCorners(uint32_t startIndex, bool asShaded, double xs[6], double ys[6]) const;
     // The pixels an upright quad covers on the target (its two triangles from the index); false for
     // any other shape.
     bool uprightQuadPixels(uint32_t startIndex, PixelRect& covered) const;
@@ -197,7 +200,8 @@ private:
     void leaveStandIn();
     void deleteStandIn();
     WindowStencil mWindowStencil;
-    bool mWindowDepthPending = true;  // the window's depth is to be cleared to this when it is made
+    // A depth clear of the window waits for the stand-in, which makes it on taking the window's drawing.
+    bool mWindowDepthPending = true;
     float mWindowDepthValue = 1.0f;
     unsigned mStandIn = 0, mStandInColor = 0, mStandInDepth = 0;  // framebuffer and renderbuffers
     bool mOnStandIn = false;
