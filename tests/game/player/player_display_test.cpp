@@ -647,10 +647,9 @@ TEST(PlayerPlaythroughDisplayTest, TheWholeGameIsPlayedFromTheFirstLogoToTheCred
           {"pt_panel", {kPanelWood, kPanelRim, {640, 983, 184, 194, 205, 16, "the trowel's blade in its slot"}}},
           {"pt_trowel_held",
            {{836, 800, 184, 194, 205, 16, "the trowel on the cursor"}, {640, 983, 47, 27, 14, 16, "its empty slot"}}},
-          // The hint's ribbons fly to the gate here, and their end glows in its inside: the gate is read at
-          // its threshold, clear of both.
-          {"pt_key",
-           {kParchmentAt(849, 404), kGardenSky, {1635, 772, 143, 132, 117, 16, "the gate's threshold stone"}}},
+          // The hint's ribbons fly to the gate here, and their glow brightens all of it as it pulses: the
+          // shot is read away from the gate, at the bed just dug.
+          {"pt_key", {kParchmentAt(849, 404), kGardenSky, kBedDug}},
           {"pt_lock", {kParchmentAt(560, 566), kCloseUp[1]}},
           {"pt_closeup", kCloseUp + std::vector<Probe>{{20, 1000, 23, 14, 8, 16, "the shaded room around it"}}},
           {"pt_study",
