@@ -1001,6 +1001,17 @@ TEST_F(RenderDisplayTest, TheWindowMasksAsARealStencilBufferDoes) {
          },
          [&] { m.through(); }},
         {"a cleared stencil passes nothing", [&] { f.rs->clearStencil(); }, [&] { m.through(); }},
+        {"lines through a rectangle",
+         [&] {
+             f.rs->clearStencil();
+             m.mask(m.rectangle.get());
+             f.rs->useStencilMask();
+             for (int y = 0; y < 32; y += 3)
+                 f.rs->drawLine({0.0f, y + 0.5f}, {32.0f, y + 0.5f}, QX::Color(0xFFFF0000u));
+             f.rs->flush();
+             f.rs->disableStencil();
+         },
+         nullptr},
         {"outside a rectangle",
          [&] {
              f.rs->clearStencil();

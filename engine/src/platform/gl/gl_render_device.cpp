@@ -1450,22 +1450,13 @@ bool GLRenderDevice::uprightQuadPixels(uint32_t startIndex, PixelRect& covered) 
 bool GLRenderDevice::alphaTestPassesAll(uint32_t minIndex, uint32_t numVertices) const {
     if (!state(RenderState::AlphaTestEnable)) return true;
     const uint32_t func = state(RenderState::AlphaFunc), ref = state(RenderState::AlphaRef) & 0xFF;
-    bool every = true;
-    for (uint32_t a = 0; a < 256 && every; ++a) every = alphaPasses(func, a, ref);
-    if (every) return true;
+    // Each comparison is monotone or singles out the reference: 0, the reference and 255 decide.
+    if (alphaPasses(func, 0, ref) && alphaPasses(func, ref, ref) && alphaPasses(func, 255, ref)) return true;
     if (!alphaPasses(func, 255, ref)) return false;
     // Else every fragment must be opaque: the alpha stage of opaque texels and opaque vertices.
     auto* texture = static_cast<const GLTexture*>(mTextures[0]);
     const bool texelsOpaque = !texture || texture->opaque;
-    bool verticesOpaque = true;
-    auto* vb = static_cast<const GLVertexBuffer*>(mStream);
-    const uint64_t firstVertex = uint64_t(mBaseVertex) + minIndex;
-    if (!vb || mStride < 16 || (firstVertex + numVertices) * mStride > vb->byteSize()) return false;
-    for (uint64_t v = firstVertex; v < firstVertex + numVertices && verticesOpaque; ++v) {
-        uint32_t color;
-        std::memcpy(&color, vb->data() + v * mStride + 12, 4);
-        verticesOpaque = (color >> 24) == 0xFF;
-    }
+    const bool verticesOpaque = this->verticesOpaque(minIndex, numVertices);
     const uint32_t* s0 = mStageStates[0];
     auto opaqueArg = [&](uint32_t a) { return a == value(TextureArg::Texture) ? texelsOpaque : verticesOpaque; };
     const uint32_t op = s0[int(TextureStageState::AlphaOp)];
@@ -1562,15 +1553,33 @@ void GLRenderDevice::deleteStandIn() {
 void GLRenderDevice::drawIndexedPrimitive(PrimitiveType type, uint32_t minIndex, uint32_t numVertices,
                                           uint32_t startIndex, uint32_t primitiveCount) {
     QX_ASSERT(mIndices, "No index buffer is set");
-    PixelRect clip;
-    const StencilPlan plan = planWindowStencil(type, true, startIndex, primitiveCount, minIndex, numVertices, clip);
-    if (plan == StencilPlan::Skip) return;
-    if (plan == StencilPlan::StandIn) enterStandIn();
-    // The box is set by prepareDraw, after the clears and copies it may make first.
-    mDrawClip = plan == StencilPlan::Clip ? &clip : nullptr;
+    if (!meetWindowStencil(type, true, startIndex, primitiveCount, minIndex, numVertices)) return;
     drawIndexed(type, minIndex, numVertices, startIndex, primitiveCount);
-    if (mDrawClip) mGL->enable(GLStateCache::Cap::ScissorTest, false);
-    mDrawClip = nullptr;
+    endClip();
+}
+
+bool GLRenderDevice::meetWindowStencil(PrimitiveType type, bool indexed, uint32_t first, uint32_t primitives,
+                                       uint32_t minIndex, uint32_t numVertices) {
+    PixelRect clip;
+    switch (planWindowStencil(type, indexed, first, primitives, minIndex, numVertices, clip)) {
+        case StencilPlan::Skip:
+            return false;
+        case StencilPlan::StandIn:
+            enterStandIn();
+            break;
+        case StencilPlan::Clip:
+            mDrawClip = clip;  // set by prepareDraw, after the clears and copies it may make first
+            break;
+        case StencilPlan::Draw:
+            break;
+    }
+    return true;
+}
+
+void GLRenderDevice::endClip() {
+    if (!mDrawClip) return;
+    mGL->enable(GLStateCache::Cap::ScissorTest, false);
+    mDrawClip.reset();
 }
 
 void GLRenderDevice::drawIndexed(PrimitiveType type, uint32_t minIndex, uint32_t numVertices, uint32_t startIndex,
@@ -1619,8 +1628,12 @@ bool GLRenderDevice::drawsOpaque(uint32_t minIndex, uint32_t numVertices) const 
     if (state(RenderState::AlphaTestEnable) &&
         !alphaPasses(state(RenderState::AlphaFunc), 255, state(RenderState::AlphaRef) & 0xFF))
         return false;
+    return numVertices != 0 && verticesOpaque(minIndex, numVertices);
+}
+
+bool GLRenderDevice::verticesOpaque(uint32_t minIndex, uint32_t numVertices) const {
     auto* vb = static_cast<const GLVertexBuffer*>(mStream);
-    if (!vb || mStride < 16 || numVertices == 0) return false;
+    if (!vb || mStride < 16) return false;
     const uint64_t first = uint64_t(mBaseVertex) + minIndex;
     if ((first + numVertices) * mStride > vb->byteSize()) return false;
     for (uint64_t v = first; v < first + numVertices; ++v) {
@@ -1651,16 +1664,7 @@ bool GLRenderDevice::coversTarget(uint32_t startIndex) const {
 
 void GLRenderDevice::drawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) {
     const uint32_t per = type == PrimitiveType::LineList ? 2 : 3;
-    PixelRect clip;
-    switch (planWindowStencil(type, false, startVertex, primitiveCount, startVertex, primitiveCount * per, clip)) {
-        case StencilPlan::Skip:
-            return;
-        case StencilPlan::StandIn:
-            enterStandIn();
-            break;
-        default:
-            break;  // a plain draw is never one quad: it is not clipped
-    }
+    if (!meetWindowStencil(type, false, startVertex, primitiveCount, startVertex, primitiveCount * per)) return;
     prepareDraw(startVertex + primitiveCount * per,
                 type == PrimitiveType::TriangleList && trianglesShareColor(startVertex, primitiveCount, false));
     const GLenum mode = type == PrimitiveType::LineList ? GL_LINES : GL_TRIANGLES;
@@ -1670,6 +1674,7 @@ void GLRenderDevice::drawPrimitive(PrimitiveType type, uint32_t startVertex, uin
         done += part;
         noteDrawn(part);
     }
+    endClip();
 }
 
 void GLRenderDevice::countFullScreenQuads(uint32_t startIndex, uint32_t quads) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -190,12 +191,19 @@ private:
     // The pixels an upright quad covers on the target (its two triangles from the index); false for
     // any other shape.
     bool uprightQuadPixels(uint32_t startIndex, PixelRect& covered) const;
+    // Every vertex of the range is opaque (false past the buffer's end).
+    bool verticesOpaque(uint32_t minIndex, uint32_t numVertices) const;
     // The alpha test holds back no fragment of the draw.
     bool alphaTestPassesAll(uint32_t minIndex, uint32_t numVertices) const;
     // The draw itself, once the plan is made.
     void drawIndexed(PrimitiveType type, uint32_t minIndex, uint32_t numVertices, uint32_t startIndex,
                      uint32_t primitiveCount);
-    const PixelRect* mDrawClip = nullptr;  // the scissor box of the draw being made
+    // Meets the plan before a draw (false: nothing to draw), entering the stand-in or setting the clip;
+    // endClip after the draw takes the clip off.
+    bool meetWindowStencil(PrimitiveType type, bool indexed, uint32_t first, uint32_t primitives, uint32_t minIndex,
+                           uint32_t numVertices);
+    void endClip();
+    std::optional<PixelRect> mDrawClip;  // the scissor box of the draw being made
     void enterStandIn();
     void leaveStandIn();
     void deleteStandIn();
